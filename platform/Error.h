@@ -1,0 +1,39 @@
+#pragma once
+// The device's numeric error codes and the per-thread "last error".
+
+#include "platform/Types.h"
+
+namespace plat {
+
+enum ErrorCode : DWORD {
+    kErrSuccess = 0,
+    kErrFileNotFound = 2,
+    kErrPathNotFound = 3,
+    kErrAccessDenied = 5,
+    kErrInvalidHandle = 6,
+    kErrNotEnoughMemory = 8,
+    kErrInvalidData = 13,
+    kErrOutOfMemory = 14,
+    kErrSharingViolation = 32,
+    kErrHandleEof = 38,
+    kErrDupName = 52,          // a property database of that name exists
+    kErrFileExists = 80,
+    kErrInvalidParameter = 87,
+    kErrDiskFull = 112,
+    kErrInsufficientBuffer = 122,
+    kErrAlreadyExists = 183,
+    kErrMoreData = 234,
+    kErrNoMoreItems = 259,
+    kErrNoData = 232,
+    kErrKeyDeleted = 1018,
+    kErrBadFormat = 11,
+    kErrSeek = 25,
+    kErrTimeout = 1460,
+    kErrNotSupported = 50,
+};
+
+// The calling thread's last error, as set by the failing platform call.
+DWORD lastError();
+void setLastError(DWORD code);
+
+}  // namespace plat

@@ -1,0 +1,99 @@
+#pragma once
+// Files of the device, with the device's sharing and delete semantics.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace plat {
+
+enum class FileDisposition {
+    CreateNew,      // fail with kErrFileExists when present
+    CreateAlways,   // create or truncate
+    OpenExisting,   // fail with kErrFileNotFound when missing
+    OpenAlways,     // open, creating when missing
+    TruncateExisting,
+};
+
+enum FileAccess : uint32_t { kFileRead = 1, kFileWrite = 2 };
+enum FileShare : uint32_t { kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
+
+// An open file. Move-only; closes on destruction. Every failing call sets the
+// calling thread's last error (plat::lastError()).
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens a device path. Sharing is checked against the other handles of this
+    // process: a second open whose access the first one's share mode does not
+    // allow fails with kErrSharingViolation.
+    static File open(std::u16string_view devicePath, uint32_t access, uint32_t share,
+                     FileDisposition disposition);
+
+    bool isOpen() const { return fd_ >= 0; }
+    // True when OpenAlways / CreateAlways found the file already there.
+    bool existedBefore() const { return existed_; }
+
+    // Reads up to n bytes; returns the count read, -1 on error.
+    int64_t read(void* buffer, size_t n);
+    // Writes all n bytes at the current position; returns the count written, -1 on error.
+    int64_t write(const void* data, size_t n);
+    // Moves to the end and writes the bytes in one write, so that whole lines
+    // appended by several threads or processes never interleave.
+    int64_t appendAtEnd(const void* data, size_t n);
+
+    enum class Origin { Begin, Current, End };
+    int64_t seek(int64_t offset, Origin origin);
+    int64_t size() const;
+    bool flush();
+    bool truncateHere();
+    void close();
+
+private:
+    int fd_ = -1;
+    bool existed_ = false;
+    uint64_t openId_ = 0;  // entry in the process's table of open files
+};
+
+// Deletes a file. Fails with kErrSharingViolation while a handle of this process
+// that was opened without kShareDelete holds it open, and with kErrFileNotFound
+// when it is missing.
+bool deleteFile(std::u16string_view devicePath);
+bool fileExists(std::u16string_view devicePath);
+bool createDirectory(std::u16string_view devicePath);  // false with kErrAlreadyExists when present
+bool moveFile(std::u16string_view from, std::u16string_view to);
+// Whole-file helpers; return false / nullopt-like empty optional on failure.
+bool readWholeFile(std::u16string_view devicePath, std::vector<uint8_t>& out);
+bool writeWholeFile(std::u16string_view devicePath, const void* data, size_t n);
+
+// Read-only mapping of a whole file; empty() when the file could not be mapped.
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(MappedFile&&) noexcept;
+    MappedFile& operator=(MappedFile&&) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    static MappedFile open(std::u16string_view devicePath);
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool isOpen() const { return mapped_; }
+
+private:
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+};
+
+}  // namespace plat

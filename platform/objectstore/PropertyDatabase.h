@@ -1,0 +1,165 @@
+#pragma once
+// The device's property databases ("CE databases"), backed by SQLite:
+// <root>/system/objectstore.db for the object store, one file per mounted volume.
+//
+// A database has a name (unique without case within its volume), a type word,
+// up to four sort orders and records of typed properties. Each record has a
+// stable object id (never reused) and keeps its properties in the order they
+// were written. Record operations are atomic; a Transaction makes a bulk change
+// atomic as a whole. Several handles, threads and processes may use one database.
+//
+// Failing calls return false / nullopt / 0 and set plat::lastError() to
+// kErrFileNotFound (no such database or record), kErrDupName (name exists),
+// kErrInvalidParameter, kErrNotEnoughMemory, kErrDiskFull or kErrInvalidData
+// (not a database / corrupt record).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace plat {
+
+using ObjectId = uint32_t;  // 0 = none
+
+enum class PropType : uint16_t {
+    I2 = 2,        // 16-bit signed
+    I4 = 3,        // 32-bit signed
+    UI2 = 18,      // 16-bit unsigned
+    UI4 = 19,      // 32-bit unsigned
+    FileTime = 64,
+    String = 31,   // wide text
+    Blob = 65,
+};
+
+// One property value: `id` is the 16-bit property id; which member holds the
+// value follows `type`. A read marks properties the record lacks as `missing`.
+struct Property {
+    uint16_t id = 0;
+    PropType type = PropType::UI4;
+    bool missing = false;
+    int64_t integer = 0;          // I2, I4, UI2, UI4 (as the unsigned value)
+    FILETIME fileTime;            // FileTime
+    std::u16string text;          // String
+    std::vector<uint8_t> blob;    // Blob
+
+    static Property ofU32(uint16_t id, uint32_t v) { Property p; p.id = id; p.type = PropType::UI4; p.integer = v; return p; }
+    static Property ofI32(uint16_t id, int32_t v) { Property p; p.id = id; p.type = PropType::I4; p.integer = v; return p; }
+    static Property ofU16(uint16_t id, uint16_t v) { Property p; p.id = id; p.type = PropType::UI2; p.integer = v; return p; }
+    static Property ofText(uint16_t id, std::u16string v) { Property p; p.id = id; p.type = PropType::String; p.text = std::move(v); return p; }
+    static Property ofBlob(uint16_t id, std::vector<uint8_t> v) { Property p; p.id = id; p.type = PropType::Blob; p.blob = std::move(v); return p; }
+    static Property ofFileTime(uint16_t id, FILETIME v) { Property p; p.id = id; p.type = PropType::FileTime; p.fileTime = v; return p; }
+
+    uint32_t asU32() const { return static_cast<uint32_t>(integer); }
+};
+
+struct SortOrder {
+    uint16_t propId = 0;
+    PropType type = PropType::UI4;   // the property's type, for comparisons
+    bool descending = false;
+    bool ignoreCase = false;         // text compared without case
+    bool unknownFirst = false;       // records lacking the property sort first (default: last)
+};
+
+// A mounted volume (a database file of its own); 0 is the object store.
+using VolumeId = uint32_t;
+
+struct DatabaseInfo {
+    ObjectId oid = 0;
+    std::u16string name;
+    DWORD type = 0;
+    std::vector<SortOrder> sorts;
+    DWORD recordCount = 0;
+    uint64_t size = 0;  // bytes of record data, approximate
+};
+
+enum class SeekType {
+    Beginning,      // to position `value` from the start
+    Current,        // `value` (signed) records from the current one
+    End,            // to position -`value` from the last record (0 = last)
+    ValueFirstEqual,  // first record whose sort property equals the value
+    ValueNextEqual,   // next record after the current one with the same sort value
+    ByObjectId,
+};
+
+class PropertyDatabase {
+public:
+    PropertyDatabase();
+    ~PropertyDatabase();
+    PropertyDatabase(PropertyDatabase&&) noexcept;
+    PropertyDatabase& operator=(PropertyDatabase&&) noexcept;
+    PropertyDatabase(const PropertyDatabase&) = delete;
+    PropertyDatabase& operator=(const PropertyDatabase&) = delete;
+
+    // Creates a database; 0 and kErrDupName when the name exists (the existing
+    // database is left as it is). At most four sort orders.
+    static ObjectId create(std::u16string_view name, DWORD type, const std::vector<SortOrder>& sorts,
+                           VolumeId volume = 0);
+    // Opens by name or object id, ordered by the sort order on `sortPropId`
+    // (0 = the first sort order, or object-id order when there is none). A sort
+    // property the database has no order for gives kErrInvalidParameter.
+    // With autoSeek, each read advances to the next record.
+    static std::optional<PropertyDatabase> open(std::u16string_view name, uint16_t sortPropId = 0,
+                                                VolumeId volume = 0, bool autoSeek = false);
+    static std::optional<PropertyDatabase> openById(ObjectId oid, uint16_t sortPropId = 0,
+                                                    VolumeId volume = 0, bool autoSeek = false);
+    static bool remove(ObjectId oid, VolumeId volume = 0);
+    static bool removeByName(std::u16string_view name, VolumeId volume = 0);
+    static std::vector<DatabaseInfo> enumerate(std::optional<DWORD> type = std::nullopt, VolumeId volume = 0);
+
+    ObjectId oid() const;
+    DatabaseInfo info() const;
+    DWORD type() const;
+    bool setType(DWORD type);
+    DWORD count() const;
+
+    // Moves the cursor. Value seeks compare `value` with the property of the
+    // open sort order. Returns the object id of the record reached and, in
+    // *index, its position in the open order; nullopt (kErrFileNotFound) when
+    // there is none, the cursor then staying where it was.
+    std::optional<ObjectId> seek(SeekType how, int64_t value, DWORD* index = nullptr);
+    std::optional<ObjectId> seekValue(SeekType how, const Property& value, DWORD* index = nullptr);
+    // Position of the current record in the open order (computed on demand).
+    std::optional<DWORD> currentIndex();
+    ObjectId current() const;
+
+    // Reads the current record: every property in its stored order. With
+    // `wanted`, only those ids, in that order, missing ones flagged.
+    std::optional<std::vector<Property>> read(const std::vector<uint16_t>* wanted = nullptr);
+    // Writes a record: oid 0 adds a new one (returned); otherwise the given
+    // properties replace or extend those of the existing record.
+    ObjectId write(ObjectId oid, const std::vector<Property>& props);
+    // Deletes a record; a cursor on it moves to the next record of the order.
+    bool deleteRecord(ObjectId oid);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Runs a bulk change on a volume as one transaction: everything written
+// through any handle of this process in between becomes visible at commit(),
+// or not at all when the Transaction is destroyed without commit().
+class Transaction {
+public:
+    explicit Transaction(VolumeId volume = 0);
+    ~Transaction();
+    bool commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    VolumeId volume_;
+    bool active_ = false;
+};
+
+// Mounting a volume file (a device path). Mounting the same file twice gives the
+// same id; 0 on failure.
+VolumeId mountVolume(std::u16string_view devicePath, bool createIfMissing = true);
+bool unmountVolume(VolumeId volume);
+
+}  // namespace plat

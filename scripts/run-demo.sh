@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Prepares a demo device root (./demo-device, or $VELMORA_DEVICE) and runs the
+# suite's main job on it as far as the suite goes today.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+bash scripts/setup-machine.sh
+build=build/run
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+export VELMORA_DEVICE=${VELMORA_DEVICE:-$top/demo-device}
+mkdir -p "$VELMORA_DEVICE"
+bin="$build/bin"
+echo "Device root: $VELMORA_DEVICE"
+"$bin/devctl" demo
