@@ -1,6 +1,7 @@
 #include "tests/support/DeviceFixture.h"
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "platform/fs/DeviceRoot.h"

@@ -1,0 +1,3 @@
+#include "core/database/LastError.h"
+
+DWORD g_dwLastError = 0;
