@@ -2,7 +2,7 @@
 // Messages, notification codes and records of the standard controls, with
 // the device's values.
 
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 #include "platform/ui/WindowMessages.h"
 
 // Class names of the standard controls.
@@ -21,154 +21,160 @@ inline constexpr const char16_t* TOOLBARCLASSNAME = u"ToolbarWindow32";
 inline constexpr const char16_t* WC_MENUBAR = u"menu_worker";
 
 // Buttons.
-enum ButtonMessage : UINT { BM_GETCHECK = 0xF0, BM_SETCHECK = 0xF1, BM_GETSTATE = 0xF2, BM_SETSTATE = 0xF3, BM_SETSTYLE = 0xF4, BM_CLICK = 0xF5 };
-enum ButtonCheck : WPARAM { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2, BST_PUSHED = 4, BST_FOCUS = 8 };
-enum ButtonNotification : WORD { BN_CLICKED = 0, BN_PAINT = 1, BN_DISABLE = 4, BN_DOUBLECLICKED = 5, BN_SETFOCUS = 6, BN_KILLFOCUS = 7 };
+inline constexpr UINT BM_GETCHECK = 0xF0;
+inline constexpr UINT BM_SETCHECK = 0xF1;
+inline constexpr UINT BM_GETSTATE = 0xF2;
+inline constexpr UINT BM_SETSTATE = 0xF3;
+inline constexpr UINT BM_SETSTYLE = 0xF4;
+inline constexpr UINT BM_CLICK = 0xF5;
+inline constexpr WPARAM BST_UNCHECKED = 0;
+inline constexpr WPARAM BST_CHECKED = 1;
+inline constexpr WPARAM BST_INDETERMINATE = 2;
+inline constexpr WPARAM BST_PUSHED = 4;
+inline constexpr WPARAM BST_FOCUS = 8;
+inline constexpr WORD BN_CLICKED = 0;
+inline constexpr WORD BN_PAINT = 1;
+inline constexpr WORD BN_DISABLE = 4;
+inline constexpr WORD BN_DOUBLECLICKED = 5;
+inline constexpr WORD BN_SETFOCUS = 6;
+inline constexpr WORD BN_KILLFOCUS = 7;
 
 // Edits.
-enum EditMessage : UINT {
-    EM_GETSEL = 0xB0,
-    EM_SETSEL = 0xB1,
-    EM_GETRECT = 0xB2,
-    EM_SCROLLCARET = 0xB7,
-    EM_GETMODIFY = 0xB8,
-    EM_SETMODIFY = 0xB9,
-    EM_GETLINECOUNT = 0xBA,
-    EM_LINEINDEX = 0xBB,
-    EM_LINELENGTH = 0xC1,
-    EM_REPLACESEL = 0xC2,
-    EM_GETLINE = 0xC4,
-    EM_LIMITTEXT = 0xC5,
-    EM_SETLIMITTEXT = 0xC5,
-    EM_CANUNDO = 0xC6,
-    EM_UNDO = 0xC7,
-    EM_LINEFROMCHAR = 0xC9,
-    EM_EMPTYUNDOBUFFER = 0xCD,
-    EM_SETPASSWORDCHAR = 0xCC,
-    EM_GETPASSWORDCHAR = 0xD2,
-    EM_SETREADONLY = 0xCF,
-    EM_GETLIMITTEXT = 0xD5,
-};
-enum EditNotification : WORD {
-    EN_SETFOCUS = 0x100,
-    EN_KILLFOCUS = 0x200,
-    EN_CHANGE = 0x300,
-    EN_UPDATE = 0x400,
-    EN_ERRSPACE = 0x500,
-    EN_MAXTEXT = 0x501,
-};
+inline constexpr UINT EM_GETSEL = 0xB0;
+inline constexpr UINT EM_SETSEL = 0xB1;
+inline constexpr UINT EM_GETRECT = 0xB2;
+inline constexpr UINT EM_SCROLLCARET = 0xB7;
+inline constexpr UINT EM_GETMODIFY = 0xB8;
+inline constexpr UINT EM_SETMODIFY = 0xB9;
+inline constexpr UINT EM_GETLINECOUNT = 0xBA;
+inline constexpr UINT EM_LINEINDEX = 0xBB;
+inline constexpr UINT EM_LINELENGTH = 0xC1;
+inline constexpr UINT EM_REPLACESEL = 0xC2;
+inline constexpr UINT EM_GETLINE = 0xC4;
+inline constexpr UINT EM_LIMITTEXT = 0xC5;
+inline constexpr UINT EM_SETLIMITTEXT = 0xC5;
+inline constexpr UINT EM_CANUNDO = 0xC6;
+inline constexpr UINT EM_UNDO = 0xC7;
+inline constexpr UINT EM_LINEFROMCHAR = 0xC9;
+inline constexpr UINT EM_EMPTYUNDOBUFFER = 0xCD;
+inline constexpr UINT EM_SETPASSWORDCHAR = 0xCC;
+inline constexpr UINT EM_GETPASSWORDCHAR = 0xD2;
+inline constexpr UINT EM_SETREADONLY = 0xCF;
+inline constexpr UINT EM_GETLIMITTEXT = 0xD5;
+inline constexpr WORD EN_SETFOCUS = 0x100;
+inline constexpr WORD EN_KILLFOCUS = 0x200;
+inline constexpr WORD EN_CHANGE = 0x300;
+inline constexpr WORD EN_UPDATE = 0x400;
+inline constexpr WORD EN_ERRSPACE = 0x500;
+inline constexpr WORD EN_MAXTEXT = 0x501;
 
 // List boxes.
-enum ListBoxMessage : UINT {
-    LB_ADDSTRING = 0x180,
-    LB_INSERTSTRING = 0x181,
-    LB_DELETESTRING = 0x182,
-    LB_RESETCONTENT = 0x184,
-    LB_SETSEL = 0x185,
-    LB_SETCURSEL = 0x186,
-    LB_GETSEL = 0x187,
-    LB_GETCURSEL = 0x188,
-    LB_GETTEXT = 0x189,
-    LB_GETTEXTLEN = 0x18A,
-    LB_GETCOUNT = 0x18B,
-    LB_SELECTSTRING = 0x18C,
-    LB_GETTOPINDEX = 0x18E,
-    LB_FINDSTRING = 0x18F,
-    LB_GETSELCOUNT = 0x190,
-    LB_GETSELITEMS = 0x191,
-    LB_SETTOPINDEX = 0x197,
-    LB_GETITEMRECT = 0x198,
-    LB_GETITEMDATA = 0x199,
-    LB_SETITEMDATA = 0x19A,
-    LB_SETCARETINDEX = 0x19E,
-    LB_GETCARETINDEX = 0x19F,
-    LB_SETITEMHEIGHT = 0x1A0,
-    LB_GETITEMHEIGHT = 0x1A1,
-    LB_FINDSTRINGEXACT = 0x1A2,
-};
-enum ListBoxNotification : WORD { LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SELCANCEL = 3, LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5 };
+inline constexpr UINT LB_ADDSTRING = 0x180;
+inline constexpr UINT LB_INSERTSTRING = 0x181;
+inline constexpr UINT LB_DELETESTRING = 0x182;
+inline constexpr UINT LB_RESETCONTENT = 0x184;
+inline constexpr UINT LB_SETSEL = 0x185;
+inline constexpr UINT LB_SETCURSEL = 0x186;
+inline constexpr UINT LB_GETSEL = 0x187;
+inline constexpr UINT LB_GETCURSEL = 0x188;
+inline constexpr UINT LB_GETTEXT = 0x189;
+inline constexpr UINT LB_GETTEXTLEN = 0x18A;
+inline constexpr UINT LB_GETCOUNT = 0x18B;
+inline constexpr UINT LB_SELECTSTRING = 0x18C;
+inline constexpr UINT LB_GETTOPINDEX = 0x18E;
+inline constexpr UINT LB_FINDSTRING = 0x18F;
+inline constexpr UINT LB_GETSELCOUNT = 0x190;
+inline constexpr UINT LB_GETSELITEMS = 0x191;
+inline constexpr UINT LB_SETTOPINDEX = 0x197;
+inline constexpr UINT LB_GETITEMRECT = 0x198;
+inline constexpr UINT LB_GETITEMDATA = 0x199;
+inline constexpr UINT LB_SETITEMDATA = 0x19A;
+inline constexpr UINT LB_SETCARETINDEX = 0x19E;
+inline constexpr UINT LB_GETCARETINDEX = 0x19F;
+inline constexpr UINT LB_SETITEMHEIGHT = 0x1A0;
+inline constexpr UINT LB_GETITEMHEIGHT = 0x1A1;
+inline constexpr UINT LB_FINDSTRINGEXACT = 0x1A2;
+inline constexpr WORD LBN_SELCHANGE = 1;
+inline constexpr WORD LBN_DBLCLK = 2;
+inline constexpr WORD LBN_SELCANCEL = 3;
+inline constexpr WORD LBN_SETFOCUS = 4;
+inline constexpr WORD LBN_KILLFOCUS = 5;
 inline constexpr LRESULT LB_ERR = -1;
 inline constexpr LRESULT LB_ERRSPACE = -2;
 
 // Combo boxes.
-enum ComboBoxMessage : UINT {
-    CB_GETEDITSEL = 0x140,
-    CB_LIMITTEXT = 0x141,
-    CB_SETEDITSEL = 0x142,
-    CB_ADDSTRING = 0x143,
-    CB_DELETESTRING = 0x144,
-    CB_GETCOUNT = 0x146,
-    CB_GETCURSEL = 0x147,
-    CB_GETLBTEXT = 0x148,
-    CB_GETLBTEXTLEN = 0x149,
-    CB_INSERTSTRING = 0x14A,
-    CB_RESETCONTENT = 0x14B,
-    CB_FINDSTRING = 0x14C,
-    CB_SELECTSTRING = 0x14D,
-    CB_SETCURSEL = 0x14E,
-    CB_SHOWDROPDOWN = 0x14F,
-    CB_GETITEMDATA = 0x150,
-    CB_SETITEMDATA = 0x151,
-    CB_GETDROPPEDCONTROLRECT = 0x152,
-    CB_SETITEMHEIGHT = 0x153,
-    CB_GETITEMHEIGHT = 0x154,
-    CB_GETDROPPEDSTATE = 0x157,
-    CB_FINDSTRINGEXACT = 0x158,
-};
-enum ComboBoxNotification : WORD {
-    CBN_SELCHANGE = 1,
-    CBN_DBLCLK = 2,
-    CBN_SETFOCUS = 3,
-    CBN_KILLFOCUS = 4,
-    CBN_EDITCHANGE = 5,
-    CBN_EDITUPDATE = 6,
-    CBN_DROPDOWN = 7,
-    CBN_CLOSEUP = 8,
-    CBN_SELENDOK = 9,
-    CBN_SELENDCANCEL = 10,
-};
+inline constexpr UINT CB_GETEDITSEL = 0x140;
+inline constexpr UINT CB_LIMITTEXT = 0x141;
+inline constexpr UINT CB_SETEDITSEL = 0x142;
+inline constexpr UINT CB_ADDSTRING = 0x143;
+inline constexpr UINT CB_DELETESTRING = 0x144;
+inline constexpr UINT CB_GETCOUNT = 0x146;
+inline constexpr UINT CB_GETCURSEL = 0x147;
+inline constexpr UINT CB_GETLBTEXT = 0x148;
+inline constexpr UINT CB_GETLBTEXTLEN = 0x149;
+inline constexpr UINT CB_INSERTSTRING = 0x14A;
+inline constexpr UINT CB_RESETCONTENT = 0x14B;
+inline constexpr UINT CB_FINDSTRING = 0x14C;
+inline constexpr UINT CB_SELECTSTRING = 0x14D;
+inline constexpr UINT CB_SETCURSEL = 0x14E;
+inline constexpr UINT CB_SHOWDROPDOWN = 0x14F;
+inline constexpr UINT CB_GETITEMDATA = 0x150;
+inline constexpr UINT CB_SETITEMDATA = 0x151;
+inline constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x152;
+inline constexpr UINT CB_SETITEMHEIGHT = 0x153;
+inline constexpr UINT CB_GETITEMHEIGHT = 0x154;
+inline constexpr UINT CB_GETDROPPEDSTATE = 0x157;
+inline constexpr UINT CB_FINDSTRINGEXACT = 0x158;
+inline constexpr WORD CBN_SELCHANGE = 1;
+inline constexpr WORD CBN_DBLCLK = 2;
+inline constexpr WORD CBN_SETFOCUS = 3;
+inline constexpr WORD CBN_KILLFOCUS = 4;
+inline constexpr WORD CBN_EDITCHANGE = 5;
+inline constexpr WORD CBN_EDITUPDATE = 6;
+inline constexpr WORD CBN_DROPDOWN = 7;
+inline constexpr WORD CBN_CLOSEUP = 8;
+inline constexpr WORD CBN_SELENDOK = 9;
+inline constexpr WORD CBN_SELENDCANCEL = 10;
 inline constexpr LRESULT CB_ERR = -1;
 
 // Static controls.
-enum StaticMessage : UINT { STM_SETIMAGE = 0x172, STM_GETIMAGE = 0x173 };
-enum StaticNotification : WORD { STN_CLICKED = 0 };
+inline constexpr UINT STM_SETIMAGE = 0x172;
+inline constexpr UINT STM_GETIMAGE = 0x173;
+inline constexpr WORD STN_CLICKED = 0;
 
 // Common-control notification codes (WM_NOTIFY).
-enum CommonNotification : UINT {
-    NM_CLICK = static_cast<UINT>(-2),
-    NM_DBLCLK = static_cast<UINT>(-3),
-    NM_RETURN = static_cast<UINT>(-4),
-    NM_SETFOCUS = static_cast<UINT>(-7),
-    NM_KILLFOCUS = static_cast<UINT>(-8),
-};
+inline constexpr UINT NM_CLICK = static_cast<UINT>(-2);
+inline constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
+inline constexpr UINT NM_RETURN = static_cast<UINT>(-4);
+inline constexpr UINT NM_SETFOCUS = static_cast<UINT>(-7);
+inline constexpr UINT NM_KILLFOCUS = static_cast<UINT>(-8);
 
 // Progress bars.
-enum ProgressMessage : UINT {
-    PBM_SETRANGE = WM_USER + 1,
-    PBM_SETPOS = WM_USER + 2,
-    PBM_DELTAPOS = WM_USER + 3,
-    PBM_SETSTEP = WM_USER + 4,
-    PBM_STEPIT = WM_USER + 5,
-    PBM_SETRANGE32 = WM_USER + 6,
-    PBM_GETRANGE = WM_USER + 7,
-    PBM_GETPOS = WM_USER + 8,
-};
+inline constexpr UINT PBM_SETRANGE = WM_USER + 1;
+inline constexpr UINT PBM_SETPOS = WM_USER + 2;
+inline constexpr UINT PBM_DELTAPOS = WM_USER + 3;
+inline constexpr UINT PBM_SETSTEP = WM_USER + 4;
+inline constexpr UINT PBM_STEPIT = WM_USER + 5;
+inline constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
+inline constexpr UINT PBM_GETRANGE = WM_USER + 7;
+inline constexpr UINT PBM_GETPOS = WM_USER + 8;
 
 // Tab controls.
-enum TabMessage : UINT {
-    TCM_FIRST = 0x1300,
-    TCM_GETITEMCOUNT = TCM_FIRST + 4,
-    TCM_GETITEM = TCM_FIRST + 60,
-    TCM_SETITEM = TCM_FIRST + 61,
-    TCM_INSERTITEM = TCM_FIRST + 62,
-    TCM_DELETEITEM = TCM_FIRST + 8,
-    TCM_DELETEALLITEMS = TCM_FIRST + 9,
-    TCM_GETCURSEL = TCM_FIRST + 11,
-    TCM_SETCURSEL = TCM_FIRST + 12,
-    TCM_ADJUSTRECT = TCM_FIRST + 40,
-};
-enum TabNotification : UINT { TCN_SELCHANGE = static_cast<UINT>(-551), TCN_SELCHANGING = static_cast<UINT>(-552) };
-enum TabItemMask : UINT { TCIF_TEXT = 0x1, TCIF_IMAGE = 0x2, TCIF_PARAM = 0x8 };
+inline constexpr UINT TCM_FIRST = 0x1300;
+inline constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
+inline constexpr UINT TCM_GETITEM = TCM_FIRST + 60;
+inline constexpr UINT TCM_SETITEM = TCM_FIRST + 61;
+inline constexpr UINT TCM_INSERTITEM = TCM_FIRST + 62;
+inline constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
+inline constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
+inline constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
+inline constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;
+inline constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;
+inline constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+inline constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
+inline constexpr UINT TCIF_TEXT = 0x1;
+inline constexpr UINT TCIF_IMAGE = 0x2;
+inline constexpr UINT TCIF_PARAM = 0x8;
 struct TCITEM {
     UINT mask = 0;
     DWORD dwState = 0;
@@ -180,38 +186,44 @@ struct TCITEM {
 };
 
 // List views.
-enum ListViewMessage : UINT {
-    LVM_FIRST = 0x1000,
-    LVM_GETITEMCOUNT = LVM_FIRST + 4,
-    LVM_DELETEITEM = LVM_FIRST + 8,
-    LVM_DELETEALLITEMS = LVM_FIRST + 9,
-    LVM_GETNEXTITEM = LVM_FIRST + 12,
-    LVM_ENSUREVISIBLE = LVM_FIRST + 19,
-    LVM_DELETECOLUMN = LVM_FIRST + 28,
-    LVM_SETCOLUMNWIDTH = LVM_FIRST + 30,
-    LVM_SETITEMSTATE = LVM_FIRST + 43,
-    LVM_GETITEMSTATE = LVM_FIRST + 44,
-    LVM_GETSELECTEDCOUNT = LVM_FIRST + 50,
-    LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54,
-    LVM_GETITEM = LVM_FIRST + 75,
-    LVM_SETITEM = LVM_FIRST + 76,
-    LVM_INSERTITEM = LVM_FIRST + 77,
-    LVM_FINDITEM = LVM_FIRST + 83,
-    LVM_INSERTCOLUMN = LVM_FIRST + 97,
-    LVM_GETITEMTEXT = LVM_FIRST + 115,
-    LVM_SETITEMTEXT = LVM_FIRST + 116,
-};
-enum ListViewNotification : UINT {
-    LVN_ITEMCHANGING = static_cast<UINT>(-100),
-    LVN_ITEMCHANGED = static_cast<UINT>(-101),
-    LVN_DELETEITEM = static_cast<UINT>(-103),
-    LVN_COLUMNCLICK = static_cast<UINT>(-108),
-};
-enum ListViewItemMask : UINT { LVIF_TEXT = 0x1, LVIF_IMAGE = 0x2, LVIF_PARAM = 0x4, LVIF_STATE = 0x8 };
-enum ListViewItemState : UINT { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2 };
-enum ListViewNext : UINT { LVNI_ALL = 0x0, LVNI_FOCUSED = 0x1, LVNI_SELECTED = 0x2 };
-enum ListViewColumnMask : UINT { LVCF_FMT = 0x1, LVCF_WIDTH = 0x2, LVCF_TEXT = 0x4, LVCF_SUBITEM = 0x8 };
-enum ListViewFindFlags : UINT { LVFI_PARAM = 0x1, LVFI_STRING = 0x2 };
+inline constexpr UINT LVM_FIRST = 0x1000;
+inline constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+inline constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+inline constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+inline constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+inline constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
+inline constexpr UINT LVM_DELETECOLUMN = LVM_FIRST + 28;
+inline constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
+inline constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+inline constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+inline constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
+inline constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
+inline constexpr UINT LVM_GETITEM = LVM_FIRST + 75;
+inline constexpr UINT LVM_SETITEM = LVM_FIRST + 76;
+inline constexpr UINT LVM_INSERTITEM = LVM_FIRST + 77;
+inline constexpr UINT LVM_FINDITEM = LVM_FIRST + 83;
+inline constexpr UINT LVM_INSERTCOLUMN = LVM_FIRST + 97;
+inline constexpr UINT LVM_GETITEMTEXT = LVM_FIRST + 115;
+inline constexpr UINT LVM_SETITEMTEXT = LVM_FIRST + 116;
+inline constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
+inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+inline constexpr UINT LVN_DELETEITEM = static_cast<UINT>(-103);
+inline constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
+inline constexpr UINT LVIF_TEXT = 0x1;
+inline constexpr UINT LVIF_IMAGE = 0x2;
+inline constexpr UINT LVIF_PARAM = 0x4;
+inline constexpr UINT LVIF_STATE = 0x8;
+inline constexpr UINT LVIS_FOCUSED = 0x1;
+inline constexpr UINT LVIS_SELECTED = 0x2;
+inline constexpr UINT LVNI_ALL = 0x0;
+inline constexpr UINT LVNI_FOCUSED = 0x1;
+inline constexpr UINT LVNI_SELECTED = 0x2;
+inline constexpr UINT LVCF_FMT = 0x1;
+inline constexpr UINT LVCF_WIDTH = 0x2;
+inline constexpr UINT LVCF_TEXT = 0x4;
+inline constexpr UINT LVCF_SUBITEM = 0x8;
+inline constexpr UINT LVFI_PARAM = 0x1;
+inline constexpr UINT LVFI_STRING = 0x2;
 struct LVITEM {
     UINT mask = 0;
     int iItem = 0;
@@ -248,14 +260,14 @@ struct NMLISTVIEW {
 };
 
 // Date and time pickers.
-enum DateTimeMessage : UINT {
-    DTM_FIRST = 0x1000,
-    DTM_GETSYSTEMTIME = DTM_FIRST + 1,
-    DTM_SETSYSTEMTIME = DTM_FIRST + 2,
-    DTM_SETFORMAT = DTM_FIRST + 50,
-};
-enum DateTimeResult : LRESULT { GDT_ERROR = -1, GDT_VALID = 0, GDT_NONE = 1 };
-enum DateTimeNotification : UINT { DTN_DATETIMECHANGE = static_cast<UINT>(-759) };
+inline constexpr UINT DTM_FIRST = 0x1000;
+inline constexpr UINT DTM_GETSYSTEMTIME = DTM_FIRST + 1;
+inline constexpr UINT DTM_SETSYSTEMTIME = DTM_FIRST + 2;
+inline constexpr UINT DTM_SETFORMAT = DTM_FIRST + 50;
+inline constexpr LRESULT GDT_ERROR = -1;
+inline constexpr LRESULT GDT_VALID = 0;
+inline constexpr LRESULT GDT_NONE = 1;
+inline constexpr UINT DTN_DATETIMECHANGE = static_cast<UINT>(-759);
 using SYSTEMTIME = plat::SystemTime;
 struct NMDATETIMECHANGE {
     NMHDR nmhdr;
@@ -264,33 +276,36 @@ struct NMDATETIMECHANGE {
 };
 
 // Status bars.
-enum StatusBarMessage : UINT {
-    SB_SETTEXT = WM_USER + 11,
-    SB_GETTEXT = WM_USER + 13,
-    SB_GETTEXTLENGTH = WM_USER + 12,
-    SB_SETPARTS = WM_USER + 4,
-    SB_GETPARTS = WM_USER + 6,
-    SB_SIMPLE = WM_USER + 9,
-};
-enum : WPARAM { SBT_OWNERDRAW = 0x1000, SBT_NOBORDERS = 0x100 };
+inline constexpr UINT SB_SETTEXT = WM_USER + 11;
+inline constexpr UINT SB_GETTEXT = WM_USER + 13;
+inline constexpr UINT SB_GETTEXTLENGTH = WM_USER + 12;
+inline constexpr UINT SB_SETPARTS = WM_USER + 4;
+inline constexpr UINT SB_GETPARTS = WM_USER + 6;
+inline constexpr UINT SB_SIMPLE = WM_USER + 9;
+inline constexpr WPARAM SBT_OWNERDRAW = 0x1000;
+inline constexpr WPARAM SBT_NOBORDERS = 0x100;
 
 // Tool bars.
-enum ToolBarMessage : UINT {
-    TB_ENABLEBUTTON = WM_USER + 1,
-    TB_CHECKBUTTON = WM_USER + 2,
-    TB_HIDEBUTTON = WM_USER + 4,
-    TB_ISBUTTONENABLED = WM_USER + 9,
-    TB_ISBUTTONCHECKED = WM_USER + 10,
-    TB_ISBUTTONHIDDEN = WM_USER + 12,
-    TB_SETSTATE = WM_USER + 17,
-    TB_GETSTATE = WM_USER + 18,
-    TB_ADDBUTTONS = WM_USER + 20,
-    TB_DELETEBUTTON = WM_USER + 22,
-    TB_BUTTONCOUNT = WM_USER + 24,
-    TB_BUTTONSTRUCTSIZE = WM_USER + 30,
-};
-enum ToolBarState : BYTE { TBSTATE_CHECKED = 0x1, TBSTATE_PRESSED = 0x2, TBSTATE_ENABLED = 0x4, TBSTATE_HIDDEN = 0x8 };
-enum ToolBarStyle : BYTE { TBSTYLE_BUTTON = 0x0, TBSTYLE_SEP = 0x1, TBSTYLE_CHECK = 0x2, TBSTYLE_DROPDOWN = 0x8 };
+inline constexpr UINT TB_ENABLEBUTTON = WM_USER + 1;
+inline constexpr UINT TB_CHECKBUTTON = WM_USER + 2;
+inline constexpr UINT TB_HIDEBUTTON = WM_USER + 4;
+inline constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;
+inline constexpr UINT TB_ISBUTTONCHECKED = WM_USER + 10;
+inline constexpr UINT TB_ISBUTTONHIDDEN = WM_USER + 12;
+inline constexpr UINT TB_SETSTATE = WM_USER + 17;
+inline constexpr UINT TB_GETSTATE = WM_USER + 18;
+inline constexpr UINT TB_ADDBUTTONS = WM_USER + 20;
+inline constexpr UINT TB_DELETEBUTTON = WM_USER + 22;
+inline constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
+inline constexpr UINT TB_BUTTONSTRUCTSIZE = WM_USER + 30;
+inline constexpr BYTE TBSTATE_CHECKED = 0x1;
+inline constexpr BYTE TBSTATE_PRESSED = 0x2;
+inline constexpr BYTE TBSTATE_ENABLED = 0x4;
+inline constexpr BYTE TBSTATE_HIDDEN = 0x8;
+inline constexpr BYTE TBSTYLE_BUTTON = 0x0;
+inline constexpr BYTE TBSTYLE_SEP = 0x1;
+inline constexpr BYTE TBSTYLE_CHECK = 0x2;
+inline constexpr BYTE TBSTYLE_DROPDOWN = 0x8;
 struct TBBUTTON {
     int iBitmap = 0;
     int idCommand = 0;

@@ -121,9 +121,6 @@ BOOL translateMessage(const MSG* msg) {
     if (key >= 'A' && key <= 'Z' && getKeyState(VK_SHIFT) >= 0) {
         character = key - 'A' + 'a';
     }
-    MSG charMessage = *msg;
-    charMessage.message = WM_CHAR;
-    charMessage.wParam = character;
     return postMessage(msg->hwnd, WM_CHAR, character, msg->lParam);
 }
 

@@ -9,7 +9,8 @@
 
 namespace plat::ui {
 
-enum PeekFlags : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
+inline constexpr UINT PM_NOREMOVE = 0;
+inline constexpr UINT PM_REMOVE = 1;
 
 // Waits for the next message of the calling thread; FALSE on WM_QUIT. Sent
 // messages, posted messages, due timers and WM_PAINT of invalid windows are
@@ -45,7 +46,11 @@ void setIdleHook(IdleHook hook);
 int modalDepth();
 
 // Accelerators.
-enum AcceleratorFlags : BYTE { FVIRTKEY = 0x01, FNOINVERT = 0x02, FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10 };
+inline constexpr BYTE FVIRTKEY = 0x01;
+inline constexpr BYTE FNOINVERT = 0x02;
+inline constexpr BYTE FSHIFT = 0x04;
+inline constexpr BYTE FCONTROL = 0x08;
+inline constexpr BYTE FALT = 0x10;
 struct ACCEL {
     BYTE fVirt = 0;
     WORD key = 0;

@@ -154,7 +154,7 @@ bool MessageQueue::takePosted(MSG& out, HWND window, UINT first, UINT last, bool
             return true;
         }
     }
-    if (quitPending_ && (first == 0 && last == 0 || (WM_QUIT >= first && WM_QUIT <= last))) {
+    if (quitPending_ && ((first == 0 && last == 0) || (WM_QUIT >= first && WM_QUIT <= last))) {
         out = MSG{};
         out.message = WM_QUIT;
         out.wParam = static_cast<WPARAM>(quitCode_);

@@ -8,6 +8,10 @@
 #include <unordered_map>
 
 #include "platform/Error.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/SystemColors.h"
+#include "platform/ui/ControlSupport.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/WindowDirectory.h"
@@ -51,6 +55,7 @@ struct WindowRecord {
     uintptr_t font = 0;
     std::unique_ptr<WindowState> state;
     SCROLLINFO scroll[2];
+    std::shared_ptr<gdi::Surface> surface;
 };
 
 struct Table {
@@ -401,6 +406,12 @@ std::thread::id windowThread(HWND window) {
     return record ? record->thread : std::thread::id();
 }
 
+void wakeWindowThread(HWND window) {
+    if (auto record = find(window)) {
+        record->queue->wake();
+    }
+}
+
 void forgetWindowsOfThread(std::thread::id thread) {
     auto& t = table();
     std::vector<std::shared_ptr<WindowRecord>> dropped;
@@ -571,8 +582,16 @@ LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         validateRect(window, nullptr);
         return 0;
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+        auto* dc = reinterpret_cast<HDC>(wParam);
+        uintptr_t background = record->windowClass->info.hbrBackground;
+        if (!dc || background == 0) {
+            return 0;
+        }
+        RECT client{0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+        dc->fillRect(client, gdi::sysColor(static_cast<int>(background) - 1));
         return 1;
+    }
     case WM_SETFONT:
         record->font = wParam;
         if (LOWORD(static_cast<uintptr_t>(lParam))) {
@@ -1131,8 +1150,46 @@ BOOL updateWindow(HWND window) {
         sendMessage(window, WM_PAINT, 0, 0);
         // A window procedure that did not validate is not painted again and again.
         validateRect(window, nullptr);
+        // The children lie on top of what the parent painted.
+        for (HWND child : childWindows(window)) {
+            if (isWindowVisible(child)) {
+                invalidateRect(child, nullptr, TRUE);
+                updateWindow(child);
+            }
+        }
     }
     return record ? TRUE : FALSE;
+}
+
+HWND topLevelAncestor(HWND window) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    auto record = find(window);
+    while (record && (record->style & WS_CHILD)) {
+        window = record->parent;
+        record = find(window);
+    }
+    return record ? window : nullptr;
+}
+
+std::shared_ptr<gdi::Surface> windowSurface(HWND topLevel) {
+    auto record = find(topLevel);
+    if (!record) {
+        return nullptr;
+    }
+    int width = std::max<int>(1, record->rect.right - record->rect.left);
+    int height = std::max<int>(1, record->rect.bottom - record->rect.top);
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    if (!record->surface || record->surface->width() != width || record->surface->height() != height) {
+        record->surface = gdi::Surface::create(width, height);
+    }
+    return record->surface;
+}
+
+uintptr_t classBackground(HWND window) {
+    auto record = find(window);
+    return record ? record->windowClass->info.hbrBackground : 0;
 }
 
 HWND nextWindowToPaint() {

@@ -18,6 +18,10 @@
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTypes.h"
 
+namespace plat::gdi {
+class Surface;
+}
+
 namespace plat::ui {
 
 struct WNDCLASS {
@@ -33,29 +37,37 @@ struct WNDCLASS {
 // Index values of getWindowLong / setWindowLong. Non-negative indexes address
 // the class's window words (index 0 is word 0, 4 is word 1, ...); each word
 // holds a pointer-sized value.
-enum WindowLongIndex : int {
-    GWL_WNDPROC = -4,
-    GWL_HINSTANCE = -6,
-    GWL_HWNDPARENT = -8,
-    GWL_ID = -12,
-    GWL_STYLE = -16,
-    GWL_EXSTYLE = -20,
-    GWL_USERDATA = -21,
-};
+inline constexpr int GWL_WNDPROC = -4;
+inline constexpr int GWL_HINSTANCE = -6;
+inline constexpr int GWL_HWNDPARENT = -8;
+inline constexpr int GWL_ID = -12;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWL_USERDATA = -21;
 // Dialog window words.
-enum DialogLongIndex : int { DWL_MSGRESULT = 0, DWL_DLGPROC = 4, DWL_USER = 8 };
+inline constexpr int DWL_MSGRESULT = 0;
+inline constexpr int DWL_DLGPROC = 4;
+inline constexpr int DWL_USER = 8;
 
-enum GetWindowRelation : UINT { GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4, GW_CHILD = 5 };
-enum ShowCommand : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWNA = 8, SW_RESTORE = 9 };
-enum SetWindowPosFlags : UINT {
-    SWP_NOSIZE = 0x1,
-    SWP_NOMOVE = 0x2,
-    SWP_NOZORDER = 0x4,
-    SWP_NOREDRAW = 0x8,
-    SWP_NOACTIVATE = 0x10,
-    SWP_SHOWWINDOW = 0x40,
-    SWP_HIDEWINDOW = 0x80,
-};
+inline constexpr UINT GW_HWNDFIRST = 0;
+inline constexpr UINT GW_HWNDLAST = 1;
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_HWNDPREV = 3;
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
+inline constexpr UINT SWP_NOSIZE = 0x1;
+inline constexpr UINT SWP_NOMOVE = 0x2;
+inline constexpr UINT SWP_NOZORDER = 0x4;
+inline constexpr UINT SWP_NOREDRAW = 0x8;
+inline constexpr UINT SWP_NOACTIVATE = 0x10;
+inline constexpr UINT SWP_SHOWWINDOW = 0x40;
+inline constexpr UINT SWP_HIDEWINDOW = 0x80;
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
 // Classes. A second registration of a name in one process fails with
@@ -73,6 +85,9 @@ BOOL isWindow(HWND window);
 // True when `window` is a descendant of `ancestor`.
 bool isChildOf(HWND window, HWND ancestor);
 std::thread::id windowThread(HWND window);
+// Makes the window's thread look at its queue again (a modal loop re-checks
+// whether it has ended).
+void wakeWindowThread(HWND window);
 
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -137,6 +152,13 @@ BOOL updateWindow(HWND window);
 BOOL getUpdateRect(HWND window, RECT* out, BOOL erase);
 // The windows of the calling thread that wait for WM_PAINT.
 HWND nextWindowToPaint();
+// The top-level window that holds `window` (itself when top-level).
+HWND topLevelAncestor(HWND window);
+// The image a top-level window paints into, made and sized on demand; its
+// children paint into their part of it.
+std::shared_ptr<gdi::Surface> windowSurface(HWND topLevel);
+// The class's background (a system colour index + 1; 0 for none).
+uintptr_t classBackground(HWND window);
 
 // Scroll bars of a window (WS_HSCROLL / WS_VSCROLL).
 int setScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/Types.h"
+#include "platform/gdi/Geometry.h"
 
 struct HWND__;
 using HWND = HWND__*;  // a window; also names windows of other processes of the device
@@ -26,23 +27,6 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
-#ifndef VELMORA_GEOMETRY_TYPES
-#define VELMORA_GEOMETRY_TYPES
-struct POINT {
-    LONG x = 0;
-    LONG y = 0;
-};
-struct SIZE {
-    LONG cx = 0;
-    LONG cy = 0;
-};
-struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
-};
-#endif
 
 // A message as the queue hands it out.
 struct MSG {
