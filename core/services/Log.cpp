@@ -181,7 +181,7 @@ LogScope::~LogScope() {
     }
 }
 
-#ifdef VELMORA_LOG_QVR_DLL_EXTRAS
+#ifdef VELMORA_LOG_WITH_BINARY
 
 void CLog::LogBinary(const void* data, int length) {
     LogPrintf(u"***Binary data (%d bytes)", length);
@@ -197,6 +197,10 @@ void CLog::LogBinary(const void* data, int length) {
     }
     LogPrintf(u"***End binary data");
 }
+
+#endif
+
+#ifdef VELMORA_LOG_EXPORT_LOG_ERROR
 
 extern "C" __attribute__((visibility("default"))) void logError(const char16_t* text, DWORD code) {
     GetLog()->LogPrintf(u"%s %08lx", text, static_cast<unsigned long>(code));
