@@ -11,6 +11,7 @@
 
 #include "core/database/CQVRDatabase.h"
 #include "core/database/RecordLayout.h"
+#include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/core/database/RecordBuilders.h"

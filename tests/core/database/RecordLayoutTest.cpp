@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/database/RecordLayout.h"
+#include "platform/text/WideText.h"
 
 namespace {
 

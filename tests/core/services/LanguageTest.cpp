@@ -12,8 +12,7 @@ constexpr DWORD kEnglish = 0x09, kGerman = 0x07, kItalian = 0x10, kSpanish = 0x0
 
 // English dialogs 1130-1146 and strings 1-95 with German and Italian copies;
 // the French strings lack 83 and there is no French dialog 1131.
-ResourceTable partlyTranslated() {
-    ResourceTable t;
+void fillPartlyTranslated(ResourceTable& t) {
     for (UINT n = 130; n <= 146; ++n) {
         t.addDialog(1000 + n);
         t.addDialog(2000 + n);
@@ -28,11 +27,11 @@ ResourceTable partlyTranslated() {
         if (n != 83) t.addString(4000 + n, u"fr");
     }
     t.addString(3047, u"");  // an empty Spanish copy counts as missing
-    return t;
 }
 
 TEST(LanguageMapping, DialogAndStringIdsFollowTheLanguage) {
-    ResourceTable t = partlyTranslated();
+    ResourceTable t;
+    fillPartlyTranslated(t);
     struct Case {
         DWORD language;
         UINT id;
