@@ -99,7 +99,7 @@ TEST_F(DecStringTest, TheKeyCanBeSetForTheDevice) {
         const uint8_t custom[6] = {1, 2, 3, 4, 5, 6};
         ASSERT_EQ(key->set(Decrypt::kScrambleKeyValueName, plat::kRegBinary, custom, sizeof custom), 0);
     }
-    EXPECT_EQ(scramble(std::string("\x01\x02\x03\x04\x05\x06\x07", 7)), "00000000000000" "06");
+    EXPECT_EQ(scramble(std::string("\x01\x02\x03\x04\x05\x06\x07", 7)), "000000000000" "06");
     EXPECT_EQ(Decrypt::scrambleKey()[5], 6);
 }
 
