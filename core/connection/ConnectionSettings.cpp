@@ -25,6 +25,7 @@ constexpr char16_t kBrowserBitKey[] = u"Software\\Velmora\\Velmora\\Settings\\Bi
 constexpr size_t kLongInitChars = 255;
 constexpr size_t kSimPinChars = 20;        // 19 characters and the NUL
 constexpr size_t kServerHostBytes = 255;   // 126 characters and the NUL
+constexpr size_t kUserDataChars = 100;
 
 std::optional<RegistryKey> openConnection() { return RegistryKey::open(Hive::LocalMachine, kConnectionKey); }
 std::optional<RegistryKey> createKey(const char16_t* path) { return RegistryKey::create(Hive::LocalMachine, path); }
@@ -239,6 +240,30 @@ void getSimPinString(std::u16string& command) {
             command = *value;
         }
     }
+}
+
+BOOL GetUserData(std::u16string& user, std::u16string& password) {
+    user.clear();
+    password.clear();
+    auto key = openConnection();
+    if (!key) {
+        return FALSE;
+    }
+    user = key->getString(u"UData1", (kUserDataChars + 1) * sizeof(WCHAR)).value_or(std::u16string());
+    password = plat::readSecretString(*key, u"UData2", kUserDataChars + 1).value_or(std::u16string());
+    return TRUE;
+}
+
+BOOL StoreUserData(const std::u16string& user, const std::u16string& password) {
+    auto key = createKey(kConnectionKey);
+    if (!key) {
+        return FALSE;
+    }
+    std::u16string_view userText(user);
+    std::u16string_view passwordText(password);
+    bool written = key->setString(u"UData1", userText.substr(0, kUserDataChars)) == 0 &&
+                   plat::writeSecretString(*key, u"UData2", passwordText.substr(0, kUserDataChars)) == 0;
+    return written ? TRUE : FALSE;
 }
 
 LONG putServerHostPort(const WCHAR* host, const WORD* port) {

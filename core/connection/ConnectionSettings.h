@@ -4,7 +4,7 @@
 // Security), and the proxy host and port in the browser settings
 // (HKCU\Software\Velmora\Velmora\Settings\Bit).
 //
-// Passwords (VPNpassword) and the SIM PIN command (SIMPINSAVED) are stored
+// Passwords (VPNpassword, UData2) and the SIM PIN command (SIMPINSAVED) are stored
 // protected; plain values written by older installations are still read and
 // are replaced by the protected form at the next write.
 
@@ -72,6 +72,12 @@ void getLongInitString(std::u16string& text);
 void setSimPinString(const std::u16string& command);
 // SIMPINSAVED (at most 19 characters), empty when absent.
 void getSimPinString(std::u16string& command);
+
+// The user name and password of the dial-up entry (UData1, UData2; at most
+// 100 characters each). The password is stored protected. Missing values read
+// as empty texts; FALSE when the key is missing.
+BOOL GetUserData(std::u16string& user, std::u16string& password);
+BOOL StoreUserData(const std::u16string& user, const std::u16string& password);
 
 // Writes the proxy host and port into the browser settings, which must exist;
 // returns the registry error (0 on success).

@@ -254,20 +254,24 @@ BOOL addReplacing(CONN_ELEM kind, const void* record, const char16_t* failureMes
     if (!db) {
         return FALSE;
     }
-    plat::Transaction transaction;
-    std::optional<ObjectId> present;
-    if (kind == ELEM_OVERRIDE) {
-        auto* over = static_cast<const OVERRIDE*>(record);
-        DWORD index = 0;
-        present = seekOverride(*db, over->ispId, over->connKind, &index);
-    } else if (kind != ELEM_DISABLE) {
-        present = seekKey(*db, layout->keyPropId, fieldInteger(*findField(*layout, layout->keyPropId), record));
+    bool stored = false;
+    {
+        plat::Transaction transaction;
+        std::optional<ObjectId> present;
+        if (kind == ELEM_OVERRIDE) {
+            auto* over = static_cast<const OVERRIDE*>(record);
+            DWORD index = 0;
+            present = seekOverride(*db, over->ispId, over->connKind, &index);
+        } else if (kind != ELEM_DISABLE) {
+            present = seekKey(*db, layout->keyPropId, fieldInteger(*findField(*layout, layout->keyPropId), record));
+        }
+        if (present) {
+            db->deleteRecord(*present);
+        }
+        stored = db->write(0, recordToProperties(*layout, record)) != 0 && transaction.commit();
     }
-    if (present) {
-        db->deleteRecord(*present);
-    }
-    bool stored = db->write(0, recordToProperties(*layout, record)) != 0 && transaction.commit();
     if (!stored) {
+        // Shown once the store is free again: the box may run other code.
         if (failureMessage) {
             plat::ui::messageBox(failureMessage, kMessageCaption, plat::ui::MB_OK);
         }

@@ -170,6 +170,24 @@ TEST_F(ConnectionSettingsTest, SimPinIsStoredProtectedAndRemovedWhenEmpty) {
     EXPECT_NE(connection().query(u"SIMPINSAVED", &value), 0);
 }
 
+TEST_F(ConnectionSettingsTest, DialUpPasswordIsStoredProtected) {
+    std::u16string user = u"x", password = u"y";
+    EXPECT_FALSE(GetUserData(user, password));
+    EXPECT_TRUE(user.empty());
+    ASSERT_TRUE(StoreUserData(u"alice", u"pa55word"));
+    ASSERT_TRUE(GetUserData(user, password));
+    EXPECT_EQ(user, u"alice");
+    EXPECT_EQ(password, u"pa55word");
+    EXPECT_FALSE(containsWide(rawBytes(connection(), u"UData2"), u"pa55word"));
+
+    connection().setString(u"UData2", u"legacy");
+    ASSERT_TRUE(GetUserData(user, password));
+    EXPECT_EQ(password, u"legacy");
+    ASSERT_TRUE(StoreUserData(std::u16string(120, u'u'), u"p"));
+    ASSERT_TRUE(GetUserData(user, password));
+    EXPECT_EQ(user.size(), 100u);
+}
+
 TEST_F(ConnectionSettingsTest, LongInitString) {
     std::u16string text = u"stale";
     getLongInitString(text);
