@@ -30,7 +30,7 @@ public:
 class VirtualClock {
 public:
     // realSliceMs: how long each empty poll really blocks.
-    explicit VirtualClock(uint32_t realSliceMs = 10);
+    explicit VirtualClock(uint32_t realSliceMs = 5);
     ~VirtualClock();
     VirtualClock(const VirtualClock&) = delete;
     VirtualClock& operator=(const VirtualClock&) = delete;

@@ -109,7 +109,7 @@ ModemResult exchange(Link& link, const std::string& command, uint32_t limitMs)
             return ModemResult::NoCarrier;
         if (DeviceClock::nowMs() - start >= limitMs)
             return ModemResult::None;
-        link.port.waitReadable(50);
+        link.port.waitReadable(250);
     }
     return ModemResult::None;
 }

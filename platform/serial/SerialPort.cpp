@@ -236,7 +236,9 @@ size_t SerialPort::read(void* buffer, size_t capacity, DWORD* error)
             return size_t(n);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 || (n < 0 && errno == EIO)) {
+        // With VMIN and VTIME at 0 an empty read returns 0: nothing has arrived.
+        // A vanished peer shows as EIO (a pseudo-terminal whose other side closed).
+        if (n < 0 && errno == EIO) {
             if (error)
                 *error = kErrHandleEof;
         } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {

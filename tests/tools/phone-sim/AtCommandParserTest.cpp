@@ -46,7 +46,8 @@ TEST(AtCommandParser, ParsesRealCommandLines)
         SCOPED_TRACE(c.line);
         phonesim::AtLine parsed = parseAtLine(c.line);
         EXPECT_EQ(parsed.valid, c.valid);
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(parsed.commands, c.commands);
+        }
     }
 }
