@@ -12,6 +12,15 @@
 
 namespace plat::ui {
 
+// The answers, also reachable as plat::ui::IDOK ...
+using ::IDABORT;
+using ::IDCANCEL;
+using ::IDIGNORE;
+using ::IDNO;
+using ::IDOK;
+using ::IDRETRY;
+using ::IDYES;
+
 enum MessageBoxFlags : UINT {
     MB_OK = 0x0,
     MB_OKCANCEL = 0x1,
