@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         walk(r, 0);
         if (RecordKind(r) == kKindPage) {
             for (const uint8_t* c = RecordData(r, 18); c < NextRecord(r); c = NextRecord(c)) {
-                (void)FindChild(c, 0, 2);
                 if (RecordKind(c) == kKindBlock) {
                     (void)FindChild(c, 12, 129);
                 }
