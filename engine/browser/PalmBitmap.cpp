@@ -43,7 +43,9 @@ PalmBitmapOutcome palmBitmapToDib(const uint8_t* data, size_t length, const Colo
     const PalmBitmapHeader& h = *header;
     const int depth = h.pixelSize;
     if ((h.flags & (kPalmBitmapCompressed | kPalmBitmapHasColorTable)) ||
-        (depth != 2 && depth != 4 && depth != 8 && depth != 16) || h.width == 0 || h.height == 0)
+        (depth != 2 && depth != 4 && depth != 8 && depth != 16) || h.width == 0 || h.height == 0 ||
+        h.width + 1 > plat::gdi::kMaxDibSide || h.height > plat::gdi::kMaxDibSide ||
+        static_cast<int64_t>(h.width + 1) * h.height > plat::gdi::kMaxDibPixels)
         return PalmBitmapOutcome::NotShown;
     const size_t minRow = (static_cast<size_t>(h.width) * depth + 7) / 8;
     const size_t rows = static_cast<size_t>(h.rowBytes) * h.height;

@@ -34,7 +34,7 @@ std::optional<PalmBitmapHeader> readPalmBitmapHeader(const uint8_t* data, size_t
 
 enum class PalmBitmapOutcome {
     Converted,
-    NotShown,   // compressed, with its own colour table, empty, or a depth other than 2, 4, 8, 16
+    NotShown,   // compressed, with its own colour table, empty, too large, or a depth other than 2, 4, 8, 16
     Malformed,  // rows shorter than the width or reaching past the data
     NoMemory,
 };

@@ -77,7 +77,8 @@ TEST(PalmBitmapTest, RefusesWhatIsNotShownOrDoesNotFit) {
         {"header cut off", std::vector<uint8_t>(10), PalmBitmapOutcome::Malformed},
         {"rows narrower than the width", palmBitmap(4, 1, 2, 8, {0, 0}), PalmBitmapOutcome::Malformed},
         {"rows past the data", palmBitmap(2, 3, 2, 8, {0, 0, 0, 0}), PalmBitmapOutcome::Malformed},
-        {"huge claim", palmBitmap(65535, 65535, 65535, 8, {0}), PalmBitmapOutcome::Malformed},
+        {"too large to show", palmBitmap(65535, 65535, 65535, 8, {0}), PalmBitmapOutcome::NotShown},
+        {"large claim, little data", palmBitmap(1000, 1000, 1000, 8, {0}), PalmBitmapOutcome::Malformed},
     };
     for (const Case& c : cases) {
         PalmDib dib;
