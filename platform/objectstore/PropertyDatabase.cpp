@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/objectstore/RecordCodec.h"
+#include "platform/objectstore/ReadScope.h"
 #include "platform/objectstore/RecordOrder.h"
 #include "platform/objectstore/SortKey.h"
 #include "platform/objectstore/StoreConnection.h"
@@ -615,6 +616,7 @@ std::optional<PropertyDatabase> PropertyDatabase::openById(ObjectId oid, uint16_
             return std::nullopt;
         }
         std::lock_guard lock(connection->mutex());
+        ReadScope reading(*connection);
         auto row = databaseById(*connection, oid);
         if (!row) {
             return std::nullopt;
@@ -681,6 +683,7 @@ std::vector<DatabaseInfo> PropertyDatabase::enumerate(std::optional<DWORD> type,
             return all;
         }
         std::lock_guard lock(connection->mutex());
+        ReadScope reading(*connection);
         std::vector<DatabaseRow> rows;
         {
             Statement st = connection->prepare("SELECT oid, name, type, sorts FROM databases ORDER BY oid");
@@ -714,6 +717,7 @@ DatabaseInfo PropertyDatabase::info() const {
     }
     return guarded<DatabaseInfo>({}, [&] {
         std::lock_guard lock(impl_->connection->mutex());
+        ReadScope reading(*impl_->connection);
         auto row = databaseById(*impl_->connection, impl_->database);
         if (!row) {
             return DatabaseInfo{};
@@ -783,6 +787,7 @@ std::optional<ObjectId> PropertyDatabase::seek(SeekType how, int64_t value, DWOR
     }
     return guarded<std::optional<ObjectId>>(std::nullopt, [&]() -> std::optional<ObjectId> {
         std::lock_guard lock(impl_->connection->mutex());
+        ReadScope reading(*impl_->connection);
         std::optional<std::vector<uint8_t>> key;
         if (how == SeekType::ValueFirstEqual || how == SeekType::ValueNextEqual) {
             const SortOrder* order = impl_->sortOrder();
@@ -806,6 +811,7 @@ std::optional<ObjectId> PropertyDatabase::seekValue(SeekType how, const Property
     }
     return guarded<std::optional<ObjectId>>(std::nullopt, [&]() -> std::optional<ObjectId> {
         std::lock_guard lock(impl_->connection->mutex());
+        ReadScope reading(*impl_->connection);
         const SortOrder* order = impl_->sortOrder();
         auto key = order ? SortKey::forValue(*order, value) : std::nullopt;
         if (!key) {
@@ -823,6 +829,7 @@ std::optional<DWORD> PropertyDatabase::currentIndex() {
     }
     return guarded<std::optional<DWORD>>(std::nullopt, [&] {
         std::lock_guard lock(impl_->connection->mutex());
+        ReadScope reading(*impl_->connection);
         return impl_->currentIndex();
     });
 }
@@ -842,6 +849,7 @@ std::optional<std::vector<Property>> PropertyDatabase::read(const std::vector<ui
     }
     return guarded<std::optional<std::vector<Property>>>(std::nullopt, [&] {
         std::lock_guard lock(impl_->connection->mutex());
+        ReadScope reading(*impl_->connection);
         return impl_->read(wanted);
     });
 }
@@ -871,16 +879,18 @@ bool PropertyDatabase::deleteRecord(ObjectId oid) {
 Transaction::Transaction(VolumeId volume) : volume_(volume) {
     guarded(false, [&] {
         connection_ = connectionFor(volume_);
-        if (!connection_) {
-            return false;
-        }
-        connection_->mutex().lock();
-        active_ = connection_->beginWrite();
-        if (!active_) {
-            connection_->mutex().unlock();
+        if (connection_) {
+            connection_->mutex().lock();
+            active_ = connection_->beginWrite();
+            if (!active_) {
+                connection_->mutex().unlock();
+            }
         }
         return active_;
     });
+    if (!active_) {
+        error_ = lastError();
+    }
 }
 
 Transaction::~Transaction() {
@@ -892,7 +902,8 @@ Transaction::~Transaction() {
 
 bool Transaction::commit() {
     if (!active_) {
-        setLastError(kErrInvalidHandle);
+        // Never started, or already ended.
+        setLastError(error_ != kErrSuccess ? error_ : kErrInvalidHandle);
         return false;
     }
     active_ = false;

@@ -5,7 +5,7 @@
 namespace plat {
 
 RecordOrder::RecordOrder(StoreConnection& connection, ObjectId database, int slot)
-    : connection_(connection), database_(database), column_("k" + std::to_string(slot)) {}
+    : connection_(connection), database_(database), column_{'k', static_cast<char>('0' + slot)} {}
 
 std::string RecordOrder::sql(const char* pattern) const {
     // "$" stands for the key column of the order.
