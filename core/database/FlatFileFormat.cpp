@@ -1,0 +1,186 @@
+#include "core/database/FlatFileFormat.h"
+
+#include <array>
+#include <limits>
+
+#include "core/database/BigEndian.h"
+
+namespace velmora::flatfile {
+
+using bytes::appendBE16;
+using bytes::appendBE32;
+using bytes::appendLE16;
+using bytes::readBE16;
+using bytes::readBE32;
+
+namespace {
+
+constexpr std::array<std::string_view, kRecordSectionCount> kLayouts{
+    "TTIIIIIIIIIIIITTT",             // PHONE 101-117
+    "TTITTTT",                       // COUNTRY 201-207
+    "TTTTTTTTTTIITTTTTTITTIIIIIII",  // ISP 301-328
+    "TIIITT",                        // CONN_TYPE 401-406
+    "TTTTTTT",                       // EMAIL 501-507
+    "IT",                            // PROTOCOL 601-602
+    "IIIITIII",                      // ROAMING 701-708
+    "ITTTTTTTTIIII",                 // OVERRIDE 801-813
+    "IT",                            // PROXY_SERVER 901-902
+    "ITTTIII",                       // APP 1001-1007
+    "IIT",                           // ACCESS 1101-1103
+    "IIIIII",                        // DISABLE 1201-1206
+};
+
+// A cursor over the file that never moves past its end.
+class Cursor {
+public:
+    explicit Cursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    bool atEnd() const { return at_ == bytes_.size(); }
+    size_t left() const { return bytes_.size() - at_; }
+    std::optional<std::span<const uint8_t>> take(uint64_t n) {
+        if (n > left()) {
+            return std::nullopt;
+        }
+        auto out = bytes_.subspan(at_, static_cast<size_t>(n));
+        at_ += static_cast<size_t>(n);
+        return out;
+    }
+    std::optional<uint16_t> be16() {
+        auto b = take(2);
+        return b ? std::optional<uint16_t>(readBE16(b->data())) : std::nullopt;
+    }
+    std::optional<uint32_t> be32() {
+        auto b = take(4);
+        return b ? std::optional<uint32_t>(readBE32(b->data())) : std::nullopt;
+    }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t at_ = 0;
+};
+
+bool readRecord(Cursor& cursor, std::string_view layout, FlatRecord& record) {
+    record.resize(layout.size());
+    for (size_t i = 0; i < layout.size(); ++i) {
+        FieldValue& field = record[i];
+        field.isText = layout[i] == 'T';
+        field.text.clear();
+        field.number = 0;
+        if (!field.isText) {
+            auto v = cursor.be32();
+            if (!v) {
+                return false;
+            }
+            field.number = *v;
+            continue;
+        }
+        auto length = cursor.be16();
+        if (!length) {
+            return false;
+        }
+        auto units = cursor.take(2u * *length);
+        if (!units) {
+            return false;
+        }
+        field.text.resize(*length);
+        for (size_t u = 0; u < *length; ++u) {
+            field.text[u] = static_cast<char16_t>((*units)[2 * u] | ((*units)[2 * u + 1] << 8));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string_view recordLayout(uint16_t kind) {
+    return kind < kRecordSectionCount ? kLayouts[kind] : std::string_view{};
+}
+
+std::optional<uint64_t> rawSectionBytes(uint16_t id, uint32_t count) {
+    switch (id) {
+        case SECTION_APP_FILE: return count;
+        case SECTION_VPN_CONFIG: return kVpnConfigBytes;
+        case SECTION_SECURITY_CONFIG: return kSecurityConfigBytes;
+        case SECTION_WINS_CONFIG: return kWinsConfigBytes;
+        case SECTION_USER_LEVEL: return kUserLevelBytes;
+        default: return std::nullopt;
+    }
+}
+
+bool isKnownSection(uint16_t id) { return id < kRecordSectionCount || rawSectionBytes(id, 0).has_value(); }
+
+void appendSectionHeader(std::vector<uint8_t>& out, uint16_t id, uint32_t count) {
+    appendBE16(out, kFormatVersion);
+    appendBE16(out, id);
+    appendBE32(out, count);
+}
+
+bool appendRecord(std::vector<uint8_t>& out, uint16_t kind, const FlatRecord& record) {
+    std::string_view layout = recordLayout(kind);
+    if (layout.empty() || layout.size() != record.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < layout.size(); ++i) {
+        if (record[i].isText != (layout[i] == 'T') ||
+            record[i].text.size() > std::numeric_limits<uint16_t>::max()) {
+            return false;
+        }
+    }
+    for (const auto& field : record) {
+        if (!field.isText) {
+            appendBE32(out, field.number);
+            continue;
+        }
+        appendBE16(out, static_cast<uint16_t>(field.text.size()));
+        for (char16_t unit : field.text) {
+            appendLE16(out, unit);
+        }
+    }
+    return true;
+}
+
+ParseResult parseFlatFile(std::span<const uint8_t> file, FlatFileVisitor& visitor) {
+    Cursor cursor(file);
+    if (cursor.atEnd()) {
+        return ParseResult::Empty;
+    }
+    FlatRecord record;
+    while (!cursor.atEnd()) {
+        auto version = cursor.be16();
+        auto id = cursor.be16();
+        auto count = cursor.be32();
+        if (!version || !id || !count) {
+            return ParseResult::Truncated;
+        }
+        if (*version != kFormatVersion) {
+            return ParseResult::BadVersion;
+        }
+        if (!isKnownSection(*id)) {
+            return ParseResult::UnknownSection;
+        }
+        if (!visitor.section(*id, *count)) {
+            return ParseResult::Stopped;
+        }
+        if (*id < kRecordSectionCount) {
+            std::string_view layout = recordLayout(*id);
+            for (uint32_t i = 0; i < *count; ++i) {
+                if (!readRecord(cursor, layout, record)) {
+                    return ParseResult::Truncated;
+                }
+                if (!visitor.record(*id, record)) {
+                    return ParseResult::Stopped;
+                }
+            }
+            continue;
+        }
+        auto content = cursor.take(*rawSectionBytes(*id, *count));
+        if (!content) {
+            return ParseResult::Truncated;
+        }
+        if (!visitor.raw(*id, *content)) {
+            return ParseResult::Stopped;
+        }
+    }
+    return ParseResult::Complete;
+}
+
+}  // namespace velmora::flatfile
