@@ -5,9 +5,9 @@
 // A TOC record starts with six big-endian 32-bit words: mark (1000), id, two
 // words of its own, a fourth word, and the count c of listed records; then c
 // big-endian 16-bit record numbers, then the record's name as NUL-terminated
-// 8-bit text. The first TOC record (mark 1000, id 0) is the master; the TOC
-// records of the fixed kinds 0-7 follow it directly, and named ones
-// ("ymail", "yoverr") follow behind those.
+// 8-bit text. The first TOC record (mark 1000, id 0) is the master: the TOC
+// record of kind k lies k records behind it (the master being kind 0's), and
+// the named ones ("ymail", "yoverr") follow behind those.
 
 #include <cstdint>
 #include <string>

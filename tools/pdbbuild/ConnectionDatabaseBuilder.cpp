@@ -70,12 +70,12 @@ std::vector<uint8_t> ConnectionDatabaseBuilder::build() const {
         }
     }
     if (withToc_) {
-        writer.addRecord(tocRecord(0, {}, "ytoc"));
+        // The TOC record of kind 0 (id 0) is the master; kinds 1-7 follow it.
         for (uint32_t kind = 0; kind < byType.size(); ++kind) {
-            writer.addRecord(tocRecord(kind + 1, byType[kind], "ykind" + std::to_string(kind)));
+            writer.addRecord(tocRecord(kind, byType[kind], "ykind" + std::to_string(kind)));
         }
-        writer.addRecord(tocRecord(9, mail, "ymail"));
-        writer.addRecord(tocRecord(10, overrides, "yoverr"));
+        writer.addRecord(tocRecord(8, mail, "ymail"));
+        writer.addRecord(tocRecord(9, overrides, "yoverr"));
     }
     return writer.build();
 }

@@ -2,7 +2,8 @@
 // Builds a Palm-format connection database from records given as the texts
 // the file carries (already in their scrambled form where the file has it):
 // typed data records, mail presets and overrides, and behind them the table of
-// contents (master, one TOC record per fixed kind, "ymail" and "yoverr").
+// contents (one TOC record per fixed kind 0-7, the first being the master,
+// then "ymail" and "yoverr").
 
 #include <cstdint>
 #include <optional>

@@ -121,7 +121,7 @@ TEST_F(PalmReaderTest, HostileEntriesAreRefused) {
         void (*damage)(std::vector<uint8_t>&);
     };
     const Case cases[] = {
-        {"count beyond the entries", [](std::vector<uint8_t>& f) { f[76] = 0xFF; f[77] = 0xFF; f.resize(100); }},
+        {"count beyond the entries", [](std::vector<uint8_t>& f) { f[76] = 0xFF; f[77] = 0xFF; f.resize(80); }},
         {"offset beyond the end", [](std::vector<uint8_t>& f) { putBE32(f, kPdbHeaderSize, 0x7FFFFFF0); }},
         {"successor before the record", [](std::vector<uint8_t>& f) { putBE32(f, kPdbHeaderSize + 8, 10); }},
     };
@@ -222,9 +222,8 @@ TEST_F(PalmReaderTest, HostileTocRecords) {
     ConnectionDatabaseBuilder builder;
     builder.setWithToc(false);
     builder.addTyped(5, {"1", "GSM"});
-    builder.addRaw(ConnectionDatabaseBuilder::tocRecord(0, {}, "ytoc"));
-    for (int k = 0; k < 8; ++k) {
-        builder.addRaw(ConnectionDatabaseBuilder::tocRecord(k + 1, {0}, "k"));
+    for (uint32_t k = 0; k < 8; ++k) {
+        builder.addRaw(ConnectionDatabaseBuilder::tocRecord(k, {0}, "k"));
     }
     auto longList = ConnectionDatabaseBuilder::tocRecord(9, {0}, "ymail");
     putBE32(longList, 20, 0x40000000);  // count far beyond the record
