@@ -1,6 +1,5 @@
 #include "core/database/FlatFileFormat.h"
 
-#include <array>
 #include <limits>
 
 #include "core/database/BigEndian.h"
@@ -15,20 +14,6 @@ using bytes::readBE32;
 
 namespace {
 
-constexpr std::array<std::string_view, kRecordSectionCount> kLayouts{
-    "TTIIIIIIIIIIIITTT",             // PHONE 101-117
-    "TTITTTT",                       // COUNTRY 201-207
-    "TTTTTTTTTTIITTTTTTITTIIIIIII",  // ISP 301-328
-    "TIIITT",                        // CONN_TYPE 401-406
-    "TTTTTTT",                       // EMAIL 501-507
-    "IT",                            // PROTOCOL 601-602
-    "IIIITIII",                      // ROAMING 701-708
-    "ITTTTTTTTIIII",                 // OVERRIDE 801-813
-    "IT",                            // PROXY_SERVER 901-902
-    "ITTTIII",                       // APP 1001-1007
-    "IIT",                           // ACCESS 1101-1103
-    "IIIIII",                        // DISABLE 1201-1206
-};
 
 // A cursor over the file that never moves past its end.
 class Cursor {
@@ -91,10 +76,6 @@ bool readRecord(Cursor& cursor, std::string_view layout, FlatRecord& record) {
 
 }  // namespace
 
-std::string_view recordLayout(uint16_t kind) {
-    return kind < kRecordSectionCount ? kLayouts[kind] : std::string_view{};
-}
-
 std::optional<uint64_t> rawSectionBytes(uint16_t id, uint32_t count) {
     switch (id) {
         case SECTION_APP_FILE: return count;
@@ -115,13 +96,11 @@ void appendSectionHeader(std::vector<uint8_t>& out, uint16_t id, uint32_t count)
 }
 
 bool appendRecord(std::vector<uint8_t>& out, uint16_t kind, const FlatRecord& record) {
-    std::string_view layout = recordLayout(kind);
-    if (layout.empty() || layout.size() != record.size()) {
+    if (!records::matchesLayout(kind, record)) {
         return false;
     }
-    for (size_t i = 0; i < layout.size(); ++i) {
-        if (record[i].isText != (layout[i] == 'T') ||
-            record[i].text.size() > std::numeric_limits<uint16_t>::max()) {
+    for (const auto& field : record) {
+        if (field.text.size() > std::numeric_limits<uint16_t>::max()) {
             return false;
         }
     }

@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "core/database/RecordFields.h"
+
 namespace velmora::flatfile {
 
 inline constexpr uint16_t kFormatVersion = 1;
 inline constexpr size_t kSectionHeaderSize = 8;
-inline constexpr uint16_t kRecordSectionCount = 12;  // ids 0-11
+inline constexpr uint16_t kRecordSectionCount = records::kRecordKinds;  // ids 0-11
 
 enum SectionId : uint16_t {
     SECTION_APP_FILE = 9999,
@@ -35,20 +37,10 @@ inline constexpr size_t kSecurityConfigBytes = 16;
 inline constexpr size_t kWinsConfigBytes = 100;
 inline constexpr size_t kUserLevelBytes = 4;
 
-// One field of a record as the file carries it.
-struct FieldValue {
-    bool isText = false;
-    uint32_t number = 0;
-    std::u16string text;
+using records::FieldValue;
+using FlatRecord = records::RecordFields;
+using records::recordLayout;
 
-    static FieldValue ofNumber(uint32_t v) { FieldValue f; f.number = v; return f; }
-    static FieldValue ofText(std::u16string t) { FieldValue f; f.isText = true; f.text = std::move(t); return f; }
-};
-using FlatRecord = std::vector<FieldValue>;
-
-// The field types of a record kind, in order: 'I' integer, 'T' text. Empty for
-// an id that is not a record kind.
-std::string_view recordLayout(uint16_t kind);
 // Bytes a raw section's content takes, from its id and count; nullopt for an
 // id that is neither a record kind nor a raw section.
 std::optional<uint64_t> rawSectionBytes(uint16_t id, uint32_t count);
