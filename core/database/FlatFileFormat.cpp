@@ -14,7 +14,6 @@ using bytes::readBE32;
 
 namespace {
 
-
 // A cursor over the file that never moves past its end.
 class Cursor {
 public:
