@@ -1,0 +1,248 @@
+#include "platform/gdi/Font.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "platform/Error.h"
+#include "platform/gdi/FontImpl.h"
+
+namespace plat::gdi {
+
+namespace {
+
+enum class Family { Sans, Serif, Mono };
+
+Family familyFor(const LogFont& d) {
+    std::u16string face = d.faceName;
+    for (char16_t& c : face)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    const auto has = [&face](std::u16string_view part) { return face.find(part) != std::u16string::npos; };
+    if (has(u"courier") || has(u"mono") || has(u"console") || has(u"fixedsys"))
+        return Family::Mono;
+    if (has(u"sans") || has(u"tahoma") || has(u"arial") || has(u"gothic") || has(u"helvetica") ||
+        has(u"verdana") || has(u"system"))
+        return Family::Sans;
+    if (has(u"times") || has(u"serif") || has(u"georgia") || has(u"roman"))
+        return Family::Serif;
+    if ((d.pitchAndFamily & 0x03) == 1 /* FIXED_PITCH */ || (d.pitchAndFamily & 0xF0) == FF_MODERN)
+        return Family::Mono;
+    if ((d.pitchAndFamily & 0xF0) == FF_ROMAN)
+        return Family::Serif;
+    return Family::Sans;
+}
+
+std::filesystem::path fontDir() {
+    if (const char* dir = std::getenv("VELMORA_FONT_DIR"); dir && *dir)
+        return dir;
+    return "/usr/share/fonts/truetype/dejavu";
+}
+
+// One FreeType library and one Cairo font face per file, kept for the life of
+// the process: faces are shared by every font drawn from that file.
+class FontFaces {
+public:
+    static FontFaces& instance() {
+        static FontFaces* faces = new FontFaces;
+        return *faces;
+    }
+    cairo_font_face_t* faceFor(const std::filesystem::path& file) {
+        std::lock_guard lock(mutex_);
+        if (auto it = faces_.find(file); it != faces_.end())
+            return it->second;
+        if (!library_ && FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+            return nullptr;
+        }
+        FT_Face ftFace = nullptr;
+        if (FT_New_Face(library_, file.c_str(), 0, &ftFace) != 0)
+            return nullptr;
+        cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
+        static cairo_user_data_key_t key;
+        if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+            cairo_font_face_set_user_data(face, &key, ftFace, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); }) !=
+                CAIRO_STATUS_SUCCESS) {
+            cairo_font_face_destroy(face);
+            FT_Done_Face(ftFace);
+            return nullptr;
+        }
+        faces_.emplace(file, face);
+        return face;
+    }
+
+private:
+    std::mutex mutex_;
+    FT_Library library_ = nullptr;
+    std::map<std::filesystem::path, cairo_font_face_t*> faces_;
+};
+
+LONG ceilPixels(double v) { return static_cast<LONG>(std::ceil(v - 1e-6)); }
+
+}  // namespace
+
+LONG fontHeightForPoints(int points) { return -(points * kPixelsPerInch / 72); }
+
+std::filesystem::path Font::fileFor(const LogFont& d) {
+    const bool bold = d.weight >= FW_SEMIBOLD;
+    const bool italic = d.italic != 0;
+    std::string name;
+    switch (familyFor(d)) {
+    case Family::Sans: name = "DejaVuSans"; break;
+    case Family::Serif: name = "DejaVuSerif"; break;
+    case Family::Mono: name = "DejaVuSansMono"; break;
+    }
+    const bool serif = familyFor(d) == Family::Serif;
+    if (bold && italic)
+        name += serif ? "-BoldItalic" : "-BoldOblique";
+    else if (bold)
+        name += "-Bold";
+    else if (italic)
+        name += serif ? "-Italic" : "-Oblique";
+    return fontDir() / (name + ".ttf");
+}
+
+std::shared_ptr<const Font> Font::create(const LogFont& description) {
+    const std::filesystem::path file = fileFor(description);
+    cairo_font_face_t* face = FontFaces::instance().faceFor(file);
+    if (!face) {
+        setLastError(kErrFileNotFound);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->description = description;
+
+    // Em size: a negative height is the em, a positive one the cell height.
+    double em = 12;
+    FT_Face ft = nullptr;
+    {
+        // Read the design metrics through a temporary scaled font's face lock.
+        cairo_matrix_t unit, identity;
+        cairo_matrix_init_scale(&unit, 16, 16);
+        cairo_matrix_init_identity(&identity);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_scaled_font_t* probe = cairo_scaled_font_create(face, &unit, &identity, options);
+        cairo_font_options_destroy(options);
+        ft = cairo_ft_scaled_font_lock_face(probe);
+        if (!ft) {
+            cairo_scaled_font_destroy(probe);
+            setLastError(kErrFileNotFound);
+            return nullptr;
+        }
+        const double upm = ft->units_per_EM ? ft->units_per_EM : 2048;
+        const double cell = static_cast<double>(ft->ascender - ft->descender) / upm;
+        if (description.height < 0)
+            em = -static_cast<double>(description.height);
+        else if (description.height > 0)
+            em = std::max(1.0, std::round(description.height / (cell > 0 ? cell : 1.0)));
+        impl->underlineOffset = std::max<LONG>(1, std::lround(-ft->underline_position * em / upm));
+        impl->underlineThickness = std::max<LONG>(1, std::lround(ft->underline_thickness * em / upm));
+        if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)))
+            impl->strikeOffset = std::max<LONG>(1, std::lround(os2->yStrikeoutPosition * em / upm));
+        else
+            impl->strikeOffset = std::max<LONG>(1, std::lround(em / 3));
+        cairo_ft_scaled_font_unlock_face(probe);
+        cairo_scaled_font_destroy(probe);
+    }
+    impl->pixelSize = em;
+
+    cairo_matrix_t fontMatrix, ctm;
+    cairo_matrix_init_scale(&fontMatrix, em, em);
+    cairo_matrix_init_identity(&ctm);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    impl->scaled = cairo_scaled_font_create(face, &fontMatrix, &ctm, options);
+    cairo_font_options_destroy(options);
+    if (cairo_scaled_font_status(impl->scaled) != CAIRO_STATUS_SUCCESS) {
+        setLastError(kErrNotEnoughMemory);
+        return nullptr;
+    }
+
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(impl->scaled, &extents);
+    TextMetrics& m = impl->metrics;
+    m.ascent = ceilPixels(extents.ascent);
+    m.descent = ceilPixels(extents.descent);
+    m.height = m.ascent + m.descent;
+    m.internalLeading = std::max<LONG>(0, m.height - std::lround(em));
+    m.externalLeading = 0;
+    m.aveCharWidth = impl->glyph(U'x').advance;
+    m.maxCharWidth = ceilPixels(extents.max_x_advance);
+    m.weight = description.weight == FW_DONTCARE ? FW_NORMAL : description.weight;
+    m.italic = description.italic;
+    m.underlined = description.underline;
+    m.struckOut = description.strikeOut;
+    m.pitchAndFamily = description.pitchAndFamily;
+    return std::make_shared<const Font>(std::move(impl));
+}
+
+Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Font::~Font() = default;
+
+Font::Impl::~Impl() {
+    if (scaled)
+        cairo_scaled_font_destroy(scaled);
+}
+
+Font::Impl::Glyph Font::Impl::glyph(char32_t codePoint) const {
+    std::lock_guard lock(glyphsLock);
+    if (auto it = glyphs.find(codePoint); it != glyphs.end())
+        return it->second;
+    Glyph g;
+    if (FT_Face ft = cairo_ft_scaled_font_lock_face(scaled)) {
+        g.index = FT_Get_Char_Index(ft, codePoint);
+        cairo_ft_scaled_font_unlock_face(scaled);
+    }
+    cairo_glyph_t cg{g.index, 0, 0};
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(scaled, &cg, 1, &extents);
+    g.advance = std::lround(extents.x_advance);
+    glyphs.emplace(codePoint, g);
+    return g;
+}
+
+LONG Font::Impl::layout(std::u16string_view text, std::vector<PlacedGlyph>* out, LONG* advances) const {
+    LONG x = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        size_t units = 1;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            units = 2;
+        }
+        LONG advance = 0;
+        if (c >= 0x20 && c != 0x7F) {
+            const Glyph g = glyph(c);
+            advance = g.advance;
+            if (out)
+                out->push_back(PlacedGlyph{g.index, x, true});
+        }
+        if (advances) {
+            advances[i] = advance;
+            if (units == 2)
+                advances[i + 1] = 0;
+        }
+        x += advance;
+        i += units - 1;
+    }
+    return x;
+}
+
+const LogFont& Font::description() const { return impl_->description; }
+const TextMetrics& Font::metrics() const { return impl_->metrics; }
+double Font::pixelSize() const { return impl_->pixelSize; }
+
+SIZE Font::textExtent(std::u16string_view text) const {
+    return SIZE{impl_->layout(text, nullptr), impl_->metrics.height};
+}
+
+void Font::advances(std::u16string_view text, LONG* out) const { impl_->layout(text, nullptr, out); }
+
+}  // namespace plat::gdi

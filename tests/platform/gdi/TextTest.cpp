@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/StockObjects.h"
+
+using namespace plat::gdi;
+
+namespace {
+
+LogFont face(std::u16string name, LONG height, LONG weight = FW_NORMAL, BYTE italic = 0, BYTE pitchAndFamily = 0) {
+    LogFont f;
+    f.faceName = std::move(name);
+    f.height = height;
+    f.weight = weight;
+    f.italic = italic;
+    f.pitchAndFamily = pitchAndFamily;
+    return f;
+}
+
+// The box of all pixels that are not white; empty when there are none.
+RECT inkBox(const Surface& s) {
+    RECT box{s.width(), s.height(), -1, -1};
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            if (s.pixel(x, y) != kWhite) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box.right < 0 ? RECT{} : box;
+}
+
+TEST(FontTest, DeviceFacesMapOntoDejaVuFiles) {
+    struct Case {
+        LogFont font;
+        const char* file;
+    } cases[] = {
+        {face(u"Tahoma", -11), "DejaVuSans.ttf"},
+        {face(u"Arial", -13, FW_BOLD), "DejaVuSans-Bold.ttf"},
+        {face(u"Century Gothic", -13, FW_NORMAL, 1), "DejaVuSans-Oblique.ttf"},
+        {face(u"Microsoft Sans Serif", -12), "DejaVuSans.ttf"},
+        {face(u"Courier New", -12), "DejaVuSansMono.ttf"},
+        {face(u"Courier New", -12, FW_BOLD, 1), "DejaVuSansMono-BoldOblique.ttf"},
+        {face(u"Times New Roman", -12), "DejaVuSerif.ttf"},
+        {face(u"Times New Roman", -12, FW_NORMAL, 1), "DejaVuSerif-Italic.ttf"},
+        {face(u"", -12, FW_NORMAL, 0, FF_ROMAN), "DejaVuSerif.ttf"},
+        {face(u"", -12, FW_NORMAL, 0, FIXED_PITCH | FF_MODERN), "DejaVuSansMono.ttf"},
+        {face(u"System", -12, FW_SEMIBOLD), "DejaVuSans-Bold.ttf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Font::fileFor(c.font).filename(), c.file) << c.file;
+}
+
+TEST(FontTest, PointHeights) {
+    EXPECT_EQ(fontHeightForPoints(6), -8);
+    EXPECT_EQ(fontHeightForPoints(7), -9);
+    EXPECT_EQ(fontHeightForPoints(8), -10);
+    EXPECT_EQ(fontHeightForPoints(9), -12);
+    EXPECT_EQ(fontHeightForPoints(14), -18);
+}
+
+TEST(FontTest, ExtentsAreDeterministicAndAdditive) {
+    auto a = Font::create(face(u"Tahoma", -11));
+    auto b = Font::create(face(u"Tahoma", -11));
+    auto bold = Font::create(face(u"Tahoma", -11, FW_BOLD));
+    auto big = Font::create(face(u"Tahoma", -22));
+    ASSERT_TRUE(a && b && bold && big);
+    const SIZE hello = a->textExtent(u"Hello, world");
+    EXPECT_GT(hello.cx, 40);
+    EXPECT_EQ(hello, b->textExtent(u"Hello, world"));
+    EXPECT_EQ(hello.cy, a->metrics().height);
+    EXPECT_EQ(a->textExtent(u"Hello, ").cx + a->textExtent(u"world").cx, hello.cx);
+    EXPECT_GE(bold->textExtent(u"Hello, world").cx, hello.cx);
+    EXPECT_GT(big->textExtent(u"Hello, world").cx, hello.cx * 3 / 2);
+    EXPECT_EQ(a->textExtent(u"").cx, 0);
+    EXPECT_EQ(a->textExtent(u"\r\n").cx, 0);
+    // Cell height (positive) against character height (negative).
+    auto cell = Font::create(face(u"Tahoma", 13));
+    ASSERT_TRUE(cell);
+    EXPECT_LE(cell->metrics().height, 14);
+    EXPECT_GE(cell->metrics().height, 12);
+    EXPECT_GT(a->metrics().ascent, a->metrics().descent);
+}
+
+TEST(FontTest, ExtentsAreThreadSafe) {
+    auto font = Font::create(face(u"Arial", -13));
+    ASSERT_TRUE(font);
+    const std::u16string text = u"The quick brown fox jumps over the lazy dog 0123456789";
+    auto fresh = Font::create(face(u"Arial", -13));
+    const SIZE expected = fresh->textExtent(text);
+    std::vector<std::thread> threads;
+    std::vector<SIZE> results(8);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i)
+                results[t] = font->textExtent(text.substr(0, text.size() - (i % 5)) + text.substr(text.size() - (i % 5)));
+        });
+    for (auto& th : threads)
+        th.join();
+    for (const SIZE& s : results)
+        EXPECT_EQ(s, expected);
+}
+
+TEST(FontTest, MissingFontFolderFailsClearly) {
+    setenv("VELMORA_FONT_DIR", "/nonexistent-velmora-fonts", 1);
+    EXPECT_FALSE(Font::create(face(u"Times New Roman", -17, FW_HEAVY, 1)));
+    unsetenv("VELMORA_FONT_DIR");
+}
+
+class DrawTextTest : public ::testing::Test {
+protected:
+    std::shared_ptr<Surface> surface = Surface::create(120, 40);
+    DeviceContext dc{surface};
+    std::shared_ptr<const Font> font = Font::create(face(u"Tahoma", -13));
+    void SetUp() override { dc.selectFont(font); }
+    RECT draw(std::u16string_view text, RECT r, UINT format) {
+        surface->fill(kWhite);
+        dc.drawText(text, r, format);
+        return inkBox(*surface);
+    }
+};
+
+TEST_F(DrawTextTest, AlignsHorizontallyAndVertically) {
+    const RECT area{10, 5, 110, 35};
+    const LONG width = font->textExtent(u"HIH").cx;
+    const RECT left = draw(u"HIH", area, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    const RECT centre = draw(u"HIH", area, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    const RECT right = draw(u"HIH", area, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM);
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_LE(std::abs(left.left - 10), 2);
+    EXPECT_LE(std::abs(right.right - 110), 2);
+    EXPECT_LE(std::abs(centre.left - (10 + (100 - width) / 2) - (left.left - 10)), 1);
+    EXPECT_LT(left.top, centre.top);
+    EXPECT_LT(centre.top, right.top);
+    EXPECT_LE(right.bottom, 35);
+    EXPECT_GE(left.top, 5);
+}
+
+TEST_F(DrawTextTest, ClipsToTheRectangleUnlessAskedNotTo) {
+    const RECT clipped = draw(u"MMMMMMMMMMMMMMMM", RECT{10, 5, 30, 30}, DT_SINGLELINE);
+    EXPECT_LE(clipped.right, 30);
+    const RECT free = draw(u"MMMMMMMMMMMMMMMM", RECT{10, 5, 30, 30}, DT_SINGLELINE | DT_NOCLIP);
+    EXPECT_GT(free.right, 60);
+}
+
+TEST_F(DrawTextTest, UsesTextColourAndOpaqueBackground) {
+    dc.setTextColor(RGB(255, 0, 0));
+    const RECT box = draw(u"H", RECT{0, 0, 50, 20}, DT_SINGLELINE);
+    bool red = false;
+    for (LONG y = box.top; y < box.bottom; ++y)
+        for (LONG x = box.left; x < box.right; ++x)
+            red |= surface->pixel(x, y) == RGB(255, 0, 0);
+    EXPECT_TRUE(red);
+    dc.setBkMode(OPAQUE);
+    dc.setBkColor(RGB(0, 255, 0));
+    surface->fill(kWhite);
+    dc.textOut(5, 5, u"H");
+    EXPECT_EQ(surface->pixel(5, 5), RGB(0, 255, 0));
+    EXPECT_EQ(surface->pixel(5 + font->textExtent(u"H").cx, 5), kWhite);
+}
+
+TEST_F(DrawTextTest, CalcRectWrapsAndMeasures) {
+    RECT r{0, 0, 1000, 0};
+    const int h = dc.drawText(u"one two", r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(r.right, font->textExtent(u"one two").cx);
+    EXPECT_EQ(h, font->metrics().height);
+    RECT narrow{0, 0, font->textExtent(u"one tw").cx, 0};
+    const int lines = dc.drawText(u"one two three", narrow, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(lines, 3 * font->metrics().height);
+    RECT two{0, 0, 1000, 0};
+    EXPECT_EQ(dc.drawText(u"a\nb", two, DT_CALCRECT), 2 * font->metrics().height);
+    RECT prefix{0, 0, 1000, 0};
+    dc.drawText(u"&Ok", prefix, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(prefix.right, font->textExtent(u"Ok").cx);
+}
+
+TEST_F(DrawTextTest, UnderlineRunsUnderTheWholeText) {
+    LogFont d = face(u"Tahoma", -13);
+    d.underline = 1;
+    dc.selectFont(Font::create(d));
+    const SIZE extent = dc.textExtent(u"a b");
+    surface->fill(kWhite);
+    dc.textOut(10, 5, u"a b");
+    bool underlined = false;
+    for (LONG y = 5 + dc.textMetrics().ascent; y < 5 + extent.cy && !underlined; ++y) {
+        bool full = true;
+        for (LONG x = 10; x < 10 + extent.cx; ++x)
+            full &= surface->pixel(x, y) == kBlack;
+        underlined = full;
+    }
+    EXPECT_TRUE(underlined);
+}
+
+}  // namespace
