@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/database/BigEndian.h"
+#include "core/database/RecordLayout.h"
 
 namespace velmora::flatfile {
 
@@ -42,19 +43,15 @@ private:
     size_t at_ = 0;
 };
 
-bool readRecord(Cursor& cursor, std::string_view layout, FlatRecord& record) {
-    record.resize(layout.size());
-    for (size_t i = 0; i < layout.size(); ++i) {
-        FieldValue& field = record[i];
-        field.isText = layout[i] == 'T';
-        field.text.clear();
-        field.number = 0;
-        if (!field.isText) {
+bool readRecord(Cursor& cursor, const RecordLayout& layout, FlatRecord& record) {
+    record.clear();
+    for (const FieldLayout& field : layout.fields) {
+        if (field.type == FieldType::Integer) {
             auto v = cursor.be32();
             if (!v) {
                 return false;
             }
-            field.number = *v;
+            record.push_back(plat::Property::ofU32(field.propId, *v));
             continue;
         }
         auto length = cursor.be16();
@@ -65,12 +62,18 @@ bool readRecord(Cursor& cursor, std::string_view layout, FlatRecord& record) {
         if (!units) {
             return false;
         }
-        field.text.resize(*length);
+        std::u16string text(*length, u'\0');
         for (size_t u = 0; u < *length; ++u) {
-            field.text[u] = static_cast<char16_t>((*units)[2 * u] | ((*units)[2 * u + 1] << 8));
+            text[u] = static_cast<char16_t>((*units)[2 * u] | ((*units)[2 * u + 1] << 8));
         }
+        record.push_back(plat::Property::ofText(field.propId, std::move(text)));
     }
     return true;
+}
+
+bool isInteger(plat::PropType type) {
+    return type == plat::PropType::UI4 || type == plat::PropType::I4 || type == plat::PropType::UI2 ||
+           type == plat::PropType::I2;
 }
 
 }  // namespace
@@ -95,21 +98,28 @@ void appendSectionHeader(std::vector<uint8_t>& out, uint16_t id, uint32_t count)
 }
 
 bool appendRecord(std::vector<uint8_t>& out, uint16_t kind, const FlatRecord& record) {
-    if (!records::matchesLayout(kind, record)) {
+    const RecordLayout* layout = kind < kRecordSectionCount ? recordLayout(kind) : nullptr;
+    if (!layout || layout->fields.size() != record.size()) {
         return false;
     }
-    for (const auto& field : record) {
-        if (field.text.size() > std::numeric_limits<uint16_t>::max()) {
+    for (size_t i = 0; i < record.size(); ++i) {
+        const FieldLayout& field = layout->fields[i];
+        const plat::Property& p = record[i];
+        bool fits = p.id == field.propId &&
+                    (field.type == FieldType::Integer ? isInteger(p.type)
+                                                      : p.type == plat::PropType::String &&
+                                                            p.text.size() <= std::numeric_limits<uint16_t>::max());
+        if (!fits) {
             return false;
         }
     }
-    for (const auto& field : record) {
-        if (!field.isText) {
-            appendBE32(out, field.number);
+    for (const auto& p : record) {
+        if (p.type != plat::PropType::String) {
+            appendBE32(out, static_cast<uint32_t>(p.integer));
             continue;
         }
-        appendBE16(out, static_cast<uint16_t>(field.text.size()));
-        for (char16_t unit : field.text) {
+        appendBE16(out, static_cast<uint16_t>(p.text.size()));
+        for (char16_t unit : p.text) {
             appendLE16(out, unit);
         }
     }
@@ -139,7 +149,7 @@ ParseResult parseFlatFile(std::span<const uint8_t> file, FlatFileVisitor& visito
             return ParseResult::Stopped;
         }
         if (*id < kRecordSectionCount) {
-            std::string_view layout = recordLayout(*id);
+            const RecordLayout& layout = *recordLayout(*id);
             for (uint32_t i = 0; i < *count; ++i) {
                 if (!readRecord(cursor, layout, record)) {
                     return ParseResult::Truncated;

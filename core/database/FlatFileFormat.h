@@ -6,22 +6,21 @@
 // big-endian length in UTF-16 code units followed by the code units
 // little-endian. The raw sections carry the corporate settings and the logo.
 //
-// This file holds the pure encoding and decoding; the reading and writing of
-// the databases and settings is FlatFileExport / FlatFileImport.
+// This file holds the pure encoding and decoding; reading and writing the
+// databases and settings is FlatFileExport and FlatFileImport.
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
-#include "core/database/RecordFields.h"
+#include "platform/objectstore/PropertyDatabase.h"
 
 namespace velmora::flatfile {
 
 inline constexpr uint16_t kFormatVersion = 1;
 inline constexpr size_t kSectionHeaderSize = 8;
-inline constexpr uint16_t kRecordSectionCount = records::kRecordKinds;  // ids 0-11
+inline constexpr uint16_t kRecordSectionCount = 12;  // ids 0-11, the record kinds
 
 enum SectionId : uint16_t {
     SECTION_APP_FILE = 9999,
@@ -37,35 +36,33 @@ inline constexpr size_t kSecurityConfigBytes = 16;
 inline constexpr size_t kWinsConfigBytes = 100;
 inline constexpr size_t kUserLevelBytes = 4;
 
-using records::FieldValue;
-using FlatRecord = records::RecordFields;
-using records::recordLayout;
+// A record as the file carries it: one property per field of its kind, in
+// property-id order, integers as UI4 and texts as String.
+using FlatRecord = std::vector<plat::Property>;
 
 // Bytes a raw section's content takes, from its id and count; nullopt for an
-// id that is neither a record kind nor a raw section.
+// id that is not a raw section.
 std::optional<uint64_t> rawSectionBytes(uint16_t id, uint32_t count);
 bool isKnownSection(uint16_t id);
 
 // Writing.
 void appendSectionHeader(std::vector<uint8_t>& out, uint16_t id, uint32_t count);
-// Appends a record; false (nothing appended) when its fields do not match the
-// kind's layout or a text is longer than 65535 code units.
+// Appends a record; false (nothing appended) when its fields are not the
+// kind's fields or a text is longer than 65535 code units.
 bool appendRecord(std::vector<uint8_t>& out, uint16_t kind, const FlatRecord& record);
 
-// Reading: the visitor gets each record and each raw section's content as the
-// parser meets them.
+// Reading: the visitor gets each section header, each record and each raw
+// section's content as the parser meets them; returning false stops the walk.
 class FlatFileVisitor {
 public:
     virtual ~FlatFileVisitor() = default;
-    // Called once per section, before its records or content; false stops the
-    // walk with ParseResult::Stopped.
     virtual bool section(uint16_t id, uint32_t count) { (void)id; (void)count; return true; }
     virtual bool record(uint16_t kind, const FlatRecord& record) { (void)kind; (void)record; return true; }
     virtual bool raw(uint16_t id, std::span<const uint8_t> content) { (void)id; (void)content; return true; }
 };
 
 enum class ParseResult {
-    Complete,        // every section read to the end of the file
+    Complete,        // every section read, up to the end of the file
     Empty,           // no section at all
     Truncated,       // the file ends inside a header, a record or a raw section
     BadVersion,      // a header whose format version is not 1

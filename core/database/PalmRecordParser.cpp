@@ -3,12 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/database/RecordLayout.h"
 #include "platform/text/WideText.h"
 
 namespace velmora::palm {
-
-using records::FieldValue;
-using records::RecordFields;
 
 namespace {
 
@@ -33,12 +31,40 @@ std::optional<std::vector<std::string_view>> splitTexts(std::span<const uint8_t>
     return texts;
 }
 
-bool setField(RecordFields& record, uint16_t kind, uint16_t propId, FieldValue value) {
-    auto index = records::fieldIndex(kind, propId);
-    if (!index || record[*index].isText != value.isText) {
+// The kind's record with every integer 0 and every text empty.
+ParsedRecord emptyRecord(const RecordLayout& layout) {
+    ParsedRecord record;
+    for (const FieldLayout& field : layout.fields) {
+        record.push_back(field.type == FieldType::Integer ? plat::Property::ofU32(field.propId, 0)
+                                                          : plat::Property::ofText(field.propId, {}));
+    }
+    return record;
+}
+
+plat::Property* fieldOf(ParsedRecord& record, uint16_t propId) {
+    for (auto& p : record) {
+        if (p.id == propId) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+bool setNumber(ParsedRecord& record, uint16_t propId, int32_t value) {
+    plat::Property* p = fieldOf(record, propId);
+    if (!p || p->type != plat::PropType::UI4) {
         return false;
     }
-    record[*index] = std::move(value);
+    p->integer = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool setText(ParsedRecord& record, uint16_t propId, std::u16string text) {
+    plat::Property* p = fieldOf(record, propId);
+    if (!p || p->type != plat::PropType::String) {
+        return false;
+    }
+    p->text = std::move(text);
     return true;
 }
 
@@ -54,7 +80,7 @@ uint16_t recordKindOf(FileRecordType type) {
         case FileRecordType::Roaming: return 6;
         case FileRecordType::ProxyServer: return 8;
     }
-    return records::kRecordKinds;
+    return kConnElemCount;
 }
 
 uint16_t recordKindOf(TocRecordKind kind) { return kind == TocRecordKind::MailPreset ? 4 : 7; }
@@ -87,17 +113,14 @@ uint32_t packDeviceCode(std::string_view code) {
     return packed;
 }
 
-std::optional<RecordFields> parseRecord(std::span<const FieldSpec> specs, uint16_t kind,
+std::optional<ParsedRecord> parseRecord(std::span<const FieldSpec> specs, uint16_t kind,
                                         std::span<const uint8_t> fields, const Unscrambler& unscramble) {
+    const RecordLayout* layout = recordLayout(kind);
     auto texts = splitTexts(fields, specs.size());
-    if (!texts) {
+    if (!layout || !texts) {
         return std::nullopt;
     }
-    RecordFields record = records::emptyRecord(kind);
-    if (record.empty()) {
-        return std::nullopt;
-    }
-    auto number = [](int32_t v) { return FieldValue::ofNumber(static_cast<uint32_t>(v)); };
+    ParsedRecord record = emptyRecord(*layout);
     bool ok = true;
     for (size_t i = 0; i < specs.size() && ok; ++i) {
         const FieldSpec& spec = specs[i];
@@ -106,35 +129,34 @@ std::optional<RecordFields> parseRecord(std::span<const FieldSpec> specs, uint16
             case FieldEncoding::Skipped:
                 break;
             case FieldEncoding::PlainNumber:
-                ok = setField(record, kind, spec.propId, number(parsePlainNumber(text)));
+                ok = setNumber(record, spec.propId, parsePlainNumber(text));
                 break;
             case FieldEncoding::Text:
-                ok = setField(record, kind, spec.propId, FieldValue::ofText(plat::ansiToWide(text)));
+                ok = setText(record, spec.propId, plat::ansiToWide(text));
                 break;
             case FieldEncoding::ScrambledNumber:
-                ok = setField(record, kind, spec.propId, number(parsePlainNumber(unscramble(text))));
+                ok = setNumber(record, spec.propId, parsePlainNumber(unscramble(text)));
                 break;
             case FieldEncoding::TextAndNumber:
-                ok = setField(record, kind, spec.propId, FieldValue::ofText(plat::ansiToWide(text))) &&
-                     setField(record, kind, spec.second, number(parsePlainNumber(text)));
+                ok = setText(record, spec.propId, plat::ansiToWide(text)) &&
+                     setNumber(record, spec.second, parsePlainNumber(text));
                 break;
             case FieldEncoding::DeviceCode: {
-                uint32_t code = packDeviceCode(unscramble(text));
-                ok = setField(record, kind, spec.propId, FieldValue::ofNumber(code)) &&
-                     setField(record, kind, spec.second, FieldValue::ofNumber(code));
+                auto code = static_cast<int32_t>(packDeviceCode(unscramble(text)));
+                ok = setNumber(record, spec.propId, code) && setNumber(record, spec.second, code);
                 break;
             }
             case FieldEncoding::UnscrambledText:
-                ok = setField(record, kind, spec.propId, FieldValue::ofText(plat::ansiToWide(unscramble(text))));
+                ok = setText(record, spec.propId, plat::ansiToWide(unscramble(text)));
                 break;
             case FieldEncoding::ImapFlag:
                 if (!text.empty() && text[0] == '1') {
-                    auto pop = records::fieldIndex(kind, kPopServer);
-                    auto imap = records::fieldIndex(kind, kImapServer);
+                    plat::Property* pop = fieldOf(record, kPopServer);
+                    plat::Property* imap = fieldOf(record, kImapServer);
                     ok = pop && imap;
                     if (ok) {
-                        record[*imap].text = std::move(record[*pop].text);
-                        record[*pop].text.clear();
+                        imap->text = std::move(pop->text);
+                        pop->text.clear();
                     }
                 }
                 break;

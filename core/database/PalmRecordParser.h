@@ -8,9 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database/PalmRecordLayout.h"
-#include "core/database/RecordFields.h"
+#include "platform/objectstore/PropertyDatabase.h"
 
 namespace velmora::palm {
 
@@ -29,11 +30,14 @@ int32_t parsePlainNumber(std::string_view text);
 // code is shorter than four bytes.
 uint32_t packDeviceCode(std::string_view code);
 
+// A record as one property per field of its kind, in property-id order.
+using ParsedRecord = std::vector<plat::Property>;
+
 // Parses the texts behind the record's type word. Each field's text must end
 // with its NUL inside the record; nullopt when the record ends first. Texts
 // are 8-bit (Windows-1252) and become wide text as they are; fields the file
 // carries scrambled stay scrambled.
-std::optional<records::RecordFields> parseRecord(std::span<const FieldSpec> specs, uint16_t kind,
+std::optional<ParsedRecord> parseRecord(std::span<const FieldSpec> specs, uint16_t kind,
                                                  std::span<const uint8_t> fields,
                                                  const Unscrambler& unscramble);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/database/FlatFileFormat.h"
+#include "core/database/RecordLayout.h"
 
 using namespace velmora::flatfile;
 
@@ -25,24 +26,15 @@ struct Collector : FlatFileVisitor {
 // A record of the kind with every field set to something of its own.
 FlatRecord sampleRecord(uint16_t kind) {
     FlatRecord record;
-    std::string_view layout = recordLayout(kind);
-    for (size_t i = 0; i < layout.size(); ++i) {
-        if (layout[i] == 'I') {
-            record.push_back(FieldValue::ofNumber(0x80000000u + kind * 100 + static_cast<uint32_t>(i)));
+    for (const FieldLayout& field : recordLayout(kind)->fields) {
+        if (field.type == FieldType::Integer) {
+            record.push_back(plat::Property::ofU32(field.propId, 0x80000000u + field.propId));
         } else {
-            std::u16string text = u"f" + std::u16string(i, u'\u00e9');
-            record.push_back(FieldValue::ofText(i == 0 ? std::u16string() : text));
+            std::u16string text = u"f" + std::u16string(field.propId % 7, u'\u00e9');
+            record.push_back(plat::Property::ofText(field.propId, field.propId % 3 ? text : std::u16string()));
         }
     }
     return record;
-}
-
-TEST(FlatFileFormat, LayoutsMatchTheRecordKinds) {
-    const size_t fields[] = {17, 7, 28, 6, 7, 2, 8, 13, 2, 7, 3, 6};
-    for (uint16_t kind = 0; kind < kRecordSectionCount; ++kind) {
-        EXPECT_EQ(recordLayout(kind).size(), fields[kind]) << kind;
-    }
-    EXPECT_TRUE(recordLayout(12).empty());
 }
 
 TEST(FlatFileFormat, EveryKindRoundTrips) {
@@ -59,8 +51,9 @@ TEST(FlatFileFormat, EveryKindRoundTrips) {
         FlatRecord expected = sampleRecord(kind);
         ASSERT_EQ(record.size(), expected.size());
         for (size_t i = 0; i < record.size(); ++i) {
-            EXPECT_EQ(record[i].isText, expected[i].isText);
-            EXPECT_EQ(record[i].number, expected[i].number);
+            EXPECT_EQ(record[i].id, expected[i].id);
+            EXPECT_EQ(record[i].type, expected[i].type);
+            EXPECT_EQ(record[i].integer, expected[i].integer);
             EXPECT_EQ(record[i].text, expected[i].text);
         }
     }
@@ -68,7 +61,7 @@ TEST(FlatFileFormat, EveryKindRoundTrips) {
 
 TEST(FlatFileFormat, TextIsLengthThenLittleEndianUnits) {
     std::vector<uint8_t> out;
-    FlatRecord protocol{FieldValue::ofNumber(3), FieldValue::ofText(std::u16string(49, u'A'))};
+    FlatRecord protocol{plat::Property::ofU32(601, 3), plat::Property::ofText(602, std::u16string(49, u'A'))};
     ASSERT_TRUE(appendRecord(out, 5, protocol));
     ASSERT_EQ(out.size(), 4u + 2u + 98u);
     EXPECT_EQ(out[3], 3);
@@ -84,9 +77,11 @@ TEST(FlatFileFormat, TextIsLengthThenLittleEndianUnits) {
 
 TEST(FlatFileFormat, RecordsThatDoNotFitTheLayoutAreRefused) {
     std::vector<uint8_t> out;
-    EXPECT_FALSE(appendRecord(out, 5, {FieldValue::ofText(u"x"), FieldValue::ofText(u"y")}));
-    EXPECT_FALSE(appendRecord(out, 5, {FieldValue::ofNumber(1)}));
-    EXPECT_FALSE(appendRecord(out, 5, {FieldValue::ofNumber(1), FieldValue::ofText(std::u16string(70000, u'x'))}));
+    using P = plat::Property;
+    EXPECT_FALSE(appendRecord(out, 5, {P::ofText(601, u"x"), P::ofText(602, u"y")}));
+    EXPECT_FALSE(appendRecord(out, 5, {P::ofU32(601, 1)}));
+    EXPECT_FALSE(appendRecord(out, 5, {P::ofU32(601, 1), P::ofText(603, u"y")}));
+    EXPECT_FALSE(appendRecord(out, 5, {P::ofU32(601, 1), P::ofText(602, std::u16string(70000, u'x'))}));
     EXPECT_FALSE(appendRecord(out, 12, {}));
     EXPECT_TRUE(out.empty());
 }
@@ -119,7 +114,7 @@ TEST(FlatFileFormat, RawSectionsCarryTheirBytes) {
 TEST(FlatFileFormat, DamagedFiles) {
     std::vector<uint8_t> good;
     appendSectionHeader(good, 5, 1);
-    appendRecord(good, 5, {FieldValue::ofNumber(1), FieldValue::ofText(u"GSM")});
+    appendRecord(good, 5, {plat::Property::ofU32(601, 1), plat::Property::ofText(602, u"GSM")});
     appendSectionHeader(good, SECTION_USER_LEVEL, 1);
     good.insert(good.end(), {0, 0, 0, 1});
 

@@ -10,7 +10,6 @@
 #include "core/database/PalmRecordParser.h"
 
 using namespace velmora::palm;
-using velmora::records::RecordFields;
 
 namespace {
 
@@ -41,13 +40,13 @@ std::vector<uint8_t> texts(const std::vector<std::string>& parts) {
     return out;
 }
 
-std::optional<RecordFields> parse(FileRecordType type, const std::vector<std::string>& parts) {
+std::optional<ParsedRecord> parse(FileRecordType type, const std::vector<std::string>& parts) {
     auto bytes = texts(parts);
     return parseRecord(fieldsOf(type), recordKindOf(type), bytes, fromHex);
 }
 
-uint32_t num(const RecordFields& r, size_t index) { return r.at(index).number; }
-std::u16string txt(const RecordFields& r, size_t index) { return r.at(index).text; }
+uint32_t num(const ParsedRecord& r, size_t index) { return static_cast<uint32_t>(r.at(index).integer); }
+std::u16string txt(const ParsedRecord& r, size_t index) { return r.at(index).text; }
 
 TEST(PalmRecordParser, PlainNumbers) {
     struct Case { const char* text; int32_t value; };
