@@ -59,6 +59,7 @@ public:
     void close();
 
 private:
+    friend class MappedFile;
     int fd_ = -1;
     bool existed_ = false;
     uint64_t openId_ = 0;  // entry in the process's table of open files
@@ -68,7 +69,7 @@ private:
 // that was opened without kShareDelete holds it open, and with kErrFileNotFound
 // when it is missing.
 bool deleteFile(std::u16string_view devicePath);
-bool fileExists(std::u16string_view devicePath);
+bool fileExists(std::u16string_view devicePath);  // a file or a folder
 bool createDirectory(std::u16string_view devicePath);  // false with kErrAlreadyExists when present
 bool moveFile(std::u16string_view from, std::u16string_view to);
 // Whole-file helpers; return false / nullopt-like empty optional on failure.

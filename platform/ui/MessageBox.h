@@ -40,6 +40,9 @@ using MessageBoxResponder = std::function<int(const MessageBoxRequest&)>;
 // Installs the responder for this process (tests); returns the previous one.
 MessageBoxResponder setMessageBoxResponder(MessageBoxResponder responder);
 
+// Posts a message (the work its dispatch does) to the calling thread's queue.
+void postToThreadQueue(std::function<void()> message);
+
 // Takes one pending message of the calling thread's queue, translates and
 // dispatches it. Returns false when the queue was empty.
 bool pumpOneMessage();

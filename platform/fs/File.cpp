@@ -1,0 +1,440 @@
+#include "platform/fs/File.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/Error.h"
+#include "platform/HostError.h"
+#include "platform/fs/DeviceRoot.h"
+#include "platform/fs/OpenFileTable.h"
+
+namespace fs = std::filesystem;
+
+namespace plat {
+
+namespace {
+
+FileIdentity identityOf(const struct stat& st) { return FileIdentity{st.st_dev, st.st_ino}; }
+
+// A missing file gives "file not found"; a missing folder on the way "path not found".
+void setMissingError(const fs::path& host) {
+    struct stat st {};
+    bool parentThere = ::stat(host.parent_path().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    setLastError(parentThere ? kErrFileNotFound : kErrPathNotFound);
+}
+
+void setErrorFor(int err, const fs::path& host) {
+    if (err == ENOENT) {
+        setMissingError(host);
+    } else {
+        setLastErrorFromErrno(err);
+    }
+}
+
+int openFlagsFor(uint32_t access) {
+    if ((access & kFileRead) && (access & kFileWrite)) return O_RDWR;
+    if (access & kFileWrite) return O_WRONLY;
+    return O_RDONLY;
+}
+
+}  // namespace
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_), existed_(other.existed_), openId_(other.openId_) {
+    other.fd_ = -1;
+    other.openId_ = 0;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        existed_ = other.existed_;
+        openId_ = other.openId_;
+        other.fd_ = -1;
+        other.openId_ = 0;
+    }
+    return *this;
+}
+
+File File::open(std::u16string_view devicePath, uint32_t access, uint32_t share, FileDisposition disposition) {
+    File file;
+    auto host = hostPathFor(devicePath);
+    if (!host) {
+        return file;
+    }
+    const int flags = openFlagsFor(access) | O_CLOEXEC;
+    constexpr mode_t kMode = 0666;
+    OpenFileTable& table = OpenFileTable::instance();
+    auto guard = table.lock();
+
+    int fd = -1;
+    bool existed = false;
+    switch (disposition) {
+        case FileDisposition::CreateNew:
+            fd = ::open(host->c_str(), flags | O_CREAT | O_EXCL, kMode);
+            break;
+        case FileDisposition::CreateAlways:
+        case FileDisposition::OpenAlways:
+            // Create exclusively first so that "existed" is exact even with another
+            // process creating the same file at the same moment.
+            for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+                fd = ::open(host->c_str(), flags | O_CREAT | O_EXCL, kMode);
+                if (fd < 0 && errno == EEXIST) {
+                    existed = true;
+                    fd = ::open(host->c_str(), flags);
+                    if (fd < 0 && errno == ENOENT) {
+                        existed = false;
+                        continue;
+                    }
+                }
+                break;
+            }
+            break;
+        case FileDisposition::OpenExisting:
+        case FileDisposition::TruncateExisting:
+            fd = ::open(host->c_str(), flags);
+            existed = true;
+            break;
+    }
+    if (fd < 0) {
+        setErrorFor(errno, *host);
+        return file;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        setLastError(kErrAccessDenied);
+        return file;
+    }
+    if (!table.admits(identityOf(st), access, share)) {
+        ::close(fd);
+        setLastError(kErrSharingViolation);
+        return file;
+    }
+    bool truncate = disposition == FileDisposition::TruncateExisting ||
+                    (disposition == FileDisposition::CreateAlways && existed);
+    if (truncate) {
+        int rc = (access & kFileWrite) ? ::ftruncate(fd, 0) : ::truncate(host->c_str(), 0);
+        if (rc != 0) {
+            int err = errno;
+            ::close(fd);
+            setLastErrorFromErrno(err);
+            return file;
+        }
+    }
+    file.fd_ = fd;
+    file.existed_ = existed && (disposition == FileDisposition::CreateAlways ||
+                                disposition == FileDisposition::OpenAlways);
+    file.openId_ = table.add(identityOf(st), access, share);
+    // As on the device, a successful open-always / create-always of a file that
+    // was there leaves "already exists" as the last error.
+    setLastError(file.existed_ ? kErrAlreadyExists : kErrSuccess);
+    return file;
+}
+
+int64_t File::read(void* buffer, size_t n) {
+    if (fd_ < 0) {
+        setLastError(kErrInvalidHandle);
+        return -1;
+    }
+    size_t done = 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (done < n) {
+        ssize_t r = ::read(fd_, out + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            setLastErrorFromErrno(errno);
+            return -1;
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t File::write(const void* data, size_t n) {
+    if (fd_ < 0) {
+        setLastError(kErrInvalidHandle);
+        return -1;
+    }
+    size_t done = 0;
+    const auto* in = static_cast<const uint8_t*>(data);
+    while (done < n) {
+        ssize_t w = ::write(fd_, in + done, n - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            setLastErrorFromErrno(errno);
+            return -1;
+        }
+        done += static_cast<size_t>(w);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t File::appendAtEnd(const void* data, size_t n) {
+    if (fd_ < 0) {
+        setLastError(kErrInvalidHandle);
+        return -1;
+    }
+    // One append-mode write: the kernel places the whole buffer at the end under
+    // the file's lock, so concurrent appenders never interleave inside a buffer.
+    iovec iov{const_cast<void*>(data), n};
+    ssize_t w;
+    do {
+        w = ::pwritev2(fd_, &iov, 1, -1, RWF_APPEND);
+    } while (w < 0 && errno == EINTR);
+    if (w < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
+        // Kernels without per-write append: a second descriptor opened in append mode.
+        std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        int appendFd = ::open(self.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (appendFd < 0) {
+            setLastErrorFromErrno(errno);
+            return -1;
+        }
+        do {
+            w = ::write(appendFd, data, n);
+        } while (w < 0 && errno == EINTR);
+        int err = errno;
+        ::close(appendFd);
+        errno = err;
+        if (w >= 0) {
+            ::lseek(fd_, 0, SEEK_END);
+        }
+    }
+    if (w < 0) {
+        setLastErrorFromErrno(errno);
+        return -1;
+    }
+    if (static_cast<size_t>(w) < n) {
+        setLastError(kErrDiskFull);
+    }
+    return w;
+}
+
+int64_t File::seek(int64_t offset, Origin origin) {
+    if (fd_ < 0) {
+        setLastError(kErrInvalidHandle);
+        return -1;
+    }
+    int whence = origin == Origin::Begin ? SEEK_SET : origin == Origin::Current ? SEEK_CUR : SEEK_END;
+    off_t pos = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    if (pos < 0) {
+        setLastError(errno == EINVAL ? kErrSeek : errorFromErrno(errno));
+        return -1;
+    }
+    return pos;
+}
+
+int64_t File::size() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        setLastError(fd_ < 0 ? kErrInvalidHandle : errorFromErrno(errno));
+        return -1;
+    }
+    return st.st_size;
+}
+
+bool File::flush() {
+    if (fd_ < 0) {
+        setLastError(kErrInvalidHandle);
+        return false;
+    }
+    if (::fsync(fd_) != 0 && errno != EINVAL) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    return true;
+}
+
+bool File::truncateHere() {
+    off_t pos = fd_ < 0 ? -1 : ::lseek(fd_, 0, SEEK_CUR);
+    if (pos < 0) {
+        setLastError(kErrInvalidHandle);
+        return false;
+    }
+    if (::ftruncate(fd_, pos) != 0) {
+        setLastError(errno == EBADF || errno == EINVAL ? kErrAccessDenied : errorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+void File::close() {
+    if (fd_ < 0) {
+        return;
+    }
+    OpenFileTable::instance().remove(openId_);
+    ::close(fd_);
+    fd_ = -1;
+    openId_ = 0;
+    existed_ = false;
+}
+
+bool deleteFile(std::u16string_view devicePath) {
+    auto host = hostPathFor(devicePath);
+    if (!host) {
+        return false;
+    }
+    OpenFileTable& table = OpenFileTable::instance();
+    auto guard = table.lock();
+    struct stat st {};
+    if (::lstat(host->c_str(), &st) != 0) {
+        setErrorFor(errno, *host);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        setLastError(kErrAccessDenied);
+        return false;
+    }
+    if (!table.admitsDelete(identityOf(st))) {
+        setLastError(kErrSharingViolation);
+        return false;
+    }
+    if (::unlink(host->c_str()) != 0) {
+        setErrorFor(errno, *host);
+        return false;
+    }
+    return true;
+}
+
+bool fileExists(std::u16string_view devicePath) {
+    auto host = hostPathFor(devicePath);
+    struct stat st {};
+    if (!host) {
+        return false;
+    }
+    if (::stat(host->c_str(), &st) != 0) {
+        setErrorFor(errno, *host);
+        return false;
+    }
+    return true;
+}
+
+bool createDirectory(std::u16string_view devicePath) {
+    auto host = hostPathFor(devicePath);
+    if (!host) {
+        return false;
+    }
+    if (::mkdir(host->c_str(), 0777) != 0) {
+        int err = errno;
+        setLastError(err == EEXIST ? kErrAlreadyExists : err == ENOENT ? kErrPathNotFound : errorFromErrno(err));
+        return false;
+    }
+    return true;
+}
+
+bool moveFile(std::u16string_view from, std::u16string_view to) {
+    auto src = hostPathFor(from);
+    auto dst = src ? hostPathFor(to) : std::nullopt;
+    if (!src || !dst) {
+        return false;
+    }
+    OpenFileTable& table = OpenFileTable::instance();
+    auto guard = table.lock();
+    struct stat st {};
+    if (::lstat(src->c_str(), &st) != 0) {
+        setErrorFor(errno, *src);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode) && !table.admitsDelete(identityOf(st))) {
+        setLastError(kErrSharingViolation);
+        return false;
+    }
+    // The device never replaces an existing target.
+    if (::renameat2(AT_FDCWD, src->c_str(), AT_FDCWD, dst->c_str(), RENAME_NOREPLACE) != 0) {
+        int err = errno;
+        if (err == EEXIST) {
+            setLastError(kErrAlreadyExists);
+        } else if (err == ENOENT) {
+            setLastError(kErrPathNotFound);
+        } else {
+            setLastErrorFromErrno(err);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool readWholeFile(std::u16string_view devicePath, std::vector<uint8_t>& out) {
+    File file = File::open(devicePath, kFileRead, kShareRead | kShareWrite, FileDisposition::OpenExisting);
+    if (!file.isOpen()) {
+        return false;
+    }
+    int64_t size = file.size();
+    if (size < 0) {
+        return false;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    int64_t got = file.read(data.data(), data.size());
+    if (got < 0) {
+        return false;
+    }
+    data.resize(static_cast<size_t>(got));
+    out = std::move(data);
+    return true;
+}
+
+bool writeWholeFile(std::u16string_view devicePath, const void* data, size_t n) {
+    File file = File::open(devicePath, kFileWrite, 0, FileDisposition::CreateAlways);
+    return file.isOpen() && file.write(data, n) == static_cast<int64_t>(n);
+}
+
+MappedFile::~MappedFile() {
+    if (data_ && size_ > 0) {
+        ::munmap(const_cast<uint8_t*>(data_), size_);
+    }
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(other.data_), size_(other.size_), mapped_(other.mapped_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.mapped_ = false;
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        this->~MappedFile();
+        data_ = other.data_;
+        size_ = other.size_;
+        mapped_ = other.mapped_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+        other.mapped_ = false;
+    }
+    return *this;
+}
+
+MappedFile MappedFile::open(std::u16string_view devicePath) {
+    MappedFile map;
+    File file = File::open(devicePath, kFileRead, kShareRead | kShareWrite, FileDisposition::OpenExisting);
+    if (!file.isOpen()) {
+        return map;
+    }
+    int64_t size = file.size();
+    if (size < 0) {
+        return map;
+    }
+    if (size > 0) {
+        void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, file.fd_, 0);
+        if (p == MAP_FAILED) {
+            setLastErrorFromErrno(errno);
+            return map;
+        }
+        map.data_ = static_cast<const uint8_t*>(p);
+        map.size_ = static_cast<size_t>(size);
+    }
+    map.mapped_ = true;
+    return map;
+}
+
+}  // namespace plat

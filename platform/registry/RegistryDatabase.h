@@ -1,0 +1,44 @@
+#pragma once
+// The process's one connection to <root>/system/registry.db, opened on first
+// use and guarded by a mutex; dropped when DeviceRoot::use() changes the root.
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+#include "platform/Types.h"
+
+namespace plat {
+
+class RegistryDatabase {
+public:
+    // Holds the registry's lock for the caller's operation.
+    class Session {
+    public:
+        // The connection, or nullptr with error() telling why it could not be opened.
+        sqlite3* db() const { return db_; }
+        LONG error() const { return error_; }
+
+        // BEGIN IMMEDIATE ... COMMIT around a write; rollback() on failure.
+        LONG begin();
+        LONG commit();
+        void rollback();
+
+    private:
+        friend class RegistryDatabase;
+        explicit Session(std::unique_lock<std::mutex> lock);
+        std::unique_lock<std::mutex> lock_;
+        sqlite3* db_ = nullptr;
+        LONG error_ = 0;
+    };
+
+    static Session session();
+
+    // The device error code for an SQLite result code.
+    static LONG errorFor(int sqliteResult);
+
+private:
+    static void dropConnection();
+};
+
+}  // namespace plat

@@ -1,0 +1,30 @@
+#pragma once
+// The text format of <root>/system/telephony.conf, parsed without I/O:
+// "[section]" headers, "key=value" lines, blank lines and '#' or ';' comments.
+// Blanks around names and values are dropped; lines of any other shape are
+// ignored, so the file may grow new keys and sections freely.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+struct TelephonyConfigEntry {
+    std::string key;
+    std::string value;
+};
+
+struct TelephonyConfigSection {
+    std::string name;  // as written; empty for lines before the first header
+    std::vector<TelephonyConfigEntry> entries;
+
+    bool isNamed(std::string_view wanted) const;  // compared without ASCII case
+    // The first value of `key` (compared without ASCII case).
+    std::optional<std::string> value(std::string_view key) const;
+};
+
+std::vector<TelephonyConfigSection> parseTelephonyConfig(std::string_view text);
+
+}  // namespace plat

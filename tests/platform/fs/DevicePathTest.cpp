@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Error.h"
+#include "platform/fs/DeviceRoot.h"
+#include "tests/support/DeviceFixture.h"
+
+using namespace plat;
+namespace fs = std::filesystem;
+
+class DevicePathTest : public velmora::test::DeviceTest {
+protected:
+    void touch(const fs::path& p) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+    }
+};
+
+TEST_F(DevicePathTest, RootHasFilesAndSystem) {
+    EXPECT_EQ(DeviceRoot::path(), device.path());
+    EXPECT_TRUE(fs::is_directory(DeviceRoot::filesDir()));
+    EXPECT_TRUE(fs::is_directory(DeviceRoot::systemDir()));
+}
+
+TEST_F(DevicePathTest, MapsBothSeparatorsAndKeepsSpellingOfNewComponents) {
+    const fs::path files = DeviceRoot::filesDir();
+    struct Case {
+        std::u16string device;
+        fs::path host;
+    } cases[] = {
+        {u"\\My Documents\\velmora_db.dat", files / "My Documents" / "velmora_db.dat"},
+        {u"/My Documents/x.txt", files / "My Documents" / "x.txt"},
+        {u"\\a/b\\\\c\\", files / "a" / "b" / "c"},
+        {u"relative\\.\\x", files / "relative" / "x"},
+        {u"\\", files},
+        {u"", files},
+        {u"\\Caf\u00e9", files / "Caf\xC3\xA9"},
+        {u"\\etc\\passwd", files / "etc" / "passwd"},  // a device path, not the host's
+    };
+    for (const auto& c : cases) {
+        auto got = hostPathFor(c.device);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, c.host);
+    }
+}
+
+TEST_F(DevicePathTest, ExistingComponentsAreFoundWithoutCase) {
+    const fs::path files = DeviceRoot::filesDir();
+    touch(files / "My Documents" / "Velmora_DB.dat");
+    touch(files / "Program Files" / "\xC3\x89t\xC3\xA9" / "a.txt");  // "Été"
+    EXPECT_EQ(*hostPathFor(u"\\MY DOCUMENTS\\velmora_db.DAT"), files / "My Documents" / "Velmora_DB.dat");
+    EXPECT_EQ(*hostPathFor(u"\\program files\\\u00e9T\u00c9\\A.TXT"),
+              files / "Program Files" / "\xC3\x89t\xC3\xA9" / "a.txt");
+    // Missing tail components keep the caller's spelling below the matched folder.
+    EXPECT_EQ(*hostPathFor(u"\\my documents\\New\\File.TXT"), files / "My Documents" / "New" / "File.TXT");
+    // An exact match wins over a case variant.
+    touch(files / "my documents" / "other");
+    EXPECT_EQ(*hostPathFor(u"\\my documents\\other"), files / "my documents" / "other");
+}
+
+TEST_F(DevicePathTest, EveryEscapeIsRefused) {
+    const fs::path files = DeviceRoot::filesDir();
+    fs::create_directories(files / "dir");
+    fs::create_directories(device.path() / "outside");
+    touch(device.path() / "outside" / "secret");
+    fs::create_symlink(device.path() / "outside", files / "linkOut");
+    fs::create_symlink(device.path() / "outside" / "secret", files / "fileLinkOut");
+    fs::create_symlink(device.path() / "outside" / "not-yet", files / "danglingOut");
+    fs::create_symlink("../../outside", files / "dir" / "relativeOut");
+    fs::create_symlink("linkOut", files / "chain");
+    const char16_t* attempts[] = {
+        u"..",
+        u"\\..\\system\\registry.db",
+        u"\\dir\\..\\..\\outside",
+        u"dir/../x",
+        u"\\..",
+        u"C:\\Windows\\win.ini",
+        u"\\dir\\a:b",
+        u"\\\\server\\share\\x",
+        u"//server/share",
+        u"\\linkOut\\secret",
+        u"\\LINKOUT",
+        u"\\fileLinkOut",
+        u"\\danglingOut",
+        u"\\dir\\relativeOut\\secret",
+        u"\\chain\\secret",
+    };
+    for (const char16_t* a : attempts) {
+        setLastError(0);
+        EXPECT_FALSE(hostPathFor(a).has_value()) << fs::path(std::u16string(a)).string();
+        EXPECT_EQ(lastError(), kErrAccessDenied);
+    }
+    std::u16string withNul(u"\\dir\\a");
+    withNul.push_back(u'\0');
+    withNul += u"b";
+    EXPECT_FALSE(hostPathFor(withNul).has_value());
+}
+
+TEST_F(DevicePathTest, LinksStayingInsideAreFollowed) {
+    const fs::path files = DeviceRoot::filesDir();
+    touch(files / "real" / "a.txt");
+    fs::create_symlink(files / "real", files / "alias");
+    EXPECT_EQ(*hostPathFor(u"\\Alias\\A.txt"), files / "alias" / "a.txt");
+}
+
+TEST_F(DevicePathTest, DevicePathForIsTheReverse) {
+    const fs::path files = DeviceRoot::filesDir();
+    EXPECT_EQ(devicePathFor(files / "My Documents" / "x.txt"), u"\\My Documents\\x.txt");
+    EXPECT_EQ(devicePathFor(files), u"\\");
+    EXPECT_EQ(devicePathFor(device.path() / "system" / "registry.db"), u"");
+}
+
+TEST(DeviceRootReset, UseRunsResetHooks) {
+    static int resets = 0;
+    DeviceRoot::addResetHook([] { ++resets; });
+    DeviceRoot::addResetHook([] { ++resets; });
+    int before = resets;
+    velmora::test::TempDeviceRoot root;
+    EXPECT_EQ(resets, before + 2);
+    EXPECT_EQ(DeviceRoot::path(), root.path());
+}

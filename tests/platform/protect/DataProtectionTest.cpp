@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fs/DeviceRoot.h"
+#include "platform/protect/DataProtection.h"
+#include "tests/support/DeviceFixture.h"
+
+using namespace plat;
+
+class DataProtectionTest : public velmora::test::DeviceTest {};
+
+TEST_F(DataProtectionTest, RoundTripWithPrivateKeyAndFreshNonces) {
+    const std::string plain = "the SIM PIN";
+    auto data = reinterpret_cast<const uint8_t*>(plain.data());
+    auto a = protectData(data, plain.size());
+    auto b = protectData(data, plain.size());
+    ASSERT_EQ(a.size(), 6 + 12 + plain.size() + 16);
+    EXPECT_EQ(std::string(a.begin(), a.begin() + 6), "VPROT1");
+    EXPECT_NE(a, b);  // a new nonce each time
+    auto back = unprotectData(a.data(), a.size());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(back->begin(), back->end()), plain);
+
+    struct stat st {};
+    auto keyFile = device.path() / "system" / "protect.key";
+    ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 32);
+
+    auto empty = protectData(nullptr, 0);
+    ASSERT_FALSE(empty.empty());
+    auto emptyBack = unprotectData(empty.data(), empty.size());
+    ASSERT_TRUE(emptyBack);
+    EXPECT_TRUE(emptyBack->empty());
+}
+
+TEST_F(DataProtectionTest, KeySurvivesReopenAndTamperingIsRefused) {
+    const uint8_t secret[] = {1, 2, 3, 4, 5};
+    auto blob = protectData(secret, sizeof secret);
+    DeviceRoot::use(device.path());  // forget the cached key
+    ASSERT_TRUE(unprotectData(blob.data(), blob.size()));
+    for (size_t i = 0; i < blob.size(); ++i) {
+        auto bad = blob;
+        bad[i] ^= 0x80;
+        EXPECT_FALSE(unprotectData(bad.data(), bad.size())) << i;
+    }
+    EXPECT_FALSE(unprotectData(blob.data(), blob.size() - 1));
+    EXPECT_FALSE(isProtectedBlob(secret, sizeof secret));
+    EXPECT_FALSE(unprotectData(nullptr, 0));
+}
+
+TEST_F(DataProtectionTest, DamagedKeyFileIsNeverReplaced) {
+    auto keyFile = device.path() / "system" / "protect.key";
+    std::filesystem::create_directories(keyFile.parent_path());
+    std::ofstream(keyFile) << "short";
+    DeviceRoot::use(device.path());
+    const uint8_t secret[] = {9};
+    EXPECT_TRUE(protectData(secret, 1).empty());
+    EXPECT_EQ(std::filesystem::file_size(keyFile), 5u);
+}
+
+TEST_F(DataProtectionTest, ProcessesCreatingTheKeyAgree) {
+    // Both processes race to create the key; each protects, the other unprotects.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uint8_t s[] = {7, 7};
+        auto blob = protectData(s, 2);
+        bool ok = !blob.empty() && ::write(fds[1], blob.data(), blob.size()) == static_cast<ssize_t>(blob.size());
+        ::_exit(ok ? 0 : 1);
+    }
+    const uint8_t mine[] = {1};
+    auto own = protectData(mine, 1);
+    EXPECT_FALSE(own.empty());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    uint8_t buf[256];
+    ssize_t n = ::read(fds[0], buf, sizeof buf);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ASSERT_GT(n, 0);
+    auto theirs = unprotectData(buf, static_cast<size_t>(n));
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(*theirs, std::vector<uint8_t>({7, 7}));
+}
