@@ -71,7 +71,9 @@ File File::open(std::u16string_view devicePath, uint32_t access, uint32_t share,
     if (!host) {
         return file;
     }
-    const int flags = openFlagsFor(access) | O_CLOEXEC;
+    // Non-blocking only while opening, so that a FIFO planted in files/ cannot
+    // hang the open (it is refused below with everything else that is not a file).
+    const int flags = openFlagsFor(access) | O_CLOEXEC | O_NONBLOCK;
     constexpr mode_t kMode = 0666;
     OpenFileTable& table = OpenFileTable::instance();
     auto guard = table.lock();
@@ -110,7 +112,7 @@ File File::open(std::u16string_view devicePath, uint32_t access, uint32_t share,
         return file;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
         ::close(fd);
         setLastError(kErrAccessDenied);
         return file;

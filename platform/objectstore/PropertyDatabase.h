@@ -141,9 +141,16 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+class StoreConnection;
+
 // Runs a bulk change on a volume as one transaction: everything written
 // through any handle of this process in between becomes visible at commit(),
 // or not at all when the Transaction is destroyed without commit().
+// The Transaction belongs to the thread that made it, which must also commit
+// or destroy it: until then other threads of the process wait before they use
+// the volume (so their writes never become part of a change that may be
+// rolled back). Transactions on one thread nest; an inner one that is not
+// committed undoes only its own writes.
 class Transaction {
 public:
     explicit Transaction(VolumeId volume = 0);
@@ -155,6 +162,7 @@ public:
 private:
     VolumeId volume_;
     bool active_ = false;
+    std::shared_ptr<StoreConnection> connection_;
 };
 
 // Mounting a volume file (a device path). Mounting the same file twice gives the

@@ -81,6 +81,16 @@ LONG missingResult(sqlite3* db, int64_t key, LONG whenKeyExists) {
 
 }  // namespace
 
+std::u16string textOfStoredString(const std::vector<uint8_t>& data) {
+    std::u16string text(data.size() / 2, u'\0');
+    std::memcpy(text.data(), data.data(), text.size() * 2);
+    size_t nul = text.find(u'\0');
+    if (nul != std::u16string::npos) {
+        text.resize(nul);
+    }
+    return text;
+}
+
 std::optional<RegistryKey> RegistryKey::open(Hive hive, std::u16string_view path, LONG* error) {
     auto parts = splitKeyPath(path);
     if (!validKeyNames(parts)) {
@@ -284,13 +294,7 @@ std::optional<std::u16string> RegistryKey::getString(std::u16string_view name, s
         (v.type != kRegSz && v.type != kRegExpandSz && v.type != kRegMultiSz)) {
         return std::nullopt;
     }
-    std::u16string text(v.data.size() / 2, u'\0');
-    std::memcpy(text.data(), v.data.data(), text.size() * 2);
-    size_t nul = text.find(u'\0');
-    if (nul != std::u16string::npos) {
-        text.resize(nul);
-    }
-    return text;
+    return textOfStoredString(v.data);
 }
 
 LONG RegistryKey::setDword(std::u16string_view name, DWORD value) {
@@ -319,44 +323,46 @@ LONG RegistryKey::setMultiString(std::u16string_view name, const std::vector<std
     return set(name, kRegMultiSz, joined.data(), joined.size() * sizeof(char16_t));
 }
 
-LONG RegistryKey::enumSubkey(DWORD index, std::u16string* name) const {
+namespace {
+
+// Runs an enumeration query (key id, index) and hands its row to `read`.
+template <typename ReadRow>
+LONG enumerateRow(const char* sql, int64_t key, DWORD index, ReadRow read) {
     auto s = RegistryDatabase::session();
     if (!s.db()) {
         return s.error();
     }
-    SqliteStatement q(s.db(), "SELECT name FROM reg_keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?");
-    q.bind(1, id_).bind(2, static_cast<int64_t>(index));
+    SqliteStatement q(s.db(), sql);
+    q.bind(1, key).bind(2, static_cast<int64_t>(index));
     int rc = q.step();
     if (rc == SQLITE_DONE) {
-        return missingResult(s.db(), id_, kErrNoMoreItems);
+        return missingResult(s.db(), key, kErrNoMoreItems);
     }
     if (rc != SQLITE_ROW) {
         return RegistryDatabase::errorFor(rc);
     }
-    if (name) *name = utf8ToWide(q.columnText(0));
+    read(q);
     return kErrSuccess;
 }
 
+}  // namespace
+
+LONG RegistryKey::enumSubkey(DWORD index, std::u16string* name) const {
+    return enumerateRow("SELECT name FROM reg_keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?", id_, index,
+                        [&](const SqliteStatement& q) {
+                            if (name) *name = utf8ToWide(q.columnText(0));
+                        });
+}
+
 LONG RegistryKey::enumValue(DWORD index, std::u16string* name, RegValue* value) const {
-    auto s = RegistryDatabase::session();
-    if (!s.db()) {
-        return s.error();
-    }
-    SqliteStatement q(s.db(), "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
-    q.bind(1, id_).bind(2, static_cast<int64_t>(index));
-    int rc = q.step();
-    if (rc == SQLITE_DONE) {
-        return missingResult(s.db(), id_, kErrNoMoreItems);
-    }
-    if (rc != SQLITE_ROW) {
-        return RegistryDatabase::errorFor(rc);
-    }
-    if (name) *name = utf8ToWide(q.columnText(0));
-    if (value) {
-        value->type = static_cast<DWORD>(q.columnInt(1));
-        value->data = q.columnBlob(2);
-    }
-    return kErrSuccess;
+    return enumerateRow("SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?", id_, index,
+                        [&](const SqliteStatement& q) {
+                            if (name) *name = utf8ToWide(q.columnText(0));
+                            if (value) {
+                                value->type = static_cast<DWORD>(q.columnInt(1));
+                                value->data = q.columnBlob(2);
+                            }
+                        });
 }
 
 namespace {

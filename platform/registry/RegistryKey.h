@@ -34,6 +34,10 @@ struct RegValue {
     std::vector<uint8_t> data;  // exact bytes; a REG_SZ keeps its UTF-16 NUL when written with it
 };
 
+// The UTF-16 text of a stored string value, up to its first NUL (an odd last
+// byte is ignored).
+std::u16string textOfStoredString(const std::vector<uint8_t>& data);
+
 // An open key. Move-only; "closing" is dropping it.
 class RegistryKey {
 public:

@@ -9,21 +9,6 @@
 
 namespace plat {
 
-namespace {
-
-// UTF-16 text from stored bytes, up to the first NUL.
-std::u16string textOf(const std::vector<uint8_t>& bytes) {
-    std::u16string text(bytes.size() / 2, u'\0');
-    std::memcpy(text.data(), bytes.data(), text.size() * 2);
-    size_t nul = text.find(u'\0');
-    if (nul != std::u16string::npos) {
-        text.resize(nul);
-    }
-    return text;
-}
-
-}  // namespace
-
 std::optional<std::u16string> readSecretString(const RegistryKey& key, std::u16string_view name, size_t maxChars) {
     RegValue value;
     if (key.query(name, &value) != kErrSuccess) {
@@ -31,11 +16,11 @@ std::optional<std::u16string> readSecretString(const RegistryKey& key, std::u16s
     }
     std::optional<std::u16string> text;
     if (value.type == kRegSz || value.type == kRegExpandSz) {
-        text = textOf(value.data);  // written in plain by an older installation
+        text = textOfStoredString(value.data);  // written in plain by an older installation
     } else if (value.type == kRegBinary && isProtectedBlob(value.data.data(), value.data.size())) {
         auto plain = unprotectData(value.data.data(), value.data.size());
         if (plain) {
-            text = textOf(*plain);
+            text = textOfStoredString(*plain);
             OPENSSL_cleanse(plain->data(), plain->size());
         }
     }

@@ -19,7 +19,7 @@ constexpr int kMaxField = 1 << 16;
 
 enum class Size { Default, Char, Short, Long, LongLong, SizeT, Wide };
 
-struct Spec {
+struct Field {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = 0;
     int precision = -1;  // -1: none given
@@ -48,13 +48,13 @@ public:
                 continue;
             }
             const Ch* start = p++;
-            Spec spec;
-            if (!parseSpec(p, spec, args)) {
+            Field field;
+            if (!parseField(p, field, args)) {
                 // Not a conversion this formatter knows: copy it as it stands.
                 out_.append(start, p);
                 continue;
             }
-            convert(spec, args);
+            convert(field, args);
         }
         return std::move(out_);
     }
@@ -74,63 +74,63 @@ private:
     }
 
     // Parses flags, width, precision, size and conversion; `p` ends after what was read.
-    static bool parseSpec(const Ch*& p, Spec& spec, ArgList* args) {
+    static bool parseField(const Ch*& p, Field& field, ArgList* args) {
         for (;; ++p) {
-            if (*p == Ch('-')) spec.left = true;
-            else if (*p == Ch('+')) spec.plus = true;
-            else if (*p == Ch(' ')) spec.space = true;
-            else if (*p == Ch('#')) spec.alternate = true;
-            else if (*p == Ch('0')) spec.zero = true;
+            if (*p == Ch('-')) field.left = true;
+            else if (*p == Ch('+')) field.plus = true;
+            else if (*p == Ch(' ')) field.space = true;
+            else if (*p == Ch('#')) field.alternate = true;
+            else if (*p == Ch('0')) field.zero = true;
             else break;
         }
         if (*p == Ch('*')) {
             ++p;
             int w = va_arg(args->ap, int);
             if (w < 0) {
-                spec.left = true;
+                field.left = true;
                 w = w == INT_MIN ? kMaxField : -w;
             }
-            spec.width = w > kMaxField ? kMaxField : w;
+            field.width = w > kMaxField ? kMaxField : w;
         } else {
-            spec.width = readNumber(p);
+            field.width = readNumber(p);
         }
         if (*p == Ch('.')) {
             ++p;
             if (*p == Ch('*')) {
                 ++p;
                 int prec = va_arg(args->ap, int);
-                spec.precision = prec < 0 ? -1 : (prec > kMaxField ? kMaxField : prec);
+                field.precision = prec < 0 ? -1 : (prec > kMaxField ? kMaxField : prec);
             } else {
-                spec.precision = readNumber(p);
+                field.precision = readNumber(p);
             }
         }
         if (*p == Ch('h')) {
             ++p;
-            spec.size = Size::Short;
+            field.size = Size::Short;
             if (*p == Ch('h')) {
                 ++p;
-                spec.size = Size::Char;
+                field.size = Size::Char;
             }
         } else if (*p == Ch('l')) {
             ++p;
-            spec.size = Size::Long;
+            field.size = Size::Long;
             if (*p == Ch('l')) {
                 ++p;
-                spec.size = Size::LongLong;
+                field.size = Size::LongLong;
             }
         } else if (*p == Ch('w')) {
             ++p;
-            spec.size = Size::Wide;
+            field.size = Size::Wide;
         } else if (*p == Ch('z')) {
             ++p;
-            spec.size = Size::SizeT;
+            field.size = Size::SizeT;
         } else if (*p == Ch('I')) {
             if (p[1] == Ch('6') && p[2] == Ch('4')) {
                 p += 3;
-                spec.size = Size::LongLong;
+                field.size = Size::LongLong;
             } else if (p[1] == Ch('3') && p[2] == Ch('2')) {
                 p += 3;
-                spec.size = Size::Long;
+                field.size = Size::Long;
             } else {
                 return false;
             }
@@ -143,7 +143,7 @@ private:
         if (c > 0x7F || kConversions.find(static_cast<char>(c)) == std::string_view::npos) {
             return false;
         }
-        spec.conversion = static_cast<char>(c);
+        field.conversion = static_cast<char>(c);
         ++p;
         return true;
     }
@@ -151,20 +151,20 @@ private:
     void pad(size_t n, Ch c) { out_.append(n, c); }
 
     // Places `body` in the field: prefix (sign, "0x") before zero padding.
-    void emitField(const Spec& spec, std::string_view prefix, const String& body, bool zeroPad) {
+    void emitField(const Field& field, std::string_view prefix, const String& body, bool zeroPad) {
         size_t len = prefix.size() + body.size();
-        size_t fill = spec.width > 0 && static_cast<size_t>(spec.width) > len ? spec.width - len : 0;
-        if (!spec.left && !zeroPad) {
+        size_t fill = field.width > 0 && static_cast<size_t>(field.width) > len ? field.width - len : 0;
+        if (!field.left && !zeroPad) {
             pad(fill, Ch(' '));
         }
         for (char c : prefix) {
             out_.push_back(static_cast<Ch>(c));
         }
-        if (!spec.left && zeroPad) {
+        if (!field.left && zeroPad) {
             pad(fill, Ch('0'));
         }
         out_.append(body);
-        if (spec.left) {
+        if (field.left) {
             pad(fill, Ch(' '));
         }
     }
@@ -178,14 +178,14 @@ private:
         return r;
     }
 
-    void integer(const Spec& spec, ArgList* args) {
-        const char conv = spec.conversion;
+    void integer(const Field& field, ArgList* args) {
+        const char conv = field.conversion;
         const bool isSigned = conv == 'd' || conv == 'i';
         uint64_t magnitude = 0;
         bool negative = false;
         if (isSigned) {
             int64_t v = 0;
-            switch (spec.size) {
+            switch (field.size) {
                 case Size::Char: v = static_cast<signed char>(va_arg(args->ap, int)); break;
                 case Size::Short: v = static_cast<short>(va_arg(args->ap, int)); break;
                 case Size::LongLong: v = va_arg(args->ap, long long); break;
@@ -195,7 +195,7 @@ private:
             negative = v < 0;
             magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
         } else {
-            switch (spec.size) {
+            switch (field.size) {
                 case Size::Char: magnitude = static_cast<unsigned char>(va_arg(args->ap, unsigned)); break;
                 case Size::Short: magnitude = static_cast<unsigned short>(va_arg(args->ap, unsigned)); break;
                 case Size::LongLong: magnitude = va_arg(args->ap, unsigned long long); break;
@@ -212,62 +212,62 @@ private:
         }
         std::string digits(buf, n);
         std::reverse(digits.begin(), digits.end());
-        if (spec.precision < 0 && magnitude == 0) {
+        if (field.precision < 0 && magnitude == 0) {
             digits = "0";
         }
-        if (spec.precision > 0 && digits.size() < static_cast<size_t>(spec.precision)) {
-            digits.insert(0, spec.precision - digits.size(), '0');
+        if (field.precision > 0 && digits.size() < static_cast<size_t>(field.precision)) {
+            digits.insert(0, field.precision - digits.size(), '0');
         }
-        if (conv == 'o' && spec.alternate && (digits.empty() || digits[0] != '0')) {
+        if (conv == 'o' && field.alternate && (digits.empty() || digits[0] != '0')) {
             digits.insert(0, 1, '0');
         }
         std::string prefix;
         if (isSigned) {
             if (negative) prefix = "-";
-            else if (spec.plus) prefix = "+";
-            else if (spec.space) prefix = " ";
+            else if (field.plus) prefix = "+";
+            else if (field.space) prefix = " ";
         }
-        if ((conv == 'x' || conv == 'X') && spec.alternate && magnitude != 0) {
+        if ((conv == 'x' || conv == 'X') && field.alternate && magnitude != 0) {
             prefix = conv == 'x' ? "0x" : "0X";
         }
-        emitField(spec, prefix, fromAscii(digits), spec.zero && spec.precision < 0);
+        emitField(field, prefix, fromAscii(digits), field.zero && field.precision < 0);
     }
 
-    void pointer(const Spec& spec, ArgList* args) {
+    void pointer(const Field& field, ArgList* args) {
         auto v = reinterpret_cast<uintptr_t>(va_arg(args->ap, void*));
         char buf[2 * sizeof(void*) + 1];
         std::snprintf(buf, sizeof buf, "%0*llX", static_cast<int>(2 * sizeof(void*)),
                       static_cast<unsigned long long>(v));
-        emitField(spec, "", fromAscii(buf), false);
+        emitField(field, "", fromAscii(buf), false);
     }
 
-    void floating(const Spec& spec, ArgList* args) {
+    void floating(const Field& field, ArgList* args) {
         double v = va_arg(args->ap, double);
         std::string f = "%";
-        if (spec.left) f += '-';
-        if (spec.plus) f += '+';
-        if (spec.space) f += ' ';
-        if (spec.alternate) f += '#';
-        if (spec.zero) f += '0';
+        if (field.left) f += '-';
+        if (field.plus) f += '+';
+        if (field.space) f += ' ';
+        if (field.alternate) f += '#';
+        if (field.zero) f += '0';
         f += "*.*";
-        f += spec.conversion;
-        int prec = spec.precision < 0 ? 6 : spec.precision;
-        int len = std::snprintf(nullptr, 0, f.c_str(), spec.width, prec, v);
+        f += field.conversion;
+        int prec = field.precision < 0 ? 6 : field.precision;
+        int len = std::snprintf(nullptr, 0, f.c_str(), field.width, prec, v);
         if (len < 0) {
             return;
         }
         std::string text(static_cast<size_t>(len) + 1, '\0');
-        std::snprintf(text.data(), text.size(), f.c_str(), spec.width, prec, v);
+        std::snprintf(text.data(), text.size(), f.c_str(), field.width, prec, v);
         text.resize(static_cast<size_t>(len));
         out_.append(fromAscii(text));
     }
 
-    // Whether a "%s"/"%c" of this spec takes the format's own character width.
-    bool takesOwnWidth(const Spec& spec) const {
+    // Whether a "%s"/"%c" of this field takes the format's own character width.
+    bool takesOwnWidth(const Field& field) const {
         constexpr bool wideFormat = sizeof(Ch) == sizeof(char16_t);
-        bool upper = spec.conversion == 'S' || spec.conversion == 'C';
-        if (spec.size == Size::Short) return !wideFormat;                      // "%hs": always 8-bit
-        if (spec.size == Size::Long || spec.size == Size::Wide) return wideFormat;  // "%ls", "%ws": always wide
+        bool upper = field.conversion == 'S' || field.conversion == 'C';
+        if (field.size == Size::Short) return !wideFormat;                      // "%hs": always 8-bit
+        if (field.size == Size::Long || field.size == Size::Wide) return wideFormat;  // "%ls", "%ws": always wide
         return !upper;
     }
 
@@ -296,39 +296,39 @@ private:
         return n;
     }
 
-    void string(const Spec& spec, ArgList* args) {
+    void string(const Field& field, ArgList* args) {
         constexpr bool wideFormat = sizeof(Ch) == sizeof(char16_t);
-        bool wideArg = takesOwnWidth(spec) == wideFormat;
+        bool wideArg = takesOwnWidth(field) == wideFormat;
         String body;
         if (wideArg) {
             const char16_t* s = va_arg(args->ap, const char16_t*);
-            body = s ? fromWide(std::u16string_view(s, boundedLength(s, spec.precision)))
-                     : fromAscii(std::string_view("(null)").substr(0, boundedLength("(null)", spec.precision)));
+            body = s ? fromWide(std::u16string_view(s, boundedLength(s, field.precision)))
+                     : fromAscii(std::string_view("(null)").substr(0, boundedLength("(null)", field.precision)));
         } else {
             const char* s = va_arg(args->ap, const char*);
-            body = s ? fromNarrow(std::string_view(s, boundedLength(s, spec.precision)))
-                     : fromAscii(std::string_view("(null)").substr(0, boundedLength("(null)", spec.precision)));
+            body = s ? fromNarrow(std::string_view(s, boundedLength(s, field.precision)))
+                     : fromAscii(std::string_view("(null)").substr(0, boundedLength("(null)", field.precision)));
         }
-        emitField(spec, "", body, false);
+        emitField(field, "", body, false);
     }
 
-    void character(const Spec& spec, ArgList* args) {
+    void character(const Field& field, ArgList* args) {
         constexpr bool wideFormat = sizeof(Ch) == sizeof(char16_t);
-        bool wideArg = takesOwnWidth(spec) == wideFormat;
+        bool wideArg = takesOwnWidth(field) == wideFormat;
         int v = va_arg(args->ap, int);
         String body = wideArg ? fromWide(std::u16string(1, static_cast<char16_t>(v)))
                               : fromNarrow(std::string(1, static_cast<char>(v)));
-        emitField(spec, "", body, false);
+        emitField(field, "", body, false);
     }
 
-    void convert(const Spec& spec, ArgList* args) {
-        switch (spec.conversion) {
+    void convert(const Field& field, ArgList* args) {
+        switch (field.conversion) {
             case '%': out_.push_back(Ch('%')); break;
-            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': integer(spec, args); break;
-            case 'p': pointer(spec, args); break;
-            case 'f': case 'e': case 'E': case 'g': case 'G': floating(spec, args); break;
-            case 's': case 'S': string(spec, args); break;
-            case 'c': case 'C': character(spec, args); break;
+            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': integer(field, args); break;
+            case 'p': pointer(field, args); break;
+            case 'f': case 'e': case 'E': case 'g': case 'G': floating(field, args); break;
+            case 's': case 'S': string(field, args); break;
+            case 'c': case 'C': character(field, args); break;
             default: break;
         }
     }

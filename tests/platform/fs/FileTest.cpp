@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +100,10 @@ TEST_F(FileTest, DispositionsAndExistedBefore) {
         EXPECT_EQ(f.size(), 0);
     }
     EXPECT_FALSE(File::open(u"\\My Documents", kFileRead, kShareRead, FileDisposition::OpenExisting).isOpen());
+    EXPECT_EQ(lastError(), kErrAccessDenied);
+    // Something that is not a file (a FIFO nobody writes to) is refused, not waited on.
+    ASSERT_EQ(::mkfifo((device.files() / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(File::open(u"\\fifo", kFileRead, kShareRead, FileDisposition::OpenExisting).isOpen());
     EXPECT_EQ(lastError(), kErrAccessDenied);
 }
 

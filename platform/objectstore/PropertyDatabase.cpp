@@ -1,0 +1,918 @@
+#include "platform/objectstore/PropertyDatabase.h"
+
+#include <array>
+#include <limits>
+#include <mutex>
+#include <new>
+
+#include "platform/Error.h"
+#include "platform/fs/DeviceRoot.h"
+#include "platform/objectstore/RecordCodec.h"
+#include "platform/objectstore/RecordOrder.h"
+#include "platform/objectstore/SortKey.h"
+#include "platform/objectstore/StoreConnection.h"
+#include "platform/objectstore/VolumeTable.h"
+#include "platform/objectstore/WriteScope.h"
+#include "platform/text/WideText.h"
+
+namespace plat {
+
+namespace {
+
+constexpr size_t kMaxSortOrders = 4;
+constexpr int kKeyColumns = 4;
+
+using Place = RecordOrder::Place;
+
+// Runs an operation, turning an allocation failure into kErrNotEnoughMemory.
+template <typename Result, typename Operation>
+Result guarded(Result failed, Operation&& operation) {
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        setLastError(kErrNotEnoughMemory);
+        return failed;
+    }
+}
+
+// Steps a statement that returns no rows; false with the last error set.
+bool runToDone(StoreConnection& connection, Statement& st) {
+    if (!st.ok()) {
+        return false;
+    }
+    int rc = st.step();
+    return rc == SQLITE_DONE || connection.fail(rc);
+}
+
+// A database as the databases table holds it.
+struct DatabaseRow {
+    ObjectId oid = 0;
+    std::u16string name;
+    DWORD type = 0;
+    std::vector<SortOrder> sorts;
+};
+
+// Reads the next row of a "SELECT oid, name, type, sorts" statement.
+std::optional<DatabaseRow> nextDatabaseRow(StoreConnection& connection, Statement& st) {
+    if (!st.ok()) {
+        return std::nullopt;
+    }
+    int rc = st.step();
+    if (rc == SQLITE_DONE) {
+        setLastError(kErrFileNotFound);
+        return std::nullopt;
+    }
+    if (rc != SQLITE_ROW) {
+        connection.fail(rc);
+        return std::nullopt;
+    }
+    auto sorts = RecordCodec::decodeSortOrders(st.blobData(3), st.blobSize(3));
+    if (!sorts) {
+        setLastError(kErrInvalidData);
+        return std::nullopt;
+    }
+    return DatabaseRow{static_cast<ObjectId>(st.integer(0)), st.text(1), static_cast<DWORD>(st.integer(2)),
+                       std::move(*sorts)};
+}
+
+std::optional<DatabaseRow> databaseById(StoreConnection& connection, ObjectId oid) {
+    Statement st = connection.prepare("SELECT oid, name, type, sorts FROM databases WHERE oid = ?1");
+    if (st.ok()) {
+        st.bind(1, oid);
+    }
+    return nextDatabaseRow(connection, st);
+}
+
+std::optional<DatabaseRow> databaseByName(StoreConnection& connection, std::u16string_view name) {
+    Statement st = connection.prepare("SELECT oid, name, type, sorts FROM databases WHERE folded = ?1");
+    if (st.ok()) {
+        st.bind(1, wideToLower(name));
+    }
+    return nextDatabaseRow(connection, st);
+}
+
+bool databaseExists(StoreConnection& connection, ObjectId oid) {
+    Statement st = connection.prepare("SELECT 1 FROM databases WHERE oid = ?1");
+    if (!st.ok()) {
+        return false;
+    }
+    st.bind(1, oid);
+    int rc = st.step();
+    if (rc == SQLITE_DONE) {
+        setLastError(kErrFileNotFound);
+        return false;
+    }
+    return rc == SQLITE_ROW || connection.fail(rc);
+}
+
+// The record count and the bytes of record data of a database.
+bool addRecordTotals(StoreConnection& connection, DatabaseInfo& info) {
+    Statement st = connection.prepare("SELECT COUNT(*), TOTAL(length(props)) FROM records WHERE db = ?1");
+    if (!st.ok()) {
+        return false;
+    }
+    st.bind(1, info.oid);
+    int rc = st.step();
+    if (rc != SQLITE_ROW) {
+        return connection.fail(rc);
+    }
+    info.recordCount = static_cast<DWORD>(st.integer(0));
+    info.size = static_cast<uint64_t>(st.real(1));
+    return true;
+}
+
+bool removeDatabase(StoreConnection& connection, ObjectId oid) {
+    WriteScope scope(connection);
+    if (!scope.isOpen()) {
+        return false;
+    }
+    Statement dropDatabase = connection.prepare("DELETE FROM databases WHERE oid = ?1");
+    if (dropDatabase.ok()) {
+        dropDatabase.bind(1, oid);
+    }
+    if (!runToDone(connection, dropDatabase)) {
+        return false;
+    }
+    if (connection.changes() == 0) {
+        setLastError(kErrFileNotFound);
+        return false;
+    }
+    Statement dropRecords = connection.prepare("DELETE FROM records WHERE db = ?1");
+    if (dropRecords.ok()) {
+        dropRecords.bind(1, oid);
+    }
+    return runToDone(connection, dropRecords) && scope.commit();
+}
+
+bool validSortOrders(const std::vector<SortOrder>& sorts) {
+    if (sorts.size() > kMaxSortOrders) {
+        return false;
+    }
+    for (const SortOrder& s : sorts) {
+        if (!SortKey::isSortable(s.type)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<StoreConnection> connectionFor(VolumeId volume) { return VolumeTable::instance().connection(volume); }
+
+}  // namespace
+
+struct PropertyDatabase::Impl {
+    enum class At { BeforeFirst, Record, AfterLast };
+
+    std::shared_ptr<StoreConnection> connection;
+    ObjectId database = 0;
+    std::vector<SortOrder> sorts;
+    int slot = 0;  // key column of the open order
+    bool autoSeek = false;
+
+    At at = At::BeforeFirst;
+    Place place;                        // the current record when at == Record
+    std::optional<DWORD> index;         // its position, while indexStamp is current
+    StoreConnection::ChangeStamp indexStamp;
+
+    RecordOrder order() { return RecordOrder(*connection, database, slot); }
+    const SortOrder* sortOrder() const { return sorts.empty() ? nullptr : &sorts[slot]; }
+
+    std::optional<DWORD> knownIndex() {
+        if (at == At::Record && index && indexStamp == connection->changeStamp()) {
+            return index;
+        }
+        return std::nullopt;
+    }
+
+    void moveTo(Place found, std::optional<DWORD> foundIndex) {
+        at = At::Record;
+        place = std::move(found);
+        index = foundIndex;
+        if (index) {
+            indexStamp = connection->changeStamp();
+        }
+    }
+
+    std::optional<DWORD> currentIndex() {
+        if (at != At::Record) {
+            setLastError(kErrFileNotFound);
+            return std::nullopt;
+        }
+        if (auto known = knownIndex()) {
+            return known;
+        }
+        auto counted = order().countBefore(place);
+        if (counted) {
+            index = counted;
+            indexStamp = connection->changeStamp();
+        }
+        return counted;
+    }
+
+    // Moves `delta` records from the current place.
+    std::optional<Place> relative(int64_t delta, std::optional<DWORD>& foundIndex) {
+        RecordOrder o = order();
+        switch (at) {
+        case At::Record: {
+            auto known = knownIndex();
+            if (known && static_cast<int64_t>(*known) + delta >= 0) {
+                foundIndex = static_cast<DWORD>(*known + delta);
+            }
+            if (delta == 0) {
+                return o.byObjectId(place.oid);
+            }
+            return delta > 0 ? o.after(place, delta - 1) : o.before(place, -delta - 1);
+        }
+        case At::BeforeFirst:
+            if (delta >= 1) {
+                foundIndex = static_cast<DWORD>(delta - 1);
+                return o.fromFirst(delta - 1);
+            }
+            break;
+        case At::AfterLast:
+            if (delta <= -1) {
+                return o.fromLast(-delta - 1);
+            }
+            break;
+        }
+        setLastError(kErrFileNotFound);
+        return std::nullopt;
+    }
+
+    std::optional<Place> valueSeek(SeekType how, const std::vector<uint8_t>& key, std::optional<DWORD>& foundIndex) {
+        RecordOrder o = order();
+        if (how == SeekType::ValueFirstEqual) {
+            return o.firstWithKey(key);
+        }
+        // Next equal: one step on in the order, when that record has the value.
+        std::optional<Place> next;
+        if (at == At::Record) {
+            auto known = knownIndex();
+            next = o.after(place);
+            if (known) {
+                foundIndex = *known + 1;
+            }
+        } else if (at == At::BeforeFirst) {
+            next = o.fromFirst(0);
+            foundIndex = 0;
+        } else {
+            setLastError(kErrFileNotFound);
+        }
+        if (next && next->key != key) {
+            setLastError(kErrFileNotFound);
+            return std::nullopt;
+        }
+        return next;
+    }
+
+    std::optional<ObjectId> finishSeek(std::optional<Place> found, std::optional<DWORD> foundIndex, DWORD* indexOut) {
+        if (!found) {
+            return std::nullopt;  // the cursor stays; the last error is set
+        }
+        ObjectId oid = found->oid;
+        moveTo(std::move(*found), foundIndex);
+        if (indexOut) {
+            auto idx = currentIndex();
+            if (!idx) {
+                return std::nullopt;
+            }
+            *indexOut = *idx;
+        }
+        return oid;
+    }
+
+    std::optional<ObjectId> seek(SeekType how, int64_t value, const std::vector<uint8_t>* key, DWORD* indexOut) {
+        RecordOrder o = order();
+        std::optional<Place> found;
+        std::optional<DWORD> foundIndex;
+        switch (how) {
+        case SeekType::Beginning:
+            if (value < 0) {
+                setLastError(kErrFileNotFound);
+                return std::nullopt;
+            }
+            found = o.fromFirst(value);
+            foundIndex = static_cast<DWORD>(value);
+            break;
+        case SeekType::End:
+            if (value > 0) {
+                setLastError(kErrFileNotFound);
+                return std::nullopt;
+            }
+            found = o.fromLast(-value);
+            if (found && indexOut) {
+                if (auto n = o.count()) {
+                    foundIndex = static_cast<DWORD>(*n - 1 + value);
+                }
+            }
+            break;
+        case SeekType::Current:
+            found = relative(value, foundIndex);
+            break;
+        case SeekType::ValueFirstEqual:
+        case SeekType::ValueNextEqual:
+            if (!key) {
+                setLastError(kErrInvalidParameter);
+                return std::nullopt;
+            }
+            found = valueSeek(how, *key, foundIndex);
+            break;
+        case SeekType::ByObjectId:
+            if (value <= 0 || value > std::numeric_limits<ObjectId>::max()) {
+                setLastError(kErrFileNotFound);
+                return std::nullopt;
+            }
+            found = o.byObjectId(static_cast<ObjectId>(value));
+            break;
+        default:
+            setLastError(kErrInvalidParameter);
+            return std::nullopt;
+        }
+        return finishSeek(std::move(found), foundIndex, indexOut);
+    }
+
+    // The stored properties (and sort keys) of a record of this database.
+    struct StoredRecord {
+        std::vector<Property> props;
+        std::array<std::vector<uint8_t>, kKeyColumns> keys;
+    };
+    std::optional<StoredRecord> load(ObjectId oid) {
+        Statement st = connection->prepare("SELECT props, k0, k1, k2, k3 FROM records WHERE oid = ?1 AND db = ?2");
+        if (!st.ok()) {
+            return std::nullopt;
+        }
+        st.bind(1, oid).bind(2, database);
+        int rc = st.step();
+        if (rc == SQLITE_DONE) {
+            setLastError(kErrFileNotFound);
+            return std::nullopt;
+        }
+        if (rc != SQLITE_ROW) {
+            connection->fail(rc);
+            return std::nullopt;
+        }
+        auto props = RecordCodec::decode(st.blobData(0), st.blobSize(0));
+        if (!props) {
+            setLastError(kErrInvalidData);
+            return std::nullopt;
+        }
+        StoredRecord record{std::move(*props), {}};
+        for (int i = 0; i < kKeyColumns; ++i) {
+            record.keys[i] = st.blob(1 + i);
+        }
+        return record;
+    }
+
+    // The key columns of a record; false (kErrInvalidParameter) when a sort
+    // property has a type its order cannot compare.
+    bool keysFor(const std::vector<Property>& props, std::array<std::optional<std::vector<uint8_t>>, kKeyColumns>& keys) {
+        for (size_t i = 0; i < kKeyColumns; ++i) {
+            if (i < sorts.size()) {
+                keys[i] = SortKey::forRecord(sorts[i], props);
+                if (!keys[i]) {
+                    setLastError(kErrInvalidParameter);
+                    return false;
+                }
+            } else if (i == 0 && sorts.empty()) {
+                keys[i] = std::vector<uint8_t>();  // object-id order: one key for all
+            } else {
+                keys[i].reset();
+            }
+        }
+        return true;
+    }
+
+    ObjectId write(ObjectId oid, const std::vector<Property>& props) {
+        for (const Property& p : props) {
+            if (!RecordCodec::isKnownType(p.type)) {
+                setLastError(kErrInvalidParameter);
+                return 0;
+            }
+        }
+        WriteScope scope(*connection, true);
+        if (!scope.isOpen()) {
+            return 0;
+        }
+        // A rewrite that leaves the record's place keeps a known index valid.
+        StoreConnection::ChangeStamp before;
+        bool indexWasKnown = false;
+        if (oid != 0 && at == At::Record && index) {
+            before = connection->changeStamp();
+            indexWasKnown = before == indexStamp;
+        }
+        if (!databaseExists(*connection, database)) {
+            return 0;
+        }
+        std::vector<Property> merged;
+        std::vector<uint8_t> oldKey;
+        if (oid != 0) {
+            auto stored = load(oid);
+            if (!stored) {
+                return 0;
+            }
+            oldKey = stored->keys[slot];
+            merged = RecordCodec::merge(std::move(stored->props), props);
+        } else {
+            merged = RecordCodec::merge({}, props);
+        }
+        std::array<std::optional<std::vector<uint8_t>>, kKeyColumns> keys;
+        if (!keysFor(merged, keys)) {
+            return 0;
+        }
+        Statement st = connection->prepare(
+            oid == 0 ? "INSERT INTO records(props, k0, k1, k2, k3, db) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+                     : "UPDATE records SET props = ?1, k0 = ?2, k1 = ?3, k2 = ?4, k3 = ?5 WHERE oid = ?6");
+        if (!st.ok()) {
+            return 0;
+        }
+        st.bind(1, RecordCodec::encode(merged));
+        for (int i = 0; i < kKeyColumns; ++i) {
+            if (keys[i]) {
+                st.bind(2 + i, *keys[i]);
+            } else {
+                st.bindNull(2 + i);
+            }
+        }
+        st.bind(6, oid == 0 ? static_cast<int64_t>(database) : static_cast<int64_t>(oid));
+        if (!runToDone(*connection, st)) {
+            return 0;
+        }
+        ObjectId written = oid != 0 ? oid : static_cast<ObjectId>(connection->lastInsertId());
+        if (!scope.commit()) {
+            return 0;
+        }
+        bool orderUnchanged = oid != 0 && oldKey == *keys[slot];
+        if (at == At::Record && place.oid == written) {
+            place.key = *keys[slot];
+        }
+        if (indexWasKnown && orderUnchanged) {
+            indexStamp = connection->afterOwnChange(before);
+        }
+        return written;
+    }
+
+    bool deleteRecord(ObjectId oid) {
+        WriteScope scope(*connection, true);
+        if (!scope.isOpen()) {
+            return false;
+        }
+        bool onIt = at == At::Record && place.oid == oid;
+        StoreConnection::ChangeStamp before;
+        std::optional<DWORD> known;
+        if (onIt && index) {
+            before = connection->changeStamp();
+            known = before == indexStamp ? index : std::nullopt;
+        }
+        std::optional<Place> next;
+        if (onIt) {
+            next = order().after(place);
+        }
+        Statement st = connection->prepare("DELETE FROM records WHERE oid = ?1 AND db = ?2");
+        if (st.ok()) {
+            st.bind(1, oid).bind(2, database);
+        }
+        if (!runToDone(*connection, st)) {
+            return false;
+        }
+        if (connection->changes() == 0) {
+            setLastError(kErrFileNotFound);
+            return false;
+        }
+        if (!scope.commit()) {
+            return false;
+        }
+        if (onIt) {
+            if (next) {
+                // The next record takes the deleted one's position.
+                place = std::move(*next);
+                index = known;
+                if (known) {
+                    indexStamp = connection->afterOwnChange(before);
+                }
+            } else {
+                at = At::AfterLast;
+                index.reset();
+            }
+        }
+        return true;
+    }
+
+    std::optional<std::vector<Property>> read(const std::vector<uint16_t>* wanted) {
+        if (at == At::BeforeFirst) {
+            auto first = order().fromFirst(0);
+            if (!first) {
+                return std::nullopt;
+            }
+            moveTo(std::move(*first), 0);
+        }
+        if (at == At::AfterLast) {
+            setLastError(kErrFileNotFound);
+            return std::nullopt;
+        }
+        auto stored = load(place.oid);
+        if (!stored) {
+            return std::nullopt;
+        }
+        std::vector<Property> result;
+        if (wanted) {
+            for (uint16_t id : *wanted) {
+                Property* match = nullptr;
+                for (Property& p : stored->props) {
+                    if (p.id == id) {
+                        match = &p;
+                        break;
+                    }
+                }
+                if (match) {
+                    result.push_back(*match);
+                } else {
+                    Property missing;
+                    missing.id = id;
+                    missing.missing = true;
+                    result.push_back(std::move(missing));
+                }
+            }
+        } else {
+            result = std::move(stored->props);
+        }
+        if (autoSeek) {
+            auto known = knownIndex();
+            auto next = order().after(place);
+            if (next) {
+                moveTo(std::move(*next), known ? std::optional<DWORD>(*known + 1) : std::nullopt);
+            } else {
+                at = At::AfterLast;
+                index.reset();
+            }
+        }
+        return result;
+    }
+};
+
+PropertyDatabase::PropertyDatabase() = default;
+PropertyDatabase::~PropertyDatabase() = default;
+PropertyDatabase::PropertyDatabase(PropertyDatabase&&) noexcept = default;
+PropertyDatabase& PropertyDatabase::operator=(PropertyDatabase&&) noexcept = default;
+
+ObjectId PropertyDatabase::create(std::u16string_view name, DWORD type, const std::vector<SortOrder>& sorts,
+                                  VolumeId volume) {
+    return guarded<ObjectId>(0, [&]() -> ObjectId {
+        if (name.empty() || name.find(u'\0') != std::u16string_view::npos || !validSortOrders(sorts)) {
+            setLastError(kErrInvalidParameter);
+            return 0;
+        }
+        auto connection = connectionFor(volume);
+        if (!connection) {
+            return 0;
+        }
+        std::lock_guard lock(connection->mutex());
+        WriteScope scope(*connection, true);
+        if (!scope.isOpen()) {
+            return 0;
+        }
+        if (databaseByName(*connection, name)) {
+            setLastError(kErrDupName);
+            return 0;
+        }
+        if (lastError() != kErrFileNotFound) {
+            return 0;
+        }
+        Statement st = connection->prepare("INSERT INTO databases(name, folded, type, sorts) VALUES (?1, ?2, ?3, ?4)");
+        if (!st.ok()) {
+            return 0;
+        }
+        st.bind(1, name).bind(2, wideToLower(name)).bind(3, static_cast<int64_t>(type));
+        st.bind(4, RecordCodec::encodeSortOrders(sorts));
+        if (!runToDone(*connection, st)) {
+            return 0;
+        }
+        ObjectId oid = static_cast<ObjectId>(connection->lastInsertId());
+        return scope.commit() ? oid : 0;
+    });
+}
+
+std::optional<PropertyDatabase> PropertyDatabase::open(std::u16string_view name, uint16_t sortPropId, VolumeId volume,
+                                                       bool autoSeek) {
+    return guarded<std::optional<PropertyDatabase>>(std::nullopt, [&]() -> std::optional<PropertyDatabase> {
+        auto connection = connectionFor(volume);
+        if (!connection) {
+            return std::nullopt;
+        }
+        std::lock_guard lock(connection->mutex());
+        auto row = databaseByName(*connection, name);
+        if (!row) {
+            return std::nullopt;
+        }
+        return openById(row->oid, sortPropId, volume, autoSeek);
+    });
+}
+
+std::optional<PropertyDatabase> PropertyDatabase::openById(ObjectId oid, uint16_t sortPropId, VolumeId volume,
+                                                           bool autoSeek) {
+    return guarded<std::optional<PropertyDatabase>>(std::nullopt, [&]() -> std::optional<PropertyDatabase> {
+        auto connection = connectionFor(volume);
+        if (!connection) {
+            return std::nullopt;
+        }
+        std::lock_guard lock(connection->mutex());
+        auto row = databaseById(*connection, oid);
+        if (!row) {
+            return std::nullopt;
+        }
+        int slot = 0;
+        if (sortPropId != 0) {
+            slot = -1;
+            for (size_t i = 0; i < row->sorts.size(); ++i) {
+                if (row->sorts[i].propId == sortPropId) {
+                    slot = static_cast<int>(i);
+                    break;
+                }
+            }
+            if (slot < 0) {
+                setLastError(kErrInvalidParameter);
+                return std::nullopt;
+            }
+        }
+        PropertyDatabase db;
+        db.impl_ = std::make_unique<Impl>();
+        Impl& d = *db.impl_;
+        d.connection = connection;
+        d.database = row->oid;
+        d.sorts = std::move(row->sorts);
+        d.slot = slot;
+        d.autoSeek = autoSeek;
+        // The cursor starts on the first record.
+        if (auto first = d.order().fromFirst(0)) {
+            d.moveTo(std::move(*first), 0);
+        }
+        setLastError(kErrSuccess);
+        return db;
+    });
+}
+
+bool PropertyDatabase::remove(ObjectId oid, VolumeId volume) {
+    return guarded(false, [&] {
+        auto connection = connectionFor(volume);
+        if (!connection) {
+            return false;
+        }
+        std::lock_guard lock(connection->mutex());
+        return removeDatabase(*connection, oid);
+    });
+}
+
+bool PropertyDatabase::removeByName(std::u16string_view name, VolumeId volume) {
+    return guarded(false, [&] {
+        auto connection = connectionFor(volume);
+        if (!connection) {
+            return false;
+        }
+        std::lock_guard lock(connection->mutex());
+        auto row = databaseByName(*connection, name);
+        return row && removeDatabase(*connection, row->oid);
+    });
+}
+
+std::vector<DatabaseInfo> PropertyDatabase::enumerate(std::optional<DWORD> type, VolumeId volume) {
+    return guarded<std::vector<DatabaseInfo>>({}, [&] {
+        std::vector<DatabaseInfo> all;
+        auto connection = connectionFor(volume);
+        if (!connection) {
+            return all;
+        }
+        std::lock_guard lock(connection->mutex());
+        std::vector<DatabaseRow> rows;
+        {
+            Statement st = connection->prepare("SELECT oid, name, type, sorts FROM databases ORDER BY oid");
+            while (auto row = nextDatabaseRow(*connection, st)) {
+                if (!type || row->type == *type) {
+                    rows.push_back(std::move(*row));
+                }
+            }
+            if (lastError() != kErrFileNotFound) {
+                return all;
+            }
+        }
+        for (DatabaseRow& row : rows) {
+            DatabaseInfo info{row.oid, std::move(row.name), row.type, std::move(row.sorts), 0, 0};
+            if (!addRecordTotals(*connection, info)) {
+                return std::vector<DatabaseInfo>();
+            }
+            all.push_back(std::move(info));
+        }
+        setLastError(kErrSuccess);
+        return all;
+    });
+}
+
+ObjectId PropertyDatabase::oid() const { return impl_ ? impl_->database : 0; }
+
+DatabaseInfo PropertyDatabase::info() const {
+    if (!impl_) {
+        setLastError(kErrInvalidHandle);
+        return {};
+    }
+    return guarded<DatabaseInfo>({}, [&] {
+        std::lock_guard lock(impl_->connection->mutex());
+        auto row = databaseById(*impl_->connection, impl_->database);
+        if (!row) {
+            return DatabaseInfo{};
+        }
+        DatabaseInfo info{row->oid, std::move(row->name), row->type, std::move(row->sorts), 0, 0};
+        if (!addRecordTotals(*impl_->connection, info)) {
+            return DatabaseInfo{};
+        }
+        return info;
+    });
+}
+
+DWORD PropertyDatabase::type() const {
+    if (!impl_) {
+        setLastError(kErrInvalidHandle);
+        return 0;
+    }
+    return guarded<DWORD>(0, [&]() -> DWORD {
+        std::lock_guard lock(impl_->connection->mutex());
+        auto row = databaseById(*impl_->connection, impl_->database);
+        return row ? row->type : 0;
+    });
+}
+
+bool PropertyDatabase::setType(DWORD type) {
+    if (!impl_) {
+        setLastError(kErrInvalidHandle);
+        return false;
+    }
+    return guarded(false, [&] {
+        StoreConnection& connection = *impl_->connection;
+        std::lock_guard lock(connection.mutex());
+        WriteScope scope(connection, true);
+        if (!scope.isOpen()) {
+            return false;
+        }
+        Statement st = connection.prepare("UPDATE databases SET type = ?1 WHERE oid = ?2");
+        if (st.ok()) {
+            st.bind(1, static_cast<int64_t>(type)).bind(2, impl_->database);
+        }
+        if (!runToDone(connection, st)) {
+            return false;
+        }
+        if (connection.changes() == 0) {
+            setLastError(kErrFileNotFound);
+            return false;
+        }
+        return scope.commit();
+    });
+}
+
+DWORD PropertyDatabase::count() const {
+    if (!impl_) {
+        setLastError(kErrInvalidHandle);
+        return 0;
+    }
+    return guarded<DWORD>(0, [&]() -> DWORD {
+        std::lock_guard lock(impl_->connection->mutex());
+        return impl_->order().count().value_or(0);
+    });
+}
+
+std::optional<ObjectId> PropertyDatabase::seek(SeekType how, int64_t value, DWORD* index) {
+    if (!impl_) {
+        setLastError(kErrInvalidHandle);
+        return std::nullopt;
+    }
+    return guarded<std::optional<ObjectId>>(std::nullopt, [&]() -> std::optional<ObjectId> {
+        std::lock_guard lock(impl_->connection->mutex());
+        std::optional<std::vector<uint8_t>> key;
+        if (how == SeekType::ValueFirstEqual || how == SeekType::ValueNextEqual) {
+            const SortOrder* order = impl_->sortOrder();
+            key = order ? SortKey::forInteger(*order, value) : std::nullopt;
+            if (!key) {
+                setLastError(kErrInvalidParameter);
+                return std::nullopt;
+            }
+        }
+        return impl_->seek(how, value, key ? &*key : nullptr, index);
+    });
+}
+
+std::optional<ObjectId> PropertyDatabase::seekValue(SeekType how, const Property& value, DWORD* index) {
+    if (how != SeekType::ValueFirstEqual && how != SeekType::ValueNextEqual) {
+        return seek(how, value.integer, index);
+    }
+    if (!impl_) {
+        setLastError(kErrInvalidHandle);
+        return std::nullopt;
+    }
+    return guarded<std::optional<ObjectId>>(std::nullopt, [&]() -> std::optional<ObjectId> {
+        std::lock_guard lock(impl_->connection->mutex());
+        const SortOrder* order = impl_->sortOrder();
+        auto key = order ? SortKey::forValue(*order, value) : std::nullopt;
+        if (!key) {
+            setLastError(kErrInvalidParameter);
+            return std::nullopt;
+        }
+        return impl_->seek(how, 0, &*key, index);
+    });
+}
+
+std::optional<DWORD> PropertyDatabase::currentIndex() {
+    if (!impl_) {
+        setLastError(kErrInvalidHandle);
+        return std::nullopt;
+    }
+    return guarded<std::optional<DWORD>>(std::nullopt, [&] {
+        std::lock_guard lock(impl_->connection->mutex());
+        return impl_->currentIndex();
+    });
+}
+
+ObjectId PropertyDatabase::current() const {
+    if (!impl_) {
+        return 0;
+    }
+    std::lock_guard lock(impl_->connection->mutex());
+    return impl_->at == Impl::At::Record ? impl_->place.oid : 0;
+}
+
+std::optional<std::vector<Property>> PropertyDatabase::read(const std::vector<uint16_t>* wanted) {
+    if (!impl_) {
+        setLastError(kErrInvalidHandle);
+        return std::nullopt;
+    }
+    return guarded<std::optional<std::vector<Property>>>(std::nullopt, [&] {
+        std::lock_guard lock(impl_->connection->mutex());
+        return impl_->read(wanted);
+    });
+}
+
+ObjectId PropertyDatabase::write(ObjectId oid, const std::vector<Property>& props) {
+    if (!impl_) {
+        setLastError(kErrInvalidHandle);
+        return 0;
+    }
+    return guarded<ObjectId>(0, [&] {
+        std::lock_guard lock(impl_->connection->mutex());
+        return impl_->write(oid, props);
+    });
+}
+
+bool PropertyDatabase::deleteRecord(ObjectId oid) {
+    if (!impl_) {
+        setLastError(kErrInvalidHandle);
+        return false;
+    }
+    return guarded(false, [&] {
+        std::lock_guard lock(impl_->connection->mutex());
+        return impl_->deleteRecord(oid);
+    });
+}
+
+Transaction::Transaction(VolumeId volume) : volume_(volume) {
+    guarded(false, [&] {
+        connection_ = connectionFor(volume_);
+        if (!connection_) {
+            return false;
+        }
+        connection_->mutex().lock();
+        active_ = connection_->beginWrite();
+        if (!active_) {
+            connection_->mutex().unlock();
+        }
+        return active_;
+    });
+}
+
+Transaction::~Transaction() {
+    if (active_) {
+        connection_->rollbackWrite();
+        connection_->mutex().unlock();
+    }
+}
+
+bool Transaction::commit() {
+    if (!active_) {
+        setLastError(kErrInvalidHandle);
+        return false;
+    }
+    active_ = false;
+    bool ok = connection_->commitWrite();
+    connection_->mutex().unlock();
+    return ok;
+}
+
+VolumeId mountVolume(std::u16string_view devicePath, bool createIfMissing) {
+    return guarded<VolumeId>(0, [&]() -> VolumeId {
+        auto host = hostPathFor(devicePath);
+        if (!host) {
+            return 0;
+        }
+        return VolumeTable::instance().mount(*host, createIfMissing);
+    });
+}
+
+bool unmountVolume(VolumeId volume) {
+    return guarded(false, [&] { return VolumeTable::instance().unmount(volume); });
+}
+
+}  // namespace plat

@@ -1,0 +1,228 @@
+#include "platform/objectstore/RecordCodec.h"
+
+namespace plat {
+
+namespace {
+
+void putU16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void putU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+}
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool atEnd() const { return pos_ == size_; }
+    bool has(size_t n) const { return size_ - pos_ >= n; }
+    uint16_t u16() {
+        uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+        pos_ += 2;
+        return v;
+    }
+    uint32_t u32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            v |= static_cast<uint32_t>(data_[pos_ + i]) << (8 * i);
+        }
+        pos_ += 4;
+        return v;
+    }
+    const uint8_t* take(size_t n) {
+        const uint8_t* at = data_ + pos_;
+        pos_ += n;
+        return at;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+bool RecordCodec::isKnownType(PropType type) {
+    switch (type) {
+    case PropType::I2:
+    case PropType::I4:
+    case PropType::UI2:
+    case PropType::UI4:
+    case PropType::FileTime:
+    case PropType::String:
+    case PropType::Blob:
+        return true;
+    }
+    return false;
+}
+
+int64_t RecordCodec::normalizedInteger(PropType type, int64_t value) {
+    switch (type) {
+    case PropType::I2: return static_cast<int16_t>(value);
+    case PropType::UI2: return static_cast<uint16_t>(value);
+    case PropType::I4: return static_cast<int32_t>(value);
+    case PropType::UI4: return static_cast<uint32_t>(value);
+    default: return value;
+    }
+}
+
+std::vector<uint8_t> RecordCodec::encode(const std::vector<Property>& props) {
+    std::vector<uint8_t> out;
+    for (const Property& p : props) {
+        putU16(out, p.id);
+        putU16(out, static_cast<uint16_t>(p.type));
+        switch (p.type) {
+        case PropType::I2:
+        case PropType::UI2:
+            putU16(out, static_cast<uint16_t>(p.integer));
+            break;
+        case PropType::I4:
+        case PropType::UI4:
+            putU32(out, static_cast<uint32_t>(p.integer));
+            break;
+        case PropType::FileTime:
+            putU32(out, p.fileTime.dwLowDateTime);
+            putU32(out, p.fileTime.dwHighDateTime);
+            break;
+        case PropType::String:
+            putU32(out, static_cast<uint32_t>(p.text.size()));
+            for (char16_t c : p.text) {
+                putU16(out, static_cast<uint16_t>(c));
+            }
+            break;
+        case PropType::Blob:
+            putU32(out, static_cast<uint32_t>(p.blob.size()));
+            out.insert(out.end(), p.blob.begin(), p.blob.end());
+            break;
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<Property>> RecordCodec::decode(const uint8_t* data, size_t size) {
+    std::vector<Property> props;
+    if (size == 0) {
+        return props;
+    }
+    if (!data) {
+        return std::nullopt;
+    }
+    Reader in(data, size);
+    while (!in.atEnd()) {
+        if (!in.has(4)) {
+            return std::nullopt;
+        }
+        Property p;
+        p.id = in.u16();
+        p.type = static_cast<PropType>(in.u16());
+        switch (p.type) {
+        case PropType::I2:
+        case PropType::UI2:
+            if (!in.has(2)) {
+                return std::nullopt;
+            }
+            p.integer = normalizedInteger(p.type, in.u16());
+            break;
+        case PropType::I4:
+        case PropType::UI4:
+            if (!in.has(4)) {
+                return std::nullopt;
+            }
+            p.integer = normalizedInteger(p.type, in.u32());
+            break;
+        case PropType::FileTime:
+            if (!in.has(8)) {
+                return std::nullopt;
+            }
+            p.fileTime.dwLowDateTime = in.u32();
+            p.fileTime.dwHighDateTime = in.u32();
+            break;
+        case PropType::String: {
+            if (!in.has(4)) {
+                return std::nullopt;
+            }
+            uint32_t units = in.u32();
+            if (!in.has(static_cast<size_t>(units) * 2)) {
+                return std::nullopt;
+            }
+            p.text.resize(units);
+            for (uint32_t i = 0; i < units; ++i) {
+                p.text[i] = static_cast<char16_t>(in.u16());
+            }
+            break;
+        }
+        case PropType::Blob: {
+            if (!in.has(4)) {
+                return std::nullopt;
+            }
+            uint32_t n = in.u32();
+            if (!in.has(n)) {
+                return std::nullopt;
+            }
+            const uint8_t* bytes = in.take(n);
+            p.blob.assign(bytes, bytes + n);
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+        props.push_back(std::move(p));
+    }
+    return props;
+}
+
+std::vector<Property> RecordCodec::merge(std::vector<Property> stored, const std::vector<Property>& changes) {
+    for (const Property& change : changes) {
+        bool replaced = false;
+        for (Property& p : stored) {
+            if (p.id == change.id) {
+                p = change;
+                p.missing = false;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            stored.push_back(change);
+            stored.back().missing = false;
+        }
+    }
+    return stored;
+}
+
+std::vector<uint8_t> RecordCodec::encodeSortOrders(const std::vector<SortOrder>& sorts) {
+    std::vector<uint8_t> out;
+    for (const SortOrder& s : sorts) {
+        putU16(out, s.propId);
+        putU16(out, static_cast<uint16_t>(s.type));
+        out.push_back(static_cast<uint8_t>((s.descending ? 1 : 0) | (s.ignoreCase ? 2 : 0) | (s.unknownFirst ? 4 : 0)));
+    }
+    return out;
+}
+
+std::optional<std::vector<SortOrder>> RecordCodec::decodeSortOrders(const uint8_t* data, size_t size) {
+    constexpr size_t kOrderSize = 5;
+    std::vector<SortOrder> sorts;
+    if (size % kOrderSize != 0 || (size > 0 && !data)) {
+        return std::nullopt;
+    }
+    Reader in(data, size);
+    while (!in.atEnd()) {
+        SortOrder s;
+        s.propId = in.u16();
+        s.type = static_cast<PropType>(in.u16());
+        uint8_t flags = *in.take(1);
+        s.descending = flags & 1;
+        s.ignoreCase = flags & 2;
+        s.unknownFirst = flags & 4;
+        sorts.push_back(s);
+    }
+    return sorts;
+}
+
+}  // namespace plat

@@ -1,0 +1,212 @@
+#include "platform/objectstore/StoreConnection.h"
+
+#include <string>
+
+#include "platform/Error.h"
+
+namespace plat {
+
+namespace {
+
+// How long a writer waits for another process's write to finish.
+constexpr int kBusyTimeoutMs = 30000;
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS databases("
+    " oid INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " name TEXT NOT NULL,"
+    " folded TEXT NOT NULL UNIQUE,"      // the name in lower case: names are unique without case
+    " type INTEGER NOT NULL,"
+    " sorts BLOB NOT NULL,"
+    " flags INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS records("
+    " oid INTEGER PRIMARY KEY AUTOINCREMENT,"  // object ids are never reused
+    " db INTEGER NOT NULL,"
+    " props BLOB NOT NULL,"
+    " k0 BLOB, k1 BLOB, k2 BLOB, k3 BLOB);"   // sort keys of the database's orders
+    // k0 is set on every record (the database's first order, or one key for
+    // all when it has none), so its index also serves lookups by database.
+    "CREATE INDEX IF NOT EXISTS records_k0 ON records(db, k0, oid);"
+    "CREATE INDEX IF NOT EXISTS records_k1 ON records(db, k1, oid) WHERE k1 IS NOT NULL;"
+    "CREATE INDEX IF NOT EXISTS records_k2 ON records(db, k2, oid) WHERE k2 IS NOT NULL;"
+    "CREATE INDEX IF NOT EXISTS records_k3 ON records(db, k3, oid) WHERE k3 IS NOT NULL;";
+
+}  // namespace
+
+StoreConnection::StoreConnection(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+
+StoreConnection::~StoreConnection() {
+    for (auto& [sql, stmt] : statements_) {
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db_);
+}
+
+std::shared_ptr<StoreConnection> StoreConnection::open(const std::filesystem::path& file, bool create) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        DWORD error = (rc == SQLITE_CANTOPEN && !create) ? kErrFileNotFound : errorFor(rc);
+        sqlite3_close_v2(db);
+        setLastError(error);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 0);
+    std::shared_ptr<StoreConnection> connection(new StoreConnection(db, file));
+    if (!connection->createTables()) {
+        return nullptr;
+    }
+    return connection;
+}
+
+bool StoreConnection::createTables() {
+    // The journal mode is a property of the file; switching it needs the file
+    // to itself, which the busy timeout waits for.
+    // A bulk import keeps its pages in memory until it commits.
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA cache_size=-16384")) {
+        return false;
+    }
+    if (!beginWrite(false)) {
+        return false;
+    }
+    if (!exec(kSchema)) {
+        rollbackWrite();
+        return false;
+    }
+    return commitWrite();
+}
+
+Statement StoreConnection::prepare(const char* sql) {
+    auto found = statements_.find(sql);
+    if (found != statements_.end()) {
+        return Statement(found->second);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return Statement(nullptr);
+    }
+    statements_.emplace(sql, stmt);
+    return Statement(stmt);
+}
+
+bool StoreConnection::exec(const char* sql) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || fail(rc);
+}
+
+bool StoreConnection::fail(int rc) {
+    setLastError(errorFor(rc));
+    return false;
+}
+
+DWORD StoreConnection::errorFor(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return kErrSuccess;
+    case SQLITE_FULL:
+        return kErrDiskFull;
+    case SQLITE_NOMEM:
+        return kErrNotEnoughMemory;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return kErrSharingViolation;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return kErrAccessDenied;
+    case SQLITE_CANTOPEN:
+        return kErrPathNotFound;
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+    case SQLITE_MISUSE:
+        return kErrInvalidParameter;
+    default:  // not a database, corrupt, I/O failure
+        return kErrInvalidData;
+    }
+}
+
+bool StoreConnection::step(const char* sql) {
+    Statement st = prepare(sql);
+    if (!st.ok()) {
+        return false;
+    }
+    int rc = st.step();
+    return rc == SQLITE_DONE || fail(rc);
+}
+
+bool StoreConnection::beginWrite(bool singleChange) {
+    if (levels_.empty() && !sqlite3_get_autocommit(db_)) {
+        // A transaction left open by a failed statement: start clean.
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Level level = Level::Transaction;
+    if (!levels_.empty()) {
+        // One statement is atomic by itself inside a running transaction.
+        level = singleChange ? Level::Joined : Level::Savepoint;
+    }
+    if (level == Level::Transaction && !step("BEGIN IMMEDIATE")) {
+        return false;
+    }
+    if (level == Level::Savepoint && !step("SAVEPOINT nested")) {
+        return false;
+    }
+    levels_.push_back(level);
+    return true;
+}
+
+bool StoreConnection::commitWrite() {
+    if (levels_.empty()) {
+        return false;
+    }
+    Level level = levels_.back();
+    bool ok = true;
+    if (level == Level::Transaction) {
+        ok = step("COMMIT");
+    } else if (level == Level::Savepoint) {
+        ok = step("RELEASE nested");
+    }
+    if (!ok) {
+        DWORD error = lastError();
+        rollbackWrite();
+        setLastError(error);
+        return false;
+    }
+    levels_.pop_back();
+    ++localChanges_;
+    return true;
+}
+
+void StoreConnection::rollbackWrite() {
+    if (levels_.empty()) {
+        return;
+    }
+    Level level = levels_.back();
+    levels_.pop_back();
+    ++localChanges_;
+    if (sqlite3_get_autocommit(db_)) {
+        return;  // SQLite already rolled the whole transaction back
+    }
+    if (level == Level::Transaction) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else if (level == Level::Savepoint) {
+        sqlite3_exec(db_, "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr, nullptr);
+    }
+}
+
+StoreConnection::ChangeStamp StoreConnection::changeStamp() {
+    ChangeStamp stamp;
+    stamp.localChanges = localChanges_;
+    Statement st = prepare("PRAGMA data_version");
+    if (st.ok() && st.step() == SQLITE_ROW) {
+        stamp.dataVersion = st.integer(0);
+    }
+    return stamp;
+}
+
+}  // namespace plat

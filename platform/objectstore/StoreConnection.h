@@ -1,0 +1,90 @@
+#pragma once
+// The SQLite connection of one property-database volume in this process.
+//
+// Every thread and handle of the process shares it; callers hold mutex() for
+// the whole of an operation (it is recursive, so an operation may call
+// another). Prepared statements are cached by their SQL text. Other processes
+// reach the same file through their own connections (WAL journal, waits on a
+// busy file).
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Types.h"
+#include "platform/objectstore/Statement.h"
+
+namespace plat {
+
+class StoreConnection {
+public:
+    ~StoreConnection();
+    StoreConnection(const StoreConnection&) = delete;
+    StoreConnection& operator=(const StoreConnection&) = delete;
+
+    // Opens (or, with `create`, creates) the volume file and its tables.
+    // nullptr with the last error set on failure.
+    static std::shared_ptr<StoreConnection> open(const std::filesystem::path& file, bool create);
+
+    std::recursive_mutex& mutex() { return mutex_; }
+    const std::filesystem::path& file() const { return file_; }
+
+    // A cached prepared statement; not ok() (and the last error set) when the
+    // SQL cannot be prepared.
+    Statement prepare(const char* sql);
+    // Runs SQL without results; false with the last error set.
+    bool exec(const char* sql);
+
+    // Rows changed by the last statement; object id of the last insert.
+    int changes() const { return sqlite3_changes(db_); }
+    int64_t lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+    // Sets the last error for an SQLite result code and returns false.
+    bool fail(int rc);
+    // The device error for an SQLite result code.
+    static DWORD errorFor(int rc);
+
+    // Write scopes nest: the outermost is a transaction that takes the write
+    // lock at once (BEGIN IMMEDIATE), inner ones are savepoints, except that
+    // a scope of a single changing statement simply joins a running one.
+    bool beginWrite(bool singleChange = false);
+    bool commitWrite();
+    void rollbackWrite();
+
+    // Identifies the state of the volume's data: it differs after any write
+    // scope of this process ended and after a commit of another connection.
+    struct ChangeStamp {
+        int64_t dataVersion = -1;  // -1: unknown, equal to no stamp
+        uint64_t localChanges = 0;
+        bool operator==(const ChangeStamp& o) const {
+            return dataVersion >= 0 && dataVersion == o.dataVersion && localChanges == o.localChanges;
+        }
+    };
+    ChangeStamp changeStamp();
+    // The stamp after this process's own change, for a caller that held the
+    // write lock since it took `before`.
+    ChangeStamp afterOwnChange(const ChangeStamp& before) const { return {before.dataVersion, localChanges_}; }
+
+private:
+    explicit StoreConnection(sqlite3* db, std::filesystem::path file);
+    bool createTables();
+    // Runs one cached statement that returns no rows.
+    bool step(const char* sql);
+
+    enum class Level { Transaction, Savepoint, Joined };
+
+    sqlite3* db_;
+    std::filesystem::path file_;
+    std::recursive_mutex mutex_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::vector<Level> levels_;
+    uint64_t localChanges_ = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,118 @@
+#include "platform/objectstore/VolumeTable.h"
+
+#include <unistd.h>
+
+#include <system_error>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/fs/DeviceRoot.h"
+
+namespace plat {
+
+namespace {
+
+void resetVolumes() { VolumeTable::instance().reset(); }
+
+// Connections inherited across fork() belong to the parent: their locks and
+// shared memory are the parent's. The child neither uses nor closes them.
+void abandon(std::shared_ptr<StoreConnection> connection) {
+    if (connection) {
+        static auto* abandoned = new std::vector<std::shared_ptr<StoreConnection>>();
+        abandoned->push_back(std::move(connection));
+    }
+}
+
+}  // namespace
+
+VolumeTable& VolumeTable::instance() {
+    static VolumeTable* table = [] {
+        auto* t = new VolumeTable();
+        DeviceRoot::addResetHook(&resetVolumes);
+        return t;
+    }();
+    return *table;
+}
+
+VolumeTable::VolumeTable() : owner_(getpid()) {}
+
+void VolumeTable::forgetParentConnections() {
+    if (owner_ == getpid()) {
+        return;
+    }
+    owner_ = getpid();
+    abandon(std::move(objectStore_));
+    for (auto& [id, mounted] : volumes_) {
+        abandon(std::move(mounted.connection));
+    }
+}
+
+std::shared_ptr<StoreConnection> VolumeTable::connection(VolumeId volume) {
+    std::lock_guard lock(mutex_);
+    forgetParentConnections();
+    if (volume == 0) {
+        if (!objectStore_) {
+            objectStore_ = StoreConnection::open(DeviceRoot::systemDir() / "objectstore.db", true);
+        }
+        return objectStore_;
+    }
+    auto found = volumes_.find(volume);
+    if (found == volumes_.end()) {
+        setLastError(kErrInvalidParameter);
+        return nullptr;
+    }
+    if (!found->second.connection) {
+        found->second.connection = StoreConnection::open(found->second.file, true);
+    }
+    return found->second.connection;
+}
+
+VolumeId VolumeTable::mount(const std::filesystem::path& file, bool createIfMissing) {
+    std::lock_guard lock(mutex_);
+    forgetParentConnections();
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+    if (ec) {
+        canonical = file;
+    }
+    for (auto& [id, mounted] : volumes_) {
+        if (mounted.file == canonical) {
+            ++mounted.mounts;
+            return id;
+        }
+    }
+    if (!createIfMissing && !std::filesystem::exists(canonical, ec)) {
+        setLastError(kErrFileNotFound);
+        return 0;
+    }
+    auto connection = StoreConnection::open(canonical, createIfMissing);
+    if (!connection) {
+        return 0;
+    }
+    VolumeId id = nextVolume_++;
+    volumes_[id] = Mounted{std::move(connection), canonical, 1};
+    return id;
+}
+
+bool VolumeTable::unmount(VolumeId volume) {
+    std::lock_guard lock(mutex_);
+    forgetParentConnections();
+    auto found = volumes_.find(volume);
+    if (volume == 0 || found == volumes_.end()) {
+        setLastError(kErrInvalidParameter);
+        return false;
+    }
+    if (--found->second.mounts == 0) {
+        volumes_.erase(found);
+    }
+    return true;
+}
+
+void VolumeTable::reset() {
+    std::lock_guard lock(mutex_);
+    forgetParentConnections();
+    objectStore_.reset();
+    volumes_.clear();
+}
+
+}  // namespace plat

@@ -1,0 +1,400 @@
+#include "platform/ras/RasDialer.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/clock/DeviceClock.h"
+#include "platform/ras/ModemReply.h"
+#include "platform/ras/RasConnectionTable.h"
+#include "platform/ras/RasPhoneBook.h"
+#include "platform/registry/RegistryKey.h"
+#include "platform/serial/SerialPort.h"
+#include "platform/telephony/TapiTypes.h"
+#include "platform/telephony/TelephonyConfig.h"
+#include "platform/text/WideText.h"
+
+namespace plat::ras {
+
+namespace {
+
+constexpr uint32_t kCommandLimitMs = 5000;
+std::atomic<uint32_t> g_callSetupLimitMs{60000};
+
+struct Link {
+    HRASCONN handle = 0;
+    RasNotifier notifier;
+    SerialPort port;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    void notify(DWORD state, DWORD error)
+    {
+        if (notifier)
+            notifier(state, error);
+    }
+};
+
+class Links {
+public:
+    ~Links()
+    {
+        std::map<HRASCONN, std::shared_ptr<Link>> all;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            all.swap(links_);
+        }
+        for (auto& [handle, link] : all)
+            finish(link);
+    }
+    void add(const std::shared_ptr<Link>& link)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        links_[link->handle] = link;
+    }
+    std::shared_ptr<Link> take(HRASCONN handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = links_.find(handle);
+        if (it == links_.end())
+            return nullptr;
+        std::shared_ptr<Link> link = it->second;
+        links_.erase(it);
+        return link;
+    }
+    static void finish(const std::shared_ptr<Link>& link)
+    {
+        link->stop = true;
+        if (link->thread.joinable() && link->thread.get_id() != std::this_thread::get_id())
+            link->thread.join();
+        link->port.close();
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<HRASCONN, std::shared_ptr<Link>> links_;
+};
+
+Links& links()
+{
+    static Links l;
+    return l;
+}
+
+// Sends a command and waits for the modem's final result code.
+ModemResult exchange(Link& link, const std::string& command, uint32_t limitMs)
+{
+    char scratch[256];
+    while (link.port.read(scratch, sizeof scratch) > 0) {
+    }
+    if (link.port.write(command.data(), command.size()) != 0)
+        return ModemResult::Error;
+    std::string received;
+    uint64_t start = DeviceClock::nowMs();
+    while (!link.stop) {
+        DWORD error = 0;
+        size_t n = link.port.read(scratch, sizeof scratch, &error);
+        if (n > 0) {
+            received.append(scratch, n);
+            ModemResult r = findModemResult(received);
+            if (r != ModemResult::None)
+                return r;
+            continue;
+        }
+        if (error != 0)
+            return ModemResult::NoCarrier;
+        if (DeviceClock::nowMs() - start >= limitMs)
+            return ModemResult::None;
+        link.port.waitReadable(250);
+    }
+    return ModemResult::None;
+}
+
+std::string asCommand(std::u16string_view text)
+{
+    std::string cmd = wideToAnsi(text);
+    for (size_t at; (at = cmd.find("<cr>")) != std::string::npos;)
+        cmd.replace(at, 4, "\r");
+    for (size_t at; (at = cmd.find("<CR>")) != std::string::npos;)
+        cmd.replace(at, 4, "\r");
+    if (cmd.size() < 2 || !((cmd[0] == 'a' || cmd[0] == 'A') && (cmd[1] == 't' || cmd[1] == 'T')))
+        cmd = "AT" + cmd;
+    if (cmd.back() != '\r')
+        cmd += '\r';
+    return cmd;
+}
+
+bool readDeviceConfig(const std::vector<uint8_t>& info, tapi::DEVMINICFG* cfg)
+{
+    size_t offset = 0;
+    if (info.size() >= sizeof(tapi::VARSTRING) + sizeof(tapi::DEVMINICFG)) {
+        tapi::VARSTRING head;
+        std::memcpy(&head, info.data(), sizeof head);
+        if (head.dwStringOffset >= sizeof head && head.dwStringOffset + sizeof(tapi::DEVMINICFG) <= info.size())
+            offset = head.dwStringOffset;
+    }
+    if (info.size() < offset + sizeof(tapi::DEVMINICFG))
+        return false;
+    std::memcpy(cfg, info.data() + offset, sizeof *cfg);
+    return true;
+}
+
+std::u16string portForDevice(const std::u16string& deviceName)
+{
+    TelephonyConfig config = TelephonyConfig::load();
+    for (const TelephonyLine& line : config.lines) {
+        if (wideEqualsNoCase(line.name, deviceName))
+            return line.port;
+    }
+    if (config.findPort(deviceName))
+        return deviceName;
+    return {};
+}
+
+DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params)
+{
+    link.notify(RASCS_OpenPort, 0);
+    std::u16string portName = portForDevice(entry.deviceName);
+    if (portName.empty())
+        return RAS_ERROR_DEVICE_DOES_NOT_EXIST;
+    auto port = SerialPort::open(portName);
+    if (!port)
+        return RAS_ERROR_PORT_NOT_AVAILABLE;
+    link.port = std::move(*port);
+    tapi::DEVMINICFG cfg {};
+    bool haveConfig = readDeviceConfig(entry.deviceInfo, &cfg);
+    SerialSettings settings;
+    if (haveConfig && cfg.dwBaudRate != 0)
+        settings.baudRate = cfg.dwBaudRate;
+    link.port.configure(settings);
+    link.port.setTimeouts(SerialTimeouts {});
+    link.port.escape(SerialEscape::SetDtr);
+    link.port.escape(SerialEscape::SetRts);
+    link.notify(RASCS_PortOpened, 0);
+
+    link.notify(RASCS_ConnectDevice, 0);
+    auto step = [&](const std::string& command, uint32_t limit) -> DWORD {
+        ModemResult r = exchange(link, command, limit);
+        if (link.stop)
+            return RAS_ERROR_USER_DISCONNECTION;
+        if (r == ModemResult::Ok)
+            return RAS_OK;
+        return r == ModemResult::None ? RAS_ERROR_NO_ANSWER : RAS_ERROR_FROM_DEVICE;
+    };
+    if (DWORD e = step("AT\r", kCommandLimitMs))
+        return e;
+    if (auto init = RegistryKey::open(Hive::LocalMachine, u"Drivers\\Unimodem\\Init")) {
+        for (const char16_t* name : {u"1", u"2", u"3", u"4", u"5"}) {
+            std::optional<std::u16string> text = init->getString(name, 520);
+            if (!text || text->empty())
+                continue;
+            if (DWORD e = step(asCommand(*text), kCommandLimitMs))
+                return e;
+        }
+    }
+    if (haveConfig) {
+        char16_t modifier[tapi::kDialModifierChars + 1] = {};
+        std::memcpy(modifier, cfg.szDialModifier, sizeof cfg.szDialModifier);
+        std::u16string text(modifier);
+        if (!text.empty()) {
+            if (DWORD e = step(asCommand(text), kCommandLimitMs))
+                return e;
+        }
+    }
+    std::u16string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
+    if (number.empty())
+        return RAS_ERROR_INVALID_PARAMETER;
+    uint32_t limit = g_callSetupLimitMs.load();
+    ModemResult r = exchange(link, "ATD" + wideToAnsi(number) + "\r", limit);
+    if (link.stop)
+        return RAS_ERROR_USER_DISCONNECTION;
+    if (r != ModemResult::Connect)
+        return dialErrorFor(r);
+    link.notify(RASCS_DeviceConnected, 0);
+    link.notify(RASCS_AllDevicesConnected, 0);
+    link.notify(RASCS_Authenticate, 0);
+    link.notify(RASCS_Authenticated, 0);
+    return RAS_OK;
+}
+
+// Leaves data mode and hangs the modem up, then closes the port.
+void hangUpModem(Link& link)
+{
+    if (!link.port.isOpen())
+        return;
+    const char escape[] = "+++";
+    link.port.write(escape, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    link.port.write("ATH\r", 4);
+    char scratch[256];
+    std::string received;
+    for (int i = 0; i < 50 && findModemResult(received) == ModemResult::None; ++i) {
+        size_t n = link.port.read(scratch, sizeof scratch);
+        if (n > 0)
+            received.append(scratch, n);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    link.port.close();
+}
+
+// Watches a link that is up: the modem's NO CARRIER or a hang-up asked for by
+// any process ends it.
+void watch(Link& link)
+{
+    std::string received;
+    char scratch[256];
+    int ticks = 0;
+    while (!link.stop) {
+        DWORD error = 0;
+        size_t n = link.port.read(scratch, sizeof scratch, &error);
+        if (n > 0) {
+            received.append(scratch, n);
+            if (findModemResult(received) == ModemResult::NoCarrier || received.find("NO CARRIER") != std::string::npos) {
+                link.port.close();
+                RasConnectionTable::setState(link.handle, RASCS_Disconnected, 0);
+                link.notify(RASCS_Disconnected, 0);
+                return;
+            }
+            if (received.size() > 4096)
+                received.erase(0, received.size() - 64);
+            continue;
+        }
+        if (error != 0) {
+            link.port.close();
+            RasConnectionTable::setState(link.handle, RASCS_Disconnected, RAS_ERROR_PORT_DISCONNECTED);
+            link.notify(RASCS_Disconnected, 0);
+            return;
+        }
+        if (++ticks % 5 == 0) {
+            std::optional<RasConnectionRow> row = RasConnectionTable::find(link.handle);
+            if (!row || row->hangUpRequested) {
+                hangUpModem(link);
+                RasConnectionTable::remove(link.handle);
+                link.notify(RASCS_Disconnected, 0);
+                // The link stays listed in this process until its owner hangs
+                // up or the process ends; its port is closed already.
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    hangUpModem(link);
+}
+
+// Runs a dial to its end; returns its error. On success the link is up.
+DWORD runDial(Link& link, const RasEntry& entry, const RasDialParams& params)
+{
+    DWORD error = dialSteps(link, entry, params);
+    if (error != 0) {
+        if (link.port.isOpen())
+            hangUpModem(link);
+        RasConnectionTable::setState(link.handle, RASCS_Disconnected, error);
+        return error;
+    }
+    RasConnectionTable::setState(link.handle, RASCS_Connected, 0);
+    return RAS_OK;
+}
+
+}  // namespace
+
+void RasDialer::setCallSetupLimit(uint32_t ms)
+{
+    g_callSetupLimitMs = ms;
+}
+
+DWORD RasDialer::dial(const RasDialParams& params, RasNotifier notifier, HRASCONN* handle)
+{
+    if (!handle)
+        return RAS_ERROR_INVALID_PARAMETER;
+    RasEntry entry;
+    if (DWORD e = RasPhoneBook::getEntryProperties(params.entryName, &entry))
+        return e;
+    if (params.entryName.empty())
+        return RAS_ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
+    auto link = std::make_shared<Link>();
+    link->handle = RasConnectionTable::add(params.entryName, entry.deviceName);
+    if (link->handle == 0)
+        return RAS_ERROR_CANNOT_LOAD_PHONEBOOK;
+    link->notifier = std::move(notifier);
+    *handle = link->handle;
+    links().add(link);
+    if (link->notifier) {
+        Link* raw = link.get();
+        link->thread = std::thread([raw, entry, params] {
+            DWORD error = runDial(*raw, entry, params);
+            if (error != 0) {
+                raw->notify(RASCS_Disconnected, error);
+                return;
+            }
+            raw->notify(RASCS_Connected, 0);
+            watch(*raw);
+        });
+        return RAS_OK;
+    }
+    DWORD error = runDial(*link, entry, params);
+    if (error != 0)
+        return error;
+    Link* raw = link.get();
+    link->thread = std::thread([raw] { watch(*raw); });
+    return RAS_OK;
+}
+
+DWORD RasDialer::hangUp(HRASCONN handle)
+{
+    if (std::shared_ptr<Link> link = links().take(handle)) {
+        Links::finish(link);
+        RasConnectionTable::remove(handle);
+        return RAS_OK;
+    }
+    std::optional<RasConnectionRow> row = RasConnectionTable::find(handle);
+    if (!row)
+        return RAS_ERROR_INVALID_HANDLE;
+    // Another process owns the link: ask it, and wait a bounded time for it.
+    RasConnectionTable::requestHangUp(handle);
+    uint64_t start = DeviceClock::nowMs();
+    while (RasConnectionTable::find(handle)) {
+        if (DeviceClock::nowMs() - start > 5000) {
+            RasConnectionTable::remove(handle);
+            break;
+        }
+        DeviceClock::sleepMs(50);
+    }
+    return RAS_OK;
+}
+
+DWORD RasDialer::getConnectStatus(HRASCONN handle, RasConnStatus* status)
+{
+    if (!status)
+        return RAS_ERROR_INVALID_PARAMETER;
+    std::optional<RasConnectionRow> row = RasConnectionTable::find(handle);
+    if (!row)
+        return RAS_ERROR_INVALID_HANDLE;
+    status->state = RasConnState(row->state);
+    status->error = row->error;
+    status->deviceType = u"modem";
+    status->deviceName = row->deviceName;
+    return RAS_OK;
+}
+
+DWORD RasDialer::enumConnections(RasConnection* connections, DWORD capacity, DWORD* count)
+{
+    if (!count)
+        return RAS_ERROR_INVALID_PARAMETER;
+    DWORD n = 0;
+    for (const RasConnectionRow& row : RasConnectionTable::rows()) {
+        if (row.state == RASCS_Disconnected || row.hangUpRequested)
+            continue;
+        if (connections && n < capacity)
+            connections[n] = {row.handle, row.entryName, row.deviceName};
+        ++n;
+    }
+    *count = n;
+    return n > capacity ? RAS_ERROR_BUFFER_TOO_SMALL : RAS_OK;
+}
+
+}  // namespace plat::ras

@@ -1,0 +1,50 @@
+#pragma once
+// A simulated GSM phone on a pseudo-terminal, run on its own thread. The
+// suite opens the terminal's slave side as a serial port (the telephony
+// configuration maps a port name to slavePath()).
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/phone-sim/PhoneModel.h"
+
+namespace phonesim {
+
+class PhoneSimulator {
+public:
+    explicit PhoneSimulator(PhoneProfile profile = {});
+    ~PhoneSimulator();
+    PhoneSimulator(const PhoneSimulator&) = delete;
+    PhoneSimulator& operator=(const PhoneSimulator&) = delete;
+
+    bool ok() const { return master_ >= 0; }
+    const std::string& slavePath() const { return slavePath_; }
+
+    // The network drops a running data call.
+    void dropCarrier();
+    void setDialOutcome(DialOutcome outcome);
+    void setSilent(bool silent);
+
+    std::vector<std::string> commandLines() const;
+    PhoneProfile profile() const;
+    std::string contextApn() const;
+    std::string lastDialString() const;
+    bool callActive() const;
+
+private:
+    void run();
+    void send(const std::string& bytes);
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slavePath_;
+    mutable std::mutex mutex_;
+    PhoneModel model_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace phonesim

@@ -1,0 +1,116 @@
+// phone-sim: a simulated GSM phone on a pseudo-terminal.
+//
+//   phone-sim [--port COM3:] [--pin 1234] [--puk 12345678] [--sim ready|pin|puk]
+//             [--imsi 262...] [--maker TEXT] [--model TEXT] [--operator NAME]
+//             [--code 26201] [--roaming] [--dial connect|busy|nocarrier|nodialtone|silent]
+//             [--silent]
+//
+// Prints the terminal's path. With --port, the port of that name is added to the
+// telephony configuration of the device root ($VELMORA_DEVICE), so the suite's
+// programs find the phone there. Runs until interrupted.
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "platform/telephony/TelephonyConfig.h"
+#include "platform/text/WideText.h"
+#include "tools/phone-sim/PhoneSimulator.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int)
+{
+    g_stop = 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: phone-sim [--port COM3:] [--pin N] [--puk N] [--sim ready|pin|puk] [--imsi N]\n"
+                         "                 [--maker T] [--model T] [--operator T] [--code N] [--roaming]\n"
+                         "                 [--dial connect|busy|nocarrier|nodialtone|silent] [--silent]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    phonesim::PhoneProfile profile;
+    std::string port;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (arg == "--roaming") {
+            profile.roaming = true;
+        } else if (arg == "--silent") {
+            profile.silent = true;
+        } else if ((v = next()) == nullptr) {
+            return usage();
+        } else if (arg == "--port") {
+            port = v;
+        } else if (arg == "--pin") {
+            profile.pin = v;
+        } else if (arg == "--puk") {
+            profile.puk = v;
+        } else if (arg == "--imsi") {
+            profile.imsi = v;
+        } else if (arg == "--maker") {
+            profile.manufacturer = v;
+        } else if (arg == "--model") {
+            profile.model = v;
+        } else if (arg == "--operator") {
+            profile.operatorName = v;
+        } else if (arg == "--code") {
+            profile.operatorCode = v;
+        } else if (arg == "--sim") {
+            std::string s = v;
+            profile.sim = s == "pin" ? phonesim::SimState::PinNeeded
+                        : s == "puk" ? phonesim::SimState::PukNeeded
+                                     : phonesim::SimState::Ready;
+        } else if (arg == "--dial") {
+            std::string s = v;
+            profile.dialOutcome = s == "busy"         ? phonesim::DialOutcome::Busy
+                                : s == "nocarrier"    ? phonesim::DialOutcome::NoCarrier
+                                : s == "nodialtone"   ? phonesim::DialOutcome::NoDialtone
+                                : s == "silent"       ? phonesim::DialOutcome::Silent
+                                                      : phonesim::DialOutcome::Connect;
+        } else {
+            return usage();
+        }
+    }
+    phonesim::PhoneSimulator phone(profile);
+    if (!phone.ok()) {
+        std::fprintf(stderr, "phone-sim: cannot create a pseudo-terminal\n");
+        return 1;
+    }
+    if (!port.empty()) {
+        plat::TelephonyConfig config = plat::TelephonyConfig::load();
+        std::u16string name = plat::utf8ToWide(port);
+        bool found = false;
+        for (plat::TelephonyPort& p : config.ports) {
+            if (plat::wideEqualsNoCase(p.name, name)) {
+                p.hostPath = phone.slavePath();
+                found = true;
+            }
+        }
+        if (!found)
+            config.ports.push_back({name, phone.slavePath(), u"serial"});
+        if (config.save() != 0) {
+            std::fprintf(stderr, "phone-sim: cannot write the telephony configuration\n");
+            return 1;
+        }
+    }
+    std::printf("%s\n", phone.slavePath().c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!g_stop)
+        pause();
+    return 0;
+}
