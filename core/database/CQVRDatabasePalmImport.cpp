@@ -12,6 +12,7 @@
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
+#include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"

@@ -14,6 +14,7 @@
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"
 #include "platform/fs/File.h"
+#include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/process/Process.h"
 
