@@ -146,14 +146,6 @@ TEST_F(FlatFileTest, PlainRoundTripKeepsEveryRecord) {
         ASSERT_NE(at, std::string::npos);
         expected.replace(at + 4, 2, "0");
     }
-    // Kinds without a database on export come back as empty databases.
-    for (int kind : {9, 10, 11}) {
-        std::string missing = "kind " + std::to_string(kind) + " version 4294967295 count 65535";
-        std::string empty = "kind " + std::to_string(kind) + " version 0 count 0";
-        size_t at = expected.find(missing);
-        ASSERT_NE(at, std::string::npos) << kind;
-        expected.replace(at, missing.size(), empty);
-    }
     EXPECT_EQ(dumpConnectionDatabase(), expected);
 }
 
@@ -219,7 +211,7 @@ TEST_F(FlatFileTest, PlainImportOfACorporateFileTakesNoCorporateSection) {
     ASSERT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), 0, 0), 1);
     EXPECT_EQ(dumpImportedSettings(), settings);
     EXPECT_EQ(GetUserLevel(), 1u);
-    EXPECT_FALSE(CQVRDatabase::IsDatabaseExisting(ELEM_APP));
+    EXPECT_EQ(db.GetRecordCount(ELEM_APP), 0);
     EXPECT_EQ(db.GetRecordCount(ELEM_ACCESS), 1);
     EXPECT_EQ(db.GetRecordCount(ELEM_PROXY_SERVER), 2);
     EXPECT_FALSE(plat::fileExists(corporateLogoPath()));

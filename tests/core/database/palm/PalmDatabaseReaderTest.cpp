@@ -94,6 +94,7 @@ TEST_F(PalmReaderTest, ShortFileHasNoHeader) {
 }
 
 TEST_F(PalmReaderTest, MissingFileGivesTheErrorAndNoHandle) {
+    plat::createDirectory(u"\\My Documents");
     PdbHandle* handle = reinterpret_cast<PdbHandle*>(1);
     DWORD size = 5;
     EXPECT_EQ(pdbOpen(u"\\My Documents\\none.pdb", &handle, &size), DWORD{plat::kErrFileNotFound});

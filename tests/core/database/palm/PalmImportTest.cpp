@@ -11,6 +11,7 @@
 #include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/PalmImportEntry.h"
+#include "core/services/DecString.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageBox.h"
@@ -55,7 +56,8 @@ protected:
         over.ispId = ispId;
         over.keepOnImport = keep;
         over.active = 1;
-        plat::copyToField(over.dialUpUser, 255, user);
+        Decrypt::DecString scrambled(plat::wideToAnsi(user).c_str());
+        plat::copyToField(over.dialUpUser, 255, plat::ansiToWide(scrambled.getEString()));
         CQVRDatabase db;
         db.CreateDB(ELEM_OVERRIDE, 0);
         ASSERT_TRUE(db.AddOverride(over));
