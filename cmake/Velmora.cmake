@@ -85,3 +85,6 @@ function(velmora_bench NAME)
   add_executable(${NAME} ${B_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${B_LIBS} benchmark::benchmark_main)
 endfunction()
+
+# velmora_carry_log_module(target): the log module compiled into a deliverable.
+include(${CMAKE_SOURCE_DIR}/core/services/LogModule.cmake)

@@ -12,4 +12,6 @@ export VELMORA_DEVICE=${VELMORA_DEVICE:-$top/demo-device}
 mkdir -p "$VELMORA_DEVICE"
 bin="$build/bin"
 echo "Device root: $VELMORA_DEVICE"
+"$bin/devctl" conndb create
+"$bin/devctl" conndb show
 "$bin/devctl" demo

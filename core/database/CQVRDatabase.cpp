@@ -1,0 +1,603 @@
+#include "core/database/CQVRDatabase.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "core/database/RecordLayout.h"
+#include "core/services/DecString.h"
+#include "core/services/Log.h"
+#include "platform/Error.h"
+#include "platform/objectstore/PropertyDatabase.h"
+#include "platform/text/WideText.h"
+#include "platform/ui/MessageBox.h"
+
+using plat::ObjectId;
+using plat::Property;
+using plat::PropertyDatabase;
+using plat::SeekType;
+
+namespace {
+
+constexpr std::array<CONN_ELEM, kConnElemCount> kCreationOrder = {
+    ELEM_PHONE,    ELEM_COUNTRY,  ELEM_ISP,          ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING,
+    ELEM_OVERRIDE, ELEM_EMAIL,    ELEM_PROXY_SERVER, ELEM_APP,       ELEM_ACCESS,   ELEM_DISABLE,
+};
+
+// The delivered data: what ELEM_ALL tests for and what Reset deletes (in this order).
+constexpr std::array<CONN_ELEM, 8> kExistenceSet = {
+    ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_PROXY_SERVER, ELEM_EMAIL,
+};
+constexpr std::array<CONN_ELEM, 8> kResetOrder = {
+    ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_PROXY_SERVER,
+};
+
+constexpr char16_t kMessageCaption[] = u"Velmora";
+constexpr size_t kImsiIspDigits = 5;
+constexpr size_t kImsiCountryDigits = 3;
+
+std::optional<PropertyDatabase> openKind(CONN_ELEM kind, uint16_t sortPropId = 0) {
+    const RecordLayout* layout = recordLayout(kind);
+    if (!layout) {
+        return std::nullopt;
+    }
+    return PropertyDatabase::open(layout->databaseName, sortPropId);
+}
+
+bool deleteDatabase(CONN_ELEM kind) {
+    ObjectId oid = 0;
+    {
+        auto db = openKind(kind);
+        if (!db) {
+            return false;
+        }
+        oid = db->oid();
+    }
+    return PropertyDatabase::remove(oid);
+}
+
+// Reads the record under the cursor into `record`. A property that cannot be
+// fetched sets g_dwLastError.
+bool readCurrent(PropertyDatabase& db, const RecordLayout& layout, void* record, bool unscramble) {
+    std::vector<uint16_t> ids = fieldIdsOf(layout);
+    auto props = db.read(&ids);
+    if (!props) {
+        g_dwLastError = plat::lastError();
+        return false;
+    }
+    if (!recordFromProperties(layout, *props, record)) {
+        g_dwLastError = plat::kErrInvalidData;
+        return false;
+    }
+    if (unscramble) {
+        unscrambleRecord(layout, record);
+    }
+    return true;
+}
+
+BOOL getRecord(CONN_ELEM kind, void* record, LONG i, int unscramble) {
+    g_dwLastError = 0;
+    const RecordLayout* layout = recordLayout(kind);
+    if (!record || !layout || i < 0) {
+        return FALSE;
+    }
+    auto db = openKind(kind);
+    if (!db || !db->seek(SeekType::Beginning, i)) {
+        return FALSE;
+    }
+    return readCurrent(*db, *layout, record, unscramble != 0) ? TRUE : FALSE;
+}
+
+// The first record whose integer key equals `value`, on a handle opened on that key.
+std::optional<ObjectId> seekKey(PropertyDatabase& db, uint16_t propId, DWORD value, DWORD* index = nullptr) {
+    return db.seekValue(SeekType::ValueFirstEqual, Property::ofU32(propId, value), index);
+}
+
+// The record of `ispId` with the connection kind `connKind`, on a handle opened
+// on 801. Every record of the provider is examined; one that cannot be read is
+// never the answer.
+std::optional<ObjectId> seekOverride(PropertyDatabase& db, DWORD ispId, DWORD connKind, DWORD* index) {
+    const RecordLayout& layout = *recordLayout(ELEM_OVERRIDE);
+    Property key = Property::ofU32(801, ispId);
+    auto oid = db.seekValue(SeekType::ValueFirstEqual, key, index);
+    while (oid) {
+        OVERRIDE record;
+        if (readCurrent(db, layout, &record, false) && record.ispId == ispId && record.connKind == connKind) {
+            return oid;
+        }
+        oid = db.seekValue(SeekType::ValueNextEqual, key, index);
+    }
+    return std::nullopt;
+}
+
+bool textMatches(const std::optional<std::vector<Property>>& props, std::u16string_view text) {
+    return props && !props->empty() && !(*props)[0].missing && (*props)[0].text == text;
+}
+
+// The record number of the record whose text key equals `text` exactly
+// (case-sensitive). `db` is open on the text key when that is the kind's sort
+// key (EMAIL), else on the kind's own order.
+std::optional<DWORD> findTextOn(PropertyDatabase& db, const RecordLayout& layout, std::u16string_view text) {
+    std::vector<uint16_t> wanted = {layout.textKeyPropId};
+    DWORD index = 0;
+    if (layout.textKeyPropId == layout.keyPropId) {
+        // Seek on the key's order and confirm: the order may compare without case.
+        Property value = Property::ofText(layout.textKeyPropId, std::u16string(text));
+        auto oid = db.seekValue(SeekType::ValueFirstEqual, value, &index);
+        while (oid) {
+            if (textMatches(db.read(&wanted), text)) {
+                return index;
+            }
+            oid = db.seekValue(SeekType::ValueNextEqual, value, &index);
+        }
+        return std::nullopt;
+    }
+    if (!db.seek(SeekType::Beginning, 0, &index)) {
+        return std::nullopt;
+    }
+    for (;; ++index) {
+        if (textMatches(db.read(&wanted), text)) {
+            return index;
+        }
+        if (!db.seek(SeekType::Current, 1)) {
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<DWORD> findText(const RecordLayout& layout, std::u16string_view text) {
+    auto db = openKind(layout.kind, layout.textKeyPropId == layout.keyPropId ? layout.keyPropId : 0);
+    if (!db) {
+        return std::nullopt;
+    }
+    return findTextOn(*db, layout, text);
+}
+
+// The plain text of a scrambled field read alone.
+std::u16string plainText(const Property& p) {
+    Decrypt::DecString scrambled(plat::wideToAnsi(p.text).c_str());
+    return plat::ansiToWide(scrambled.getString());
+}
+
+// Walks the records of `kind` in record order and calls `visit` with the ids
+// read first (the key and a scrambled match field, plain); stops when visit
+// returns false. False when a record cannot be read.
+template <class Visit>
+bool walkMatchField(CONN_ELEM kind, uint16_t keyId, uint16_t matchId, Visit visit) {
+    auto db = openKind(kind);
+    if (!db) {
+        return false;
+    }
+    if (!db->seek(SeekType::Beginning, 0)) {
+        return true;  // no records
+    }
+    std::vector<uint16_t> wanted = {keyId, matchId};
+    for (;;) {
+        auto props = db->read(&wanted);
+        if (!props || props->size() != 2 || (*props)[0].missing || (*props)[1].missing) {
+            g_dwLastError = props ? plat::kErrInvalidData : plat::lastError();
+            return false;
+        }
+        if (!visit(*db, (*props)[0].asU32(), plainText((*props)[1]))) {
+            return true;
+        }
+        if (!db->seek(SeekType::Current, 1)) {
+            return true;
+        }
+    }
+}
+
+void logPhoneSkipped(const void* record) {
+    GetLog()->LogPrintf(u"Phone Adding Failed %ld", static_cast<long>(static_cast<const PHONE*>(record)->id));
+}
+
+enum class KeyRule {
+    SkipPresentKey,   // a record whose key is present is skipped
+    SkipPresentText,  // a record whose text key is present is skipped
+    ReplaceOverride,  // the record of the same provider and kind is replaced
+    AddAlways,
+};
+
+// The array form of the Add operations.
+BOOL addRecords(CONN_ELEM kind, void* records, DWORD n, KeyRule rule) {
+    const RecordLayout* layout = recordLayout(kind);
+    if (!records || !layout) {
+        return FALSE;
+    }
+    auto db = openKind(kind, layout->keyPropId);
+    if (!db) {
+        return FALSE;
+    }
+    const FieldLayout& key = *findField(*layout, layout->keyPropId);
+    plat::Transaction transaction;
+    auto* bytes = static_cast<uint8_t*>(records);
+    for (DWORD i = 0; i < n; ++i) {
+        void* record = bytes + size_t{i} * layout->size;
+        switch (rule) {
+            case KeyRule::SkipPresentKey:
+                if (seekKey(*db, layout->keyPropId, fieldInteger(key, record))) {
+                    if (kind == ELEM_PHONE) {
+                        logPhoneSkipped(record);
+                    }
+                    continue;
+                }
+                break;
+            case KeyRule::SkipPresentText:
+                if (findTextOn(*db, *layout, fieldText(key, record))) {
+                    continue;
+                }
+                break;
+            case KeyRule::ReplaceOverride: {
+                auto* over = static_cast<OVERRIDE*>(record);
+                DWORD index = 0;
+                if (auto present = seekOverride(*db, over->ispId, over->connKind, &index)) {
+                    db->deleteRecord(*present);
+                }
+                break;
+            }
+            case KeyRule::AddAlways:
+                break;
+        }
+        db->write(0, recordToProperties(*layout, record));
+    }
+    bool committed = transaction.commit();
+    if (kind == ELEM_PHONE) {
+        GetLog()->LogPrintf(u"Phone Added");
+    }
+    return committed ? TRUE : FALSE;
+}
+
+// The value form: a present record with the same key is deleted first.
+BOOL addReplacing(CONN_ELEM kind, const void* record, const char16_t* failureMessage) {
+    const RecordLayout* layout = recordLayout(kind);
+    auto db = openKind(kind, layout->keyPropId);
+    if (!db) {
+        return FALSE;
+    }
+    bool stored = false;
+    {
+        plat::Transaction transaction;
+        std::optional<ObjectId> present;
+        if (kind == ELEM_OVERRIDE) {
+            auto* over = static_cast<const OVERRIDE*>(record);
+            DWORD index = 0;
+            present = seekOverride(*db, over->ispId, over->connKind, &index);
+        } else if (kind != ELEM_DISABLE) {
+            present = seekKey(*db, layout->keyPropId, fieldInteger(*findField(*layout, layout->keyPropId), record));
+        }
+        if (present) {
+            db->deleteRecord(*present);
+        }
+        stored = db->write(0, recordToProperties(*layout, record)) != 0 && transaction.commit();
+    }
+    if (!stored) {
+        // Shown once the store is free again: the box may run other code.
+        if (failureMessage) {
+            plat::ui::messageBox(failureMessage, kMessageCaption, plat::ui::MB_OK);
+        }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL deleteRecordAt(CONN_ELEM kind, DWORD i) {
+    g_dwLastError = 0;
+    auto db = openKind(kind);
+    if (!db) {
+        return FALSE;
+    }
+    auto oid = db->seek(SeekType::Beginning, i);
+    if (!oid) {
+        return FALSE;
+    }
+    if (!db->deleteRecord(*oid)) {
+        g_dwLastError = plat::lastError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void zeroVersionZeroFields(ISP& isp) {
+    isp.carried327 = 0;
+    isp.carried328 = 0;
+}
+
+}  // namespace
+
+CQVRDatabase::CQVRDatabase() {
+    for (auto& index : m_currentIndex) {
+        index = -1;
+    }
+}
+
+// ---- databases as a whole ----
+
+BOOL CQVRDatabase::IsDatabaseExisting(CONN_ELEM kind) {
+    if (kind == ELEM_ALL) {
+        for (CONN_ELEM k : kExistenceSet) {
+            if (!openKind(k)) {
+                return FALSE;
+            }
+        }
+        return TRUE;
+    }
+    return recordLayout(kind) && openKind(kind) ? TRUE : FALSE;
+}
+
+BOOL CQVRDatabase::CreateDB(CONN_ELEM kind, DWORD version) {
+    LogScope scope(u"CQVRDatabase::CreateDB");
+    std::vector<CONN_ELEM> kinds;
+    if (kind == ELEM_ALL) {
+        kinds.assign(kCreationOrder.begin(), kCreationOrder.end());
+    } else if (recordLayout(kind)) {
+        kinds.push_back(kind);
+    } else {
+        return FALSE;
+    }
+    bool failed = false;
+    for (CONN_ELEM k : kinds) {
+        plat::ui::pumpOneMessage();
+        const RecordLayout& layout = *recordLayout(k);
+        if (PropertyDatabase::create(layout.databaseName, version, sortOrdersOf(layout)) == 0) {
+            DWORD code = plat::lastError();
+            g_dwLastError = code;
+            if (code != plat::kErrDupName) {
+                GetLog()->LogPrintf(u"cannot create %s: %lu", layout.databaseName, static_cast<unsigned long>(code));
+                failed = true;
+            }
+        }
+    }
+    return failed ? FALSE : TRUE;
+}
+
+DWORD CQVRDatabase::GetVersion(CONN_ELEM kind) {
+    auto db = openKind(kind);
+    return db ? db->type() : kNoVersion;
+}
+
+BOOL CQVRDatabase::SetVersion(DWORD version, CONN_ELEM kind) {
+    std::vector<CONN_ELEM> kinds;
+    if (kind == ELEM_ALL) {
+        kinds.assign(kCreationOrder.begin(), kCreationOrder.end());
+    } else if (recordLayout(kind)) {
+        kinds.push_back(kind);
+    } else {
+        return FALSE;
+    }
+    for (CONN_ELEM k : kinds) {
+        auto db = openKind(k);
+        if (!db || !db->setType(version)) {
+            GetLog()->LogPrintf(u"cannot set version of %s: %lu", recordLayout(k)->databaseName,
+                                static_cast<unsigned long>(plat::lastError()));
+        }
+    }
+    return TRUE;
+}
+
+WORD CQVRDatabase::GetRecordCount(CONN_ELEM kind) {
+    if (!recordLayout(kind)) {
+        return 0;
+    }
+    auto db = openKind(kind);
+    if (!db) {
+        return kCountUnavailable;
+    }
+    DWORD count = db->count();
+    // A count that does not fit must not read as "cannot be opened".
+    return static_cast<WORD>(count < kCountUnavailable ? count : kCountUnavailable - 1);
+}
+
+BOOL CQVRDatabase::Reset() {
+    LogScope scope(u"CQVRDatabase::Reset");
+    for (CONN_ELEM kind : kResetOrder) {
+        plat::ui::pumpOneMessage();
+        if (!deleteDatabase(kind)) {
+            GetLog()->LogPrintf(u"cannot delete %s: %lu", recordLayout(kind)->databaseName,
+                                static_cast<unsigned long>(plat::lastError()));
+        }
+    }
+    Initialize();
+    return TRUE;
+}
+
+BOOL CQVRDatabase::DeleteEMailDB() { return deleteDatabase(ELEM_EMAIL) ? TRUE : FALSE; }
+BOOL CQVRDatabase::DeleteAppDB() { return deleteDatabase(ELEM_APP) ? TRUE : FALSE; }
+BOOL CQVRDatabase::DeleteAccessDB() { return deleteDatabase(ELEM_ACCESS) ? TRUE : FALSE; }
+BOOL CQVRDatabase::DeleteDisableDB() { return deleteDatabase(ELEM_DISABLE) ? TRUE : FALSE; }
+BOOL CQVRDatabase::DeleteOverrideDatabase() { return deleteDatabase(ELEM_OVERRIDE) ? TRUE : FALSE; }
+
+BOOL CQVRDatabase::DeleteAllDBs() {
+    BOOL result = TRUE;
+    for (DWORD k = 0; k < kConnElemCount; ++k) {
+        auto kind = static_cast<CONN_ELEM>(k);
+        if (IsDatabaseExisting(kind) && !deleteDatabase(kind)) {
+            result = FALSE;
+        }
+    }
+    return result;
+}
+
+void CQVRDatabase::Initialize() {
+    m_currentIndex[ELEM_PHONE] = -1;
+    m_currentIndex[ELEM_COUNTRY] = -1;
+    m_currentIndex[ELEM_ISP] = -1;
+    m_currentIndex[ELEM_CONN_TYPE] = -1;
+}
+
+LONG CQVRDatabase::GetCurrentIndex(CONN_ELEM kind) { return kind < kConnElemCount ? m_currentIndex[kind] : -1; }
+
+DWORD CQVRDatabase::FindDB(const WCHAR*) { return 0; }
+DWORD CQVRDatabase::Seek(LONG) { return 0; }
+void CQVRDatabase::SeekToBegin() {}
+void CQVRDatabase::SeekToEnd() {}
+
+// ---- reading ----
+
+BOOL CQVRDatabase::GetPhone(PHONE* r, LONG i, int u) { return getRecord(ELEM_PHONE, r, i, u); }
+BOOL CQVRDatabase::GetCountry(COUNTRY* r, LONG i, int u) { return getRecord(ELEM_COUNTRY, r, i, u); }
+BOOL CQVRDatabase::GetISP(ISP* r, LONG i, int u) { return getRecord(ELEM_ISP, r, i, u); }
+BOOL CQVRDatabase::GetConnType(CONN_TYPE* r, LONG i, int u) { return getRecord(ELEM_CONN_TYPE, r, i, u); }
+BOOL CQVRDatabase::GetEMail(EMAIL* r, LONG i, int u) { return getRecord(ELEM_EMAIL, r, i, u); }
+BOOL CQVRDatabase::GetProtocol(PROTOCOL* r, LONG i, int u) { return getRecord(ELEM_PROTOCOL, r, i, u); }
+BOOL CQVRDatabase::GetRoaming(ROAMING* r, LONG i, int u) { return getRecord(ELEM_ROAMING, r, i, u); }
+BOOL CQVRDatabase::GetOverride(OVERRIDE* r, LONG i, int u) { return getRecord(ELEM_OVERRIDE, r, i, u); }
+BOOL CQVRDatabase::GetProxyServer(PROXY_SERVER* r, LONG i, int u) { return getRecord(ELEM_PROXY_SERVER, r, i, u); }
+BOOL CQVRDatabase::GetApp(APP* r, LONG i, int u) { return getRecord(ELEM_APP, r, i, u); }
+BOOL CQVRDatabase::GetAccess(ACCESS* r, LONG i, int u) { return getRecord(ELEM_ACCESS, r, i, u); }
+BOOL CQVRDatabase::GetDisable(DISABLE* r, LONG i, int u) { return getRecord(ELEM_DISABLE, r, i, u); }
+
+// ---- adding ----
+
+BOOL CQVRDatabase::AddPhone(PHONE* r, DWORD n) { return addRecords(ELEM_PHONE, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddCountry(COUNTRY* r, DWORD n) { return addRecords(ELEM_COUNTRY, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddConnType(CONN_TYPE* r, DWORD n) {
+    return addRecords(ELEM_CONN_TYPE, r, n, KeyRule::SkipPresentKey);
+}
+BOOL CQVRDatabase::AddEMail(EMAIL* r, DWORD n) { return addRecords(ELEM_EMAIL, r, n, KeyRule::SkipPresentText); }
+BOOL CQVRDatabase::AddProtocol(PROTOCOL* r, DWORD n) {
+    return addRecords(ELEM_PROTOCOL, r, n, KeyRule::SkipPresentKey);
+}
+BOOL CQVRDatabase::AddRoaming(ROAMING* r, DWORD n) { return addRecords(ELEM_ROAMING, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddOverride(OVERRIDE* r, DWORD n) {
+    return addRecords(ELEM_OVERRIDE, r, n, KeyRule::ReplaceOverride);
+}
+BOOL CQVRDatabase::AddProxyServer(PROXY_SERVER* r, DWORD n) {
+    return addRecords(ELEM_PROXY_SERVER, r, n, KeyRule::SkipPresentKey);
+}
+BOOL CQVRDatabase::AddApp(APP* r, DWORD n) { return addRecords(ELEM_APP, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddAccess(ACCESS* r, DWORD n) { return addRecords(ELEM_ACCESS, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddDisable(DISABLE* r, DWORD n) { return addRecords(ELEM_DISABLE, r, n, KeyRule::AddAlways); }
+
+BOOL CQVRDatabase::AddISP(ISP* records, DWORD n) {
+    if (!records) {
+        return FALSE;
+    }
+    DWORD version = GetVersion(ELEM_ISP);
+    if (version == 0 || version == kNoVersion) {
+        for (DWORD i = 0; i < n; ++i) {
+            zeroVersionZeroFields(records[i]);
+        }
+    }
+    return addRecords(ELEM_ISP, records, n, KeyRule::SkipPresentKey);
+}
+
+BOOL CQVRDatabase::AddISP(ISP record) {
+    DWORD version = GetVersion(ELEM_ISP);
+    if (version == 0 || version == kNoVersion) {
+        zeroVersionZeroFields(record);
+    }
+    return addReplacing(ELEM_ISP, &record, nullptr);
+}
+
+BOOL CQVRDatabase::AddOverride(OVERRIDE record) { return addReplacing(ELEM_OVERRIDE, &record, nullptr); }
+
+BOOL CQVRDatabase::AddApp(APP record) {
+    return addReplacing(ELEM_APP, &record, u"Failed to add record while adding to APP-Database");
+}
+
+BOOL CQVRDatabase::AddAccess(ACCESS record) {
+    return addReplacing(ELEM_ACCESS, &record, u"Failed to add record while adding to ACCESS-Database");
+}
+
+BOOL CQVRDatabase::AddDisable(DISABLE record) {
+    return addReplacing(ELEM_DISABLE, &record, u"Failed to add record while adding to DISABLE-Database");
+}
+
+// ---- deleting ----
+
+BOOL CQVRDatabase::DeleteISP(DWORD i) { return deleteRecordAt(ELEM_ISP, i); }
+BOOL CQVRDatabase::DeleteOverride(DWORD i) { return deleteRecordAt(ELEM_OVERRIDE, i); }
+BOOL CQVRDatabase::DeleteApp(DWORD i) { return deleteRecordAt(ELEM_APP, i); }
+BOOL CQVRDatabase::DeleteAccess(DWORD i) { return deleteRecordAt(ELEM_ACCESS, i); }
+BOOL CQVRDatabase::DeleteDisable(DWORD i) { return deleteRecordAt(ELEM_DISABLE, i); }
+
+// ---- finding ----
+
+DWORD CQVRDatabase::Find(DWORD value, CONN_ELEM kind) {
+    g_dwLastError = 0;
+    const RecordLayout* layout = recordLayout(kind);
+    if (!layout || kind == ELEM_EMAIL) {
+        return static_cast<DWORD>(kNotApplicable);
+    }
+    auto db = openKind(kind, layout->keyPropId);
+    if (!db) {
+        return static_cast<DWORD>(kNoRecord);
+    }
+    DWORD index = 0;
+    if (!seekKey(*db, layout->keyPropId, value, &index)) {
+        return static_cast<DWORD>(kNoRecord);
+    }
+    return index;
+}
+
+LONG CQVRDatabase::FindString(std::u16string_view text, CONN_ELEM kind) {
+    g_dwLastError = 0;
+    const RecordLayout* layout = recordLayout(kind);
+    if (!layout || layout->textKeyPropId == 0) {
+        return kNotApplicable;
+    }
+    auto index = findText(*layout, text);
+    return index ? static_cast<LONG>(*index) : kNoRecord;
+}
+
+LONG CQVRDatabase::FindOverride(DWORD ispId, DWORD connKind) {
+    g_dwLastError = 0;
+    auto db = openKind(ELEM_OVERRIDE, 801);
+    if (!db) {
+        return kNoRecord;
+    }
+    DWORD index = 0;
+    if (!seekOverride(*db, ispId, connKind, &index)) {
+        return kNoRecord;
+    }
+    return static_cast<LONG>(index);
+}
+
+BOOL CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, DWORD* id, ISP* isp) {
+    g_dwLastError = 0;
+    std::u16string wanted(imsi.substr(0, kImsiIspDigits));
+    bool found = false;
+    walkMatchField(ELEM_ISP, 311, 313, [&](PropertyDatabase& db, DWORD key, const std::u16string& mccMnc) {
+        if (mccMnc != wanted) {
+            return true;
+        }
+        ISP record;
+        if (readCurrent(db, *recordLayout(ELEM_ISP), &record, true)) {
+            found = true;
+            if (id) *id = key;
+            if (isp) *isp = record;
+        }
+        return false;
+    });
+    return found ? TRUE : FALSE;
+}
+
+BOOL CQVRDatabase::findCountryWithIMSI(std::u16string_view imsi, DWORD* id, COUNTRY* country) {
+    g_dwLastError = 0;
+    std::u16string wanted(imsi.substr(0, kImsiCountryDigits));
+    bool found = false;
+    walkMatchField(ELEM_COUNTRY, 203, 205, [&](PropertyDatabase& db, DWORD key, const std::u16string& mcc) {
+        if (mcc != wanted) {
+            return true;
+        }
+        COUNTRY record;
+        if (readCurrent(db, *recordLayout(ELEM_COUNTRY), &record, true)) {
+            found = true;
+            if (id) *id = key;
+            if (country) *country = record;
+        }
+        return false;
+    });
+    return found ? TRUE : FALSE;
+}
+
+void CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, std::vector<WORD>& ids) {
+    g_dwLastError = 0;
+    std::u16string wanted(imsi.substr(0, kImsiIspDigits));
+    walkMatchField(ELEM_ISP, 311, 313, [&](PropertyDatabase&, DWORD key, const std::u16string& mccMnc) {
+        if (mccMnc == wanted) {
+            ids.push_back(static_cast<WORD>(key & 0xFFFF));
+        }
+        return true;
+    });
+}

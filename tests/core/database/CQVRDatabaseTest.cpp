@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/database/CQVRDatabase.h"
+#include "core/database/RecordLayout.h"
+#include "platform/Error.h"
+#include "platform/objectstore/PropertyDatabase.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/core/database/RecordBuilders.h"
+#include "tests/support/DeviceFixture.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr DWORD kNoRecord = static_cast<DWORD>(CQVRDatabase::kNoRecord);
+constexpr DWORD kNotApplicable = static_cast<DWORD>(CQVRDatabase::kNotApplicable);
+
+class CQVRDatabaseTest : public DeviceTest {
+protected:
+    CQVRDatabaseTest() {
+        previousResponder_ = plat::ui::setMessageBoxResponder([this](const plat::ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return static_cast<int>(plat::ui::IDOK);
+        });
+    }
+    ~CQVRDatabaseTest() override { plat::ui::setMessageBoxResponder(previousResponder_); }
+
+    std::vector<DWORD> ispIds() {
+        std::vector<DWORD> ids;
+        for (LONG i = 0; i < db.GetRecordCount(ELEM_ISP); ++i) {
+            ISP isp;
+            EXPECT_TRUE(db.GetISP(&isp, i, FALSE));
+            ids.push_back(isp.id);
+        }
+        return ids;
+    }
+
+    CQVRDatabase db;
+    std::vector<std::u16string> boxes;
+
+private:
+    plat::ui::MessageBoxResponder previousResponder_;
+};
+
+TEST_F(CQVRDatabaseTest, CreatesTheTwelveDatabasesWithTheirVersion) {
+    EXPECT_FALSE(CQVRDatabase::IsDatabaseExisting(ELEM_ALL));
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 7));
+    EXPECT_TRUE(CQVRDatabase::IsDatabaseExisting(ELEM_ALL));
+
+    std::set<std::u16string> names;
+    for (const auto& info : plat::PropertyDatabase::enumerate()) {
+        names.insert(info.name);
+    }
+    for (DWORD k = 0; k < kConnElemCount; ++k) {
+        auto kind = static_cast<CONN_ELEM>(k);
+        SCOPED_TRACE(recordLayout(kind)->typeName);
+        EXPECT_TRUE(names.count(recordLayout(kind)->databaseName));
+        EXPECT_TRUE(CQVRDatabase::IsDatabaseExisting(kind));
+        EXPECT_EQ(db.GetVersion(kind), 7u);
+        EXPECT_EQ(db.GetRecordCount(kind), 0u);
+    }
+    EXPECT_EQ(names.size(), 12u);
+
+    EXPECT_TRUE(db.SetVersion(9, ELEM_ALL));
+    EXPECT_EQ(db.GetVersion(ELEM_DISABLE), 9u);
+    EXPECT_TRUE(db.SetVersion(3, ELEM_ISP));
+    EXPECT_EQ(db.GetVersion(ELEM_ISP), 3u);
+    EXPECT_EQ(db.GetVersion(ELEM_PHONE), 9u);
+}
+
+TEST_F(CQVRDatabaseTest, KindsThatDoNotApply) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
+    auto bad = static_cast<CONN_ELEM>(13);
+    EXPECT_FALSE(db.CreateDB(bad, 1));
+    EXPECT_FALSE(CQVRDatabase::IsDatabaseExisting(bad));
+    EXPECT_EQ(db.GetVersion(ELEM_ALL), CQVRDatabase::kNoVersion);
+    EXPECT_EQ(db.GetVersion(bad), CQVRDatabase::kNoVersion);
+    EXPECT_FALSE(db.SetVersion(1, bad));
+    EXPECT_EQ(db.GetRecordCount(ELEM_ALL), 0u);
+    EXPECT_EQ(db.GetRecordCount(bad), 0u);
+    EXPECT_EQ(db.Find(1, ELEM_EMAIL), kNotApplicable);
+    EXPECT_EQ(db.Find(1, ELEM_ALL), kNotApplicable);
+    EXPECT_EQ(db.FindString(u"x", ELEM_ROAMING), CQVRDatabase::kNotApplicable);
+    EXPECT_EQ(db.FindString(u"x", ELEM_DISABLE), CQVRDatabase::kNotApplicable);
+    EXPECT_EQ(db.GetCurrentIndex(ELEM_ISP), -1);
+}
+
+TEST_F(CQVRDatabaseTest, MissingDatabasesReportTheirFailureValues) {
+    ISP isp = makeIsp(1, u"A");
+    APP app = makeApp(1, u"App");
+    EXPECT_EQ(db.GetRecordCount(ELEM_ISP), CQVRDatabase::kCountUnavailable);
+    EXPECT_EQ(db.GetVersion(ELEM_ISP), CQVRDatabase::kNoVersion);
+    EXPECT_EQ(db.Find(1, ELEM_ISP), kNoRecord);
+    EXPECT_EQ(db.FindString(u"gmx.de", ELEM_EMAIL), CQVRDatabase::kNoRecord);
+    EXPECT_EQ(db.FindOverride(1, 1), CQVRDatabase::kNoRecord);
+    EXPECT_FALSE(db.GetISP(&isp, 0, TRUE));
+    EXPECT_FALSE(db.AddISP(&isp, 1));
+    EXPECT_FALSE(db.AddISP(isp));
+    EXPECT_FALSE(db.AddApp(app));
+    EXPECT_FALSE(db.DeleteISP(0));
+    EXPECT_FALSE(db.DeleteAppDB());
+    DWORD id = 0;
+    EXPECT_FALSE(db.findISPWithIMSI(u"262011234567890", &id, &isp));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CQVRDatabaseTest, NullRecordsAreRefused) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
+    EXPECT_FALSE(db.GetPhone(nullptr, 0, FALSE));
+    EXPECT_FALSE(db.AddPhone(nullptr, 1));
+    EXPECT_FALSE(db.AddISP(static_cast<ISP*>(nullptr), 1));
+}
+
+TEST_F(CQVRDatabaseTest, CreatingAnExistingDatabaseKeepsItsRecordsAndVersion) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ISP, 2));
+    ISP isp = makeIsp(10, u"Ten");
+    ASSERT_TRUE(db.AddISP(&isp, 1));
+    EXPECT_TRUE(db.CreateDB(ELEM_ISP, 5));
+    EXPECT_EQ(g_dwLastError, static_cast<DWORD>(plat::kErrDupName));
+    EXPECT_EQ(db.GetRecordCount(ELEM_ISP), 1u);
+    EXPECT_EQ(db.GetVersion(ELEM_ISP), 2u);
+    EXPECT_TRUE(db.CreateDB(ELEM_ALL, 5));
+    EXPECT_EQ(db.GetRecordCount(ELEM_ISP), 1u);
+}
+
+TEST_F(CQVRDatabaseTest, CreateReportsAFailureOtherThanAlreadyExisting) {
+    // The object store cannot be opened: every creation fails.
+    std::filesystem::create_directories(device.path() / "system" / "objectstore.db" / "blocked");
+    EXPECT_FALSE(db.CreateDB(ELEM_ALL, 1));
+    EXPECT_NE(g_dwLastError, 0u);
+    EXPECT_NE(g_dwLastError, static_cast<DWORD>(plat::kErrDupName));
+}
+
+TEST_F(CQVRDatabaseTest, RecordNumbersFollowTheSortKey) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
+    PHONE phones[] = {makePhone(50, u"Fifty"), makePhone(20, u"Twenty"), makePhone(70, u"Seventy")};
+    ASSERT_TRUE(db.AddPhone(phones, 3));
+    PHONE p;
+    ASSERT_TRUE(db.GetPhone(&p, 0, FALSE));
+    EXPECT_EQ(p.id, 20u);
+    PHONE lowest = makePhone(5, u"Five");
+    ASSERT_TRUE(db.AddPhone(&lowest, 1));
+    ASSERT_TRUE(db.GetPhone(&p, 0, FALSE));
+    EXPECT_EQ(p.id, 5u);
+    ASSERT_TRUE(db.GetPhone(&p, 3, FALSE));
+    EXPECT_EQ(p.id, 70u);
+    EXPECT_FALSE(db.GetPhone(&p, 4, FALSE));
+    EXPECT_FALSE(db.GetPhone(&p, -1, FALSE));
+    EXPECT_EQ(db.Find(50, ELEM_PHONE), 2u);
+    EXPECT_EQ(db.Find(51, ELEM_PHONE), kNoRecord);
+    EXPECT_EQ(db.FindString(u"Seventy", ELEM_PHONE), 3);
+}
+
+TEST_F(CQVRDatabaseTest, EqualSortKeysComeBackInInsertionOrder) {
+    ASSERT_TRUE(db.CreateDB(ELEM_DISABLE, 0));
+    DISABLE rules[] = {makeDisable(3, 1), makeDisable(3, 2), makeDisable(1, 3), makeDisable(3, 4)};
+    ASSERT_TRUE(db.AddDisable(rules, 4));
+    ASSERT_TRUE(db.AddDisable(makeDisable(3, 5)));
+    std::vector<DWORD> levels;
+    for (LONG i = 0; i < db.GetRecordCount(ELEM_DISABLE); ++i) {
+        DISABLE d;
+        ASSERT_TRUE(db.GetDisable(&d, i, TRUE));
+        levels.push_back(d.userLevel);
+    }
+    EXPECT_EQ(levels, (std::vector<DWORD>{3, 1, 2, 4, 5}));
+    ASSERT_TRUE(db.DeleteDisable(1));
+    DISABLE d;
+    ASSERT_TRUE(db.GetDisable(&d, 1, FALSE));
+    EXPECT_EQ(d.userLevel, 2u);
+}
+
+TEST_F(CQVRDatabaseTest, ScrambledFieldsReadAsStoredOrPlain) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
+    ISP isp = makeIsp(10, u"Ten", "26201");
+    setScrambled(isp.dialHome, "+49 171 252");
+    ASSERT_TRUE(db.AddISP(&isp, 1));
+    ISP stored;
+    ASSERT_TRUE(db.GetISP(&stored, 0, FALSE));
+    EXPECT_EQ(textOf(stored.dialHome), scrambledForm("+49 171 252"));
+    EXPECT_EQ(textOf(stored.name), u"Ten");
+    ISP plain;
+    ASSERT_TRUE(db.GetISP(&plain, 0, TRUE));
+    EXPECT_EQ(textOf(plain.dialHome), u"+49 171 252");
+    EXPECT_EQ(textOf(plain.apn), u"internet.example");
+    EXPECT_EQ(textOf(plain.mccMnc), u"26201");
+    EXPECT_EQ(textOf(plain.name), u"Ten");
+
+    PROXY_SERVER proxy = zeroed<PROXY_SERVER>();
+    proxy.id = 1;
+    setScrambled(proxy.host, "proxy.example.net");
+    ASSERT_TRUE(db.AddProxyServer(&proxy, 1));
+    PROXY_SERVER readProxy;
+    ASSERT_TRUE(db.GetProxyServer(&readProxy, 0, TRUE));
+    EXPECT_EQ(textOf(readProxy.host), u"proxy.example.net");
+}
+
+TEST_F(CQVRDatabaseTest, IspRecordsOfTwentySixPropertiesReadZeroTail) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ISP, 1));
+    ISP isp = makeIsp(42, u"Short");
+    isp.carried326 = 26;
+    auto props = recordToProperties(*recordLayout(ELEM_ISP), &isp);
+    props.resize(26);
+    {
+        auto handle = plat::PropertyDatabase::open(u"QVR_ISP_DB");
+        ASSERT_TRUE(handle);
+        ASSERT_NE(handle->write(0, props), 0u);
+        props.resize(10);  // a damaged record
+        ASSERT_NE(handle->write(0, props), 0u);
+    }
+    ISP back;
+    back.carried327 = 99;
+    ASSERT_TRUE(db.GetISP(&back, 0, TRUE));
+    EXPECT_EQ(back.id, 42u);
+    EXPECT_EQ(back.carried326, 26u);
+    EXPECT_EQ(back.carried327, 0u);
+    EXPECT_EQ(back.carried328, 0u);
+    EXPECT_FALSE(db.GetISP(&back, 1, TRUE));
+    EXPECT_NE(g_dwLastError, 0u);
+}
+
+TEST_F(CQVRDatabaseTest, VersionZeroIspDatabasesStoreZeroInTheLastTwoFields) {
+    struct Case {
+        DWORD version;
+        DWORD expected;
+    } cases[] = {{0, 0}, {4, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        db.DeleteAllDBs();
+        ASSERT_TRUE(db.CreateDB(ELEM_ISP, c.version));
+        ISP array[] = {makeIsp(1, u"One")};
+        array[0].carried327 = 5;
+        array[0].carried328 = 5;
+        ASSERT_TRUE(db.AddISP(array, 1));
+        EXPECT_EQ(array[0].carried327, c.expected);  // the caller's array too
+        ISP single = makeIsp(2, u"Two");
+        single.carried327 = 5;
+        single.carried328 = 5;
+        ASSERT_TRUE(db.AddISP(single));
+        EXPECT_EQ(single.carried327, 5u);  // passed by value
+        for (LONG i = 0; i < 2; ++i) {
+            ISP back;
+            ASSERT_TRUE(db.GetISP(&back, i, FALSE));
+            EXPECT_EQ(back.carried327, c.expected);
+            EXPECT_EQ(back.carried328, c.expected);
+        }
+    }
+}
+
+TEST_F(CQVRDatabaseTest, ArrayFormSkipsPresentKeysAndValueFormReplaces) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
+    ISP first[] = {makeIsp(10, u"Original"), makeIsp(11, u"Eleven"), makeIsp(10, u"Same call duplicate")};
+    ASSERT_TRUE(db.AddISP(first, 3));
+    EXPECT_EQ(ispIds(), (std::vector<DWORD>{10, 11}));
+
+    ISP again = makeIsp(10, u"Array copy");
+    ASSERT_TRUE(db.AddISP(&again, 1));
+    ISP back;
+    ASSERT_TRUE(db.GetISP(&back, 0, FALSE));
+    EXPECT_EQ(textOf(back.name), u"Original");
+
+    ASSERT_TRUE(db.AddISP(makeIsp(10, u"Replacement")));
+    EXPECT_EQ(ispIds(), (std::vector<DWORD>{10, 11}));
+    ASSERT_TRUE(db.GetISP(&back, 0, FALSE));
+    EXPECT_EQ(textOf(back.name), u"Replacement");
+}
+
+TEST_F(CQVRDatabaseTest, EveryKindAddsAndReadsBack) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
+    COUNTRY country = makeCountry(49, u"Germany", "262");
+    CONN_TYPE conn = zeroed<CONN_TYPE>();
+    conn.id = conn.deviceCode = ('I' << 24) | ('R' << 16) | ('D' << 8) | 'A';
+    setText(conn.name, u"Infrared");
+    EMAIL mail = makeEmail(u"gmx.de", "pop.gmx.net");
+    PROTOCOL proto = {3, u"GPRS"};
+    ROAMING roam = zeroed<ROAMING>();
+    roam.id = 1;
+    roam.homeIspId = 10;
+    roam.dataRoaming = 1;
+    OVERRIDE over = makeOverride(10, kOverrideGprs, "apn.example");
+    APP app = makeApp(9999, u"Logo");
+    ACCESS access = makeAccess(2, u"VPN");
+    EXPECT_TRUE(db.AddCountry(&country, 1));
+    EXPECT_TRUE(db.AddConnType(&conn, 1));
+    EXPECT_TRUE(db.AddEMail(&mail, 1));
+    EXPECT_TRUE(db.AddProtocol(&proto, 1));
+    EXPECT_TRUE(db.AddRoaming(&roam, 1));
+    EXPECT_TRUE(db.AddOverride(&over, 1));
+    EXPECT_TRUE(db.AddApp(&app, 1));
+    EXPECT_TRUE(db.AddAccess(&access, 1));
+
+    COUNTRY c;
+    ASSERT_TRUE(db.GetCountry(&c, 0, TRUE));
+    EXPECT_EQ(textOf(c.mcc), u"262");
+    CONN_TYPE t;
+    ASSERT_TRUE(db.GetConnType(&t, 0, TRUE));
+    EXPECT_EQ(t.id, conn.id);
+    EMAIL e;
+    ASSERT_TRUE(db.GetEMail(&e, 0, TRUE));
+    EXPECT_EQ(textOf(e.popServer), u"pop.gmx.net");
+    PROTOCOL p;
+    ASSERT_TRUE(db.GetProtocol(&p, 0, TRUE));
+    EXPECT_EQ(textOf(p.name), u"GPRS");
+    ROAMING r;
+    ASSERT_TRUE(db.GetRoaming(&r, 0, FALSE));
+    EXPECT_EQ(r.dataRoaming, 1u);
+    OVERRIDE o;
+    ASSERT_TRUE(db.GetOverride(&o, 0, TRUE));
+    EXPECT_EQ(textOf(o.apn), u"apn.example");
+    APP a;
+    ASSERT_TRUE(db.GetApp(&a, 0, FALSE));
+    EXPECT_EQ(textOf(a.title), u"Logo");
+    ACCESS ac;
+    ASSERT_TRUE(db.GetAccess(&ac, 0, FALSE));
+    EXPECT_EQ(textOf(ac.name), u"VPN");
+    for (auto kind : {ELEM_COUNTRY, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_OVERRIDE,
+                      ELEM_APP, ELEM_ACCESS}) {
+        EXPECT_EQ(db.GetRecordCount(kind), 1u) << kind;
+    }
+}
+
+TEST_F(CQVRDatabaseTest, MailPresetsAreFoundByExactName) {
+    ASSERT_TRUE(db.CreateDB(ELEM_EMAIL, 0));
+    EMAIL mails[] = {makeEmail(u"web.de"), makeEmail(u"gmx.de"), makeEmail(u"GMX.net"), makeEmail(u"gmx.de")};
+    ASSERT_TRUE(db.AddEMail(mails, 4));
+    EXPECT_EQ(db.GetRecordCount(ELEM_EMAIL), 3u);
+    EXPECT_EQ(db.Find(0, ELEM_EMAIL), kNotApplicable);
+    LONG i = db.FindString(u"gmx.de", ELEM_EMAIL);
+    ASSERT_GE(i, 0);
+    EMAIL e;
+    ASSERT_TRUE(db.GetEMail(&e, i, FALSE));
+    EXPECT_EQ(textOf(e.name), u"gmx.de");
+    EXPECT_EQ(db.FindString(u"GMX.DE", ELEM_EMAIL), CQVRDatabase::kNoRecord);
+    EXPECT_EQ(db.FindString(u"gmx", ELEM_EMAIL), CQVRDatabase::kNoRecord);
+}
+
+TEST_F(CQVRDatabaseTest, ValueFormOfAccessReplacesOnlyAccessRecords) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 0));
+    APP app = makeApp(2, u"Mail");
+    ASSERT_TRUE(db.AddApp(&app, 1));
+    ASSERT_TRUE(db.AddAccess(makeAccess(2, u"Old", 1)));
+    ASSERT_TRUE(db.AddAccess(makeAccess(2, u"New", 0x10)));
+    EXPECT_EQ(db.GetRecordCount(ELEM_ACCESS), 1u);
+    ACCESS ac;
+    ASSERT_TRUE(db.GetAccess(&ac, 0, FALSE));
+    EXPECT_EQ(textOf(ac.name), u"New");
+    EXPECT_EQ(ac.userLevels, 0x10u);
+    APP a;
+    ASSERT_TRUE(db.GetApp(&a, 0, FALSE));
+    EXPECT_EQ(textOf(a.title), u"Mail");
+    EXPECT_EQ(db.FindString(u"Mail", ELEM_APP), 0);
+    ASSERT_TRUE(db.AddApp(makeApp(2, u"Browser")));
+    EXPECT_EQ(db.GetRecordCount(ELEM_APP), 1u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CQVRDatabaseTest, OverridesAreFoundByProviderAndKindAmongAllOfTheProvider) {
+    ASSERT_TRUE(db.CreateDB(ELEM_OVERRIDE, 0));
+    ASSERT_TRUE(db.AddOverride(makeOverride(10, kOverrideDialUp, "a")));
+    OVERRIDE more[] = {makeOverride(5, kOverrideGprs, "other"), makeOverride(10, kOverrideDialUp, "b"),
+                       makeOverride(20, kOverrideGprs, "twenty")};
+    ASSERT_TRUE(db.AddOverride(more, 3));  // (10, dial-up) replaced
+    EXPECT_EQ(db.GetRecordCount(ELEM_OVERRIDE), 3u);
+    EXPECT_EQ(db.FindOverride(10, kOverrideGprs), CQVRDatabase::kNoRecord);
+    EXPECT_EQ(db.Find(10, ELEM_OVERRIDE), 1u);
+
+    // A third record of the provider is still found.
+    auto handle = plat::PropertyDatabase::open(u"QVR_OVERRIDE_DB");
+    ASSERT_TRUE(handle);
+    OVERRIDE extra = makeOverride(10, kOverrideDialUp, "c");
+    ASSERT_NE(handle->write(0, recordToProperties(*recordLayout(ELEM_OVERRIDE), &extra)), 0u);
+    OVERRIDE gprs = makeOverride(10, kOverrideGprs, "third");
+    ASSERT_NE(handle->write(0, recordToProperties(*recordLayout(ELEM_OVERRIDE), &gprs)), 0u);
+    handle.reset();
+    LONG i = db.FindOverride(10, kOverrideGprs);
+    ASSERT_EQ(i, 3);
+    OVERRIDE o;
+    ASSERT_TRUE(db.GetOverride(&o, i, TRUE));
+    EXPECT_EQ(textOf(o.apn), u"third");
+    EXPECT_EQ(o.connKind, kOverrideGprs);
+
+    ASSERT_TRUE(db.AddOverride(makeOverride(10, kOverrideGprs, "replaced")));
+    EXPECT_EQ(db.GetRecordCount(ELEM_OVERRIDE), 5u);
+    ASSERT_TRUE(db.DeleteOverride(static_cast<DWORD>(db.FindOverride(10, kOverrideGprs))));
+    EXPECT_EQ(db.FindOverride(10, kOverrideGprs), CQVRDatabase::kNoRecord);
+    EXPECT_FALSE(db.DeleteOverride(10));
+}
+
+TEST_F(CQVRDatabaseTest, ProvidersAndCountriesAreFoundFromTheImsi) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
+    ISP isps[] = {makeIsp(0x10005, u"D1 second", "26201"), makeIsp(7, u"D2", "26202"), makeIsp(3, u"D1", "26201"),
+                  makeIsp(9, u"Other", "23415")};
+    ASSERT_TRUE(db.AddISP(isps, 4));
+    COUNTRY countries[] = {makeCountry(44, u"United Kingdom", "234"), makeCountry(49, u"Germany", "262")};
+    ASSERT_TRUE(db.AddCountry(countries, 2));
+
+    DWORD id = 0;
+    ISP found;
+    ASSERT_TRUE(db.findISPWithIMSI(u"262021234567890", &id, &found));
+    EXPECT_EQ(id, 7u);
+    EXPECT_EQ(textOf(found.name), u"D2");
+    EXPECT_EQ(textOf(found.mccMnc), u"26202");  // read unscrambled
+    ASSERT_TRUE(db.findISPWithIMSI(u"262011234567890", &id, &found));
+    EXPECT_EQ(id, 3u);  // the first in record order
+    EXPECT_FALSE(db.findISPWithIMSI(u"208011234567890", &id, &found));
+    EXPECT_FALSE(db.findISPWithIMSI(u"2620", &id, &found));
+
+    std::vector<WORD> ids;
+    db.findISPWithIMSI(u"262011234567890", ids);
+    EXPECT_EQ(ids, (std::vector<WORD>{3, 5}));
+
+    COUNTRY country;
+    ASSERT_TRUE(db.findCountryWithIMSI(u"234150000000000", &id, &country));
+    EXPECT_EQ(id, 44u);
+    EXPECT_EQ(textOf(country.name), u"United Kingdom");
+    EXPECT_FALSE(db.findCountryWithIMSI(u"310150000000000", &id, &country));
+}
+
+TEST_F(CQVRDatabaseTest, ResetKeepsTheUsersDatabases) {
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
+    ASSERT_TRUE(db.AddOverride(makeOverride(1, kOverrideGprs)));
+    ASSERT_TRUE(db.Reset());
+    EXPECT_FALSE(CQVRDatabase::IsDatabaseExisting(ELEM_ALL));
+    for (auto kind : {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL, ELEM_ROAMING,
+                      ELEM_PROXY_SERVER}) {
+        EXPECT_FALSE(CQVRDatabase::IsDatabaseExisting(kind)) << kind;
+    }
+    for (auto kind : {ELEM_OVERRIDE, ELEM_APP, ELEM_ACCESS, ELEM_DISABLE}) {
+        EXPECT_TRUE(CQVRDatabase::IsDatabaseExisting(kind)) << kind;
+    }
+    EXPECT_EQ(db.GetRecordCount(ELEM_OVERRIDE), 1u);
+    EXPECT_EQ(db.GetCurrentIndex(ELEM_PHONE), -1);
+
+    EXPECT_TRUE(db.DeleteOverrideDatabase());
+    EXPECT_TRUE(db.DeleteAppDB());
+    EXPECT_FALSE(db.DeleteAppDB());
+    EXPECT_TRUE(db.DeleteAllDBs());
+    for (DWORD k = 0; k < kConnElemCount; ++k) {
+        EXPECT_FALSE(CQVRDatabase::IsDatabaseExisting(static_cast<CONN_ELEM>(k))) << k;
+    }
+}
+
+TEST_F(CQVRDatabaseTest, DatabasesOutliveTheProcessThatWroteThem) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CQVRDatabase writer;
+        bool ok = writer.CreateDB(ELEM_ALL, 6);
+        ISP isps[] = {makeIsp(2, u"Two", "26202"), makeIsp(1, u"One", "26201")};
+        ok = ok && writer.AddISP(isps, 2) && writer.AddApp(makeApp(4, u"Four"));
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_TRUE(CQVRDatabase::IsDatabaseExisting(ELEM_ALL));
+    EXPECT_EQ(db.GetVersion(ELEM_ROAMING), 6u);
+    EXPECT_EQ(ispIds(), (std::vector<DWORD>{1, 2}));
+    DWORD id = 0;
+    EXPECT_TRUE(db.findISPWithIMSI(u"26202999", &id, nullptr));
+    EXPECT_EQ(id, 2u);
+    EXPECT_EQ(db.FindString(u"Four", ELEM_APP), 0);
+}
+
+}  // namespace
+}  // namespace velmora::test

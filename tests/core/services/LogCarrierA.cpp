@@ -1,0 +1,6 @@
+// A library carrying its own copy of the log module.
+#include "core/services/Log.h"
+
+extern "C" __attribute__((visibility("default"))) void logCarrierA(const char16_t* text) {
+    GetLog()->LogPrintf(u"%s", text);
+}
