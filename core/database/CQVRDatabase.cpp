@@ -187,6 +187,28 @@ bool walkMatchField(CONN_ELEM kind, uint16_t keyId, uint16_t matchId, Visit visi
     }
 }
 
+// The first record in record order whose scrambled field `matchId` holds
+// `wanted` in plain text: its key into *id and the whole record, unscrambled,
+// into *record.
+template <class Record>
+bool findFirstWithImsiPrefix(CONN_ELEM kind, uint16_t keyId, uint16_t matchId, std::u16string_view wanted, DWORD* id,
+                             Record* record) {
+    bool found = false;
+    walkMatchField(kind, keyId, matchId, [&](PropertyDatabase& db, DWORD key, const std::u16string& value) {
+        if (value != wanted) {
+            return true;
+        }
+        Record read;
+        if (readCurrent(db, *recordLayout(kind), &read, true)) {
+            found = true;
+            if (id) *id = key;
+            if (record) *record = read;
+        }
+        return false;
+    });
+    return found;
+}
+
 void logPhoneSkipped(const void* record) {
     GetLog()->LogPrintf(u"Phone Adding Failed %ld", static_cast<long>(static_cast<const PHONE*>(record)->id));
 }
@@ -555,40 +577,13 @@ LONG CQVRDatabase::FindOverride(DWORD ispId, DWORD connKind) {
 
 BOOL CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, DWORD* id, ISP* isp) {
     g_dwLastError = 0;
-    std::u16string wanted(imsi.substr(0, kImsiIspDigits));
-    bool found = false;
-    walkMatchField(ELEM_ISP, 311, 313, [&](PropertyDatabase& db, DWORD key, const std::u16string& mccMnc) {
-        if (mccMnc != wanted) {
-            return true;
-        }
-        ISP record;
-        if (readCurrent(db, *recordLayout(ELEM_ISP), &record, true)) {
-            found = true;
-            if (id) *id = key;
-            if (isp) *isp = record;
-        }
-        return false;
-    });
-    return found ? TRUE : FALSE;
+    return findFirstWithImsiPrefix(ELEM_ISP, 311, 313, imsi.substr(0, kImsiIspDigits), id, isp) ? TRUE : FALSE;
 }
 
 BOOL CQVRDatabase::findCountryWithIMSI(std::u16string_view imsi, DWORD* id, COUNTRY* country) {
     g_dwLastError = 0;
-    std::u16string wanted(imsi.substr(0, kImsiCountryDigits));
-    bool found = false;
-    walkMatchField(ELEM_COUNTRY, 203, 205, [&](PropertyDatabase& db, DWORD key, const std::u16string& mcc) {
-        if (mcc != wanted) {
-            return true;
-        }
-        COUNTRY record;
-        if (readCurrent(db, *recordLayout(ELEM_COUNTRY), &record, true)) {
-            found = true;
-            if (id) *id = key;
-            if (country) *country = record;
-        }
-        return false;
-    });
-    return found ? TRUE : FALSE;
+    return findFirstWithImsiPrefix(ELEM_COUNTRY, 203, 205, imsi.substr(0, kImsiCountryDigits), id, country) ? TRUE
+                                                                                                            : FALSE;
 }
 
 void CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, std::vector<WORD>& ids) {

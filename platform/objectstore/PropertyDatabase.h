@@ -131,7 +131,8 @@ public:
     // `wanted`, only those ids, in that order, missing ones flagged.
     std::optional<std::vector<Property>> read(const std::vector<uint16_t>* wanted = nullptr);
     // Writes a record: oid 0 adds a new one (returned); otherwise the given
-    // properties replace or extend those of the existing record.
+    // properties replace or extend those of the existing record. Properties
+    // flagged `missing` are skipped, so what a read gave can be written back.
     ObjectId write(ObjectId oid, const std::vector<Property>& props);
     // Deletes a record; a cursor on it moves to the next record of the order.
     bool deleteRecord(ObjectId oid);
@@ -162,6 +163,7 @@ public:
 private:
     VolumeId volume_;
     bool active_ = false;
+    DWORD error_ = 0;  // why the transaction could not start
     std::shared_ptr<StoreConnection> connection_;
 };
 

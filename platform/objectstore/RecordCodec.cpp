@@ -178,18 +178,19 @@ std::optional<std::vector<Property>> RecordCodec::decode(const uint8_t* data, si
 
 std::vector<Property> RecordCodec::merge(std::vector<Property> stored, const std::vector<Property>& changes) {
     for (const Property& change : changes) {
+        if (change.missing) {
+            continue;  // carries no value: writing back a read leaves it absent
+        }
         bool replaced = false;
         for (Property& p : stored) {
             if (p.id == change.id) {
                 p = change;
-                p.missing = false;
                 replaced = true;
                 break;
             }
         }
         if (!replaced) {
             stored.push_back(change);
-            stored.back().missing = false;
         }
     }
     return stored;

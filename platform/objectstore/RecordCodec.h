@@ -26,7 +26,8 @@ public:
     static std::optional<std::vector<Property>> decode(const uint8_t* data, size_t size);
 
     // The properties of `stored` with those of `changes` applied: a property
-    // whose id is already there is replaced in place, a new one is appended.
+    // whose id is already there is replaced in place, a new one is appended;
+    // changes flagged `missing` (as a read hands them out) are left out.
     static std::vector<Property> merge(std::vector<Property> stored, const std::vector<Property>& changes);
 
     // Integer value as the record keeps it: cut to the width of the type and

@@ -141,7 +141,7 @@ bool StoreConnection::step(const char* sql) {
 }
 
 bool StoreConnection::beginWrite(bool singleChange) {
-    if (levels_.empty() && !sqlite3_get_autocommit(db_)) {
+    if (levels_.empty() && !reading_ && !sqlite3_get_autocommit(db_)) {
         // A transaction left open by a failed statement: start clean.
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -196,6 +196,21 @@ void StoreConnection::rollbackWrite() {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     } else if (level == Level::Savepoint) {
         sqlite3_exec(db_, "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr, nullptr);
+    }
+}
+
+bool StoreConnection::beginRead() {
+    if (reading_ || !levels_.empty() || !sqlite3_get_autocommit(db_) || !step("BEGIN")) {
+        return false;
+    }
+    reading_ = true;
+    return true;
+}
+
+void StoreConnection::endRead() {
+    reading_ = false;
+    if (levels_.empty() && !sqlite3_get_autocommit(db_)) {
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
 }
 

@@ -57,6 +57,11 @@ public:
     bool commitWrite();
     void rollbackWrite();
 
+    // A read transaction for a read-only operation; false (and nothing to
+    // end) when a transaction is already running or none could start.
+    bool beginRead();
+    void endRead();
+
     // Identifies the state of the volume's data: it differs after any write
     // scope of this process ended and after a commit of another connection.
     struct ChangeStamp {
@@ -84,6 +89,7 @@ private:
     std::recursive_mutex mutex_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     std::vector<Level> levels_;
+    bool reading_ = false;  // a read scope's transaction is open
     uint64_t localChanges_ = 0;
 };
 

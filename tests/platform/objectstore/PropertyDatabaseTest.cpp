@@ -254,6 +254,14 @@ TEST_F(PropertyDatabaseTest, PartialWriteKeepsStoredOrderAndMovesTheRecord) {
     EXPECT_EQ((*some)[0].id, 328);
     EXPECT_FALSE((*some)[1].missing);
     EXPECT_EQ((*some)[1].asU32(), 3u);
+    // Written back as read, the missing property stays missing.
+    (*some)[1].integer = 4;
+    EXPECT_EQ(db->write(a, *some), a);
+    auto after = db->read(&wanted);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE((*after)[0].missing);
+    EXPECT_EQ((*after)[1].asU32(), 4u);
+    EXPECT_EQ(db->read()->size(), 4u);
 
     // A record of another database or none at all cannot be written.
     EXPECT_EQ(db->write(a + b + 100, {Property::ofU32(311, 9)}), 0u);
@@ -408,6 +416,9 @@ TEST_F(PropertyDatabaseTest, MountedVolumes) {
     EXPECT_FALSE(PropertyDatabase::open(u"Velmora.Store", 0, vol));
     EXPECT_EQ(lastError(), kErrInvalidParameter);
     EXPECT_FALSE(unmountVolume(vol));
+    Transaction onNothing(vol);
+    EXPECT_FALSE(onNothing.commit());
+    EXPECT_EQ(lastError(), kErrInvalidParameter);
 
     // Mounted again, the databases are still there.
     VolumeId again = mountVolume(u"\\velmora_db.cdb", false);
