@@ -26,13 +26,15 @@ constexpr int kKeyColumns = 4;
 using Place = RecordOrder::Place;
 
 // Runs an operation, turning an allocation failure into kErrNotEnoughMemory.
+// Every failure value of the interface is the result type's empty value
+// (0, false, nullopt, nothing).
 template <typename Result, typename Operation>
-Result guarded(Result failed, Operation&& operation) {
+Result guarded(Operation&& operation) {
     try {
         return operation();
     } catch (const std::bad_alloc&) {
         setLastError(kErrNotEnoughMemory);
-        return failed;
+        return Result{};
     }
 }
 
@@ -160,6 +162,9 @@ bool validSortOrders(const std::vector<SortOrder>& sorts) {
 std::shared_ptr<StoreConnection> connectionFor(VolumeId volume) { return VolumeTable::instance().connection(volume); }
 
 }  // namespace
+
+// The values of a record's key columns; an unused column stays NULL.
+using KeyColumns = std::array<std::optional<std::vector<uint8_t>>, kKeyColumns>;
 
 struct PropertyDatabase::Impl {
     enum class At { BeforeFirst, Record, AfterLast };
@@ -366,7 +371,7 @@ struct PropertyDatabase::Impl {
 
     // The key columns of a record; false (kErrInvalidParameter) when a sort
     // property has a type its order cannot compare.
-    bool keysFor(const std::vector<Property>& props, std::array<std::optional<std::vector<uint8_t>>, kKeyColumns>& keys) {
+    bool keysFor(const std::vector<Property>& props, KeyColumns& keys) {
         for (size_t i = 0; i < kKeyColumns; ++i) {
             if (i < sorts.size()) {
                 keys[i] = SortKey::forRecord(sorts[i], props);
@@ -416,7 +421,7 @@ struct PropertyDatabase::Impl {
         } else {
             merged = RecordCodec::merge({}, props);
         }
-        std::array<std::optional<std::vector<uint8_t>>, kKeyColumns> keys;
+        KeyColumns keys;
         if (!keysFor(merged, keys)) {
             return 0;
         }
@@ -550,6 +555,43 @@ struct PropertyDatabase::Impl {
     }
 };
 
+namespace {
+
+// Runs an operation of the static interface on a volume's connection, under
+// its lock. `operation` gets the connection.
+template <typename Result, typename Operation>
+Result onVolume(VolumeId volume, Operation&& operation) {
+    return guarded<Result>([&]() -> Result {
+        std::shared_ptr<StoreConnection> connection = connectionFor(volume);
+        if (!connection) {
+            return Result{};
+        }
+        std::lock_guard lock(connection->mutex());
+        return operation(connection);
+    });
+}
+
+// Runs an operation of an open handle under its connection's lock; a
+// read-only one in one read transaction.
+enum class Access { Read, Write };
+template <typename Result, typename Handle, typename Operation>
+Result onHandle(Handle* handle, Access access, Operation&& operation) {
+    if (!handle) {
+        setLastError(kErrInvalidHandle);
+        return Result{};
+    }
+    return guarded<Result>([&]() -> Result {
+        std::lock_guard lock(handle->connection->mutex());
+        if (access == Access::Read) {
+            ReadScope reading(*handle->connection);
+            return operation(*handle);
+        }
+        return operation(*handle);
+    });
+}
+
+}  // namespace
+
 PropertyDatabase::PropertyDatabase() = default;
 PropertyDatabase::~PropertyDatabase() = default;
 PropertyDatabase::PropertyDatabase(PropertyDatabase&&) noexcept = default;
@@ -557,16 +599,11 @@ PropertyDatabase& PropertyDatabase::operator=(PropertyDatabase&&) noexcept = def
 
 ObjectId PropertyDatabase::create(std::u16string_view name, DWORD type, const std::vector<SortOrder>& sorts,
                                   VolumeId volume) {
-    return guarded<ObjectId>(0, [&]() -> ObjectId {
-        if (name.empty() || name.find(u'\0') != std::u16string_view::npos || !validSortOrders(sorts)) {
-            setLastError(kErrInvalidParameter);
-            return 0;
-        }
-        auto connection = connectionFor(volume);
-        if (!connection) {
-            return 0;
-        }
-        std::lock_guard lock(connection->mutex());
+    if (name.empty() || name.find(u'\0') != std::u16string_view::npos || !validSortOrders(sorts)) {
+        setLastError(kErrInvalidParameter);
+        return 0;
+    }
+    return onVolume<ObjectId>(volume, [&](const std::shared_ptr<StoreConnection>& connection) -> ObjectId {
         WriteScope scope(*connection, true);
         if (!scope.isOpen()) {
             return 0;
@@ -594,12 +631,8 @@ ObjectId PropertyDatabase::create(std::u16string_view name, DWORD type, const st
 
 std::optional<PropertyDatabase> PropertyDatabase::open(std::u16string_view name, uint16_t sortPropId, VolumeId volume,
                                                        bool autoSeek) {
-    return guarded<std::optional<PropertyDatabase>>(std::nullopt, [&]() -> std::optional<PropertyDatabase> {
-        auto connection = connectionFor(volume);
-        if (!connection) {
-            return std::nullopt;
-        }
-        std::lock_guard lock(connection->mutex());
+    using Result = std::optional<PropertyDatabase>;
+    return onVolume<Result>(volume, [&](const std::shared_ptr<StoreConnection>& connection) -> Result {
         auto row = databaseByName(*connection, name);
         if (!row) {
             return std::nullopt;
@@ -610,12 +643,8 @@ std::optional<PropertyDatabase> PropertyDatabase::open(std::u16string_view name,
 
 std::optional<PropertyDatabase> PropertyDatabase::openById(ObjectId oid, uint16_t sortPropId, VolumeId volume,
                                                            bool autoSeek) {
-    return guarded<std::optional<PropertyDatabase>>(std::nullopt, [&]() -> std::optional<PropertyDatabase> {
-        auto connection = connectionFor(volume);
-        if (!connection) {
-            return std::nullopt;
-        }
-        std::lock_guard lock(connection->mutex());
+    using Result = std::optional<PropertyDatabase>;
+    return onVolume<Result>(volume, [&](const std::shared_ptr<StoreConnection>& connection) -> Result {
         ReadScope reading(*connection);
         auto row = databaseById(*connection, oid);
         if (!row) {
@@ -653,36 +682,21 @@ std::optional<PropertyDatabase> PropertyDatabase::openById(ObjectId oid, uint16_
 }
 
 bool PropertyDatabase::remove(ObjectId oid, VolumeId volume) {
-    return guarded(false, [&] {
-        auto connection = connectionFor(volume);
-        if (!connection) {
-            return false;
-        }
-        std::lock_guard lock(connection->mutex());
+    return onVolume<bool>(volume, [&](const std::shared_ptr<StoreConnection>& connection) {
         return removeDatabase(*connection, oid);
     });
 }
 
 bool PropertyDatabase::removeByName(std::u16string_view name, VolumeId volume) {
-    return guarded(false, [&] {
-        auto connection = connectionFor(volume);
-        if (!connection) {
-            return false;
-        }
-        std::lock_guard lock(connection->mutex());
+    return onVolume<bool>(volume, [&](const std::shared_ptr<StoreConnection>& connection) {
         auto row = databaseByName(*connection, name);
         return row && removeDatabase(*connection, row->oid);
     });
 }
 
 std::vector<DatabaseInfo> PropertyDatabase::enumerate(std::optional<DWORD> type, VolumeId volume) {
-    return guarded<std::vector<DatabaseInfo>>({}, [&] {
-        std::vector<DatabaseInfo> all;
-        auto connection = connectionFor(volume);
-        if (!connection) {
-            return all;
-        }
-        std::lock_guard lock(connection->mutex());
+    using Result = std::vector<DatabaseInfo>;
+    return onVolume<Result>(volume, [&](const std::shared_ptr<StoreConnection>& connection) -> Result {
         ReadScope reading(*connection);
         std::vector<DatabaseRow> rows;
         {
@@ -693,13 +707,14 @@ std::vector<DatabaseInfo> PropertyDatabase::enumerate(std::optional<DWORD> type,
                 }
             }
             if (lastError() != kErrFileNotFound) {
-                return all;
+                return {};
             }
         }
+        Result all;
         for (DatabaseRow& row : rows) {
             DatabaseInfo info{row.oid, std::move(row.name), row.type, std::move(row.sorts), 0, 0};
             if (!addRecordTotals(*connection, info)) {
-                return std::vector<DatabaseInfo>();
+                return {};
             }
             all.push_back(std::move(info));
         }
@@ -711,52 +726,36 @@ std::vector<DatabaseInfo> PropertyDatabase::enumerate(std::optional<DWORD> type,
 ObjectId PropertyDatabase::oid() const { return impl_ ? impl_->database : 0; }
 
 DatabaseInfo PropertyDatabase::info() const {
-    if (!impl_) {
-        setLastError(kErrInvalidHandle);
-        return {};
-    }
-    return guarded<DatabaseInfo>({}, [&] {
-        std::lock_guard lock(impl_->connection->mutex());
-        ReadScope reading(*impl_->connection);
-        auto row = databaseById(*impl_->connection, impl_->database);
+    return onHandle<DatabaseInfo>(impl_.get(), Access::Read, [](Impl& d) -> DatabaseInfo {
+        auto row = databaseById(*d.connection, d.database);
         if (!row) {
-            return DatabaseInfo{};
+            return {};
         }
         DatabaseInfo info{row->oid, std::move(row->name), row->type, std::move(row->sorts), 0, 0};
-        if (!addRecordTotals(*impl_->connection, info)) {
-            return DatabaseInfo{};
+        if (!addRecordTotals(*d.connection, info)) {
+            return {};
         }
         return info;
     });
 }
 
 DWORD PropertyDatabase::type() const {
-    if (!impl_) {
-        setLastError(kErrInvalidHandle);
-        return 0;
-    }
-    return guarded<DWORD>(0, [&]() -> DWORD {
-        std::lock_guard lock(impl_->connection->mutex());
-        auto row = databaseById(*impl_->connection, impl_->database);
+    return onHandle<DWORD>(impl_.get(), Access::Read, [](Impl& d) -> DWORD {
+        auto row = databaseById(*d.connection, d.database);
         return row ? row->type : 0;
     });
 }
 
 bool PropertyDatabase::setType(DWORD type) {
-    if (!impl_) {
-        setLastError(kErrInvalidHandle);
-        return false;
-    }
-    return guarded(false, [&] {
-        StoreConnection& connection = *impl_->connection;
-        std::lock_guard lock(connection.mutex());
+    return onHandle<bool>(impl_.get(), Access::Write, [&](Impl& d) {
+        StoreConnection& connection = *d.connection;
         WriteScope scope(connection, true);
         if (!scope.isOpen()) {
             return false;
         }
         Statement st = connection.prepare("UPDATE databases SET type = ?1 WHERE oid = ?2");
         if (st.ok()) {
-            st.bind(1, static_cast<int64_t>(type)).bind(2, impl_->database);
+            st.bind(1, static_cast<int64_t>(type)).bind(2, d.database);
         }
         if (!runToDone(connection, st)) {
             return false;
@@ -770,34 +769,23 @@ bool PropertyDatabase::setType(DWORD type) {
 }
 
 DWORD PropertyDatabase::count() const {
-    if (!impl_) {
-        setLastError(kErrInvalidHandle);
-        return 0;
-    }
-    return guarded<DWORD>(0, [&]() -> DWORD {
-        std::lock_guard lock(impl_->connection->mutex());
-        return impl_->order().count().value_or(0);
-    });
+    return onHandle<DWORD>(impl_.get(), Access::Read,
+                                 [](Impl& d) -> DWORD { return d.order().count().value_or(0); });
 }
 
 std::optional<ObjectId> PropertyDatabase::seek(SeekType how, int64_t value, DWORD* index) {
-    if (!impl_) {
-        setLastError(kErrInvalidHandle);
-        return std::nullopt;
-    }
-    return guarded<std::optional<ObjectId>>(std::nullopt, [&]() -> std::optional<ObjectId> {
-        std::lock_guard lock(impl_->connection->mutex());
-        ReadScope reading(*impl_->connection);
+    using Result = std::optional<ObjectId>;
+    return onHandle<Result>(impl_.get(), Access::Read, [&](Impl& d) -> Result {
         std::optional<std::vector<uint8_t>> key;
         if (how == SeekType::ValueFirstEqual || how == SeekType::ValueNextEqual) {
-            const SortOrder* order = impl_->sortOrder();
+            const SortOrder* order = d.sortOrder();
             key = order ? SortKey::forInteger(*order, value) : std::nullopt;
             if (!key) {
                 setLastError(kErrInvalidParameter);
                 return std::nullopt;
             }
         }
-        return impl_->seek(how, value, key ? &*key : nullptr, index);
+        return d.seek(how, value, key ? &*key : nullptr, index);
     });
 }
 
@@ -805,33 +793,21 @@ std::optional<ObjectId> PropertyDatabase::seekValue(SeekType how, const Property
     if (how != SeekType::ValueFirstEqual && how != SeekType::ValueNextEqual) {
         return seek(how, value.integer, index);
     }
-    if (!impl_) {
-        setLastError(kErrInvalidHandle);
-        return std::nullopt;
-    }
-    return guarded<std::optional<ObjectId>>(std::nullopt, [&]() -> std::optional<ObjectId> {
-        std::lock_guard lock(impl_->connection->mutex());
-        ReadScope reading(*impl_->connection);
-        const SortOrder* order = impl_->sortOrder();
+    using Result = std::optional<ObjectId>;
+    return onHandle<Result>(impl_.get(), Access::Read, [&](Impl& d) -> Result {
+        const SortOrder* order = d.sortOrder();
         auto key = order ? SortKey::forValue(*order, value) : std::nullopt;
         if (!key) {
             setLastError(kErrInvalidParameter);
             return std::nullopt;
         }
-        return impl_->seek(how, 0, &*key, index);
+        return d.seek(how, 0, &*key, index);
     });
 }
 
 std::optional<DWORD> PropertyDatabase::currentIndex() {
-    if (!impl_) {
-        setLastError(kErrInvalidHandle);
-        return std::nullopt;
-    }
-    return guarded<std::optional<DWORD>>(std::nullopt, [&] {
-        std::lock_guard lock(impl_->connection->mutex());
-        ReadScope reading(*impl_->connection);
-        return impl_->currentIndex();
-    });
+    return onHandle<std::optional<DWORD>>(impl_.get(), Access::Read,
+                                                [](Impl& d) { return d.currentIndex(); });
 }
 
 ObjectId PropertyDatabase::current() const {
@@ -843,41 +819,20 @@ ObjectId PropertyDatabase::current() const {
 }
 
 std::optional<std::vector<Property>> PropertyDatabase::read(const std::vector<uint16_t>* wanted) {
-    if (!impl_) {
-        setLastError(kErrInvalidHandle);
-        return std::nullopt;
-    }
-    return guarded<std::optional<std::vector<Property>>>(std::nullopt, [&] {
-        std::lock_guard lock(impl_->connection->mutex());
-        ReadScope reading(*impl_->connection);
-        return impl_->read(wanted);
-    });
+    return onHandle<std::optional<std::vector<Property>>>(impl_.get(), Access::Read,
+                                                                [&](Impl& d) { return d.read(wanted); });
 }
 
 ObjectId PropertyDatabase::write(ObjectId oid, const std::vector<Property>& props) {
-    if (!impl_) {
-        setLastError(kErrInvalidHandle);
-        return 0;
-    }
-    return guarded<ObjectId>(0, [&] {
-        std::lock_guard lock(impl_->connection->mutex());
-        return impl_->write(oid, props);
-    });
+    return onHandle<ObjectId>(impl_.get(), Access::Write, [&](Impl& d) { return d.write(oid, props); });
 }
 
 bool PropertyDatabase::deleteRecord(ObjectId oid) {
-    if (!impl_) {
-        setLastError(kErrInvalidHandle);
-        return false;
-    }
-    return guarded(false, [&] {
-        std::lock_guard lock(impl_->connection->mutex());
-        return impl_->deleteRecord(oid);
-    });
+    return onHandle<bool>(impl_.get(), Access::Write, [&](Impl& d) { return d.deleteRecord(oid); });
 }
 
 Transaction::Transaction(VolumeId volume) : volume_(volume) {
-    guarded(false, [&] {
+    guarded<bool>([&] {
         connection_ = connectionFor(volume_);
         if (connection_) {
             connection_->mutex().lock();
@@ -913,7 +868,7 @@ bool Transaction::commit() {
 }
 
 VolumeId mountVolume(std::u16string_view devicePath, bool createIfMissing) {
-    return guarded<VolumeId>(0, [&]() -> VolumeId {
+    return guarded<VolumeId>([&]() -> VolumeId {
         auto host = hostPathFor(devicePath);
         if (!host) {
             return 0;
@@ -923,7 +878,7 @@ VolumeId mountVolume(std::u16string_view devicePath, bool createIfMissing) {
 }
 
 bool unmountVolume(VolumeId volume) {
-    return guarded(false, [&] { return VolumeTable::instance().unmount(volume); });
+    return guarded<bool>([&] { return VolumeTable::instance().unmount(volume); });
 }
 
 }  // namespace plat

@@ -13,6 +13,7 @@
 #include "platform/ras/RasConnectionTable.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/registry/SecretValue.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/telephony/TapiTypes.h"
 #include "platform/telephony/TelephonyConfig.h"
@@ -189,7 +190,8 @@ DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params)
         return e;
     if (auto init = RegistryKey::open(Hive::LocalMachine, u"Drivers\\Unimodem\\Init")) {
         for (const char16_t* name : {u"1", u"2", u"3", u"4", u"5"}) {
-            std::optional<std::u16string> text = init->getString(name, 520);
+            // Commands that carry a SIM PIN are stored protected.
+            std::optional<std::u16string> text = readSecretString(*init, name, 260);
             if (!text || text->empty())
                 continue;
             if (DWORD e = step(asCommand(*text), kCommandLimitMs))

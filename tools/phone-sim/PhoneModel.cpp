@@ -129,13 +129,13 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop)
     }
     if (n == "I" || n == "+GMI" || n == "+CGMI") {
         if (n == "+CGMI")
-            return info("+CGMI: \"" + profile_.manufacturer + "\"");
+            return info(std::string("+CGMI:") + (profile_.compactReplies ? "" : " ") + "\"" + profile_.manufacturer + "\"");
         return info(profile_.manufacturer);
     }
     if (n == "+GMM")
         return info(profile_.model);
     if (n == "+CGMM")
-        return info("+CGMM: \"" + profile_.model + "\"");
+        return info(std::string("+CGMM:") + (profile_.compactReplies ? "" : " ") + "\"" + profile_.model + "\"");
     if (n == "+CPIN") {
         if (cmd.form == Form::Read)
             return info(std::string("+CPIN: ") + simStateText(profile_.sim));
@@ -152,6 +152,10 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop)
             if (--profile_.pinTries <= 0)
                 profile_.sim = SimState::PukNeeded;
             return error();
+        }
+        if (profile_.sim == SimState::Ready && cmd.args.size() == 1 && cmd.args[0] == profile_.pin) {
+            // The SIM is ready already: the right PIN is taken again without harm.
+            return {};
         }
         if (profile_.sim == SimState::PukNeeded) {
             if (cmd.args.size() < 2)

@@ -31,6 +31,7 @@ struct PhoneProfile {
     bool roaming = false;
     bool echo = true;
     bool silent = false;  // answers nothing at all
+    bool compactReplies = false;  // "+CGMM:x" instead of "+CGMM: x", as some card modems answer
     DialOutcome dialOutcome = DialOutcome::Connect;
 };
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/connection/ConnectionSettings.h"
@@ -236,6 +240,40 @@ TEST_F(ConnectionSettingsTest, ProxyHostAndPortInTheBrowserSettings) {
     bit.setString(u"Host", u"abcdefghij");
     ASSERT_EQ(getServerHostPort(small, 8, &readPort), 0);
     EXPECT_EQ(std::u16string(small), u"");  // does not fit the caller's buffer
+}
+
+// Runs in a process of its own (started by the test below), so that the
+// library's log opens on the prepared device with logging on.
+TEST(PinLoggingChild, WritesThePinCommands) {
+    if (!std::getenv("VELMORA_PIN_LOG_CHILD")) {
+        GTEST_SKIP() << "runs only as the child of PinLogging";
+    }
+    setSimPinString(u"+cpin=\"4711\"");
+    std::u16string text;
+    getLongInitString(text);
+    EXPECT_EQ(text, u"at+cpin=\"2580\";+cgdcont=1");
+}
+
+TEST_F(ConnectionSettingsTest, NoPinDigitReachesTheLog) {
+    key(u"Software\\Velmora").setDword(u"Log", 1);
+    connection().setString(u"RealLongInitString", u"at+cpin=\"2580\";+cgdcont=1");
+    std::filesystem::create_directories(device.files() / "Program Files" / "Velmora");
+    const char* bin = std::getenv("VELMORA_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    std::string command = "VELMORA_PIN_LOG_CHILD=1 VELMORA_DEVICE='" + device.path().string() + "' '" + bin +
+                          "/core_connection_settings' --gtest_filter=PinLoggingChild.* >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::ifstream in(device.files() / "Program Files" / "Velmora" / "core_connection_settings_log.txt",
+                     std::ios::binary);
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find(" : new pin cmd: +cpin=\"****\"\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" : iString:at+cpin=\"****\";+cgdcont=1------- 25\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("4711"), std::string::npos);
+    EXPECT_EQ(log.find("2580"), std::string::npos);
+    std::u16string pin;
+    getSimPinString(pin);
+    EXPECT_EQ(pin, u"+cpin=\"4711\"");
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST(RecordCodec, RejectsTruncatedOrUnknownData) {
 
 TEST(RecordCodec, MergeReplacesInPlaceAndAppendsNew) {
     std::vector<Property> stored{Property::ofU32(1, 10), Property::ofText(2, u"a"), Property::ofU32(3, 30)};
-    auto merged = RecordCodec::merge(stored, {Property::ofText(2, u"b"), Property::ofU32(9, 90), Property::ofU32(1, 11)});
+    auto merged =
+        RecordCodec::merge(stored, {Property::ofText(2, u"b"), Property::ofU32(9, 90), Property::ofU32(1, 11)});
     ASSERT_EQ(merged.size(), 4u);
     EXPECT_EQ(merged[0].id, 1);
     EXPECT_EQ(merged[0].integer, 11);

@@ -1,0 +1,37 @@
+#pragma once
+// Pure handling of the phone's AT replies.
+//
+// The reply text is what the phone sent, with CR written as the two characters
+// \r, LF as \n, any other control byte as two lower-case hexadecimal digits,
+// and every other byte as a character of the device's ANSI code page. Every
+// parser of the phone link works on that text.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/Types.h"
+
+// Converts raw reply bytes to reply text.
+std::u16string ReplyTextFromBytes(std::string_view bytes);
+
+// True when raw bytes received so far end a reply: they contain CR LF "OK"
+// CR LF or CR LF "ERROR" CR LF.
+bool RawReplyComplete(std::string_view bytes);
+
+// The reply text contains \r\nOK\r\n.
+BOOL ReplyHasOK(std::u16string_view reply);
+
+// The value part of a reply: behind `prefix` (or the first \r\n when the prefix
+// is missing), up to the first blank when cutAtSpace and one exists, else up
+// to the next \r\n; one leading and one trailing double quote removed. Empty
+// when the reply lacks OK.
+std::u16string StripEcho(std::u16string_view reply, std::u16string_view prefix, BOOL cutAtSpace);
+
+// Digits only, 4 to 8 of them for a PIN, exactly 8 for a PUK: what may go
+// into an AT+CPIN command.
+bool IsValidPin(std::u16string_view pin);
+bool IsValidPuk(std::u16string_view puk);
+// An access-point name that can be quoted in an AT command (no quote, CR, LF or
+// other control character; not empty).
+bool IsValidApn(std::u16string_view apn);

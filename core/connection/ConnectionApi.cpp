@@ -1,0 +1,397 @@
+#include "core/connection/ConnectionApi.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "core/connection/ConnStatus.h"
+#include "core/connection/DeviceConfig.h"
+#include "core/connection/DialUpEntry.h"
+#include "core/connection/Dialling.h"
+#include "core/connection/ProxyProbe.h"
+#include "core/connection/SimCheck.h"
+#include "core/connection/TapiModems.h"
+#include "core/connection/TerminalCover.h"
+#include "core/services/DeviceType.h"
+#include "core/services/Log.h"
+#include "platform/http/HttpRequest.h"
+#include "platform/ras/RasConnectionTable.h"
+#include "platform/ras/RasDialer.h"
+#include "platform/ras/RasPhoneBook.h"
+#include "platform/registry/RegistryKey.h"
+
+using namespace plat::ras;
+
+namespace {
+
+constexpr char16_t kDefaultReachCheckHost[] = u"www.velmora.example";
+constexpr uint32_t kReachCheckTimeoutMs = 10000;
+
+struct ApiState {
+    std::atomic<bool> connectInProgress{false};
+    std::mutex mutex;
+    bool reachChecked = false;
+    bool reachCached = false;
+    DWORD reachStatus = QVR_STATUS_NONE;
+    bool probeRan = false;
+    DetectPhoneFunction detect = nullptr;
+};
+
+ApiState& api()
+{
+    static ApiState s;
+    return s;
+}
+
+struct InConnect {
+    InConnect() { api().connectInProgress = true; }
+    ~InConnect() { api().connectInProgress = false; }
+};
+
+uint16_t reachCheckPort()
+{
+    if (auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection")) {
+        if (auto port = key->getDword(u"ReachCheckPort"); port && *port > 0 && *port < 65536)
+            return uint16_t(*port);
+    }
+    return 80;
+}
+
+bool hasQVRConnectionEntry()
+{
+    RasDialParams params;
+    return RasPhoneBook::getEntryDialParams(kQVRConnectionEntry, &params) == 0;
+}
+
+// Whether this connection is the suite's own dial-up connection.
+bool isOwnConnection(HRASCONN connection)
+{
+    std::optional<RasConnectionRow> row = RasConnectionTable::find(connection);
+    return row && row->entryName == kQVRConnectionEntry;
+}
+
+void runProxyProbeOnce()
+{
+    {
+        std::lock_guard<std::mutex> lock(api().mutex);
+        if (api().probeRan)
+            return;
+        api().probeRan = true;
+    }
+    putNetworkCompatibleServerHostPort();
+}
+
+void runProxyProbe()
+{
+    putNetworkCompatibleServerHostPort();
+    std::lock_guard<std::mutex> lock(api().mutex);
+    api().probeRan = true;
+}
+
+}  // namespace
+
+std::u16string ReachCheckHost()
+{
+    if (auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection")) {
+        if (auto host = key->getString(u"ReachCheckHost", 512); host && !host->empty())
+            return *host;
+    }
+    return kDefaultReachCheckHost;
+}
+
+void SetPhoneDetection(DetectPhoneFunction detect)
+{
+    std::lock_guard<std::mutex> lock(api().mutex);
+    api().detect = detect;
+}
+
+void ResetConnectionApiState()
+{
+    std::lock_guard<std::mutex> lock(api().mutex);
+    api().reachChecked = false;
+    api().reachCached = false;
+    api().reachStatus = QVR_STATUS_NONE;
+    api().probeRan = false;
+}
+
+DWORD GetActiveConnectionCount()
+{
+    RasConnection one[1];
+    DWORD count = 0;
+    DWORD rc = RasDialer::enumConnections(one, 1, &count);
+    GetLog()->LogPrintf(u"RASEnum r:%ld c:%ld", static_cast<long>(rc), static_cast<long>(count));
+    return count;
+}
+
+BOOL GetActiveConnection(std::u16string* entryName, DWORD index, DWORD* status, HRASCONN* connection)
+{
+    RasConnection one[1];
+    DWORD count = 0;
+    DWORD rc = RasDialer::enumConnections(one, 1, &count);
+    if (rc == 0 && count >= 1 && index == 0) {
+        *entryName = one[0].entryName;
+        *connection = one[0].handle;
+        *status = QVR_STATUS_NONE;
+        return TRUE;
+    }
+    if (rc == RAS_ERROR_BUFFER_TOO_SMALL) {
+        std::vector<RasConnection> all(count);
+        DWORD again = 0;
+        if (RasDialer::enumConnections(all.data(), count, &again) == 0 && index < again && index < count) {
+            *entryName = all[index].entryName;
+            *connection = all[index].handle;
+            *status = QVR_STATUS_NONE;
+            return TRUE;
+        }
+    }
+    *status = QVR_STATUS_FAILURE;
+    return FALSE;
+}
+
+BOOL QVRValidate2(DWORD* status, HRASCONN* connection)
+{
+    if (api().connectInProgress) {
+        GetLog()->LogPrintf(u"inConnectHack");
+        return FALSE;
+    }
+    LogScope scope(u"QVRValidate2");
+    DWORD count = GetActiveConnectionCount();
+    GetLog()->LogPrintf(u"ras name: %s connCount:%ld", kQVRConnectionEntry, static_cast<long>(count));
+    if (count > 0) {
+        HRASCONN last = 0;
+        for (DWORD i = 0;; ++i) {
+            std::u16string name;
+            DWORD s = 0;
+            HRASCONN handle = 0;
+            if (!GetActiveConnection(&name, i, &s, &handle)) {
+                GetLog()->LogPrintf(u"GetActiveConn false: %ld", static_cast<long>(s));
+                break;
+            }
+            last = handle;
+            if (name == kQVRConnectionEntry) {
+                GetLog()->LogPrintf(u"QVR Connection running");
+                last = handle;
+                break;
+            }
+        }
+        if (status)
+            *status = QVR_STATUS_UP;
+        if (connection)
+            *connection = last;
+        return TRUE;
+    }
+    {
+        std::unique_lock<std::mutex> lock(api().mutex);
+        if (!api().reachChecked) {
+            api().reachChecked = true;
+            lock.unlock();
+            DWORD rc = plat::HttpRequest::get(u"Example", ReachCheckHost(), reachCheckPort(), u"de/page.asp",
+                                              kReachCheckTimeoutMs);
+            lock.lock();
+            if (rc == 0) {
+                api().reachCached = true;
+                api().reachStatus = QVR_STATUS_UP;
+            }
+        }
+        if (api().reachCached) {
+            GetLog()->LogPrintf(u"***** bWLANRet TRUE ****");
+            if (status)
+                *status = api().reachStatus;
+            return TRUE;
+        }
+    }
+    if (hasQVRConnectionEntry()) {
+        GetLog()->LogPrintf(u"telling caller to connect");
+        if (status)
+            *status = QVR_STATUS_DIAL;
+        return TRUE;
+    }
+    GetLog()->LogPrintf(u"NO QVRConn");
+    if (status)
+        *status = QVR_STATUS_NO_ENTRY;
+    return FALSE;
+}
+
+BOOL QVRValidate(DWORD* status)
+{
+    DWORD ppc = QVRGetPPCType();
+    if (ppc == kPPC2002 || ppc == kPPC2003) {
+        GetLog()->LogPrintf(u"PPC2002 / PPC2003");
+        // The Connection Manager adapter library cannot be bound in this build.
+        *status = QVR_STATUS_NO_UTIL;
+        return FALSE;
+    }
+    return QVRValidate2(status, nullptr);
+}
+
+BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const char16_t* initText,
+                    char16_t* reply, DWORD replyLength, BOOL validate, BOOL showProgress)
+{
+    GetLog()->LogPrintf(u"QVRConnectImpl validate: %d", int(validate));
+    DWORD s = QVR_STATUS_DIAL;
+    if (validate && !QVRValidate(&s)) {
+        *status = s;
+        return FALSE;
+    }
+    if (s == QVR_STATUS_UP) {
+        *status = QVR_STATUS_UP;
+        return TRUE;
+    }
+    if (s != QVR_STATUS_DIAL) {
+        *status = QVR_STATUS_FAILURE;
+        return FALSE;
+    }
+    DWORD ppc = QVRGetPPCType();
+    if (ppc == kPPC2002 || ppc == kPPC2003) {
+        GetLog()->LogPrintf(u"PPC2002 / PPC2003 doing connect");
+        *status = QVR_STATUS_NO_UTIL;
+        return FALSE;
+    }
+    GetLog()->LogPrintf(u"2000 connect");
+    CURRENT_SELECTION selection {};
+    ReadCurrentSelection(&selection);
+    std::u16string insertedValue;
+    DWORD simLocked = 0;
+    bool rtm = isRTMModem(&simLocked) != FALSE;
+    if (rtm) {
+        std::u16string pinCommand;
+        getSimPinString(pinCommand);
+        BOOL changed = FALSE;
+        std::u16string newPin;
+        BOOL ok;
+        {
+            InConnect guard;
+            ok = validatePin(pinCommand, &changed, &newPin);
+        }
+        GetLog()->LogPrintf(u"afterValidatePin: %d %d", int(ok), int(changed));
+        if (!ok) {
+            GetLog()->LogPrintf(u"validatePIN returned FALSE");
+            *status = QVR_STATUS_FAILURE;
+            return FALSE;
+        }
+        if (changed)
+            setSimPinString(PinFragment(newPin));
+        getSimPinString(pinCommand);
+        if (!pinCommand.empty() && DWORD(selection.CONN_TYPEId) == TapiHelp::kPnPModemCode) {
+            GetLog()->LogPrintf(u"have pnp modem");
+            GetLog()->LogPrintf(u"Selected modem is plug and play");
+            setUniModem(u"at" + pinCommand + u"<cr>", &insertedValue);
+            GetLog()->LogPrintf(u"init: %s %d", insertedValue.c_str(), int(insertedValue.size()));
+        }
+    }
+    LONG protocolId = selection.PROTOCOLId;
+    bool cover = rtm && simLocked && NormalizeProtocolId(&protocolId) == 1;
+    if (cover)
+        StartTerminalCover();
+    BOOL result = DialQVR(connection, window, status, wait, initText, reply, replyLength, showProgress);
+    if (cover)
+        DestroyCover();
+    if (!insertedValue.empty()) {
+        GetLog()->LogPrintf(u"cleaning pin");
+        unsetUniModem(insertedValue);
+    }
+    return result;
+}
+
+BOOL QVRConnect2(HRASCONN* connection, HWND window, DWORD* status, const char16_t* initText, BOOL showProgress)
+{
+    LogScope scope(u"QVRConnect2");
+    DWORD dummy = 0;
+    if (!status)
+        status = &dummy;
+    CURRENT_SELECTION selection {};
+    ReadCurrentSelection(&selection);
+    DWORD s = 0;
+    bool forceConnected = false;
+    if (QVRValidate(&s)) {
+        if (s == QVR_STATUS_UP) {
+            *status = QVR_STATUS_UP;
+            runProxyProbeOnce();
+            return TRUE;
+        }
+    } else {
+        GetLog()->LogPrintf(u"QVRValidate failed: status=%d", int(s));
+        *status = s;
+        if (!FindActiveOverride(DWORD(selection.ISPId), selection.PROTOCOLId))
+            return FALSE;
+        forceConnected = true;
+    }
+    if (selection.AUTODETECT) {
+        DetectPhoneFunction detect = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(api().mutex);
+            detect = api().detect;
+        }
+        BOOL detected = FALSE;
+        if (detect) {
+            InConnect guard;
+            DWORD detectStatus = 0;
+            BOOL newNetwork = FALSE;
+            detected = detect(&selection, &detectStatus, 0, &newNetwork);
+        } else {
+            GetLog()->LogPrintf(u"phone detection is not available");
+        }
+        if (!detected) {
+            *status = QVR_STATUS_SHOWN;
+            return FALSE;
+        }
+        WriteCurrentSelection(&selection);
+        DWORD addStatus = 0;
+        if (!AddConnection(&addStatus, window)) {
+            if (addStatus != QVR_STATUS_USER_CANCEL)
+                *status = addStatus;
+            return FALSE;
+        }
+    }
+    BOOL ok;
+    if (FindActiveOverride(DWORD(selection.ISPId), selection.PROTOCOLId)) {
+        ok = QVRConnectImpl(connection, window, status, TRUE, initText, nullptr, 0, FALSE, showProgress);
+    } else {
+        ok = QVRConnectImpl(connection, window, status, TRUE, initText, nullptr, 0, TRUE, showProgress);
+        if (ok)
+            *status = QVR_STATUS_CONNECTED;
+    }
+    if (!ok) {
+        GetLog()->LogPrintf(u"connectImpl returned false");
+        return FALSE;
+    }
+    runProxyProbe();
+    GetLog()->LogPrintf(u"after QVRConnect2 ret = %d", int(ok));
+    if (forceConnected) {
+        *status = QVR_STATUS_CONNECTED;
+        GetLog()->LogPrintf(u"status=%d", int(*status));
+    }
+    return TRUE;
+}
+
+BOOL QVRConnect(HRASCONN* connection, HWND window, DWORD* status, const char16_t* initText, char16_t* reply,
+                DWORD replyLength, DWORD validate, DWORD showProgress)
+{
+    return QVRConnectImpl(connection, window, status, TRUE, initText, reply, replyLength, validate == 1,
+                          showProgress == 1);
+}
+
+BOOL QVRDisconnect(HRASCONN connection, DWORD* status)
+{
+    DWORD dummy = 0;
+    if (!status)
+        status = &dummy;
+    // Only the suite's own connection is ever hung up.
+    if (!RasConnectionTable::find(connection)) {
+        *status = QVR_STATUS_BAD_HANDLE;
+        return FALSE;
+    }
+    if (!isOwnConnection(connection)) {
+        GetLog()->LogPrintf(u"not the suite's connection: left up");
+        *status = QVR_STATUS_FAILURE;
+        return FALSE;
+    }
+    DWORD rc = RasDialer::hangUp(connection);
+    if (rc == 0)
+        *status = QVR_STATUS_DISCONNECTED;
+    else if (rc == RAS_ERROR_INVALID_HANDLE)
+        *status = QVR_STATUS_BAD_HANDLE;
+    else
+        *status = QVR_STATUS_FAILURE;
+    return rc == 0 ? TRUE : FALSE;
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The small dialogs of QVR_DLL that the phone link and the dialling code open
+// while a connection is detected or made: error with details, SIM PIN, wrong
+// PIN, PUK, user name and password, connection type, and the dialling
+// progress. Each class holds its inputs (set before it opens) and its result
+// (read after OK). The stored SIM PIN (SimPIN) is kept protected.
+
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+#include "platform/ui/WindowMessages.h"
+
+// Dialog ids (English copies).
+enum ConnectionDialogId : UINT {
+    IDD_CONN_PROGRESS = 1131,
+    IDD_SELECT_CONN_TYPE = 1133,
+    IDD_ERROR = 1135,
+    IDD_SIM_PIN = 1139,
+    IDD_WRONG_PIN = 1140,
+    IDD_PUK = 1141,
+    IDD_USER_PASSWORD = 1145,
+};
+
+// Control ids.
+enum ConnectionDialogControl : int {
+    IDC_MESSAGE = 1000,
+    IDC_CONN_TYPE = 1005,
+    IDC_DETAILS = 1007,
+    IDC_ERROR_TEXT = 1008,
+    IDC_PIN = 1053,
+    IDC_SAVE_PIN = 1055,
+    IDC_NEW_PIN = 1056,
+    IDC_USER = 1057,
+    IDC_PASSWORD = 1058,
+};
+
+// One modal dialog as the window system runs it: the template id (already
+// mapped to the current language), texts put into controls before it opens,
+// the button that ended it and the controls' texts afterwards.
+struct ModalDialogRun {
+    UINT templateId = 0;
+    std::u16string caption;
+    struct Field {
+        int id;
+        std::u16string text;
+        bool checked = false;
+    };
+    std::vector<Field> fields;
+    int result = IDCANCEL;
+    std::u16string text(int id) const;
+    bool checked(int id) const;
+    void set(int id, std::u16string text, bool checked = false);
+};
+
+// Runs a dialog modally; installed by the window system's integration.
+using ModalDialogHost = int (*)(ModalDialogRun& run);
+void SetModalDialogHost(ModalDialogHost host);
+int RunModalDialog(ModalDialogRun& run);
+
+BOOL LoadSavedPin(std::u16string* pin);
+BOOL SavePin(const std::u16string& pin);
+
+// The error dialog with the current language's copy of the string.
+void ShowErrorDialog(UINT stringId, const std::u16string& details);
+
+class CErrorDlg {
+public:
+    std::u16string m_message;
+    std::u16string m_details;
+    int DoModal();
+};
+
+class CSimPinDlg {
+public:
+    std::u16string m_message;  // optional
+    std::u16string m_pin;
+    bool m_savePin = false;
+    int DoModal();
+};
+
+class CWrongPinDlg {
+public:
+    std::u16string m_pin;
+    int DoModal();
+};
+
+class CPukDlg {
+public:
+    std::u16string m_puk;
+    std::u16string m_newPin;
+    int DoModal();
+};
+
+class CUserPwdDlg {
+public:
+    std::u16string m_userHint;
+    std::u16string m_passwordHint;
+    std::u16string m_user;
+    std::u16string m_password;
+    int DoModal();
+};
+
+class CSelectConnTypeDlg {
+public:
+    LONG m_connTypeId = -1;  // in: current; out: chosen
+    int DoModal();
+};
+
+// The modeless dialling progress dialog.
+class CConnProgressDlg {
+public:
+    ~CConnProgressDlg();
+    BOOL Create(HWND parent);
+    bool IsOpen() const { return window_ != nullptr; }
+    void SetStatus(UINT stringId);
+    void SetStatusText(const std::u16string& text);
+    bool Cancelled() const { return cancelled_; }
+    void Destroy();
+    HWND window() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+    bool cancelled_ = false;
+};

@@ -1,0 +1,177 @@
+#include "tests/core/connection/ConnectionFixture.h"
+
+#include "core/connection/ConnectionApi.h"
+#include "core/connection/SimCheck.h"
+#include "core/connection/TapiModems.h"
+#include "core/database/CQVRDatabase.h"
+#include "platform/net/NameResolver.h"
+#include "platform/registry/RegistryKey.h"
+#include "platform/telephony/TelephonyConfig.h"
+#include "tests/core/database/RecordBuilders.h"
+
+namespace velmora::test {
+
+namespace {
+
+using plat::Hive;
+using plat::RegistryKey;
+
+int answerDialog(ModalDialogRun& run)
+{
+    ConnectionTest::shownDialogs().push_back(run.templateId);
+    auto& queue = ConnectionTest::answers();
+    if (queue.empty()) {
+        ADD_FAILURE() << "unexpected dialog " << run.templateId;
+        return IDCANCEL;
+    }
+    DialogAnswer answer = queue.front();
+    queue.pop_front();
+    EXPECT_EQ(run.templateId, answer.templateId);
+    for (auto& [id, text] : answer.fields)
+        run.set(id, text, !text.empty());
+    return answer.button;
+}
+
+void setDword(Hive hive, const char16_t* path, const char16_t* name, DWORD value)
+{
+    auto key = RegistryKey::create(hive, path);
+    ASSERT_TRUE(key);
+    key->setDword(name, value);
+}
+
+void setString(Hive hive, const char16_t* path, const char16_t* name, const std::u16string& value)
+{
+    auto key = RegistryKey::create(hive, path);
+    ASSERT_TRUE(key);
+    key->setString(name, value);
+}
+
+}  // namespace
+
+std::deque<DialogAnswer>& ConnectionTest::answers()
+{
+    static std::deque<DialogAnswer> queue;
+    return queue;
+}
+
+std::vector<UINT>& ConnectionTest::shownDialogs()
+{
+    static std::vector<UINT> shown;
+    return shown;
+}
+
+void ConnectionTest::SetUp()
+{
+    answers().clear();
+    shownDialogs().clear();
+    SetModalDialogHost(answerDialog);
+    ResetConnectionApiState();
+    ResetPhoneLinkState();
+    TapiHelp::Modems::resetPnPCache();
+    plat::net::clearRedirects();
+
+    // A Pocket PC 2000.
+    setString(Hive::LocalMachine, u"System\\Device", u"Platform", u"Palm PC2");
+    setDword(Hive::LocalMachine, u"System\\Device", u"OSMajor", 3);
+    setDword(Hive::LocalMachine, u"System\\Device", u"OSMinor", 0);
+    // Dialling locations and the browser settings exist on every device.
+    ASSERT_TRUE(RegistryKey::create(Hive::CurrentUser, u"ControlPanel\\Dial\\Locations"));
+    setDword(Hive::CurrentUser, u"ControlPanel\\Dial", u"HighLocID", 3);
+    // The reachability check goes to a port where nothing listens; the name
+    // service check to a name every host knows.
+    uint16_t closed = LoopbackListener::closedPort();
+    setString(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection", u"ReachCheckHost", u"127.0.0.1");
+    setDword(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection", u"ReachCheckPort", closed);
+    setString(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection", u"NameCheckHost", u"localhost");
+    setBrowserProxy(u"localhost", closed);
+
+    // The connection database.
+    CQVRDatabase db;
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
+    COUNTRY country = makeCountry(kCountryId, u"Germany", "262");
+    ASSERT_TRUE(db.AddCountry(&country, 1));
+    ISP isp = makeIsp(kIspId, u"Testnet", "26201", kCountryId);
+    setScrambled(isp.apn, "web.example");
+    setScrambled(isp.gprsUser, "webuser");
+    setScrambled(isp.gprsPassword, "webpass");
+    setScrambled(isp.dialHome, "0800111222");
+    setScrambled(isp.dialAbroad, "+49800111222");
+    setScrambled(isp.dialUpUser, "dialuser");
+    setScrambled(isp.dialUpPassword, "dialpass");
+    ASSERT_TRUE(db.AddISP(&isp, 1));
+    PHONE phoneRecord = makePhone(kPhoneId, u"VT-100");
+    ASSERT_TRUE(db.AddPhone(&phoneRecord, 1));
+    PROTOCOL protocols[3] = {{1, u"GSM"}, {2, u"HSCSD"}, {3, u"GPRS"}};
+    ASSERT_TRUE(db.AddProtocol(protocols, 3));
+    auto cable = zeroed<CONN_TYPE>();
+    setText(cable.name, u"Cable");
+    cable.id = DWORD(kCableConnType);
+    cable.deviceCode = DWORD(kCableConnType);
+    ASSERT_TRUE(db.AddConnType(&cable, 1));
+    PROXY_SERVER servers[2] = {};
+    servers[0].id = 1;
+    setScrambled(servers[0].host, "127.0.0.2");
+    servers[1].id = 2;
+    setScrambled(servers[1].host, "127.0.0.1");
+    ASSERT_TRUE(db.AddProxyServer(servers, 2));
+}
+
+void ConnectionTest::TearDown()
+{
+    EXPECT_TRUE(answers().empty()) << answers().size() << " expected dialogs did not open";
+    SetModalDialogHost(nullptr);
+    plat::net::clearRedirects();
+}
+
+void ConnectionTest::attachPhone(phonesim::PhoneProfile profile, bool cardModem)
+{
+    phone = std::make_unique<phonesim::PhoneSimulator>(std::move(profile));
+    ASSERT_TRUE(phone->ok());
+    plat::TelephonyConfig config;
+    config.ports.push_back({u"COM3:", phone->slavePath(), u"serial"});
+    config.lines.push_back({cardModem ? kCardModemLine : kModemLine, u"HayesCompat", u"COM3:", 1});
+    ASSERT_EQ(config.save(), 0u);
+    if (cardModem) {
+        setString(Hive::LocalMachine, u"Drivers\\Active\\07", u"key", u"Drivers\\PCMCIA\\EDS");
+        setString(Hive::LocalMachine, u"Drivers\\Active\\07", u"PnPId", kCardModemLine);
+        setString(Hive::LocalMachine, u"Drivers\\Active\\07", u"Name", u"COM3:");
+    } else {
+        setString(Hive::LocalMachine, u"ExtModems\\HayesCompat", u"FriendlyName", kModemLine);
+        setString(Hive::LocalMachine, u"ExtModems\\HayesCompat", u"Port", u"COM3:");
+        setDword(Hive::LocalMachine, u"ExtModems\\HayesCompat", u"DeviceType", 0);
+    }
+}
+
+void ConnectionTest::writeSelection(LONG connType, LONG protocol, LONG autodetect)
+{
+    CURRENT_SELECTION selection {};
+    selection.ISPId = kIspId;
+    selection.PHONEId = kPhoneId;
+    selection.CONN_TYPEId = connType;
+    selection.COUNTRYId = kCountryId;
+    selection.SIMId = kIspId;
+    selection.PROTOCOLId = protocol;
+    selection.AUTODETECT = autodetect;
+    selection.PhoneNetwork = kIspId;
+    ASSERT_TRUE(WriteCurrentSelection(&selection));
+}
+
+void ConnectionTest::setBrowserProxy(const std::u16string& host, DWORD port)
+{
+    setString(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit", u"Host", host);
+    setDword(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit", u"VOSK", port);
+}
+
+std::u16string ConnectionTest::browserHost()
+{
+    auto key = RegistryKey::open(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit");
+    return key ? key->getString(u"Host").value_or(u"") : u"";
+}
+
+DWORD ConnectionTest::browserPort()
+{
+    auto key = RegistryKey::open(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit");
+    return key ? key->getDword(u"VOSK").value_or(0) : 0;
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,61 @@
+#pragma once
+// A handheld with a connection database, a chosen GPRS connection and a
+// simulated phone on COM3, for the tests of the connection road.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/connection/ConnectionDialogs.h"
+#include "core/connection/ConnectionSettings.h"
+#include "tests/support/DeviceFixture.h"
+#include "tests/support/LoopbackListener.h"
+#include "tools/phone-sim/PhoneSimulator.h"
+
+namespace velmora::test {
+
+inline constexpr DWORD kIspId = 2001;
+inline constexpr DWORD kPhoneId = 7;
+inline constexpr DWORD kCountryId = 49;
+inline constexpr LONG kCableConnType = ('u' << 24) | ('8' << 16) | ('E' << 8) | 'Z';
+inline constexpr char16_t kModemLine[] = u"Hayes Compatible on COM3:";
+inline constexpr char16_t kCardModemLine[] = u"EDS-000 GSM modem";
+
+// Scripted answers to the connection dialogs: each answer fills controls and
+// ends the dialog with a button; a dialog nobody expected fails the test.
+struct DialogAnswer {
+    UINT templateId;
+    int button;
+    std::vector<std::pair<int, std::u16string>> fields;
+};
+
+class ConnectionTest : public DeviceTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The phone on COM3, reached through an external modem entry (cable) or
+    // as the device's plug-and-play card modem.
+    void attachPhone(phonesim::PhoneProfile profile, bool cardModem = false);
+    void writeSelection(LONG connType, LONG protocol = 3, LONG autodetect = 0);
+    void setBrowserProxy(const std::u16string& host, DWORD port);
+    std::u16string browserHost();
+    DWORD browserPort();
+    void expectDialog(DialogAnswer answer) { answers().push_back(std::move(answer)); }
+
+public:
+    static std::deque<DialogAnswer>& answers();
+    static std::vector<UINT>& shownDialogs();
+
+protected:
+
+    std::unique_ptr<phonesim::PhoneSimulator> phone;
+    std::unique_ptr<LoopbackListener> proxy;
+};
+
+}  // namespace velmora::test

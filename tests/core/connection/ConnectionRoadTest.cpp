@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/connection/ConnStatus.h"
+#include "core/connection/ConnectionApi.h"
+#include "core/connection/DialUpEntry.h"
+#include "platform/clock/DeviceClock.h"
+#include "platform/net/NameResolver.h"
+#include "platform/ras/RasDialer.h"
+#include "platform/ras/RasPhoneBook.h"
+#include "platform/registry/RegistryKey.h"
+#include "tests/core/connection/ConnectionFixture.h"
+
+using namespace velmora::test;
+using plat::ras::RasDialer;
+using plat::ras::RasPhoneBook;
+
+namespace {
+
+template <typename Pred>
+bool eventually(Pred pred)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pred();
+}
+
+// QVRValidate2 as another process of the device sees it.
+DWORD statusSeenByAnotherProcess()
+{
+    pid_t child = fork();
+    if (child == 0) {
+        DWORD status = 0;
+        HRASCONN handle = 0;
+        QVRValidate2(&status, &handle);
+        _exit(status == QVR_STATUS_UP && handle != 0 ? 0 : 1);
+    }
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 ? DWORD(QVR_STATUS_UP) : DWORD(0);
+}
+
+}  // namespace
+
+class ConnectionRoad : public ConnectionTest {
+protected:
+    void buildEntry()
+    {
+        DWORD status = 99;
+        ASSERT_TRUE(AddConnection(&status, nullptr)) << status;
+        EXPECT_EQ(status, 0u);
+    }
+    void listenOnPort80()
+    {
+        proxy = std::make_unique<LoopbackListener>();
+        uint16_t closed = LoopbackListener::closedPort();
+        plat::net::redirectPort(8001, closed);
+        plat::net::redirectPort(80, proxy->port());
+        plat::net::redirectPort(25, closed);
+    }
+};
+
+TEST_F(ConnectionRoad, ValidateConnectProbeAndDisconnect)
+{
+    attachPhone({});
+    writeSelection(kCableConnType);
+    listenOnPort80();
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    EXPECT_FALSE(QVRValidate2(&status, &handle));
+    EXPECT_EQ(status, QVR_STATUS_NO_ENTRY);
+
+    buildEntry();
+    EXPECT_TRUE(QVRValidate2(&status, &handle));
+    EXPECT_EQ(status, QVR_STATUS_DIAL);
+
+    ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+    EXPECT_NE(handle, 0u);
+    std::vector<std::string> lines = phone->commandLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], "AT+cgdcont=1,\"IP\",\"web.example\"");
+    EXPECT_EQ(lines.back(), "ATD*99***1#");
+    EXPECT_EQ(phone->contextApn(), "web.example");
+    EXPECT_TRUE(phone->callActive());
+
+    // The proxy probe found the second server of the database on port 80.
+    EXPECT_EQ(browserHost(), u"127.0.0.1");
+    EXPECT_EQ(browserPort(), 80u);
+    EXPECT_GE(proxy->accepted(), 1);
+
+    EXPECT_TRUE(QVRValidate2(&status, &handle));
+    EXPECT_EQ(status, QVR_STATUS_UP);
+    EXPECT_EQ(statusSeenByAnotherProcess(), QVR_STATUS_UP);
+
+    EXPECT_TRUE(QVRDisconnect(handle, &status));
+    EXPECT_EQ(status, QVR_STATUS_DISCONNECTED);
+    EXPECT_TRUE(eventually([&] { return !phone->callActive(); }));
+    EXPECT_TRUE(QVRValidate2(&status, nullptr));
+    EXPECT_EQ(status, QVR_STATUS_DIAL);
+    EXPECT_FALSE(QVRDisconnect(handle, &status));
+    EXPECT_EQ(status, QVR_STATUS_BAD_HANDLE);
+}
+
+TEST_F(ConnectionRoad, DialFailuresEndWithDialFailed)
+{
+    struct Case {
+        phonesim::DialOutcome outcome;
+        bool virtualClock;
+    } cases[] = {
+        {phonesim::DialOutcome::Busy, false},
+        {phonesim::DialOutcome::NoCarrier, false},
+        {phonesim::DialOutcome::Silent, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.outcome));
+        phonesim::PhoneProfile profile;
+        profile.dialOutcome = c.outcome;
+        attachPhone(profile);
+        writeSelection(kCableConnType);
+        buildEntry();
+        std::optional<plat::VirtualClock> clock;
+        if (c.virtualClock)
+            clock.emplace();
+        DWORD status = 0;
+        HRASCONN handle = 0;
+        EXPECT_FALSE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+        EXPECT_EQ(status, QVR_STATUS_DIAL_FAILED);
+        EXPECT_EQ(handle, 0u);
+        EXPECT_FALSE(QVRValidate2(&status, nullptr) && status == QVR_STATUS_UP);
+    }
+}
+
+TEST_F(ConnectionRoad, UnreachableProxyLeavesTheSettings)
+{
+    attachPhone({});
+    writeSelection(kCableConnType);
+    uint16_t closed = LoopbackListener::closedPort();
+    for (uint16_t port : {8001, 80, 25})
+        plat::net::redirectPort(port, closed);
+    buildEntry();
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+    EXPECT_EQ(browserHost(), u"localhost");
+    EXPECT_TRUE(QVRDisconnect(handle, &status));
+}
+
+TEST_F(ConnectionRoad, StoredProxyThatAnswersIsKept)
+{
+    attachPhone({});
+    writeSelection(kCableConnType);
+    LoopbackListener stored;
+    setBrowserProxy(u"localhost", stored.port());
+    listenOnPort80();
+    buildEntry();
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(browserHost(), u"localhost");
+    EXPECT_EQ(browserPort(), stored.port());
+    EXPECT_EQ(proxy->accepted(), 0);
+    QVRDisconnect(handle, &status);
+}
+
+TEST_F(ConnectionRoad, ForeignConnectionCountsAsUpButIsNeverHungUp)
+{
+    attachPhone({});
+    // Another program's entry on the same modem.
+    plat::ras::RasEntry entry;
+    RasPhoneBook::getEntryProperties(u"", &entry);
+    entry.localPhoneNumber = u"0800999";
+    entry.deviceName = kModemLine;
+    ASSERT_EQ(RasPhoneBook::setEntryProperties(u"Office", entry), 0u);
+    plat::ras::RasDialParams params;
+    params.entryName = u"Office";
+    ASSERT_EQ(RasPhoneBook::setEntryDialParams(params, false), 0u);
+    HRASCONN foreign = 0;
+    ASSERT_EQ(RasDialer::dial(params, nullptr, &foreign), 0u);
+
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    EXPECT_TRUE(QVRValidate2(&status, &handle));
+    EXPECT_EQ(status, QVR_STATUS_UP);
+    EXPECT_EQ(handle, foreign);
+    EXPECT_FALSE(QVRDisconnect(handle, &status));
+    EXPECT_EQ(status, QVR_STATUS_FAILURE);
+    EXPECT_TRUE(phone->callActive());
+    EXPECT_EQ(RasDialer::hangUp(foreign), 0u);
+}
+
+TEST_F(ConnectionRoad, AutodetectWithoutDetectionIsReportedAsShown)
+{
+    attachPhone({});
+    writeSelection(kCableConnType, 3, 1);
+    buildEntry();
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    EXPECT_FALSE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_SHOWN);
+    EXPECT_FALSE(phone->callActive());
+}
+
+// The card modem with a PIN-locked SIM: the PIN is asked while the entry is
+// built, checked before the dial, and sent as an initialisation command.
+class CardModemRoad : public ConnectionRoad {
+protected:
+    phonesim::PhoneProfile cardModem(phonesim::SimState sim = phonesim::SimState::PinNeeded)
+    {
+        phonesim::PhoneProfile profile;
+        profile.model = "EDS-000 GPRS card";
+        profile.compactReplies = true;
+        profile.sim = sim;
+        return profile;
+    }
+    static constexpr LONG kPnP = ('P' << 24) | ('n' << 16) | ('P' << 8) | 'M';
+};
+
+TEST_F(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial)
+{
+    attachPhone(cardModem(), true);
+    writeSelection(kPnP);
+    listenOnPort80();
+    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, u"1234"}}});
+    buildEntry();
+    EXPECT_EQ(phone->profile().sim, phonesim::SimState::PinNeeded);
+
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+    EXPECT_EQ(phone->profile().sim, phonesim::SimState::Ready);
+    std::vector<std::string> lines = phone->commandLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "AT+CPIN=\"1234\""), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "at+cpin=\"1234\""), lines.end());  // the modem's init command
+    EXPECT_EQ(lines.back(), "ATD*99***1#");
+
+    // The PIN is in no registry value in clear, and the inserted modem command is gone.
+    auto init = plat::RegistryKey::open(plat::Hive::LocalMachine, u"Drivers\\Unimodem\\Init");
+    if (init) {
+        EXPECT_EQ(init->valueCount(), 0u);
+    }
+    auto connection = plat::RegistryKey::open(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
+    ASSERT_TRUE(connection);
+    plat::RegValue saved;
+    ASSERT_EQ(connection->query(u"SIMPINSAVED", &saved), 0);
+    EXPECT_EQ(saved.type, DWORD(plat::kRegBinary));
+    std::string bytes(saved.data.begin(), saved.data.end());
+    EXPECT_EQ(bytes.find(std::string("1\0" "2\0" "3\0" "4\0", 8)), std::string::npos);
+    EXPECT_TRUE(QVRDisconnect(handle, &status));
+}
+
+TEST_F(CardModemRoad, WrongPinGivenUpEndsWithFailure)
+{
+    attachPhone(cardModem(), true);
+    writeSelection(kPnP);
+    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, u"9999"}}});
+    buildEntry();
+    expectDialog({IDD_WRONG_PIN, IDCANCEL, {}});
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    EXPECT_FALSE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_FAILURE);
+    EXPECT_EQ(phone->lastDialString(), "");
+}
+
+TEST_F(CardModemRoad, SimThatNeedsItsPukEndsWithFailureWhenNotGiven)
+{
+    attachPhone(cardModem(phonesim::SimState::PukNeeded), true);
+    writeSelection(kPnP);
+    buildEntry();  // a SIM that wants its PUK does not ask for a PIN here
+    expectDialog({IDD_PUK, IDCANCEL, {}});
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    EXPECT_FALSE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_FAILURE);
+}
+
+TEST_F(CardModemRoad, PukAndNewPinUnblockTheSim)
+{
+    attachPhone(cardModem(phonesim::SimState::PukNeeded), true);
+    writeSelection(kPnP);
+    buildEntry();
+    expectDialog({IDD_PUK, IDOK, {{IDC_PIN, u"12345678"}, {IDC_NEW_PIN, u"4321"}}});
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+    EXPECT_EQ(phone->profile().pin, "4321");
+    QVRDisconnect(handle, &status);
+}
+
+TEST_F(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem)
+{
+    attachPhone(cardModem(), true);
+    writeSelection(kPnP);
+    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, u"12\"4"}}});
+    DWORD status = 0;
+    EXPECT_FALSE(AddConnection(&status, nullptr));
+    EXPECT_EQ(status, QVR_ENTRY_FAILED);
+    for (const std::string& line : phone->commandLines())
+        EXPECT_EQ(line.find("12\""), std::string::npos) << line;
+}
