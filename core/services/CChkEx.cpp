@@ -3,8 +3,6 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/WindowStyles.h"
 
-using namespace plat::ui;
-
 RECT CChkEx::windowRect(const RECT& given) const {
     rect_ = RECT{given.left, given.top + 5, given.right, given.bottom + 5};
     return rect_;
