@@ -13,5 +13,10 @@ mkdir -p "$VELMORA_DEVICE"
 bin="$build/bin"
 echo "Device root: $VELMORA_DEVICE"
 "$bin/devctl" conndb create
+# The demo connection database arrives as a Palm-format file, as from the desktop.
+mkdir -p "$VELMORA_DEVICE/files/My Documents"
+"$bin/pdbbuild" tools/pdbbuild/demo/demo-connection-db.txt "$VELMORA_DEVICE/files/My Documents/QVRChooserDB.pdb"
+"$bin/devctl" pdb-import '\My Documents\QVRChooserDB.pdb'
+"$bin/devctl" flat-export '\My Documents\velmora_db.dat' --overrides
 "$bin/devctl" conndb show
 "$bin/devctl" demo

@@ -98,6 +98,27 @@ public:
     BOOL findCountryWithIMSI(std::u16string_view imsi, DWORD* id, COUNTRY* country);
     void findISPWithIMSI(std::u16string_view imsi, std::vector<WORD>& ids);
 
+    // The Palm-format import (CQVRDatabasePalmImport.cpp): replaces the
+    // delivered databases with the file's records, merges its overrides,
+    // selects a newly delivered land provider and stores the default proxy
+    // server. The whole file is checked first; a file that cannot be imported
+    // whole changes nothing and gives FALSE.
+    BOOL ResetDBsFromPDB(const WCHAR* pdbPath);
+    // Every land provider (ids 1001-3999) of the ISP database, read plain.
+    void GetLandISPs(std::vector<ISP>& landIsps);
+    // One record of a Palm-format file: its fields behind the type word, at
+    // most `length` bytes. FALSE with a message for a null address, and FALSE
+    // when the fields end before the record's last one.
+    BOOL LoadPhone(PHONE* record, const BYTE* start, DWORD length);
+    BOOL LoadCountry(COUNTRY* record, const BYTE* start, DWORD length);
+    BOOL LoadISP(ISP* record, const BYTE* start, DWORD length);
+    BOOL LoadConnection(CONN_TYPE* record, const BYTE* start, DWORD length);
+    BOOL LoadProtocol(PROTOCOL* record, const BYTE* start, DWORD length);
+    BOOL LoadRoaming(ROAMING* record, const BYTE* start, DWORD length);
+    BOOL LoadProxyServer(PROXY_SERVER* record, const BYTE* start, DWORD length);
+    BOOL LoadOverride(OVERRIDE* record, const BYTE* start, DWORD length);
+    BOOL LoadEMail(EMAIL* record, const BYTE* start, DWORD length);
+
 private:
     LONG m_currentIndex[kConnElemCount];
 };

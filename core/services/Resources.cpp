@@ -58,6 +58,8 @@ void addEnglishStrings(ResourceTable& table) {
         {71, u"Your phone does not support any of the protocols on the selected network."},
         {72, u"Velmora has no data-roaming suggestions for your SIM in this country. Your PDA current network "
              u"settings have been adjusted."},
+        {73, u"The connection database file cannot be opened (error %d)."},
+        {74, u"The connection database file is damaged and was not imported."},
         {81, u"Getting Network Details..."},
         {83, u"Wrong PIN. Please verify and re-enter."},
         {86, u"New Network"},

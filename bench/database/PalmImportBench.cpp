@@ -1,0 +1,110 @@
+// Importing a Palm-format connection database of 20,000 records, against a
+// bare insert of the same records into a property database in one
+// transaction (the floor the import builds on).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/database/CQVRDatabase.h"
+#include "core/database/PalmConnectionFile.h"
+#include "core/database/RecordLayout.h"
+#include "core/services/DecString.h"
+#include "platform/fs/DeviceRoot.h"
+#include "platform/fs/File.h"
+#include "platform/objectstore/PropertyDatabase.h"
+#include "platform/ui/MessageBox.h"
+#include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
+
+namespace {
+
+constexpr int kRecords = 20000;
+const char16_t* kPath = u"\\bench.pdb";
+
+std::string scrambled(const std::string& plain) {
+    Decrypt::DecString text(plain.c_str());
+    return text.getEString();
+}
+
+// A temporary device root holding the file: 20,000 provider records.
+struct BenchDevice {
+    BenchDevice() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+        root = mkdtemp(pattern.data());
+        plat::DeviceRoot::use(root);
+        plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
+        velmora::pdbbuild::ConnectionDatabaseBuilder builder;
+        builder.setVersion(3);
+        builder.addTyped(5, {"1", "GSM"});
+        for (int i = 1; i < kRecords; ++i) {
+            std::vector<std::string> texts = {std::to_string(i), "262", "Provider " + std::to_string(i)};
+            for (int f = 0; f < 15; ++f) {
+                texts.push_back(scrambled(f == 7 ? "internet.provider.example" : std::to_string(i * 31 + f)));
+            }
+            texts.push_back(scrambled("1"));
+            texts.push_back(scrambled(""));
+            texts.push_back(scrambled(""));
+            texts.push_back("224");
+            texts.push_back(scrambled("32"));
+            texts.push_back("0");
+            for (int f = 0; f < 4; ++f) texts.push_back(scrambled("0"));
+            builder.addTyped(2, texts);
+        }
+        auto bytes = builder.build();
+        plat::writeWholeFile(kPath, bytes.data(), bytes.size());
+    }
+    ~BenchDevice() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::filesystem::path root;
+};
+
+BenchDevice& device() {
+    static BenchDevice d;
+    return d;
+}
+
+void BM_PalmImport(benchmark::State& state) {
+    device();
+    for (auto _ : state) {
+        CQVRDatabase db;
+        if (!db.ResetDBsFromPDB(kPath)) {
+            state.SkipWithError("import failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_PalmImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BareObjectStoreInsert(benchmark::State& state) {
+    device();
+    // The same records, parsed once, as the properties the import stores.
+    std::vector<std::vector<plat::Property>> records;
+    PalmConnectionFile file;
+    file.open(kPath);
+    file.readHeader();
+    file.forEachRecord([&](const PalmConnectionFile::TypedRecord& record) {
+        if (record.fields) records.push_back(*record.fields);
+        return true;
+    });
+    const RecordLayout& layout = *recordLayout(ELEM_ISP);
+    for (auto _ : state) {
+        plat::PropertyDatabase::removeByName(u"bench_bare");
+        plat::PropertyDatabase::create(u"bench_bare", 0, sortOrdersOf(layout));
+        auto db = plat::PropertyDatabase::open(u"bench_bare");
+        plat::Transaction transaction;
+        for (const auto& props : records) {
+            db->write(0, props);
+        }
+        transaction.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(records.size()));
+}
+BENCHMARK(BM_BareObjectStoreInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,269 @@
+// CQVRDatabase's Palm-format import: ResetDBsFromPDB, GetLandISPs and the
+// Load family.
+
+#include <string>
+
+#include "core/connection/ConnectionSettings.h"
+#include "core/connection/DialUpEntryHandOver.h"
+#include "core/database/CQVRDatabase.h"
+#include "core/database/PalmConnectionFile.h"
+#include "core/database/RecordAccess.h"
+#include "core/database/RecordLayout.h"
+#include "core/services/InstallerSwitches.h"
+#include "core/services/Language.h"
+#include "core/services/Log.h"
+#include "platform/Error.h"
+#include "platform/objectstore/PropertyDatabase.h"
+#include "platform/text/Format.h"
+#include "platform/ui/MessageBox.h"
+
+using namespace velmora::palm;
+
+namespace {
+
+constexpr char16_t kCaption[] = u"Velmora";
+constexpr UINT IDS_PDB_CANNOT_OPEN = 73;
+constexpr UINT IDS_PDB_DAMAGED = 74;
+constexpr DWORD kFirstLandProvider = 1001;
+constexpr DWORD kLastLandProvider = 3999;
+constexpr WORD kImportedProxyPort = 8001;
+
+bool isLandProvider(DWORD id) { return id >= kFirstLandProvider && id <= kLastLandProvider; }
+
+void showImportMessage(UINT stringId, DWORD error) {
+    std::u16string format = LoadLocalString(stringId);
+    plat::ui::messageBox(plat::formatWide(format.c_str(), static_cast<int>(error)), kCaption,
+                         plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+}
+
+const char16_t* problemText(PalmConnectionFile::Problem problem) {
+    using P = PalmConnectionFile::Problem;
+    switch (problem) {
+        case P::None: return u"none";
+        case P::RecordOutsideFile: return u"a record lies outside the file";
+        case P::RecordTooShort: return u"data is null!";
+        case P::RecordEndsEarly: return u"a record ends before its last field";
+        case P::BadTableOfContents: return u"the table of contents is damaged";
+        case P::NoConnectionRecords: return u"no connection records";
+    }
+    return u"";
+}
+
+DWORD integerField(const ParsedRecord& fields, uint16_t propId) {
+    for (const auto& p : fields) {
+        if (p.id == propId) {
+            return p.asU32();
+        }
+    }
+    return 0;
+}
+
+// Finds the record of the kind with that key and reads it unscrambled.
+template <class Record, class Get>
+std::optional<Record> findAndRead(CQVRDatabase& db, CONN_ELEM kind, LONG id, Get get) {
+    DWORD index = db.Find(static_cast<DWORD>(id), kind);
+    if (static_cast<LONG>(index) < 0) {
+        return std::nullopt;
+    }
+    Record record{};
+    if (!(db.*get)(&record, static_cast<LONG>(index), TRUE)) {
+        return std::nullopt;
+    }
+    return record;
+}
+
+template <class Record>
+Record* pointerTo(std::optional<Record>& record) {
+    return record ? &*record : nullptr;
+}
+
+// Has the dial-up entry built for the selection; the builder's status.
+DWORD rebuildConnection(CQVRDatabase& db, const CURRENT_SELECTION& selection) {
+    auto connType = findAndRead<CONN_TYPE>(db, ELEM_CONN_TYPE, selection.CONN_TYPEId, &CQVRDatabase::GetConnType);
+    auto isp = findAndRead<ISP>(db, ELEM_ISP, selection.ISPId, &CQVRDatabase::GetISP);
+    auto phone = findAndRead<PHONE>(db, ELEM_PHONE, selection.PHONEId, &CQVRDatabase::GetPhone);
+    auto country = findAndRead<COUNTRY>(db, ELEM_COUNTRY, selection.COUNTRYId, &CQVRDatabase::GetCountry);
+    auto protocol = findAndRead<PROTOCOL>(db, ELEM_PROTOCOL, selection.PROTOCOLId, &CQVRDatabase::GetProtocol);
+    return handOverDialUpEntry(pointerTo(connType), pointerTo(isp), pointerTo(phone), pointerTo(country),
+                               pointerTo(protocol));
+}
+
+// Merges a delivered override: a stored one of the same provider and kind is
+// kept when it is marked to be kept (813), and replaced otherwise.
+BOOL mergeOverride(CQVRDatabase& db, const OVERRIDE& delivered) {
+    LONG index = db.FindOverride(delivered.ispId, delivered.connKind);
+    if (index >= 0) {
+        OVERRIDE stored{};
+        if (db.GetOverride(&stored, index, TRUE) && stored.keepOnImport != 0) {
+            return TRUE;
+        }
+    }
+    return db.AddOverride(delivered);
+}
+
+template <class Record>
+BOOL loadRecord(const char16_t* member, std::span<const FieldSpec> specs, CONN_ELEM kind, Record* record,
+                const BYTE* start, DWORD length) {
+    if (!start) {
+        plat::ui::messageBox(std::u16string(u"start is NULL in ") + member, kCaption, plat::ui::MB_OK);
+        return FALSE;
+    }
+    auto fields = PalmConnectionFile::parseFields(specs, kind, start, length);
+    return record && fields && recordFromFields(kind, *fields, record) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
+    landIsps.clear();
+    WORD count = GetRecordCount(ELEM_ISP);
+    if (count == kCountUnavailable) {
+        return;
+    }
+    for (WORD i = 0; i < count; ++i) {
+        plat::ui::pumpOneMessage();
+        ISP isp{};
+        if (GetISP(&isp, i, TRUE) && isLandProvider(isp.id)) {
+            landIsps.push_back(isp);
+        }
+    }
+}
+
+BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
+    LogScope scope(u"CQVRDatabase::ResetDBsFromPDB");
+    GetLog()->LogPrintf(u"pdbPath = %s", pdbPath ? pdbPath : u"");
+    plat::ui::pumpOneMessage();
+    if (!pdbPath) {
+        return FALSE;
+    }
+
+    PalmConnectionFile file;
+    if (DWORD error = file.open(pdbPath)) {
+        showImportMessage(IDS_PDB_CANNOT_OPEN, error);
+        return FALSE;
+    }
+    if (!file.readHeader()) {
+        showImportMessage(IDS_PDB_DAMAGED, 0);
+        return FALSE;
+    }
+    // The whole file is read once before anything is changed: a file the
+    // import cannot take whole leaves the database as it was.
+    if (auto problem = file.validate(); problem != PalmConnectionFile::Problem::None) {
+        GetLog()->LogPrintf(u"not a connection database: %s", problemText(problem));
+        showImportMessage(IDS_PDB_DAMAGED, 0);
+        return FALSE;
+    }
+
+    std::vector<ISP> landIsps;
+    GetLandISPs(landIsps);
+    auto alreadyOnDevice = [&](DWORD id) {
+        for (const auto& isp : landIsps) {
+            if (isp.id == id) return true;
+        }
+        return false;
+    };
+
+    DWORD version = file.header().version;
+    std::optional<CURRENT_SELECTION> selection;  // made by this import
+    {
+        plat::Transaction transaction;
+        if (!CreateDB(ELEM_ALL, version)) {
+            return FALSE;
+        }
+        Reset();
+        if (!CreateDB(ELEM_ALL, version)) {
+            return FALSE;
+        }
+        bool stored = true;
+        file.forEachRecord([&](const PalmConnectionFile::TypedRecord& record) {
+            plat::ui::pumpOneMessage();
+            if (!record.fields) {
+                BYTE typeBytes[4] = {static_cast<BYTE>(record.type >> 24), static_cast<BYTE>(record.type >> 16),
+                                     static_cast<BYTE>(record.type >> 8), static_cast<BYTE>(record.type)};
+                GetLog()->LogBinary(typeBytes, 4);
+                stored = record.parsed;
+                return stored;
+            }
+            auto kind = static_cast<CONN_ELEM>(recordKindOf(static_cast<FileRecordType>(record.type)));
+            if (kind == ELEM_ISP) {
+                DWORD id = integerField(*record.fields, 311);
+                CURRENT_SELECTION current{};
+                if (isLandProvider(id) && !alreadyOnDevice(id) && !selection && ReadCurrentSelection(&current)) {
+                    current.ISPId = static_cast<LONG>(id);
+                    current.PhoneNetwork = static_cast<LONG>(id);
+                    current.PROTOCOLId = 1;
+                    selection = current;
+                }
+            }
+            stored = addRecord(*this, kind, *record.fields) != FALSE;
+            return stored;
+        });
+        auto mailPresets = file.tocRecords(TocRecordKind::MailPreset);
+        for (const auto& fields : mailPresets ? *mailPresets : std::vector<ParsedRecord>{}) {
+            plat::ui::pumpOneMessage();
+            stored = stored && addRecord(*this, ELEM_EMAIL, fields);
+        }
+        GetLog()->LogPrintf(u"after EmailWiz Data");
+        auto overrides = file.tocRecords(TocRecordKind::Override);
+        for (const auto& fields : overrides ? *overrides : std::vector<ParsedRecord>{}) {
+            OVERRIDE delivered{};
+            stored = stored && recordFromFields(ELEM_OVERRIDE, fields, &delivered) && mergeOverride(*this, delivered);
+        }
+        GetLog()->LogPrintf(u"after Overrides");
+        if (!stored || !mailPresets || !overrides || !transaction.commit()) {
+            GetLog()->LogPrintf(u"import not stored: %lu", static_cast<unsigned long>(plat::lastError()));
+            selection.reset();
+            return FALSE;
+        }
+    }
+
+    BOOL result = TRUE;
+    if (selection) {
+        WriteCurrentSelection(&*selection);
+        DWORD status = rebuildConnection(*this, *selection);
+        if (status == 0) {
+            GetLog()->LogPrintf(u"setQVRConnection success");
+        } else {
+            GetLog()->LogPrintf(u"setQVRConnection failed. Error = %d", static_cast<int>(status));
+            result = FALSE;
+        }
+    }
+    if (!IsBraktonBuild()) {
+        PROXY_SERVER proxy{};
+        if (GetProxyServer(&proxy, 0, TRUE)) {
+            WORD port = kImportedProxyPort;
+            putServerHostPort(proxy.host, &port);
+            GetLog()->LogPrintf(u"Wrote Default Server Host / Port");
+        }
+    }
+    return result;
+}
+
+BOOL CQVRDatabase::LoadPhone(PHONE* record, const BYTE* start, DWORD length) {
+    return loadRecord(u"LoadPhone", fieldsOf(FileRecordType::Phone), ELEM_PHONE, record, start, length);
+}
+BOOL CQVRDatabase::LoadCountry(COUNTRY* record, const BYTE* start, DWORD length) {
+    return loadRecord(u"LoadCountry", fieldsOf(FileRecordType::Country), ELEM_COUNTRY, record, start, length);
+}
+BOOL CQVRDatabase::LoadISP(ISP* record, const BYTE* start, DWORD length) {
+    return loadRecord(u"LoadISP", fieldsOf(FileRecordType::Isp), ELEM_ISP, record, start, length);
+}
+BOOL CQVRDatabase::LoadConnection(CONN_TYPE* record, const BYTE* start, DWORD length) {
+    return loadRecord(u"LoadConnection", fieldsOf(FileRecordType::ConnType), ELEM_CONN_TYPE, record, start, length);
+}
+BOOL CQVRDatabase::LoadProtocol(PROTOCOL* record, const BYTE* start, DWORD length) {
+    return loadRecord(u"LoadProtocol", fieldsOf(FileRecordType::Protocol), ELEM_PROTOCOL, record, start, length);
+}
+BOOL CQVRDatabase::LoadRoaming(ROAMING* record, const BYTE* start, DWORD length) {
+    return loadRecord(u"LoadRoaming", fieldsOf(FileRecordType::Roaming), ELEM_ROAMING, record, start, length);
+}
+BOOL CQVRDatabase::LoadProxyServer(PROXY_SERVER* record, const BYTE* start, DWORD length) {
+    return loadRecord(u"LoadProxyServer", fieldsOf(FileRecordType::ProxyServer), ELEM_PROXY_SERVER, record, start,
+                      length);
+}
+BOOL CQVRDatabase::LoadOverride(OVERRIDE* record, const BYTE* start, DWORD length) {
+    return loadRecord(u"LoadOverride", fieldsOf(TocRecordKind::Override), ELEM_OVERRIDE, record, start, length);
+}
+BOOL CQVRDatabase::LoadEMail(EMAIL* record, const BYTE* start, DWORD length) {
+    return loadRecord(u"LoadEMail", fieldsOf(TocRecordKind::MailPreset), ELEM_EMAIL, record, start, length);
+}

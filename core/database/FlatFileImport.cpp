@@ -1,0 +1,198 @@
+#include "core/database/FlatFileImport.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/connection/ConnectionSettings.h"
+#include "core/database/BigEndian.h"
+#include "core/database/CQVRDatabase.h"
+#include "core/database/FlatFileFormat.h"
+#include "core/database/FlatFileSettingsImage.h"
+#include "core/database/RecordAccess.h"
+#include "core/services/InstallerSwitches.h"
+#include "core/services/Log.h"
+#include "platform/fs/File.h"
+#include "platform/Error.h"
+#include "platform/objectstore/PropertyDatabase.h"
+#include "platform/process/Process.h"
+
+using namespace velmora::flatfile;
+
+namespace {
+
+constexpr size_t kLogoChunk = 5000;
+constexpr DWORD kLogoRecordId = 9999;
+constexpr size_t kLogoPathIndex = 2;  // 1003 among APP's fields
+constexpr DWORD kAdministratorLevel = 3;
+constexpr char16_t kLogoFileName[] = u"CorpLogo.bmp";
+
+bool isCorporateSection(uint16_t id) {
+    return id == ELEM_APP || id == ELEM_ACCESS || id == ELEM_DISABLE || rawSectionBytes(id, 0).has_value();
+}
+
+// What the import takes from a file, chosen by the caller's flags.
+struct ImportChoice {
+    bool overrides;
+    bool corporate;
+    bool wants(uint16_t id) const {
+        if (id == ELEM_OVERRIDE) return overrides;
+        return !isCorporateSection(id) || corporate;
+    }
+};
+
+// First pass: the file is readable to its end; notes what the second pass
+// needs to know in advance.
+struct Survey : FlatFileVisitor {
+    explicit Survey(ImportChoice choice) : choice(choice) {}
+    bool record(uint16_t kind, const FlatRecord& fields) override {
+        if (kind == ELEM_APP && fields[0].asU32() == kLogoRecordId) {
+            logoRecordPath = fields[kLogoPathIndex].text;
+        }
+        return true;
+    }
+    bool raw(uint16_t id, std::span<const uint8_t> content) override {
+        if (id == SECTION_APP_FILE && !content.empty()) {
+            logo = content;
+        } else if (id == SECTION_USER_LEVEL) {
+            userLevel = static_cast<LONG>(velmora::bytes::readBE32(content.data()));
+        }
+        return true;
+    }
+    // The logo is written only for a logo record that names a file.
+    bool writesLogo() const { return choice.corporate && logo && !logoRecordPath.empty(); }
+
+    ImportChoice choice;
+    std::u16string logoRecordPath;
+    std::optional<std::span<const uint8_t>> logo;
+    std::optional<LONG> userLevel;
+};
+
+// Second pass: adds the wanted records and gathers the settings to store once
+// the databases are committed.
+struct Loader : FlatFileVisitor {
+    Loader(CQVRDatabase& db, const Survey& survey) : db(db), survey(survey) {}
+    bool record(uint16_t kind, const FlatRecord& fields) override {
+        if (!survey.choice.wants(kind)) {
+            return true;
+        }
+        if (kind == ELEM_APP && fields[0].asU32() == kLogoRecordId && survey.writesLogo()) {
+            FlatRecord pointed = fields;
+            pointed[kLogoPathIndex].text = corporateLogoPath();
+            return addRecord(db, ELEM_APP, pointed) != FALSE;
+        }
+        return addRecord(db, static_cast<CONN_ELEM>(kind), fields) != FALSE;
+    }
+    bool raw(uint16_t id, std::span<const uint8_t> content) override {
+        if (!survey.choice.corporate) {
+            return true;
+        }
+        switch (id) {
+            case SECTION_VPN_CONFIG: vpn = vpnConfigFromImage(content); break;
+            case SECTION_SECURITY_CONFIG: security = securityConfigFromImage(content); break;
+            case SECTION_WINS_CONFIG: wins = winsConfigFromImage(content); break;
+            default: break;
+        }
+        return true;
+    }
+
+    CQVRDatabase& db;
+    const Survey& survey;
+    std::optional<VPN_CONFIG> vpn;
+    std::optional<SECURITY_CONFIG> security;
+    std::optional<WINS_CONFIG> wins;
+};
+
+bool writeLogo(std::span<const uint8_t> logo) {
+    std::u16string path = corporateLogoPath();
+    for (size_t at = path.find(u'\\', 1); at != std::u16string::npos; at = path.find(u'\\', at + 1)) {
+        plat::createDirectory(path.substr(0, at));
+    }
+    plat::File file = plat::File::open(path, plat::kFileWrite, 0, plat::FileDisposition::CreateAlways);
+    if (!file.isOpen()) {
+        return false;
+    }
+    for (size_t at = 0; at < logo.size(); at += kLogoChunk) {
+        size_t n = std::min(kLogoChunk, logo.size() - at);
+        if (file.write(logo.data() + at, n) != static_cast<int64_t>(n)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::u16string corporateLogoPath() {
+    std::u16string program = plat::executablePath();
+    size_t slash = program.rfind(u'\\');
+    return (slash == std::u16string::npos ? std::u16string(u"\\") : program.substr(0, slash + 1)) + kLogoFileName;
+}
+
+extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, int corporate) {
+    std::vector<uint8_t> file;
+    if (!path || !plat::readWholeFile(path, file)) {
+        return 0;
+    }
+    Survey survey(ImportChoice{withOverrides == 1, corporate == 1});
+    ParseResult checked = parseFlatFile(file, survey);
+    if (checked != ParseResult::Complete) {
+        GetLog()->LogPrintf(u"export file refused: %d", static_cast<int>(checked));
+        return 0;
+    }
+
+    CQVRDatabase db;
+    Loader loader(db, survey);
+    {
+        plat::Transaction transaction;
+        if (!db.CreateDB(ELEM_ALL, 0)) {
+            return 0;
+        }
+        db.Reset();
+        if (!db.CreateDB(ELEM_ALL, 0)) {
+            return 0;
+        }
+        if (survey.choice.corporate) {
+            db.DeleteAppDB();
+            db.DeleteAccessDB();
+            db.DeleteDisableDB();
+            if (!db.CreateDB(ELEM_APP, 0) || !db.CreateDB(ELEM_ACCESS, 0) || !db.CreateDB(ELEM_DISABLE, 0)) {
+                return 0;
+            }
+        }
+        if (parseFlatFile(file, loader) != ParseResult::Complete || !transaction.commit()) {
+            GetLog()->LogPrintf(u"export file not stored: %lu", static_cast<unsigned long>(plat::lastError()));
+            return 0;
+        }
+    }
+
+    if (survey.choice.corporate) {
+        if (loader.vpn) StoreVPNConfig(*loader.vpn);
+        if (loader.security) StoreSecurityConfig(*loader.security);
+        if (loader.wins) StoreWINSConfig(*loader.wins);
+        if (survey.userLevel && GetUserLevel() != kAdministratorLevel) {
+            SetUserLevel(static_cast<DWORD>(*survey.userLevel));
+        }
+        if (survey.writesLogo() && !writeLogo(*survey.logo)) {
+            GetLog()->LogPrintf(u"logo not written: %lu", static_cast<unsigned long>(plat::lastError()));
+        }
+    }
+    return 1;
+}
+
+extern "C" int GetImportingDBType(const WCHAR* path, LONG* type) {
+    if (type) {
+        *type = -1;
+    }
+    std::vector<uint8_t> file;
+    if (!path || !type || !plat::readWholeFile(path, file)) {
+        return 0;
+    }
+    Survey survey(ImportChoice{false, false});
+    ParseResult result = parseFlatFile(file, survey);
+    if (survey.userLevel) {
+        *type = *survey.userLevel;
+    }
+    return result == ParseResult::UnknownSection ? 0 : 1;
+}

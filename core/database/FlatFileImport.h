@@ -1,0 +1,29 @@
+#pragma once
+// Loads an export file (FlatFileFormat.h) into the connection database, and
+// tells a corporate export from a plain one.
+//
+// The import reads the whole file before it changes anything and writes the
+// databases in one transaction: a file that is not a complete export file
+// leaves the database as it was. Sections are read to the end of the file and
+// dispatched by their id. The overrides are taken only with overrides exactly
+// 1, the corporate sections (administrator's lists, VPN, security, WINS, user
+// level, logo) only with corporate exactly 1. The logo is written into the
+// suite's own folder as "CorpLogo.bmp" and the logo record is pointed there; a
+// path in the file never chooses where a file is written.
+
+#include <string>
+
+#include "platform/Types.h"
+
+// 1 when the file was imported; 0 when the path is null, the file cannot be
+// read, is not a complete export file, or the databases cannot be written.
+extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, int corporate);
+
+// Sets *type to -1, then to the file's user level when it carries one (a
+// corporate export). 0 when the path is null, the file cannot be read or a
+// section id is not one of the format's; 1 otherwise. Changes nothing.
+extern "C" int GetImportingDBType(const WCHAR* path, LONG* type);
+
+// Where a corporate import puts the logo: the folder of the running program
+// and the suite's file name for it.
+std::u16string corporateLogoPath();

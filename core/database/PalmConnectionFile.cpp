@@ -1,0 +1,136 @@
+#include "core/database/PalmConnectionFile.h"
+
+#include <cstring>
+
+#include "core/database/BigEndian.h"
+#include "core/services/DecString.h"
+
+using velmora::bytes::readBE32;
+using namespace velmora::palm;
+
+namespace {
+
+constexpr size_t kTypeWordSize = 4;
+
+std::string unscrambleText(std::string_view stored) {
+    Decrypt::DecString scrambled(std::string(stored).c_str());
+    return scrambled.getString();
+}
+
+}  // namespace
+
+PalmConnectionFile::~PalmConnectionFile() { pdbClose(handle_); }
+
+DWORD PalmConnectionFile::open(const char16_t* path) {
+    pdbClose(handle_);
+    handle_ = nullptr;
+    return pdbOpen(path, &handle_, &size_);
+}
+
+bool PalmConnectionFile::readHeader() { return handle_ && pdbGetHeader(&header_, handle_, size_); }
+
+std::optional<std::span<const uint8_t>> PalmConnectionFile::recordData(DWORD number) {
+    PdbRecordEntry entry;
+    if (!pdbGetRecordAt(&header_, &entry, number, handle_, size_)) {
+        return std::nullopt;
+    }
+    const uint8_t* data = pdbGetRecordData(&entry, handle_, size_);
+    if (!data) {
+        return std::nullopt;
+    }
+    return std::span<const uint8_t>(data, entry.length);
+}
+
+std::optional<ParsedRecord> PalmConnectionFile::parseFields(std::span<const FieldSpec> specs, CONN_ELEM kind,
+                                                            const BYTE* start, DWORD length) {
+    if (!start) {
+        return std::nullopt;
+    }
+    return parseRecord(specs, static_cast<uint16_t>(kind), std::span<const uint8_t>(start, length), unscrambleText);
+}
+
+bool PalmConnectionFile::forEachRecord(const std::function<bool(const TypedRecord&)>& visit) {
+    for (DWORD r = 0; r < header_.numRecords; ++r) {
+        auto data = recordData(r);
+        if (!data || data->size() < kTypeWordSize) {
+            return false;
+        }
+        TypedRecord record{r, readBE32(data->data()), std::nullopt, true};
+        if (isKnownRecordType(record.type)) {
+            auto type = static_cast<FileRecordType>(record.type);
+            record.fields = parseRecord(fieldsOf(type), recordKindOf(type), data->subspan(kTypeWordSize),
+                                        unscrambleText);
+            record.parsed = record.fields.has_value();
+        }
+        if (!visit(record)) {
+            return true;
+        }
+    }
+    return true;
+}
+
+std::optional<std::vector<ParsedRecord>> PalmConnectionFile::tocRecords(TocRecordKind kind) {
+    TOCEntry toc(handle_, &header_, size_, kind == TocRecordKind::MailPreset ? kTocMailPresets : kTocOverrides);
+    std::vector<ParsedRecord> records;
+    for (DWORD j = 0; j < toc.count(); ++j) {
+        int32_t number = toc.getRecordNo(j);
+        auto data = number >= 0 ? recordData(static_cast<DWORD>(number)) : std::nullopt;
+        if (!data || data->size() < kTypeWordSize) {
+            return std::nullopt;
+        }
+        auto fields = parseRecord(fieldsOf(kind), recordKindOf(kind), data->subspan(kTypeWordSize), unscrambleText);
+        if (!fields) {
+            return std::nullopt;
+        }
+        records.push_back(std::move(*fields));
+    }
+    return records;
+}
+
+bool PalmConnectionFile::tocIsSound(std::span<const uint8_t> record) {
+    if (record.size() < TOCEntry::kTocHeadSize) {
+        return false;
+    }
+    uint32_t count = readBE32(record.data() + 20);
+    size_t nameAt = TOCEntry::kTocHeadSize + 2 * static_cast<size_t>(count);
+    if (count > record.size() || nameAt >= record.size()) {
+        return false;
+    }
+    return std::memchr(record.data() + nameAt, 0, record.size() - nameAt) != nullptr;
+}
+
+PalmConnectionFile::Problem PalmConnectionFile::validate() {
+    Problem problem = Problem::None;
+    bool anyKnown = false;
+    bool fetched = forEachRecord([&](const TypedRecord& record) {
+        if (record.type == TOCEntry::kTocMark && !tocIsSound(*recordData(record.number))) {
+            problem = Problem::BadTableOfContents;
+            return false;
+        }
+        if (!record.parsed) {
+            problem = Problem::RecordEndsEarly;
+            return false;
+        }
+        anyKnown = anyKnown || record.fields.has_value();
+        return true;
+    });
+    if (!fetched) {
+        // Tell a record outside the file from one too short for its type word.
+        for (DWORD r = 0; r < header_.numRecords; ++r) {
+            auto data = recordData(r);
+            if (!data) {
+                return Problem::RecordOutsideFile;
+            }
+            if (data->size() < kTypeWordSize) {
+                return Problem::RecordTooShort;
+            }
+        }
+    }
+    if (problem != Problem::None) {
+        return problem;
+    }
+    if (!tocRecords(TocRecordKind::MailPreset) || !tocRecords(TocRecordKind::Override)) {
+        return Problem::BadTableOfContents;
+    }
+    return anyKnown ? Problem::None : Problem::NoConnectionRecords;
+}

@@ -1,0 +1,34 @@
+// devctl pdb-import: imports a Palm-format connection database file into the
+// device's connection database, as the desktop-sync receiver does.
+
+#include <cstdio>
+#include <string>
+
+#include "core/database/PalmImportEntry.h"
+#include "platform/text/WideText.h"
+#include "tools/devctl/Command.h"
+
+namespace devctl {
+
+namespace {
+
+int run(const Args& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: devctl pdb-import DEVICE_PATH\n");
+        return 2;
+    }
+    std::u16string path = plat::utf8ToWide(args[0]);
+    if (!ResetDBsFromPDB(path.c_str())) {
+        std::fprintf(stderr, "devctl: pdb-import: '%s' was not imported\n", args[0].c_str());
+        return 1;
+    }
+    std::printf("imported %s\n", args[0].c_str());
+    return 0;
+}
+
+const CommandRegistration registration({"pdb-import", "pdb-import DEVICE_PATH",
+                                        "import a Palm-format connection database file", &run});
+
+}  // namespace
+
+}  // namespace devctl
