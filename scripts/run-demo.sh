@@ -19,4 +19,6 @@ mkdir -p "$VELMORA_DEVICE/files/My Documents"
 "$bin/devctl" pdb-import '\My Documents\QVRChooserDB.pdb'
 "$bin/devctl" flat-export '\My Documents\velmora_db.dat' --overrides
 "$bin/devctl" conndb show
-"$bin/devctl" demo
+if "$bin/devctl" help | grep -q '^  demo '; then
+  "$bin/devctl" demo
+fi

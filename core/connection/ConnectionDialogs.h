@@ -9,12 +9,7 @@
 #include <vector>
 
 #include "platform/Types.h"
-
-struct HWND__;
-using HWND = HWND__*;
-
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+#include "platform/ui/WindowMessages.h"
 
 // Dialog ids (English copies).
 enum ConnectionDialogId : UINT {

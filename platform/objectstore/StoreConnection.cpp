@@ -11,6 +11,9 @@ namespace {
 // How long a writer waits for another process's write to finish.
 constexpr int kBusyTimeoutMs = 30000;
 
+// Marks a file as a volume of property databases ("VMOS").
+constexpr int64_t kApplicationId = 0x564D4F53;
+
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS databases("
     " oid INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -54,11 +57,52 @@ std::shared_ptr<StoreConnection> StoreConnection::open(const std::filesystem::pa
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 0);
+    // Until the file is known to be a volume, closing must not write to it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     std::shared_ptr<StoreConnection> connection(new StoreConnection(db, file));
+    if (!connection->isVolumeFile()) {
+        return nullptr;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (!connection->createTables()) {
         return nullptr;
     }
     return connection;
+}
+
+std::optional<int64_t> StoreConnection::queryInteger(const char* sql) {
+    Statement st = prepare(sql);
+    if (!st.ok()) {
+        return std::nullopt;
+    }
+    int rc = st.step();
+    if (rc != SQLITE_ROW) {
+        fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+        return std::nullopt;
+    }
+    return st.integer(0);
+}
+
+bool StoreConnection::isVolumeFile() {
+    // Another program's SQLite file is not touched: no tables, no journal mode.
+    auto id = queryInteger("PRAGMA application_id");
+    if (!id) {
+        return false;
+    }
+    if (*id == kApplicationId) {
+        return true;
+    }
+    auto foreignTables = queryInteger(
+        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+        " AND name NOT IN ('databases', 'records', 'sqlite_sequence')");
+    if (!foreignTables) {
+        return false;
+    }
+    if (*id != 0 || *foreignTables != 0) {
+        setLastError(kErrInvalidData);
+        return false;
+    }
+    return true;  // a new file (or one of ours from before the mark)
 }
 
 bool StoreConnection::createTables() {
@@ -71,7 +115,7 @@ bool StoreConnection::createTables() {
     if (!beginWrite(false)) {
         return false;
     }
-    if (!exec(kSchema)) {
+    if (!exec(kSchema) || !exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str())) {
         rollbackWrite();
         return false;
     }
@@ -217,10 +261,7 @@ void StoreConnection::endRead() {
 StoreConnection::ChangeStamp StoreConnection::changeStamp() {
     ChangeStamp stamp;
     stamp.localChanges = localChanges_;
-    Statement st = prepare("PRAGMA data_version");
-    if (st.ok() && st.step() == SQLITE_ROW) {
-        stamp.dataVersion = st.integer(0);
-    }
+    stamp.dataVersion = queryInteger("PRAGMA data_version").value_or(-1);
     return stamp;
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -78,7 +79,12 @@ public:
 
 private:
     explicit StoreConnection(sqlite3* db, std::filesystem::path file);
+    // False (kErrInvalidData) for a file that is not a volume: not SQLite, or
+    // another program's database.
+    bool isVolumeFile();
     bool createTables();
+    // The one integer of a single-row query; nullopt with the last error set.
+    std::optional<int64_t> queryInteger(const char* sql);
     // Runs one cached statement that returns no rows.
     bool step(const char* sql);
 

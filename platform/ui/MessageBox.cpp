@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "platform/text/WideText.h"
+#include "platform/ui/Automation.h"
+#include "platform/ui/MessageLoop.h"
 
 namespace plat::ui {
 
@@ -16,8 +18,8 @@ struct ResponderState {
 };
 
 ResponderState& responderState() {
-    static ResponderState s;
-    return s;
+    static auto* s = new ResponderState();
+    return *s;
 }
 
 std::deque<std::function<void()>>& threadQueue() {
@@ -27,20 +29,30 @@ std::deque<std::function<void()>>& threadQueue() {
 
 // The answer of a box that nobody is there to see: the harmless button.
 int unattendedAnswer(UINT flags) {
-    switch (flags & 0xF) {
-        case MB_OK:
-        case MB_OKCANCEL: return IDOK;
-        case MB_YESNO:
-        case MB_YESNOCANCEL: return IDNO;
-        case 0x2: return IDABORT;    // abort / retry / ignore
-        case 0x5: return IDCANCEL;   // retry / cancel
-        default: return IDOK;
+    switch (flags & MB_TYPEMASK) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
     }
 }
 
 }  // namespace
 
 int messageBox(std::u16string_view text, std::u16string_view caption, UINT flags) {
+    return messageBox(nullptr, text, caption, flags);
+}
+
+int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT flags) {
+    MessageBoxRequest request{std::u16string(text), std::u16string(caption), flags};
+    if (auto scripted = Automation::answerMessageBox(owner, request)) {
+        return *scripted;
+    }
     MessageBoxResponder responder;
     {
         ResponderState& s = responderState();
@@ -48,7 +60,7 @@ int messageBox(std::u16string_view text, std::u16string_view caption, UINT flags
         responder = s.responder;
     }
     if (responder) {
-        return responder(MessageBoxRequest{std::u16string(text), std::u16string(caption), flags});
+        return responder(request);
     }
     int answer = unattendedAnswer(flags);
     std::fprintf(stderr, "[message box] %s: %s (flags 0x%X) -> %d\n", wideToUtf8(caption).c_str(),
@@ -71,12 +83,22 @@ void postToThreadQueue(std::function<void()> message) {
 
 bool pumpOneMessage() {
     auto& queue = threadQueue();
-    if (queue.empty()) {
+    if (!queue.empty()) {
+        std::function<void()> message = std::move(queue.front());
+        queue.pop_front();
+        message();
+        return true;
+    }
+    MSG msg;
+    if (!peekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         return false;
     }
-    std::function<void()> message = std::move(queue.front());
-    queue.pop_front();
-    message();
+    if (msg.message == WM_QUIT) {
+        postQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+    }
+    translateMessage(&msg);
+    dispatchMessage(&msg);
     return true;
 }
 

@@ -8,28 +8,45 @@
 #include <string_view>
 
 #include "platform/Types.h"
+#include "platform/ui/WindowMessages.h"
 
 namespace plat::ui {
+
+// The answers, also reachable as plat::ui::IDOK ...
+using ::IDABORT;
+using ::IDCANCEL;
+using ::IDIGNORE;
+using ::IDNO;
+using ::IDOK;
+using ::IDRETRY;
+using ::IDYES;
 
 enum MessageBoxFlags : UINT {
     MB_OK = 0x0,
     MB_OKCANCEL = 0x1,
+    MB_ABORTRETRYIGNORE = 0x2,
     MB_YESNOCANCEL = 0x3,
     MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
+    MB_TYPEMASK = 0xF,
     MB_ICONHAND = 0x10,
     MB_ICONQUESTION = 0x20,
     MB_ICONEXCLAMATION = 0x30,
     MB_ICONASTERISK = 0x40,
+    MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
+    MB_APPLMODAL = 0x0,
     MB_SETFOREGROUND = 0x10000,
     MB_TOPMOST = 0x40000,
 };
-enum MessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
-// Shows a message box and returns the button chosen. Without a window system
-// and a script that expects it, the box is answered by the installed responder;
-// with none installed, the box is reported on stderr and answered with IDOK /
-// IDNO.
+// Shows a message box and returns the button chosen. While an automation
+// script runs (Automation.h) the script answers it, and a box the script does
+// not expect fails the run. Otherwise the installed responder answers; with
+// none installed, the box is reported on stderr and answered with the harmless
+// button (IDOK, or IDNO / IDCANCEL / IDABORT when offered).
 int messageBox(std::u16string_view text, std::u16string_view caption, UINT flags);
+int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT flags);
 
 struct MessageBoxRequest {
     std::u16string text;
@@ -43,8 +60,9 @@ MessageBoxResponder setMessageBoxResponder(MessageBoxResponder responder);
 // Posts a message (the work its dispatch does) to the calling thread's queue.
 void postToThreadQueue(std::function<void()> message);
 
-// Takes one pending message of the calling thread's queue, translates and
-// dispatches it. Returns false when the queue was empty.
+// Takes one pending message of the calling thread's queue (posted work
+// first, then the window messages), translates and dispatches it. Returns
+// false when the queue was empty.
 bool pumpOneMessage();
 
 }  // namespace plat::ui

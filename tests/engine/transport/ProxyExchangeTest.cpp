@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/transport/TextEncoders.h"
@@ -360,6 +362,44 @@ TEST_F(ProxyExchangeTest, WrongPasswordFailsTheKeyField) {
     client.password = "wrong";
     Outcome o;
     EXPECT_EQ(exchange(client, kNews, false, &o), kResultAuthFailed);
+}
+
+TEST_F(ProxyExchangeTest, WaitsEndByTimeOutOrByCloseFromAnotherThread) {
+    auto listener = plat::net::TcpListener::listenLoopback();
+    HostTarget silent;
+    silent.port = listener->port();
+    std::strcpy(silent.host, "127.0.0.1");
+    TransportConnection* connection = nullptr;
+    ASSERT_EQ(ConnectionCreateOrShare(&connection, &silent), 0);
+    TransportConnection* shared = connection;
+    ASSERT_EQ(ConnectionCreateOrShare(&shared, nullptr), 0);  // a second reference
+    EXPECT_EQ(shared, connection);
+    ASSERT_EQ(ConnectionOpen(connection), 0);
+    auto peer = listener->accept(2000);
+    ASSERT_NE(peer, nullptr);
+    ce_handle* buffer = nullptr;
+    uint32_t received = 0;
+    EXPECT_EQ(ConnectionReceive(connection, 0, &buffer, &received), kResultTimedOut);
+
+    int waited = -100;
+    std::thread worker([&] { waited = ConnectionReceive(connection, 600, &buffer, &received); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ConnectionClose(connection);
+    worker.join();
+    EXPECT_EQ(waited, kResultWaitFailed);
+    EXPECT_EQ(received, 0u);
+    // The record stays for the next exchange, which opens a new socket.
+    ASSERT_EQ(ConnectionOpen(connection), 0);
+    auto second = listener->accept(2000);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->sendAll("vosk", 4), 0);
+    EXPECT_EQ(ConnectionReceive(connection, 5, &buffer, &received), 0);
+    EXPECT_EQ(received, 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer->data), 4), "vosk");
+    ce_handle_free(&buffer);
+    ConnectionRelease(&shared);
+    EXPECT_EQ(shared, nullptr);
+    ConnectionRelease(&connection);
 }
 
 TEST_F(ProxyExchangeTest, ConnectionErrors) {

@@ -134,6 +134,39 @@ TEST(VoskPacketTest, RequestPacketByteForByte) {
     ce_handle_free(&payload);
 }
 
+// The same bytes are pinned on the proxy simulator's side.
+TEST(VoskPacketTest, FirstRequestWithCapabilitiesPinned) {
+    RequestHeaderFields f;
+    f.deviceWord = 0x8005;
+    std::memcpy(f.userHash, kUserHash, 4);
+    f.screenWidth = 228;
+    f.screenHeight = 268;
+    ce_handle* header = BuildRequestHeader(f);
+    ce_handle* extension = nullptr;
+    ce_handle* payload = nullptr;
+    const char url[] = "http://a.b/";
+    uint32_t id = 7;
+    ASSERT_EQ(WriteSegment(false, kSegmentRequest, 0, reinterpret_cast<const uint8_t*>(url), sizeof url, &payload,
+                           nullptr, &id),
+              0);
+    ASSERT_EQ(AddCapabilityField(&extension, engineCapabilities()), 0);
+    ASSERT_EQ(WritePacket(header, &extension, &payload, nullptr, kUserHash, 4, kDirectionWrite, nullptr, nullptr), 0);
+    Bytes packet = bytesOf(header);
+    Bytes e = bytesOf(extension);
+    Bytes p = bytesOf(payload);
+    packet.insert(packet.end(), e.begin(), e.end());
+    packet.insert(packet.end(), p.begin(), p.end());
+    EXPECT_EQ(packet, (Bytes{0x24, 0x01, 0x42, 0x02, 0x01, 0x0B, 0xF6, 0x02, 0x00, 0x00, 0x00, 0x14, 0x80, 0x05,
+                             0x00, 0x00, 0x35, 0x67, 0x5E, 0x68, 0x00, 0xE4, 0x01, 0x0C,
+                             0x05, 0x11, 0x01, 0x05, 0x03, 0x30, 0xA0, 0x02, 0x03, 0x88, 0x03, 0x04, 0x80, 0x01,
+                             0x04, 0x03, 0x00, 0x00, 0x00, 0x00,
+                             0x06, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x07, 'h', 't', 't', 'p', ':', '/', '/', 'a',
+                             '.', 'b', '/', 0x00}));
+    ce_handle_free(&header);
+    ce_handle_free(&extension);
+    ce_handle_free(&payload);
+}
+
 TEST(VoskPacketTest, EncryptedRequestWithoutKeyOrWithOtherAlgorithm) {
     RequestHeaderFields f;
     f.flags = 0xA4;  // encrypted, algorithm 1

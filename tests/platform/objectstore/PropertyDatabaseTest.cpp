@@ -7,6 +7,7 @@
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/registry/RegistryKey.h"
 #include "tests/platform/objectstore/ObjectStoreTestHelpers.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -432,6 +433,27 @@ TEST_F(PropertyDatabaseTest, MountedVolumes) {
     std::ofstream(device.files() / "notes.txt") << "these are not the databases you are looking for, at all\n";
     EXPECT_EQ(mountVolume(u"\\notes.txt"), 0u);
     EXPECT_EQ(lastError(), kErrInvalidData);
+}
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(PropertyDatabaseTest, AnotherProgramsDatabaseIsNotAVolume) {
+    // The registry's SQLite file, copied where a volume could be mounted.
+    ASSERT_TRUE(RegistryKey::create(Hive::LocalMachine, u"Software\\Velmora"));
+    for (const char* suffix : {"", "-wal"}) {
+        std::filesystem::path from = device.path() / "system" / (std::string("registry.db") + suffix);
+        if (std::filesystem::exists(from)) {
+            std::filesystem::copy_file(from, DeviceRoot::filesDir() / (std::string("foreign.db") + suffix));
+        }
+    }
+    std::string before = contentsOf(device.files() / "foreign.db") + contentsOf(device.files() / "foreign.db-wal");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(mountVolume(u"\\foreign.db"), 0u);
+    EXPECT_EQ(lastError(), kErrInvalidData);
+    EXPECT_EQ(contentsOf(device.files() / "foreign.db") + contentsOf(device.files() / "foreign.db-wal"), before);
 }
 
 }  // namespace

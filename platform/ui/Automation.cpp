@@ -1,0 +1,528 @@
+#include "platform/ui/Automation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/text/WideText.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/Painting.h"
+#include "platform/ui/TimerClock.h"
+#include "platform/ui/UserSelect.h"
+#include "platform/ui/Window.h"
+
+namespace plat::ui {
+
+namespace {
+
+std::mutex g_mutex;
+Automation* g_active = nullptr;
+std::thread::id g_thread;
+thread_local bool t_holding = false;
+
+std::string utf8(std::u16string_view text) { return wideToUtf8(text); }
+
+bool containsNoCase(std::u16string_view haystack, std::u16string_view needle) {
+    return wideToLower(haystack).find(wideToLower(needle)) != std::u16string::npos;
+}
+
+int harmlessAnswer(UINT flags) {
+    switch (flags & MB_TYPEMASK) {
+    case MB_YESNO:
+        return IDNO;
+    case MB_OK:
+        return IDOK;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDCANCEL;
+    }
+}
+
+HWND findDescendant(HWND parent, int id) {
+    for (HWND child : childWindows(parent)) {
+        if (getDlgCtrlID(child) == id && isWindowVisible(child)) {
+            return child;
+        }
+    }
+    for (HWND child : childWindows(parent)) {
+        if (HWND inner = findDescendant(child, id)) {
+            return inner;
+        }
+    }
+    return nullptr;
+}
+
+bool classIs(HWND window, const char16_t* name) { return wideEqualsNoCase(className(window), name); }
+
+// The items a list-like control shows.
+std::vector<std::u16string> itemsOf(HWND control) {
+    std::vector<std::u16string> items;
+    bool list = classIs(control, WC_LISTBOX);
+    bool combo = classIs(control, WC_COMBOBOX);
+    if (!list && !combo) {
+        return items;
+    }
+    LRESULT count = sendMessage(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = sendMessage(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::u16string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
+        sendMessage(control, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// The index an item choice names in a list-like control; -1 when none.
+LRESULT indexFor(HWND control, const UiScriptStep& step) {
+    using By = UiScriptStep::SelectBy;
+    if (step.selectBy == By::Index) {
+        return static_cast<LRESULT>(step.number);
+    }
+    if (classIs(control, WC_LISTVIEW)) {
+        LVFINDINFO find;
+        find.flags = step.selectBy == By::Data ? LVFI_PARAM : LVFI_STRING;
+        find.lParam = static_cast<LPARAM>(step.number);
+        find.psz = step.text.c_str();
+        return sendMessage(control, LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
+    }
+    bool list = classIs(control, WC_LISTBOX);
+    if (!list && !classIs(control, WC_COMBOBOX)) {
+        return -1;
+    }
+    if (step.selectBy == By::Text) {
+        return sendMessage(control, list ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(step.text.c_str()));
+    }
+    LRESULT count = sendMessage(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        if (sendMessage(control, list ? LB_GETITEMDATA : CB_GETITEMDATA, static_cast<WPARAM>(i), 0) ==
+            static_cast<LRESULT>(step.number)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Delivers a stylus tap (down and up) at a screen point.
+void tapAt(POINT screen) {
+    HWND target = windowFromPoint(screen);
+    if (!target || !isWindowEnabled(target)) {
+        return;
+    }
+    setMessagePos(screen);
+    POINT client = screen;
+    screenToClient(target, &client);
+    sendMessage(target, WM_LBUTTONDOWN, 1, pointToLParam(client.x, client.y));
+    HWND upTarget = getCapture() && isWindow(getCapture()) ? getCapture() : target;
+    if (!isWindow(upTarget)) {
+        return;
+    }
+    POINT upClient = screen;
+    screenToClient(upTarget, &upClient);
+    sendMessage(upTarget, WM_LBUTTONUP, 0, pointToLParam(upClient.x, upClient.y));
+}
+
+}  // namespace
+
+Automation::Automation(UiScript script) : script_(std::move(script)) {
+    std::lock_guard lock(g_mutex);
+    g_active = this;
+    g_thread = std::this_thread::get_id();
+    setIdleHook([this](bool modal) { return onIdle(modal); });
+}
+
+Automation::~Automation() {
+    std::lock_guard lock(g_mutex);
+    if (g_active == this) {
+        g_active = nullptr;
+        setIdleHook(nullptr);
+    }
+}
+
+Automation* Automation::active() {
+    std::lock_guard lock(g_mutex);
+    return g_active && g_thread == std::this_thread::get_id() ? g_active : nullptr;
+}
+
+const UiScriptStep* Automation::peek() const {
+    if (failed() || finished()) {
+        return nullptr;
+    }
+    return &script_.steps()[next_];
+}
+
+void Automation::fail(const std::string& why) {
+    if (!failure_.empty()) {
+        return;
+    }
+    failure_ = why;
+    if (programMode_) {
+        std::fprintf(stderr, "ui-script: %s\n", why.c_str());
+        std::fflush(stderr);
+        std::exit(3);
+    }
+}
+
+void Automation::failStep(const UiScriptStep& step, const std::string& why) {
+    fail("line " + std::to_string(step.line) + " (" + step.source + "): " + why);
+}
+
+bool Automation::run() {
+    while (!finished() && !failed()) {
+        runUntilIdle();
+        step();
+    }
+    runUntilIdle();
+    return succeeded();
+}
+
+bool Automation::step() {
+    if (failed() || finished()) {
+        return false;
+    }
+    const UiScriptStep& current = script_.steps()[next_++];
+    execute(current);
+    return true;
+}
+
+bool Automation::onIdle(bool modal) {
+    HWND active = activeWindow();
+    if (failed() || finished()) {
+        if (modal && active && isDialog(active)) {
+            if (!failed() && MessageQueue::current()->hasTimers()) {
+                return false;  // the dialog waits for its timers
+            }
+            if (!failed()) {
+                fail("the script ended while the dialog \"" + utf8(windowText(active)) + "\" is open");
+            }
+            endDialog(active, IDCANCEL);
+            return true;
+        }
+        if (programMode_ && !quitPosted_) {
+            quitPosted_ = true;
+            postQuitMessage(failed() ? 3 : 0);
+            return true;
+        }
+        return false;
+    }
+    return step();
+}
+
+HWND Automation::activeWindow() const {
+    HWND active = getActiveWindow();
+    if (active && isWindowVisible(active)) {
+        return active;
+    }
+    for (HWND top : topLevelWindows()) {
+        if (windowThread(top) == std::this_thread::get_id() && isWindowVisible(top)) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
+HWND Automation::control(const UiScriptStep& step) {
+    HWND active = activeWindow();
+    if (!active) {
+        failStep(step, "no window is open");
+        return nullptr;
+    }
+    HWND found = findDescendant(active, step.id);
+    if (!found) {
+        failStep(step, "no control " + std::to_string(step.id) + " in \"" + utf8(windowText(active)) + "\"");
+    }
+    return found;
+}
+
+void Automation::execute(const UiScriptStep& step) {
+    using Kind = UiScriptStep::Kind;
+    switch (step.kind) {
+    case Kind::ExpectMessageBox:
+        failStep(step, "the message box was not shown");
+        return;
+    case Kind::ExpectDialog:
+        failStep(step, "the dialog was not shown");
+        return;
+    case Kind::Click: {
+        HWND active = activeWindow();
+        HWND target = active ? findDescendant(active, step.id) : nullptr;
+        if (!target && active && (step.id == IDOK || step.id == IDCANCEL)) {
+            // The caption's OK / close button of a dialog.
+            sendMessage(active, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(step.id), BN_CLICKED), 0);
+            return;
+        }
+        if (!target) {
+            control(step);
+            return;
+        }
+        if (!isWindowEnabled(target)) {
+            failStep(step, "control " + std::to_string(step.id) + " is disabled");
+            return;
+        }
+        if (classIs(target, WC_BUTTON)) {
+            sendMessage(target, BM_CLICK, 0, 0);
+        } else {
+            RECT r;
+            getWindowRect(target, &r);
+            tapAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        }
+        return;
+    }
+    case Kind::Type: {
+        HWND target = control(step);
+        if (!target) {
+            return;
+        }
+        if (!isWindowEnabled(target)) {
+            failStep(step, "control " + std::to_string(step.id) + " is disabled");
+            return;
+        }
+        setFocus(target);
+        sendMessage(target, EM_SETSEL, 0, -1);
+        for (char16_t c : step.text) {
+            sendMessage(target, WM_CHAR, c, 1);
+        }
+        return;
+    }
+    case Kind::Select: {
+        HWND target = control(step);
+        if (!target) {
+            return;
+        }
+        LRESULT index = indexFor(target, step);
+        if (index < 0 || !sendMessage(target, kUserSelectMessage, static_cast<WPARAM>(index), 0)) {
+            failStep(step, "control " + std::to_string(step.id) + " has no such item");
+        }
+        return;
+    }
+    case Kind::Tap:
+        tapAt(step.point);
+        return;
+    case Kind::Hold:
+        t_holding = true;
+        tapAt(step.point);
+        t_holding = false;
+        return;
+    case Kind::Menu: {
+        HWND active = activeWindow();
+        if (step.cancel) {
+            failStep(step, "no popup menu is open");
+            return;
+        }
+        HWND owner = active;
+        while (owner && !getMenu(owner) && getParent(owner)) {
+            owner = getParent(owner);
+        }
+        if (!owner || !chooseMenuCommand(owner, static_cast<UINT>(step.id))) {
+            failStep(step, "menu command " + std::to_string(step.id) + " is not available");
+        }
+        return;
+    }
+    case Kind::Key: {
+        HWND target = getFocus() ? getFocus() : activeWindow();
+        if (!target) {
+            failStep(step, "no window has the focus");
+            return;
+        }
+        if (step.control) {
+            postMessage(target, WM_KEYDOWN, VK_CONTROL, 1);
+        }
+        postMessage(target, WM_KEYDOWN, step.key, 1);
+        postMessage(target, WM_KEYUP, step.key, static_cast<LPARAM>(0xC0000001u));
+        if (step.control) {
+            postMessage(target, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC0000001u));
+        }
+        // The keys go through the loop that runs, so a dialog's keys work.
+        return;
+    }
+    case Kind::AssertText: {
+        HWND target = control(step);
+        if (target && windowText(target) != step.text) {
+            failStep(step, "control " + std::to_string(step.id) + " shows \"" + utf8(windowText(target)) + "\"");
+        }
+        return;
+    }
+    case Kind::AssertCaption: {
+        HWND active = activeWindow();
+        std::u16string caption = active ? windowText(active) : u"";
+        if (caption != step.text) {
+            failStep(step, "the active window is \"" + utf8(caption) + "\"");
+        }
+        return;
+    }
+    case Kind::AssertChecked: {
+        HWND target = control(step);
+        if (target && sendMessage(target, BM_GETCHECK, 0, 0) != step.number) {
+            failStep(step, "check state is " + std::to_string(sendMessage(target, BM_GETCHECK, 0, 0)));
+        }
+        return;
+    }
+    case Kind::AssertEnabled: {
+        HWND target = control(step);
+        if (target && (isWindowEnabled(target) != 0) != (step.number != 0)) {
+            failStep(step, isWindowEnabled(target) ? "control is enabled" : "control is disabled");
+        }
+        return;
+    }
+    case Kind::AssertVisible: {
+        HWND active = activeWindow();
+        HWND target = nullptr;
+        for (HWND child : active ? childWindows(active) : std::vector<HWND>()) {
+            if (getDlgCtrlID(child) == step.id) {
+                target = child;
+            }
+        }
+        if (!target) {
+            target = control(step);
+        }
+        if (target && (isWindowVisible(target) != 0) != (step.number != 0)) {
+            failStep(step, isWindowVisible(target) ? "control is visible" : "control is hidden");
+        }
+        return;
+    }
+    case Kind::AssertItems: {
+        HWND target = control(step);
+        if (!target) {
+            return;
+        }
+        auto items = itemsOf(target);
+        if (items != step.items) {
+            std::string shown;
+            for (size_t i = 0; i < items.size(); ++i) {
+                shown += (i ? "|" : "") + utf8(items[i]);
+            }
+            failStep(step, "items are \"" + shown + "\"");
+        }
+        return;
+    }
+    case Kind::Screenshot:
+        if (!saveScreenshot(std::filesystem::path(utf8(step.text)))) {
+            failStep(step, "cannot write the screenshot");
+        }
+        return;
+    case Kind::Idle:
+        runUntilIdle();
+        return;
+    case Kind::Advance:
+        TimerClock::advance(step.number);
+        runUntilIdle();
+        return;
+    }
+}
+
+std::optional<int> Automation::answerMessageBox(HWND owner, const MessageBoxRequest& request) {
+    (void)owner;
+    Automation* self = active();
+    if (!self) {
+        return std::nullopt;
+    }
+    Event event{Event::Kind::MessageBox, request.text, request.caption, request.flags, 0, 0};
+    const UiScriptStep* next = self->peek();
+    if (self->failed()) {
+        event.answer = harmlessAnswer(request.flags);
+    } else if (next && next->kind == UiScriptStep::Kind::ExpectMessageBox && containsNoCase(request.text, next->text)) {
+        ++self->next_;
+        event.answer = next->answer;
+    } else {
+        event.answer = harmlessAnswer(request.flags);
+        self->events_.push_back(event);
+        std::string where = next ? " at line " + std::to_string(next->line) : " after the end of the script";
+        self->fail("unexpected message box \"" + utf8(request.text) + "\"" + where);
+        return event.answer;
+    }
+    self->events_.push_back(event);
+    return event.answer;
+}
+
+void Automation::dialogShown(HWND dialog) {
+    Automation* self = active();
+    if (!self) {
+        return;
+    }
+    Event event{Event::Kind::Dialog, windowText(dialog), u"", 0, dialogTemplateId(dialog), 0};
+    self->events_.push_back(event);
+    if (self->failed()) {
+        endDialog(dialog, IDCANCEL);
+        return;
+    }
+    const UiScriptStep* next = self->peek();
+    bool expected = next && next->kind == UiScriptStep::Kind::ExpectDialog &&
+                    (next->byTemplateId ? next->id == event.templateId : containsNoCase(event.text, next->text));
+    if (expected) {
+        ++self->next_;
+        return;
+    }
+    std::string where = next ? " at line " + std::to_string(next->line) : " after the end of the script";
+    self->fail("unexpected dialog \"" + utf8(event.text) + "\"" + where);
+    endDialog(dialog, IDCANCEL);
+}
+
+std::optional<UINT> Automation::choosePopupCommand(HMENU menu) {
+    Automation* self = active();
+    if (!self) {
+        return std::nullopt;
+    }
+    self->events_.push_back(Event{Event::Kind::PopupMenu, u"", u"", 0, 0, 0});
+    const UiScriptStep* next = self->peek();
+    if (self->failed()) {
+        return 0;
+    }
+    if (!next || next->kind != UiScriptStep::Kind::Menu) {
+        std::string where = next ? " at line " + std::to_string(next->line) : " after the end of the script";
+        self->fail("unexpected popup menu" + where);
+        return 0;
+    }
+    ++self->next_;
+    if (next->cancel) {
+        return 0;
+    }
+    UINT state = getMenuState(menu, static_cast<UINT>(next->id), MF_BYCOMMAND);
+    if (state == kMenuItemNotFound || (state & (MF_GRAYED | MF_DISABLED))) {
+        self->failStep(*next, state == kMenuItemNotFound ? "the popup menu has no such command"
+                                                         : "the command is greyed in the popup menu");
+        return 0;
+    }
+    self->events_.back().answer = next->id;
+    return static_cast<UINT>(next->id);
+}
+
+bool Automation::holdInProgress() { return t_holding; }
+
+DWORD recognizeGesture(HWND window, POINT screenPoint, DWORD flags) {
+    (void)window;
+    (void)screenPoint;
+    (void)flags;
+    return Automation::holdInProgress() ? GN_CONTEXTMENU : 0;
+}
+
+std::unique_ptr<Automation> startAutomationFromCommandLine(std::vector<std::string>& arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--ui-script") {
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            std::fprintf(stderr, "ui-script: --ui-script needs a file\n");
+            std::exit(2);
+        }
+        std::string error;
+        auto script = UiScript::parseFile(arguments[i + 1], error);
+        if (!script) {
+            std::fprintf(stderr, "ui-script: %s\n", error.c_str());
+            std::exit(2);
+        }
+        arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i) + 2);
+        auto automation = std::make_unique<Automation>(std::move(*script));
+        automation->setProgramMode(true);
+        return automation;
+    }
+    return nullptr;
+}
+
+}  // namespace plat::ui

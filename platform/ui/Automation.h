@@ -1,0 +1,100 @@
+#pragma once
+// The automation facility: runs a UiScript against the windows of the
+// calling thread. Steps run whenever a message loop of that thread has
+// nothing to do (the main loop or a modal loop of a dialog), so a step that
+// opens a dialog sees the following steps run inside it. Message boxes,
+// dialogs and popup menus that appear are matched against the script: one
+// that the script does not expect fails the run, naming its text.
+//
+// One automation runs per process at a time, on the thread that made it.
+// Programs take it as --ui-script FILE (see runFromCommandLine); tests make
+// one in-process and check succeeded() / failure().
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiScript.h"
+#include "platform/ui/WindowTypes.h"
+
+namespace plat::ui {
+
+class Automation {
+public:
+    // What the run met, in order: message boxes and dialogs with their texts.
+    struct Event {
+        enum class Kind { MessageBox, Dialog, PopupMenu };
+        Kind kind;
+        std::u16string text;     // message text; dialog caption
+        std::u16string caption;  // message box caption
+        UINT flags = 0;
+        int templateId = 0;
+        int answer = 0;
+    };
+
+    explicit Automation(UiScript script);
+    ~Automation();
+    Automation(const Automation&) = delete;
+    Automation& operator=(const Automation&) = delete;
+
+    // The running automation (nullptr when none).
+    static Automation* active();
+
+    // In a program: when the script ends, the main loop is asked to quit
+    // (exit code 0); a failure prints "ui-script: ..." to stderr and ends the
+    // process with exit code 3.
+    void setProgramMode(bool on) { programMode_ = on; }
+
+    // Runs the remaining steps from the caller (tests without a main loop):
+    // dispatches what is ready between steps. Returns succeeded().
+    bool run();
+    // Runs one step now; false when none is left or the run failed.
+    bool step();
+
+    bool finished() const { return next_ >= script_.steps().size(); }
+    bool failed() const { return !failure_.empty(); }
+    bool succeeded() const { return finished() && !failed(); }
+    const std::string& failure() const { return failure_; }
+    const std::vector<Event>& events() const { return events_; }
+    // Lines a test can add to what a failure reports.
+    void fail(const std::string& why);
+
+    // Hooks of the window system.
+    static std::optional<int> answerMessageBox(HWND owner, const MessageBoxRequest& request);
+    static void dialogShown(HWND dialog);
+    static std::optional<UINT> choosePopupCommand(HMENU menu);
+    // Whether the tap being delivered is a tap-and-hold (the shell's gesture query).
+    static bool holdInProgress();
+
+private:
+    const UiScriptStep* peek() const;
+    bool onIdle(bool modal);
+    void execute(const UiScriptStep& step);
+    HWND activeWindow() const;
+    HWND control(const UiScriptStep& step);
+    void failStep(const UiScriptStep& step, const std::string& why);
+
+    UiScript script_;
+    size_t next_ = 0;
+    std::string failure_;
+    std::vector<Event> events_;
+    bool programMode_ = false;
+    bool quitPosted_ = false;
+};
+
+// The tap-and-hold query of the Pocket PC shell: GN_CONTEXTMENU (1000) when
+// the stylus is held at the point, else 0.
+inline constexpr DWORD GN_CONTEXTMENU = 1000;
+enum : DWORD { SHRG_RETURNCMD = 0x1, SHRG_NOTIFYPARENT = 0x2, SHRG_LONGDELAY = 0x8 };
+DWORD recognizeGesture(HWND window, POINT screenPoint, DWORD flags);
+
+// For programs: looks for "--ui-script FILE" in the arguments, removes it
+// from them and starts the automation in program mode. A script that cannot
+// be read or parsed ends the process with exit code 2. nullptr when the
+// option is absent.
+std::unique_ptr<Automation> startAutomationFromCommandLine(std::vector<std::string>& arguments);
+
+}  // namespace plat::ui

@@ -1,0 +1,167 @@
+#include "platform/ui/ResourceModule.h"
+
+#include <algorithm>
+
+#include "platform/text/WideText.h"
+
+namespace plat::ui {
+
+namespace {
+std::mutex g_mutex;
+std::vector<ResourceModule*>& modules() {
+    static auto* list = new std::vector<ResourceModule*>();
+    return *list;
+}
+thread_local ResourceModule* t_current = nullptr;
+}  // namespace
+
+ResourceModule::ResourceModule(std::u16string name) : name_(std::move(name)) {}
+
+ResourceModule& ResourceModule::addStrings(std::initializer_list<std::pair<UINT, const char16_t*>> strings) {
+    for (const auto& [id, text] : strings) {
+        strings_[id] = text ? text : u"";
+    }
+    return *this;
+}
+
+ResourceModule& ResourceModule::addDialog(const DialogTemplate& dialog) {
+    dialogs_[static_cast<UINT>(dialog.id)] = dialog;
+    return *this;
+}
+
+ResourceModule& ResourceModule::addMenu(UINT id, MenuTemplate menu) {
+    menus_[id] = std::move(menu);
+    return *this;
+}
+
+ResourceModule& ResourceModule::addBitmap(UINT id, std::vector<uint8_t> bmpFile) {
+    bitmaps_[id] = std::move(bmpFile);
+    return *this;
+}
+
+ResourceModule& ResourceModule::addAccelerators(UINT id, std::vector<ACCEL> table) {
+    accelerators_[id] = std::move(table);
+    return *this;
+}
+
+ResourceModule& ResourceModule::addData(UINT type, UINT id, std::vector<uint8_t> data) {
+    data_[{type, id}] = std::move(data);
+    return *this;
+}
+
+ResourceModule& ResourceModule::addNamedData(UINT type, std::u16string name, std::vector<uint8_t> data) {
+    namedData_[{type, wideToLower(name)}] = std::move(data);
+    return *this;
+}
+
+const char16_t* ResourceModule::string(UINT id) const {
+    auto it = strings_.find(id);
+    return it == strings_.end() ? nullptr : it->second.c_str();
+}
+
+const DialogTemplate* ResourceModule::dialog(UINT id) const {
+    auto it = dialogs_.find(id);
+    return it == dialogs_.end() ? nullptr : &it->second;
+}
+
+const MenuTemplate* ResourceModule::menu(UINT id) const {
+    auto it = menus_.find(id);
+    return it == menus_.end() ? nullptr : &it->second;
+}
+
+const std::vector<uint8_t>* ResourceModule::bitmap(UINT id) const {
+    auto it = bitmaps_.find(id);
+    return it == bitmaps_.end() ? nullptr : &it->second;
+}
+
+const std::vector<ACCEL>* ResourceModule::accelerators(UINT id) const {
+    auto it = accelerators_.find(id);
+    return it == accelerators_.end() ? nullptr : &it->second;
+}
+
+const std::vector<uint8_t>* ResourceModule::data(UINT type, UINT id) const {
+    auto it = data_.find({type, id});
+    return it == data_.end() ? nullptr : &it->second;
+}
+
+const std::vector<uint8_t>* ResourceModule::namedData(UINT type, std::u16string_view name) const {
+    auto it = namedData_.find({type, wideToLower(name)});
+    return it == namedData_.end() ? nullptr : &it->second;
+}
+
+void ResourceModule::add(ResourceModule& module) {
+    std::lock_guard lock(g_mutex);
+    auto& list = modules();
+    if (std::find(list.begin(), list.end(), &module) == list.end()) {
+        list.push_back(&module);
+    }
+}
+
+void ResourceModule::remove(ResourceModule& module) {
+    std::lock_guard lock(g_mutex);
+    auto& list = modules();
+    list.erase(std::remove(list.begin(), list.end(), &module), list.end());
+}
+
+ResourceModule* ResourceModule::find(std::u16string_view name) {
+    std::lock_guard lock(g_mutex);
+    for (auto* module : modules()) {
+        if (wideEqualsNoCase(module->name(), name)) {
+            return module;
+        }
+    }
+    return nullptr;
+}
+
+ResourceModule* ResourceModule::fromInstance(HINSTANCE instance) {
+    if (!instance) {
+        return current();
+    }
+    std::lock_guard lock(g_mutex);
+    for (auto* module : modules()) {
+        if (module->instance() == instance) {
+            return module;
+        }
+    }
+    return nullptr;
+}
+
+ResourceModule* ResourceModule::current() {
+    if (t_current) {
+        return t_current;
+    }
+    std::lock_guard lock(g_mutex);
+    return modules().empty() ? nullptr : modules().front();
+}
+
+ResourceModule::Scope::Scope(ResourceModule* module) : previous_(t_current) { t_current = module; }
+ResourceModule::Scope::~Scope() { t_current = previous_; }
+
+int loadString(HINSTANCE instance, UINT id, char16_t* buffer, int capacity) {
+    const ResourceModule* module = ResourceModule::fromInstance(instance);
+    const char16_t* text = module ? module->string(id) : nullptr;
+    if (!buffer || capacity <= 0) {
+        return 0;
+    }
+    if (!text) {
+        buffer[0] = 0;
+        return 0;
+    }
+    std::u16string_view view(text);
+    copyToField(buffer, static_cast<size_t>(capacity), view);
+    return static_cast<int>(std::min<size_t>(view.size(), static_cast<size_t>(capacity - 1)));
+}
+
+std::u16string loadString(HINSTANCE instance, UINT id) {
+    const ResourceModule* module = ResourceModule::fromInstance(instance);
+    const char16_t* text = module ? module->string(id) : nullptr;
+    return text ? std::u16string(text) : std::u16string();
+}
+
+HACCEL loadAccelerators(HINSTANCE instance, UINT id) {
+    const ResourceModule* module = ResourceModule::fromInstance(instance);
+    const auto* table = module ? module->accelerators(id) : nullptr;
+    return table ? createAcceleratorTable(table->data(), static_cast<int>(table->size())) : nullptr;
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,110 @@
+#pragma once
+// Resources of a deliverable (strings, dialog templates, menus, bitmaps,
+// accelerators, raw data), compiled into C++ tables and registered by name.
+//
+// Ids are the final ids: a deliverable that offsets its ids per language
+// keeps every language copy in its tables under its own id, and asks
+// hasString / hasDialog whether a copy exists before it falls back.
+// A module's handle (HINSTANCE) is what the window and dialog functions take.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/WindowTypes.h"
+
+namespace plat::ui {
+
+// One entry of a menu template: a command, a separator (text nullptr, id 0)
+// or a popup with its own entries. Flags are MF_GRAYED, MF_CHECKED, ...
+struct MenuItemTemplate {
+    const char16_t* text = nullptr;
+    UINT id = 0;
+    UINT flags = 0;
+    std::vector<MenuItemTemplate> popup;
+};
+
+struct MenuTemplate {
+    std::vector<MenuItemTemplate> items;
+};
+
+class ResourceModule {
+public:
+    explicit ResourceModule(std::u16string name);
+    ResourceModule(const ResourceModule&) = delete;
+    ResourceModule& operator=(const ResourceModule&) = delete;
+
+    const std::u16string& name() const { return name_; }
+    HINSTANCE instance() const { return reinterpret_cast<HINSTANCE>(const_cast<ResourceModule*>(this)); }
+
+    // Filling the tables (at start-up, before the module is used).
+    ResourceModule& addStrings(std::initializer_list<std::pair<UINT, const char16_t*>> strings);
+    ResourceModule& addDialog(const DialogTemplate& dialog);  // keyed by dialog.id
+    ResourceModule& addMenu(UINT id, MenuTemplate menu);
+    ResourceModule& addBitmap(UINT id, std::vector<uint8_t> bmpFile);
+    ResourceModule& addAccelerators(UINT id, std::vector<ACCEL> table);
+    // Raw data by type and id (custom types, RCDATA).
+    ResourceModule& addData(UINT type, UINT id, std::vector<uint8_t> data);
+    // Raw data by type and name.
+    ResourceModule& addNamedData(UINT type, std::u16string name, std::vector<uint8_t> data);
+
+    bool hasString(UINT id) const { return strings_.count(id) != 0; }
+    bool hasDialog(UINT id) const { return dialogs_.count(id) != 0; }
+    bool hasMenu(UINT id) const { return menus_.count(id) != 0; }
+    bool hasBitmap(UINT id) const { return bitmaps_.count(id) != 0; }
+    // nullptr when missing.
+    const char16_t* string(UINT id) const;
+    const DialogTemplate* dialog(UINT id) const;
+    const MenuTemplate* menu(UINT id) const;
+    const std::vector<uint8_t>* bitmap(UINT id) const;
+    const std::vector<ACCEL>* accelerators(UINT id) const;
+    const std::vector<uint8_t>* data(UINT type, UINT id) const;
+    const std::vector<uint8_t>* namedData(UINT type, std::u16string_view name) const;
+
+    // Registration by name ("QVR_DLL"), compared without case. The module
+    // must live as long as it is registered.
+    static void add(ResourceModule& module);
+    static void remove(ResourceModule& module);
+    static ResourceModule* find(std::u16string_view name);
+    static ResourceModule* fromInstance(HINSTANCE instance);
+
+    // The module whose resources the calling thread uses by default (the
+    // framework's module state); the first registered module until switched.
+    static ResourceModule* current();
+    // Switches the calling thread's current module for a scope.
+    class Scope {
+    public:
+        explicit Scope(ResourceModule* module);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ResourceModule* previous_;
+    };
+
+private:
+    std::u16string name_;
+    std::map<UINT, std::u16string> strings_;
+    std::map<UINT, DialogTemplate> dialogs_;
+    std::map<UINT, MenuTemplate> menus_;
+    std::map<UINT, std::vector<uint8_t>> bitmaps_;
+    std::map<UINT, std::vector<ACCEL>> accelerators_;
+    std::map<std::pair<UINT, UINT>, std::vector<uint8_t>> data_;
+    std::map<std::pair<UINT, std::u16string>, std::vector<uint8_t>> namedData_;
+};
+
+// Copies string `id` of the module (the current module for nullptr) into
+// `buffer`, cut to capacity - 1 and terminated; returns the characters copied,
+// 0 when the string does not exist.
+int loadString(HINSTANCE instance, UINT id, char16_t* buffer, int capacity);
+// The string itself; empty when it does not exist.
+std::u16string loadString(HINSTANCE instance, UINT id);
+HACCEL loadAccelerators(HINSTANCE instance, UINT id);
+
+}  // namespace plat::ui

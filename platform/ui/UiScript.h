@@ -1,0 +1,83 @@
+#pragma once
+// The line-based automation script that programs take with --ui-script FILE
+// and that tests use in-process. One step per line; blank lines and lines
+// starting with '#' are skipped. Ids are decimal or 0x-hexadecimal.
+//
+//   expect-msgbox <text-substring> -> ok|cancel|yes|no|abort|retry|ignore|<n>
+//   expect-dialog <caption-substring> | expect-dialog #<template id>
+//   click <id>                  press a control of the active window
+//   type <id> <text>            focus an edit and type (replacing its text)
+//   select <id> <index> | select <id> data=<n> | select <id> text=<item>
+//   tap <x>,<y> | hold <x>,<y>  stylus tap / tap-and-hold, screen pixels
+//   menu <cmd> | menu cancel    a menu command, or the answer to a popup menu
+//   key <name>                  a key to the focused window (enter, escape,
+//                               tab, back, delete, left, right, up, down,
+//                               a letter or digit, a number; "ctrl+" allowed)
+//   assert-text <id> <text>     assert-caption <text>
+//   assert-checked <id> <0|1|2> assert-enabled <id> <0|1>
+//   assert-visible <id> <0|1>   assert-items <id> <a|b|c>
+//   screenshot <file>           idle
+//   advance <ms>                move the timer clock forward
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/WindowTypes.h"
+
+namespace plat::ui {
+
+struct UiScriptStep {
+    enum class Kind {
+        ExpectMessageBox,
+        ExpectDialog,
+        Click,
+        Type,
+        Select,
+        Tap,
+        Hold,
+        Menu,
+        Key,
+        AssertText,
+        AssertCaption,
+        AssertChecked,
+        AssertEnabled,
+        AssertVisible,
+        AssertItems,
+        Screenshot,
+        Idle,
+        Advance,
+    };
+    enum class SelectBy { Index, Data, Text };
+
+    Kind kind = Kind::Idle;
+    int line = 0;
+    std::string source;        // the line as written
+    int id = 0;                // control id, template id, menu command
+    std::u16string text;       // substring, text to type, expected text, file, item text
+    int answer = 0;            // message box answer (IDOK ...)
+    SelectBy selectBy = SelectBy::Index;
+    int64_t number = 0;        // index, data, expected state, milliseconds
+    POINT point;
+    UINT key = 0;
+    bool control = false;      // ctrl+ held with the key
+    bool cancel = false;       // "menu cancel"
+    bool byTemplateId = false; // expect-dialog #id
+    std::vector<std::u16string> items;
+};
+
+class UiScript {
+public:
+    // Parses a whole script (UTF-8). On a bad line gives nullopt and sets
+    // `error` to "line N: ..." .
+    static std::optional<UiScript> parse(std::string_view text, std::string& error);
+    static std::optional<UiScript> parseFile(const std::string& path, std::string& error);
+
+    const std::vector<UiScriptStep>& steps() const { return steps_; }
+
+private:
+    std::vector<UiScriptStep> steps_;
+};
+
+}  // namespace plat::ui

@@ -1,0 +1,11 @@
+#pragma once
+// The message with which the automation picks an item of a list-like control
+// (list box, combo box, tab, list view) as a user would: the control selects
+// item wParam and tells its parent as it does for a tap. The control answers
+// TRUE when the item exists.
+
+#include "platform/ui/WindowTypes.h"
+
+namespace plat::ui {
+inline constexpr UINT kUserSelectMessage = 0xC0F0;
+}

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/Automation.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/ResourceModule.h"
+#include "tests/support/DeviceFixture.h"
+
+namespace plat::ui {
+namespace {
+
+constexpr int kName = 1001, kRemember = 1002, kCountry = 1003, kDetect = 1004;
+
+const DialogTemplate& settingsTemplate() {
+    static const DialogTemplate dialog{
+        1100,
+        u"Connection settings",
+        WS_POPUP | WS_CAPTION | WS_VISIBLE,
+        0, 0, 160, 120,
+        {
+            {WC_STATIC, -1, u"User name:", 4, 4, 60, 10, SS_LEFT},
+            {WC_EDIT, kName, u"", 4, 16, 100, 12, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
+            {WC_BUTTON, kRemember, u"Remember", 4, 32, 80, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
+            {WC_COMBOBOX, kCountry, u"", 4, 48, 100, 60, WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT},
+            {WC_BUTTON, kDetect, u"Detect", 4, 64, 50, 14, WS_TABSTOP | BS_PUSHBUTTON},
+            {WC_BUTTON, IDOK, u"OK", 60, 100, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},
+            {WC_BUTTON, IDCANCEL, u"Cancel", 104, 100, 40, 14, WS_TABSTOP | BS_PUSHBUTTON},
+        }};
+    return dialog;
+}
+
+// What the dialog handed back when it closed.
+struct Values {
+    std::u16string name;
+    UINT remember = 0;
+    uintptr_t country = 0;
+    int detectAnswer = 0;
+};
+
+BOOL settingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* values = reinterpret_cast<Values*>(getWindowLong(dialog, DWL_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        setWindowLong(dialog, DWL_USER, lParam);
+        HWND combo = getDlgItem(dialog, kCountry);
+        for (auto [name, id] : {std::pair{u"Germany", 49}, {u"Austria", 43}, {u"Italy", 39}}) {
+            LRESULT index = sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+            sendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), id);
+        }
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kDetect:
+            values->detectAnswer = messageBox(dialog, u"No phone was found. Try again?", u"Velmora", MB_YESNO);
+            return TRUE;
+        case IDOK: {
+            values->name = dlgItemText(dialog, kName);
+            values->remember = isDlgButtonChecked(dialog, kRemember);
+            LRESULT index = sendDlgItemMessage(dialog, kCountry, CB_GETCURSEL, 0, 0);
+            values->country = static_cast<uintptr_t>(sendDlgItemMessage(dialog, kCountry, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+            endDialog(dialog, IDOK);
+            return TRUE;
+        }
+        case IDCANCEL:
+            endDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+UiScript script(const char* text) {
+    std::string error;
+    auto parsed = UiScript::parse(text, error);
+    EXPECT_TRUE(parsed) << error;
+    return parsed ? *parsed : UiScript();
+}
+
+class DialogAutomationTest : public velmora::test::DeviceTest {
+protected:
+    void SetUp() override {
+        module.addDialog(settingsTemplate());
+        ResourceModule::add(module);
+    }
+    void TearDown() override {
+        ResourceModule::remove(module);
+        destroyAllWindowsOfThread();
+    }
+    ResourceModule module{u"TestModule"};
+};
+
+TEST_F(DialogAutomationTest, AScriptFillsADialogFromATemplateAndItsValuesComeBack) {
+    Automation automation(script(R"(expect-dialog #1100
+assert-caption Connection settings
+assert-items 1003 Austria|Germany|Italy
+type 1001 anna
+click 1002
+select 1003 data=49
+assert-text 1003 Germany
+click 1004
+expect-msgbox no phone -> yes
+assert-checked 1002 1
+click 1
+)"));
+    Values values;
+    INT_PTR result = dialogBoxParam(module.instance(), 1100, nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
+    EXPECT_TRUE(automation.succeeded()) << automation.failure();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(values.name, u"anna");
+    EXPECT_EQ(values.remember, static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(values.country, 49u);
+    EXPECT_EQ(values.detectAnswer, IDYES);
+    ASSERT_EQ(automation.events().size(), 2u);
+    EXPECT_EQ(automation.events()[1].caption, u"Velmora");
+}
+
+TEST_F(DialogAutomationTest, AnUnexpectedMessageBoxFailsTheRunAndNamesItsText) {
+    Automation automation(script("expect-dialog Connection\nclick 1004\nclick 2\n"));
+    Values values;
+    INT_PTR result = dialogBoxParam(module.instance(), 1100, nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
+    EXPECT_TRUE(automation.failed());
+    EXPECT_NE(automation.failure().find("No phone was found"), std::string::npos) << automation.failure();
+    EXPECT_EQ(values.detectAnswer, IDNO);  // answered with the harmless button
+    EXPECT_EQ(result, IDCANCEL);           // and the dialog was closed
+}
+
+TEST_F(DialogAutomationTest, AnUnexpectedDialogFailsTheRun) {
+    Automation automation(script("idle\n"));
+    Values values;
+    INT_PTR result = dialogBoxIndirectParam(nullptr, settingsTemplate(), nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_NE(automation.failure().find("Connection settings"), std::string::npos) << automation.failure();
+}
+
+TEST_F(DialogAutomationTest, ADialogLeftOpenWhenTheScriptEndsFailsTheRun) {
+    Automation automation(script("expect-dialog Connection\ntype 1001 x\n"));
+    Values values;
+    dialogBoxIndirectParam(nullptr, settingsTemplate(), nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
+    EXPECT_NE(automation.failure().find("is open"), std::string::npos) << automation.failure();
+}
+
+TEST_F(DialogAutomationTest, DialogKeysMoveTheFocusAndPressTheDefaultButton) {
+    Automation automation(script("expect-dialog Connection\nkey tab\ntype 1001 bob\nkey enter\n"));
+    Values values;
+    INT_PTR result = dialogBoxIndirectParam(nullptr, settingsTemplate(), nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
+    EXPECT_TRUE(automation.succeeded()) << automation.failure();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(values.name, u"bob");
+}
+
+TEST_F(DialogAutomationTest, MessageBoxesWithoutAScriptGoToTheResponder) {
+    auto previous = setMessageBoxResponder([](const MessageBoxRequest& request) {
+        return request.text == u"Import?" ? IDYES : IDNO;
+    });
+    EXPECT_EQ(messageBox(u"Import?", u"Velmora", MB_YESNO), IDYES);
+    setMessageBoxResponder(previous);
+}
+
+TEST_F(DialogAutomationTest, ResourceModulesServeStringsAndSayWhichExist) {
+    module.addStrings({{75, u"Cut"}, {1075, u"Ausschneiden"}});
+    EXPECT_TRUE(module.hasString(75));
+    EXPECT_FALSE(module.hasString(2075));
+    char16_t buffer[4];
+    EXPECT_EQ(loadString(module.instance(), 1075, buffer, 4), 3);
+    EXPECT_EQ(std::u16string(buffer), u"Aus");
+    EXPECT_EQ(loadString(module.instance(), 9999), u"");
+    EXPECT_EQ(ResourceModule::find(u"testmodule"), &module);
+    ResourceModule::Scope scope(&module);
+    EXPECT_EQ(loadString(nullptr, 75), u"Cut");
+}
+
+}  // namespace
+}  // namespace plat::ui

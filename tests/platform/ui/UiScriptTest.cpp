@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/UiScript.h"
+#include "platform/ui/WindowMessages.h"
+
+namespace plat::ui {
+namespace {
+
+using Kind = UiScriptStep::Kind;
+
+TEST(UiScriptTest, ParsesEachKindOfLine) {
+    std::string error;
+    auto script = UiScript::parse(
+        "# a comment\n"
+        "\n"
+        "expect-msgbox Import the file? -> yes\r\n"
+        "expect-dialog #1100\n"
+        "expect-dialog Settings\n"
+        "click 0x3E9\n"
+        "type 1001 two words\n"
+        "select 1003 data=49\n"
+        "select 1003 text=Germany\n"
+        "select 1003 2\n"
+        "tap 12,300\n"
+        "hold 5, 6\n"
+        "menu 57635\n"
+        "menu cancel\n"
+        "key ctrl+c\n"
+        "assert-items 1003 a|b|c\n"
+        "advance 1250\n",
+        error);
+    ASSERT_TRUE(script) << error;
+    const auto& s = script->steps();
+    ASSERT_EQ(s.size(), 15u);
+    EXPECT_EQ(s[0].kind, Kind::ExpectMessageBox);
+    EXPECT_EQ(s[0].text, u"Import the file?");
+    EXPECT_EQ(s[0].answer, IDYES);
+    EXPECT_EQ(s[0].line, 3);
+    EXPECT_TRUE(s[1].byTemplateId);
+    EXPECT_EQ(s[1].id, 1100);
+    EXPECT_EQ(s[2].text, u"Settings");
+    EXPECT_EQ(s[3].id, 1001);
+    EXPECT_EQ(s[4].text, u"two words");
+    EXPECT_EQ(s[5].selectBy, UiScriptStep::SelectBy::Data);
+    EXPECT_EQ(s[5].number, 49);
+    EXPECT_EQ(s[6].text, u"Germany");
+    EXPECT_EQ(s[7].number, 2);
+    EXPECT_EQ(s[8].point, (POINT{12, 300}));
+    EXPECT_EQ(s[9].kind, Kind::Hold);
+    EXPECT_EQ(s[10].id, 57635);
+    EXPECT_TRUE(s[11].cancel);
+    EXPECT_TRUE(s[12].control);
+    EXPECT_EQ(s[12].key, static_cast<UINT>('C'));
+    EXPECT_EQ(s[13].items, (std::vector<std::u16string>{u"a", u"b", u"c"}));
+    EXPECT_EQ(s[14].number, 1250);
+}
+
+TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"jump 3\n", "line 1: unknown command 'jump'"},
+        {"idle\nexpect-msgbox no arrow\n", "line 2: expected '<text> -> <answer>'"},
+        {"expect-msgbox text -> maybe\n", "line 1: unknown answer"},
+        {"click\n", "line 1: expected a control id"},
+        {"tap 10\n", "line 1: expected x,y"},
+        {"select 3 data=x\n", "line 1: bad item data"},
+        {"advance -5\n", "line 1: expected milliseconds"},
+        {"screenshot\n", "line 1: expected a file name"},
+        {"key hyper\n", "line 1: unknown key"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(UiScript::parse(c.text, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " gave " << error;
+    }
+}
+
+}  // namespace
+}  // namespace plat::ui
