@@ -253,15 +253,23 @@ bool StoreConnection::beginRead() {
 
 void StoreConnection::endRead() {
     reading_ = false;
+    readStamp_.reset();
     if (levels_.empty() && !sqlite3_get_autocommit(db_)) {
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
 }
 
 StoreConnection::ChangeStamp StoreConnection::changeStamp() {
+    // Nothing changes inside a read scope: its snapshot is fixed.
+    if (reading_ && readStamp_) {
+        return *readStamp_;
+    }
     ChangeStamp stamp;
     stamp.localChanges = localChanges_;
     stamp.dataVersion = queryInteger("PRAGMA data_version").value_or(-1);
+    if (reading_) {
+        readStamp_ = stamp;
+    }
     return stamp;
 }
 

@@ -96,6 +96,7 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     std::vector<Level> levels_;
     bool reading_ = false;  // a read scope's transaction is open
+    std::optional<ChangeStamp> readStamp_;
     uint64_t localChanges_ = 0;
 };
 
