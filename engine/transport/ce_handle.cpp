@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "engine/browser/TraceLog.h"
+
 namespace qvr {
 
 ce_handle* ce_handle_alloc(uint32_t size) {
@@ -44,6 +46,7 @@ ce_handle* ce_handle_realloc(ce_handle* handle, uint32_t size) {
     }
     void* grown = std::realloc(handle->data, size ? size : 1);
     if (!grown) {
+        TraceLog(u"ce_handle_realloc NULL\n");
         return nullptr;
     }
     handle->data = static_cast<uint8_t*>(grown);

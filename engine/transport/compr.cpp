@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/transport/TransportDiagnostics.h"
 #include "engine/transport/TransportResult.h"
 
 namespace qvr {
@@ -94,6 +95,7 @@ int DecompressPayload(const uint8_t* data, uint32_t length, ce_handle** out, uin
     }
     ce_handle* inflated = ce_handle_alloc(announced);
     if (!inflated) {
+        TraceOutOfMemory(u"compr");
         return kResultNoMemory;
     }
     uint32_t produced = announced;

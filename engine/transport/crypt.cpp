@@ -1,5 +1,6 @@
 #include "engine/transport/crypt.h"
 
+#include "engine/transport/TransportDiagnostics.h"
 #include "engine/transport/TransportResult.h"
 
 namespace qvr {
@@ -9,7 +10,9 @@ int CryptResultOfEncrypt(int pintfResult) { return pintfResult == kPintfOk ? kRe
 int CryptResultOfDecrypt(int pintfResult) {
     switch (pintfResult) {
     case kPintfOk: return kResultOk;
-    case kPintfNoMemory: return kResultNoMemory;
+    case kPintfNoMemory:
+        TraceOutOfMemory(u"crypt");
+        return kResultNoMemory;
     case kPintfAuthFailed: return kResultAuthFailed;
     default: return kResultDecryptFailed;
     }

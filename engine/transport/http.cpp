@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/transport/TextEncoders.h"
+#include "engine/transport/TransportDiagnostics.h"
 #include "engine/transport/TransportResult.h"
 
 namespace qvr {
@@ -178,6 +179,9 @@ int HttpReplyHeaderFeed(HttpReplyHeaderParser* p, const uint8_t* chunk, uint32_t
     if (*complete) {
         *contentLength = p->contentLength;
         *status = p->status;
+    }
+    if (rc != kResultOk) {
+        LogWireError(u"http reply header", rc);
     }
     if (*complete || rc != kResultOk) {
         HttpReplyHeaderReset(p);

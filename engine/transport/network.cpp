@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/transport/TransportDiagnostics.h"
 #include "engine/transport/TransportResult.h"
 #include "engine/transport/http.h"
 #include "engine/transport/vosk.h"
@@ -96,6 +97,7 @@ int ConnectionCreateOrShare(TransportConnection** connection, const HostTarget* 
     }
     auto* made = new (std::nothrow) TransportConnection;
     if (!made) {
+        TraceOutOfMemory(u"network");
         return kResultNoMemory;
     }
     made->address = {address, target->port};
@@ -143,6 +145,7 @@ int ConnectionOpen(TransportConnection* connection) {
     }
     if (rc != net::kSockOk) {
         ConnectionClose(connection);
+        LogWireError(u"network open", rc);
         return NetworkResultOf(rc);
     }
     return kResultOk;
@@ -180,9 +183,11 @@ int ConnectionReceive(TransportConnection* connection, uint32_t timeoutSeconds, 
         if (!*buffer) {
             *buffer = ce_handle_alloc(chunk);
             if (!*buffer) {
+                TraceOutOfMemory(u"network");
                 return kResultNoMemory;
             }
         } else if ((*buffer)->length < chunk && !ce_handle_realloc(*buffer, chunk)) {
+            TraceOutOfMemory(u"network");
             return kResultNoMemory;
         }
         size_t got = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/transport/TransportDiagnostics.h"
 #include "engine/transport/TransportResult.h"
 #include "engine/transport/compr.h"
 #include "engine/transport/crypt.h"
@@ -210,8 +211,10 @@ int WritePacket(ce_handle* header, ce_handle** extension, ce_handle** payload, c
     return kResultOk;
 }
 
-int ReadPacket(ce_handle* header, const ce_handle* extension, ce_handle** payload, ce_handle** sessionKey,
-               const uint8_t* passwordDigest, ProgressFunction progress, void* context) {
+namespace {
+
+int decodeReply(ce_handle* header, const ce_handle* extension, ce_handle** payload, ce_handle** sessionKey,
+                const uint8_t* passwordDigest, ProgressFunction progress, void* context) {
     if (!header || header->length < kHeaderSize) {
         return kResultNoHeader;
     }
@@ -295,6 +298,17 @@ int ReadPacket(ce_handle* header, const ce_handle* extension, ce_handle** payloa
         }
     }
     return kResultOk;
+}
+
+}  // namespace
+
+int ReadPacket(ce_handle* header, const ce_handle* extension, ce_handle** payload, ce_handle** sessionKey,
+               const uint8_t* passwordDigest, ProgressFunction progress, void* context) {
+    int rc = decodeReply(header, extension, payload, sessionKey, passwordDigest, progress, context);
+    if (rc != kResultOk && rc != kResultNewSessionKey) {
+        LogWireError(u"vosk reply", rc);
+    }
+    return rc;
 }
 
 int WriteSegment(bool flag, uint32_t type, uint32_t field, const uint8_t* data, uint32_t size, ce_handle** target,
@@ -411,7 +425,11 @@ bool collect(ReplyParser* parser, uint8_t* target, uint32_t want, const uint8_t*
 int allocate(ce_handle** handle, uint32_t size) {
     ce_handle_free(handle);
     *handle = ce_handle_alloc(size);
-    return *handle ? kResultOk : kResultNoMemory;
+    if (!*handle) {
+        TraceOutOfMemory(u"vosk");
+        return kResultNoMemory;
+    }
+    return kResultOk;
 }
 
 void progressNumbers(const PacketParts* parts, uint32_t* first, uint32_t* second) {
@@ -564,6 +582,7 @@ int ReplyParserFeed(ReplyParser* parser, PacketParts* parts, const uint8_t* chun
     }
     *consumed = at;
     if (rc != kResultOk) {
+        LogWireError(u"vosk reply parser", rc);
         FreePacketParts(parts, kPartsReply);
         parser->state = kStateStart;
         parser->kind = kReplyIncomplete;
