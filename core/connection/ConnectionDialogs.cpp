@@ -14,7 +14,6 @@
 namespace {
 
 constexpr char16_t kConnectionKey[] = u"SOFTWARE\\Velmora\\Connection";
-constexpr UINT IDS_ERROR_DETAILS = 48;
 constexpr UINT IDS_NO_DETAILS = 49;
 
 std::mutex g_hostMutex;

@@ -102,7 +102,10 @@ public:
     // Opens by name or object id, ordered by the sort order on `sortPropId`
     // (0 = the first sort order, or object-id order when there is none). A sort
     // property the database has no order for gives kErrInvalidParameter.
-    // With autoSeek, each read advances to the next record.
+    // The cursor starts on the first record (in an empty database, a read
+    // finds the first record written later). With autoSeek, each read
+    // advances to the next record; past the last one reads fail with
+    // kErrFileNotFound until a seek.
     static std::optional<PropertyDatabase> open(std::u16string_view name, uint16_t sortPropId = 0,
                                                 VolumeId volume = 0, bool autoSeek = false);
     static std::optional<PropertyDatabase> openById(ObjectId oid, uint16_t sortPropId = 0,
@@ -168,7 +171,9 @@ private:
 };
 
 // Mounting a volume file (a device path). Mounting the same file twice gives the
-// same id; 0 on failure.
+// same id, and it stays mounted until unmounted as often; 0 on failure
+// (kErrFileNotFound when missing and not to be created, kErrInvalidData when
+// the file is not a volume, e.g. another program's database).
 VolumeId mountVolume(std::u16string_view devicePath, bool createIfMissing = true);
 bool unmountVolume(VolumeId volume);
 

@@ -66,6 +66,8 @@ void BM_BulkInsert20000InOneTransaction(benchmark::State& state) {
 }
 BENCHMARK(BM_BulkInsert20000InOneTransaction)->Unit(benchmark::kMillisecond);
 
+// Finds records by key; with index:1 each seek also reports the record's
+// position, which counts the records before it.
 void BM_SeekEqualIn10000(benchmark::State& state) {
     ScratchDevice device;
     if (!fill(10000)) {
@@ -73,29 +75,15 @@ void BM_SeekEqualIn10000(benchmark::State& state) {
         return;
     }
     auto db = PropertyDatabase::open(u"QVR_ISP_DB");
-    uint32_t i = 0;
-    for (auto _ : state) {
-        auto oid = db->seek(SeekType::ValueFirstEqual, (i++ % 10000) * 2);
-        benchmark::DoNotOptimize(oid);
-    }
-}
-BENCHMARK(BM_SeekEqualIn10000)->Unit(benchmark::kMicrosecond);
-
-void BM_SeekEqualWithIndexIn10000(benchmark::State& state) {
-    ScratchDevice device;
-    if (!fill(10000)) {
-        state.SkipWithError("import failed");
-        return;
-    }
-    auto db = PropertyDatabase::open(u"QVR_ISP_DB");
+    bool withIndex = state.range(0) != 0;
     uint32_t i = 0;
     for (auto _ : state) {
         DWORD index = 0;
-        auto oid = db->seek(SeekType::ValueFirstEqual, (i++ % 10000) * 2, &index);
+        auto oid = db->seek(SeekType::ValueFirstEqual, (i++ % 10000) * 2, withIndex ? &index : nullptr);
         benchmark::DoNotOptimize(oid);
     }
 }
-BENCHMARK(BM_SeekEqualWithIndexIn10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeekEqualIn10000)->ArgName("index")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Reads every record by stepping one position at a time, with its index.
 void BM_PositionalIteration10000(benchmark::State& state) {

@@ -100,6 +100,7 @@ void ConnectionTest::SetUp()
     setScrambled(isp.dialUpPassword, "dialpass");
     ASSERT_TRUE(db.AddISP(&isp, 1));
     PHONE phoneRecord = makePhone(kPhoneId, u"VT-100");
+    setScrambled(phoneRecord.gsmInit, "at+cbst=7");
     ASSERT_TRUE(db.AddPhone(&phoneRecord, 1));
     PROTOCOL protocols[3] = {{1, u"GSM"}, {2, u"HSCSD"}, {3, u"GPRS"}};
     ASSERT_TRUE(db.AddProtocol(protocols, 3));

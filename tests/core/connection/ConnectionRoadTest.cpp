@@ -94,7 +94,7 @@ TEST_F(ConnectionRoad, ValidateConnectProbeAndDisconnect)
     // The proxy probe found the second server of the database on port 80.
     EXPECT_EQ(browserHost(), u"127.0.0.1");
     EXPECT_EQ(browserPort(), 80u);
-    EXPECT_GE(proxy->accepted(), 1);
+    EXPECT_TRUE(eventually([&] { return proxy->accepted() >= 1; }));
 
     EXPECT_TRUE(QVRValidate2(&status, &handle));
     EXPECT_EQ(status, QVR_STATUS_UP);

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/connection/AtReply.h"
+#include "core/connection/ConnectionDialogs.h"
+#include "core/connection/PortLink.h"
+#include "core/connection/TapiModems.h"
+#include "platform/clock/DeviceClock.h"
+#include "platform/registry/RegistryKey.h"
+#include "platform/telephony/TelephonyConfig.h"
+#include "platform/text/WideText.h"
+#include "tests/support/DeviceFixture.h"
+#include "tests/support/PhoneOnPort.h"
+
+using plat::Hive;
+using plat::RegistryKey;
+
+TEST(AtReply, ReplyTextEscapesControlBytes)
+{
+    struct Case {
+        std::string raw;
+        std::u16string text;
+    } cases[] = {
+        {"\r\nOK\r\n", u"\\r\\nOK\\r\\n"},
+        {"a\tb", u"a09b"},
+        {std::string("\x01\x1f\x7f", 3), u"011f7f"},
+        {"\xe4", u"\u00e4"},  // the device's ANSI code page
+        {"\x80", u"\u20ac"},
+        {"", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplyTextFromBytes(c.raw), c.text);
+}
+
+TEST(AtReply, StripEchoTakesTheValueOfRealReplies)
+{
+    struct Case {
+        const char16_t* reply;
+        const char16_t* prefix;
+        BOOL cut;
+        const char16_t* value;
+    } cases[] = {
+        // AT+CGMM with the model in quotes, prefix without cut
+        {u"AT+CGMM\\r\\r\\n+CGMM: \"VT-100 x\"\\r\\n\\r\\nOK\\r\\n", u"CGMM:", FALSE, u" \"VT-100 x"},
+        {u"AT+CGMM\\r\\r\\n+CGMM:\"VT-100\"\\r\\n\\r\\nOK\\r\\n", u"CGMM:", FALSE, u"VT-100"},
+        // AT+CIMI: no prefix in the reply, the IMSI on its own line
+        {u"AT+CIMI\\r\\r\\n262019876543210\\r\\n\\r\\nOK\\r\\n", u"CIMI:", TRUE, u"262019876543210"},
+        // a blank right behind the prefix cuts to nothing
+        {u"AT+CGMI\\r\\r\\n+CGMI: \"Maker\"\\r\\n\\r\\nOK\\r\\n", u"CGMI:", TRUE, u""},
+        // no OK: nothing
+        {u"AT+CIMI\\r\\r\\n262019876543210\\r\\n", u"CIMI:", TRUE, u""},
+        {u"\\r\\nERROR\\r\\n", u"CGMM:", FALSE, u""},
+        // neither prefix nor line break
+        {u"OK", u"X:", FALSE, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::wideToUtf8(c.reply));
+        EXPECT_EQ(StripEcho(c.reply, c.prefix, c.cut), c.value);
+    }
+    EXPECT_TRUE(ReplyHasOK(u"x\\r\\nOK\\r\\n"));
+    EXPECT_FALSE(ReplyHasOK(u"\\r\\nOK"));
+}
+
+TEST(AtReply, OnlyDigitsAndPlainNamesGoIntoCommands)
+{
+    for (const char16_t* pin : {u"1234", u"00000000"})
+        EXPECT_TRUE(IsValidPin(pin));
+    for (const char16_t* pin : {u"", u"123", u"123456789", u"12a4", u"12\"4", u"1234\r", u"١٢٣٤"})
+        EXPECT_FALSE(IsValidPin(pin));
+    EXPECT_TRUE(IsValidPuk(u"12345678"));
+    EXPECT_FALSE(IsValidPuk(u"1234567"));
+    EXPECT_FALSE(IsValidPuk(u"1234567x"));
+    EXPECT_TRUE(IsValidApn(u"web.example"));
+    for (const char16_t* apn : {u"", u"a\"b", u"a\rb", u"a\nb", u"a\x01"})
+        EXPECT_FALSE(IsValidApn(apn));
+}
+
+class AtLink : public velmora::test::DeviceTest {
+protected:
+    void TearDown() override { SetModalDialogHost(nullptr); }
+};
+
+namespace {
+
+std::vector<UINT>& errorDialogs()
+{
+    static std::vector<UINT> shown;
+    return shown;
+}
+
+int recordErrorDialog(ModalDialogRun& run)
+{
+    errorDialogs().push_back(run.templateId);
+    EXPECT_EQ(run.text(IDC_DETAILS), u"No Details are available");
+    return IDOK;
+}
+
+}  // namespace
+
+TEST_F(AtLink, SendsCommandsAndJudgesReplies)
+{
+    velmora::test::PhoneOnPort phone;
+    PortHandle port = kPortClosed;
+    ASSERT_EQ(PortInitialize(u"COM3:", &port), 0u);
+    std::u16string reply;
+    EXPECT_EQ(sendAT(port, u"AT+CGMI\r", reply, 0, TRUE), 0);
+    EXPECT_EQ(reply, u"AT+CGMI\\r\\r\\n+CGMI: \"Velmora Test Phones\"\\r\\n\\r\\nOK\\r\\n");
+    errorDialogs().clear();
+    SetModalDialogHost(recordErrorDialog);
+    EXPECT_EQ(sendAT(port, u"AT+NONSENSE\r", reply, 54, TRUE), -1);
+    EXPECT_EQ(errorDialogs(), std::vector<UINT>({1135}));
+    EXPECT_EQ(sendAT(port, u"AT+NONSENSE\r", reply, 0, FALSE), 0);
+    EXPECT_TRUE(PortClose(&port));
+    EXPECT_EQ(port, kPortClosed);
+    EXPECT_FALSE(PortClose(&port));
+    EXPECT_NE(PortInitialize(u"COM8:", &port), 0u);
+    EXPECT_EQ(port, kPortClosed);
+}
+
+TEST_F(AtLink, LongRepliesAreCutAndSilenceEndsTheRead)
+{
+    phonesim::PhoneProfile profile;
+    profile.model = std::string(300, 'M');
+    velmora::test::PhoneOnPort phone(profile);
+    PortHandle port = kPortClosed;
+    ASSERT_EQ(PortInitialize(u"COM3:", &port), 0u);
+    std::u16string reply;
+    EXPECT_EQ(sendAT(port, u"AT+GMM\r", reply, 0, TRUE), -1);
+    EXPECT_EQ(reply.size(), 259u);  // 256 bytes, of which three CR and LF count twice
+    phone->setSilent(true);
+    std::u16string rest;
+    {
+        plat::VirtualClock clock;
+        uint64_t start = clock.now();
+        // what is left of the long reply, then 20 seconds of silence
+        PortRead(port, rest);
+        PortRead(port, reply);
+        EXPECT_GE(clock.now() - start, 20000u);
+    }
+    EXPECT_EQ(reply.size(), 259u);
+    PortClose(&port);
+}
+
+TEST_F(AtLink, GetPortFindsExternalPlugAndPlayAndBluetoothModems)
+{
+    EXPECT_EQ(GetPort(9999, nullptr), u"");
+    EXPECT_EQ(GetPort(TapiHelp::FourCC("u8EZ"), nullptr), u"");
+    {
+        auto key = RegistryKey::create(Hive::LocalMachine, u"ExtModems\\HayesCompat");
+        key->setString(u"FriendlyName", u"Hayes on COM1:");
+        key->setString(u"Port", u"COM1:");
+        auto ir = RegistryKey::create(Hive::LocalMachine, u"ExtModems\\Infrared");
+        ir->setString(u"FriendlyName", u"GenericInfraredModem");
+        ir->setString(u"Port", u"COM2:");
+    }
+    EXPECT_EQ(GetPort(TapiHelp::FourCC("u8EZ"), nullptr), u"COM1:");
+    EXPECT_EQ(GetPort(TapiHelp::FourCC("ircm"), nullptr), u"COM2:");  // by friendly name
+    EXPECT_EQ(GetPort(0, u"Hayes on COM1:"), u"COM1:");
+
+    // A paired Bluetooth phone.
+    {
+        auto local = RegistryKey::create(Hive::CurrentUser, u"Software\\Rappore\\Bluetooth\\LocalDevices");
+        local->setString(u"Default", u"adapter");
+        auto remote = RegistryKey::create(
+            Hive::CurrentUser, u"Software\\Rappore\\Bluetooth\\LocalDevices\\adapter\\RemoteDevices\\00.0a.d9.12.34.56");
+        uint8_t linkKey[16] = {};
+        remote->set(u"LinkKey", plat::kRegBinary, linkKey, sizeof linkKey);
+        auto driver = RegistryKey::create(Hive::LocalMachine, u"Drivers\\RAPPORE\\load\\COM7");
+        driver->setString(u"FriendlyName", u"000ad9123456[DUN]");
+    }
+    std::u16string btPort, btName;
+    ASSERT_TRUE(GetBluetoothDunPort(&btPort, &btName));
+    EXPECT_EQ(btPort, u"COM7:");
+    EXPECT_EQ(btName, u"000ad9123456[DUN]");
+    EXPECT_EQ(GetPort(TapiHelp::FourCC("btc1"), nullptr), u"COM7:");
+
+    // The plug-and-play card modem wins for connection type 0 whatever its id.
+    {
+        auto active = RegistryKey::create(Hive::LocalMachine, u"Drivers\\Active\\12");
+        active->setString(u"key", u"Drivers\\PCMCIA\\Card");
+        active->setString(u"PnPId", u"Card GSM Modem");
+        active->setString(u"Name", u"COM5:");
+    }
+    TapiHelp::Modems::resetPnPCache();
+    EXPECT_EQ(GetPort(0, nullptr), u"COM5:");
+    EXPECT_EQ(GetPort(TapiHelp::FourCC("u8EZ"), nullptr), u"COM1:");
+    EXPECT_EQ(GetPort(0, u"Card GSM"), u"COM5:");  // names compared over the shorter length
+    TapiHelp::Modems::resetPnPCache();
+}
