@@ -188,3 +188,165 @@ TEST_F(OwnerDrawnControlsTest, DrawsFramesAndCrosses) {
 }
 
 }  // namespace
+
+namespace {
+
+class OwnerDrawnComboTest : public OwnerDrawnControlsTest {
+protected:
+    HWND makeCombo(const RECT& r, std::initializer_list<const char16_t*> items, UINT id = 7) {
+        HWND combo = nullptr;
+        EXPECT_EQ(qvrComboCreate(&r, parent, &combo, id), S_OK);
+        for (const char16_t* item : items)
+            qvrComboAddString(combo, item);
+        return combo;
+    }
+    static void tap(HWND window, int x, int y) { sendMessage(window, WM_LBUTTONDOWN, 0, pointToLParam(x, y)); }
+    // The list window that a combo opened (an owned window with the list's id).
+    HWND openList() {
+        for (HWND w : topLevelWindows())
+            if (getDlgCtrlID(w) == 0x3C6F && isWindow(w))
+                return w;
+        return nullptr;
+    }
+    static std::u16string listText(HWND list, int position) {
+        char16_t buffer[64] = {};
+        sendMessage(list, LB_GETTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(buffer));
+        return buffer;
+    }
+};
+
+TEST_F(OwnerDrawnComboTest, ListShowsItemsSortedAndAChoiceSelectsItsIndex) {
+    HWND combo = makeCombo(RECT{10, 10, 110, 28}, {u"b", u"c", u"a"});
+    EXPECT_EQ(windowText(combo), u"OurCombo");
+    EXPECT_EQ(static_cast<DWORD>(getWindowLong(combo, GWL_STYLE)), 0x50010000u);
+    EXPECT_EQ(qvrComboGetCurSel(combo), -1);
+    tap(combo, 5, 5);
+    HWND list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(static_cast<DWORD>(getWindowLong(list, GWL_STYLE)), 0x10A10102u);
+    EXPECT_EQ(sendMessage(list, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(listText(list, 0), u"a");
+    EXPECT_EQ(listText(list, 1), u"b");
+    EXPECT_EQ(listText(list, 2), u"c");
+    EXPECT_EQ(sendMessage(list, LB_GETITEMDATA, 0, 0), 2);
+    EXPECT_EQ(getFocus(), list);
+
+    // Placed under the combo, one pixel below, a scroll bar wider.
+    const LRESULT itemHeight = sendMessage(list, LB_GETITEMHEIGHT, 0, 0);
+    EXPECT_EQ(windowRect(list), (RECT{10, 29, 10 + 100 + 13, 29 + 3 * static_cast<LONG>(itemHeight)}));
+
+    tap(list, 5, static_cast<int>(itemHeight / 2));  // "a"
+    EXPECT_EQ(openList(), nullptr);
+    EXPECT_EQ(qvrComboGetCurSel(combo), 2);
+    char16_t text[8];
+    qvrGetSelText(combo, text, 8);
+    EXPECT_EQ(std::u16string(text), u"a");
+
+    // Opening again selects the current item in the list.
+    tap(combo, 5, 5);
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(sendMessage(list, LB_GETCURSEL, 0, 0), 0);
+    tap(combo, 5, 5);  // a tap on the open combo closes it, keeping the choice
+    EXPECT_EQ(openList(), nullptr);
+    EXPECT_EQ(qvrComboGetCurSel(combo), 2);
+}
+
+TEST_F(OwnerDrawnComboTest, SelectionAndTextEdges) {
+    HWND combo = makeCombo(RECT{10, 10, 110, 28}, {u"Abcdefg", u"x"});
+    qvrComboSetCurSel(combo, 0);
+    char16_t text[4] = {u'?', u'?', u'?', u'?'};
+    qvrGetSelText(combo, text, 4);
+    EXPECT_EQ(std::u16string(text), u"Abc");
+    qvrComboSetCurSel(combo, 2);  // the count: nothing selected
+    EXPECT_EQ(qvrComboGetCurSel(combo), -1);
+    text[0] = u'?';
+    qvrGetSelText(combo, text, 4);
+    EXPECT_EQ(text[0], 0);
+    qvrComboSetCurSel(combo, -5);
+    EXPECT_EQ(qvrComboGetCurSel(combo), -1);
+
+    HWND unknown = reinterpret_cast<HWND>(0x1234);
+    EXPECT_EQ(qvrComboAddString(unknown, u"z"), -1);
+    EXPECT_EQ(qvrComboGetCurSel(unknown), -1);
+    EXPECT_EQ(qvrComboAddString(combo, u"third"), 2);
+    EXPECT_EQ(qvrComboDestroy(unknown), 0);
+}
+
+TEST_F(OwnerDrawnComboTest, OneListOpenAtATimeAndLongListsGoUp) {
+    HWND first = makeCombo(RECT{10, 10, 110, 28}, {u"one", u"two"});
+    std::vector<std::u16string> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back(u"item " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + std::u16string(1, u'0' + i / 26));
+    HWND second = makeCombo(RECT{10, 200, 110, 218}, {});
+    for (const auto& item : many)
+        qvrComboAddString(second, item.c_str());
+    qvrComboSetCurSel(second, 20);
+
+    tap(first, 5, 5);
+    HWND firstList = openList();
+    ASSERT_NE(firstList, nullptr);
+    tap(second, 5, 5);  // closes the first one's list
+    EXPECT_FALSE(isWindow(firstList));
+    HWND secondList = openList();
+    ASSERT_NE(secondList, nullptr);
+    const RECT placed = windowRect(secondList);
+    EXPECT_EQ(placed.bottom, 320 - 20);
+    EXPECT_GE(placed.top, 0);
+    EXPECT_EQ(placed.left, 10);
+    // The selected item is scrolled to the top.
+    const LRESULT position = sendMessage(secondList, LB_GETCURSEL, 0, 0);
+    EXPECT_EQ(sendMessage(secondList, LB_GETITEMDATA, static_cast<WPARAM>(position), 0), 20);
+    EXPECT_EQ(sendMessage(secondList, LB_GETTOPINDEX, 0, 0), position);
+
+    qvrComboUnpopAll(nullptr);
+    EXPECT_EQ(openList(), nullptr);
+    EXPECT_EQ(qvrComboGetCurSel(second), 20);
+
+    tap(second, 5, 5);
+    ASSERT_NE(openList(), nullptr);
+    qvrComboUnpopAll(second);  // all but this one
+    EXPECT_NE(openList(), nullptr);
+    qvrComboDestroy(second);  // destroying closes the list first
+    EXPECT_EQ(openList(), nullptr);
+    EXPECT_EQ(qvrComboCount(), 1u);
+}
+
+TEST_F(OwnerDrawnComboTest, PaintsFrameArrowAndSelectedText) {
+    HWND combo = makeCombo(RECT{20, 40, 120, 58}, {u"Velmora"});
+    auto screen = captureScreen();
+    ASSERT_TRUE(screen);
+    // Frame: the client rectangle's outline.
+    for (POINT p : {POINT{20, 40}, POINT{119, 40}, POINT{119, 57}, POINT{20, 57}, POINT{70, 40}, POINT{70, 57}})
+        EXPECT_EQ(screen->pixel(p.x, p.y), kBlack) << p.x << "," << p.y;
+    // The arrow at (2, 3): two black rows, edges growing white, one black pixel at the tip.
+    for (int x = 0; x < 7; ++x) {
+        EXPECT_EQ(screen->pixel(22 + x, 43), kBlack) << x;
+        EXPECT_EQ(screen->pixel(22 + x, 44), kBlack) << x;
+    }
+    EXPECT_EQ(screen->pixel(22, 45), kWhite);
+    EXPECT_EQ(screen->pixel(23, 45), kBlack);
+    EXPECT_EQ(screen->pixel(23, 47), kWhite);
+    EXPECT_EQ(screen->pixel(25, 49), kBlack);
+    EXPECT_EQ(screen->pixel(24, 49), kWhite);
+    // No selection: no text.
+    const auto inkRight = [&](const plat::gdi::Surface& s) {
+        int count = 0;
+        for (int y = 41; y < 57; ++y)
+            for (int x = 30; x < 119; ++x)
+                count += s.pixel(x, y) != kWhite;
+        return count;
+    };
+    EXPECT_EQ(inkRight(*screen), 0);
+    qvrComboSetCurSel(combo, 0);
+    screen = captureScreen();
+    EXPECT_GT(inkRight(*screen), 20);
+    // The text starts at x = 10 of the combo.
+    bool before = false;
+    for (int y = 41; y < 57; ++y)
+        for (int x = 29; x < 30; ++x)
+            before |= screen->pixel(x, y) != kWhite;
+    EXPECT_FALSE(before);
+}
+
+}  // namespace
