@@ -4,16 +4,16 @@
 // selection to the entry builder (setQVRConnection) and gets its status back
 // (0 = built).
 //
-// The entry builder installs itself with setDialUpEntryBuilder. While none is
-// installed, the hand-over is only recorded (lastDialUpHandOver) and counts
-// as built.
+// The entry builder installs itself with setDialUpEntryBuilder (its signature
+// is setQVRConnection's). While none is installed, the hand-over is only
+// recorded (lastDialUpHandOver) and counts as built.
 
 #include <optional>
 
 #include "core/database/ConnectionRecords.h"
 #include "platform/Types.h"
 
-using DialUpEntryBuilder = DWORD (*)(CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTRY* country,
+using DialUpEntryBuilder = DWORD (*)(const CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTRY* country,
                                      PROTOCOL* protocol, BOOL plugAndPlay, const WCHAR* simPin);
 
 // Installs the builder; returns the previous one (null: none).

@@ -116,17 +116,24 @@ BOOL loadRecord(const char16_t* member, std::span<const FieldSpec> specs, CONN_E
 
 void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
     landIsps.clear();
-    WORD count = GetRecordCount(ELEM_ISP);
-    if (count == kCountUnavailable) {
+    // One pass over one handle in record order: reading record i by number
+    // would walk the order from its start for every record.
+    const RecordLayout& layout = *recordLayout(ELEM_ISP);
+    auto db = plat::PropertyDatabase::open(layout.databaseName, layout.keyPropId);
+    if (!db || !db->seek(plat::SeekType::Beginning, 0)) {
         return;
     }
-    for (WORD i = 0; i < count; ++i) {
+    const std::vector<uint16_t> wanted = fieldIdsOf(layout);
+    do {
         plat::ui::pumpOneMessage();
+        auto props = db->read(&wanted);
         ISP isp{};
-        if (GetISP(&isp, i, TRUE) && isLandProvider(isp.id)) {
-            landIsps.push_back(isp);
+        if (!props || !recordFromProperties(layout, *props, &isp) || !isLandProvider(isp.id)) {
+            continue;
         }
-    }
+        unscrambleRecord(layout, &isp);
+        landIsps.push_back(isp);
+    } while (db->seek(plat::SeekType::Current, 1));
 }
 
 BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {

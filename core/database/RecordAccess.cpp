@@ -7,26 +7,25 @@ namespace {
 template <class Record>
 struct RecordOps;
 
-#define VELMORA_RECORD_OPS(Type, Kind, Get, Add)                                                   \
-    template <>                                                                                    \
-    struct RecordOps<Type> {                                                                       \
-        static constexpr CONN_ELEM kind = Kind;                                                    \
-        static BOOL get(CQVRDatabase& db, Type* r, LONG i, int u) { return db.Get(r, i, u); }       \
-        static BOOL add(CQVRDatabase& db, Type* r, DWORD n) { return db.Add(r, n); }                \
+#define VELMORA_RECORD_OPS(Type, Get, Add)                                                \
+    template <>                                                                           \
+    struct RecordOps<Type> {                                                              \
+        static BOOL get(CQVRDatabase& db, Type* r, LONG i, int u) { return db.Get(r, i, u); } \
+        static BOOL add(CQVRDatabase& db, Type* r, DWORD n) { return db.Add(r, n); }          \
     };
 
-VELMORA_RECORD_OPS(PHONE, ELEM_PHONE, GetPhone, AddPhone)
-VELMORA_RECORD_OPS(COUNTRY, ELEM_COUNTRY, GetCountry, AddCountry)
-VELMORA_RECORD_OPS(ISP, ELEM_ISP, GetISP, AddISP)
-VELMORA_RECORD_OPS(CONN_TYPE, ELEM_CONN_TYPE, GetConnType, AddConnType)
-VELMORA_RECORD_OPS(EMAIL, ELEM_EMAIL, GetEMail, AddEMail)
-VELMORA_RECORD_OPS(PROTOCOL, ELEM_PROTOCOL, GetProtocol, AddProtocol)
-VELMORA_RECORD_OPS(ROAMING, ELEM_ROAMING, GetRoaming, AddRoaming)
-VELMORA_RECORD_OPS(OVERRIDE, ELEM_OVERRIDE, GetOverride, AddOverride)
-VELMORA_RECORD_OPS(PROXY_SERVER, ELEM_PROXY_SERVER, GetProxyServer, AddProxyServer)
-VELMORA_RECORD_OPS(APP, ELEM_APP, GetApp, AddApp)
-VELMORA_RECORD_OPS(ACCESS, ELEM_ACCESS, GetAccess, AddAccess)
-VELMORA_RECORD_OPS(DISABLE, ELEM_DISABLE, GetDisable, AddDisable)
+VELMORA_RECORD_OPS(PHONE, GetPhone, AddPhone)
+VELMORA_RECORD_OPS(COUNTRY, GetCountry, AddCountry)
+VELMORA_RECORD_OPS(ISP, GetISP, AddISP)
+VELMORA_RECORD_OPS(CONN_TYPE, GetConnType, AddConnType)
+VELMORA_RECORD_OPS(EMAIL, GetEMail, AddEMail)
+VELMORA_RECORD_OPS(PROTOCOL, GetProtocol, AddProtocol)
+VELMORA_RECORD_OPS(ROAMING, GetRoaming, AddRoaming)
+VELMORA_RECORD_OPS(OVERRIDE, GetOverride, AddOverride)
+VELMORA_RECORD_OPS(PROXY_SERVER, GetProxyServer, AddProxyServer)
+VELMORA_RECORD_OPS(APP, GetApp, AddApp)
+VELMORA_RECORD_OPS(ACCESS, GetAccess, AddAccess)
+VELMORA_RECORD_OPS(DISABLE, GetDisable, AddDisable)
 #undef VELMORA_RECORD_OPS
 
 // Calls f with a value-initialised record of the kind's structure.

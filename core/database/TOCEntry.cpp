@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/database/BigEndian.h"
+#include "core/services/Log.h"
 
 using velmora::bytes::readBE16;
 using velmora::bytes::readBE32;
@@ -81,7 +82,10 @@ int32_t findMaster(const PdbHandle* handle, const PilotDatabaseHeader* header, D
         if (!record || record->length < 8) {
             continue;
         }
-        if (readBE32(record->data) == TOCEntry::kTocMark && readBE32(record->data + 4) == 0) {
+        DWORD mark = readBE32(record->data);
+        DWORD id = readBE32(record->data + 4);
+        GetLog()->LogPrintf(u"mark = %ld id = %ld", static_cast<long>(mark), static_cast<long>(id));
+        if (mark == TOCEntry::kTocMark && id == 0) {
             return r;
         }
     }
@@ -91,6 +95,7 @@ int32_t findMaster(const PdbHandle* handle, const PilotDatabaseHeader* header, D
 }  // namespace
 
 TOCEntry::TOCEntry(PdbHandle* handle, const PilotDatabaseHeader* header, DWORD fileSize, int32_t kind) {
+    LogScope scope(u"TOCEntry::TOCEntry");
     if (!handle || !header || kind < 0 || header->numRecords < kFixedKinds) {
         return;
     }

@@ -101,3 +101,7 @@ private:
 };
 
 }  // namespace plat::gdi
+
+// A font as window messages carry it (WM_SETFONT, WM_GETFONT): the loaded font,
+// kept alive by whoever created it.
+using HFONT = const plat::gdi::Font*;

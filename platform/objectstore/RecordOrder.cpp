@@ -56,19 +56,19 @@ std::optional<RecordOrder::Place> RecordOrder::fromLast(int64_t offset) {
 }
 
 std::optional<RecordOrder::Place> RecordOrder::after(const Place& place, int64_t skip) {
-    Statement st = connection_.prepare(
-        sql("SELECT oid, $ FROM records WHERE db = ?1 AND $ IS NOT NULL AND ($, oid) > (?2, ?3)"
-            " ORDER BY $, oid LIMIT 1 OFFSET ?4").c_str());
-    if (st.ok()) {
-        st.bind(1, database_).bind(2, place.key).bind(3, place.oid).bind(4, skip);
-    }
-    return one(st);
+    return beside(place, skip,
+                  "SELECT oid, $ FROM records WHERE db = ?1 AND $ IS NOT NULL AND ($, oid) > (?2, ?3)"
+                  " ORDER BY $, oid LIMIT 1 OFFSET ?4");
 }
 
 std::optional<RecordOrder::Place> RecordOrder::before(const Place& place, int64_t skip) {
-    Statement st = connection_.prepare(
-        sql("SELECT oid, $ FROM records WHERE db = ?1 AND $ IS NOT NULL AND ($, oid) < (?2, ?3)"
-            " ORDER BY $ DESC, oid DESC LIMIT 1 OFFSET ?4").c_str());
+    return beside(place, skip,
+                  "SELECT oid, $ FROM records WHERE db = ?1 AND $ IS NOT NULL AND ($, oid) < (?2, ?3)"
+                  " ORDER BY $ DESC, oid DESC LIMIT 1 OFFSET ?4");
+}
+
+std::optional<RecordOrder::Place> RecordOrder::beside(const Place& place, int64_t skip, const char* pattern) {
+    Statement st = connection_.prepare(sql(pattern).c_str());
     if (st.ok()) {
         st.bind(1, database_).bind(2, place.key).bind(3, place.oid).bind(4, skip);
     }

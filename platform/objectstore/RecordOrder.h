@@ -44,6 +44,8 @@ public:
     // Failed queries set the last error; "no such record" is kErrFileNotFound.
 private:
     std::optional<Place> one(Statement& st);
+    // Runs a query for the record `skip` places on from `place` in one direction.
+    std::optional<Place> beside(const Place& place, int64_t skip, const char* pattern);
     std::string sql(const char* pattern) const;
 
     StoreConnection& connection_;

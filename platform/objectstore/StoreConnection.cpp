@@ -36,8 +36,6 @@ const char* const kSchema =
 
 }  // namespace
 
-StoreConnection::StoreConnection(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
-
 StoreConnection::~StoreConnection() {
     for (auto& [sql, stmt] : statements_) {
         sqlite3_finalize(stmt);
@@ -59,7 +57,7 @@ std::shared_ptr<StoreConnection> StoreConnection::open(const std::filesystem::pa
     sqlite3_extended_result_codes(db, 0);
     // Until the file is known to be a volume, closing must not write to it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    std::shared_ptr<StoreConnection> connection(new StoreConnection(db, file));
+    std::shared_ptr<StoreConnection> connection(new StoreConnection(db));
     if (!connection->isVolumeFile()) {
         return nullptr;
     }

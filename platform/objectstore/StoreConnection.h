@@ -34,7 +34,6 @@ public:
     static std::shared_ptr<StoreConnection> open(const std::filesystem::path& file, bool create);
 
     std::recursive_mutex& mutex() { return mutex_; }
-    const std::filesystem::path& file() const { return file_; }
 
     // A cached prepared statement; not ok() (and the last error set) when the
     // SQL cannot be prepared.
@@ -78,7 +77,7 @@ public:
     ChangeStamp afterOwnChange(const ChangeStamp& before) const { return {before.dataVersion, localChanges_}; }
 
 private:
-    explicit StoreConnection(sqlite3* db, std::filesystem::path file);
+    explicit StoreConnection(sqlite3* db) : db_(db) {}
     // False (kErrInvalidData) for a file that is not a volume: not SQLite, or
     // another program's database.
     bool isVolumeFile();
@@ -91,7 +90,6 @@ private:
     enum class Level { Transaction, Savepoint, Joined };
 
     sqlite3* db_;
-    std::filesystem::path file_;
     std::recursive_mutex mutex_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     std::vector<Level> levels_;

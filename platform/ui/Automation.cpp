@@ -110,6 +110,20 @@ LRESULT indexFor(HWND control, const UiScriptStep& step) {
     return -1;
 }
 
+// Presses a command button of a tool bar or menu bar inside `parent`.
+bool pressToolBarCommand(HWND parent, int command) {
+    for (HWND child : childWindows(parent)) {
+        if (classIs(child, TOOLBARCLASSNAME) && isWindowVisible(child) &&
+            sendMessage(child, kUserPressMessage, static_cast<WPARAM>(command), 0)) {
+            return true;
+        }
+        if (pressToolBarCommand(child, command)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Delivers a stylus tap (down and up) at a screen point.
 void tapAt(POINT screen) {
     HWND target = windowFromPoint(screen);
@@ -256,6 +270,9 @@ void Automation::execute(const UiScriptStep& step) {
         if (!target && active && (step.id == IDOK || step.id == IDCANCEL)) {
             // The caption's OK / close button of a dialog.
             sendMessage(active, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(step.id), BN_CLICKED), 0);
+            return;
+        }
+        if (!target && active && pressToolBarCommand(active, step.id)) {
             return;
         }
         if (!target) {

@@ -1,6 +1,11 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlSupport.h"
+#include "platform/ui/DateTimePickerControl.h"
+#include "platform/ui/ListViewControl.h"
 #include "platform/ui/ProgressControl.h"
+#include "platform/ui/StatusBarControl.h"
+#include "platform/ui/TabControl.h"
+#include "platform/ui/ToolBarControl.h"
 #include "platform/gdi/SystemColors.h"
 
 namespace plat::ui {
@@ -20,6 +25,11 @@ void registerCommon(const char16_t* name, WNDPROC proc) {
 // status bar, tool bar).
 void registerCommonControlClasses() {
     registerCommon(PROGRESS_CLASS, controlProc<ProgressControl>);
+    registerCommon(WC_TABCONTROL, controlProc<TabControl>);
+    registerCommon(WC_LISTVIEW, controlProc<ListViewControl>);
+    registerCommon(DATETIMEPICK_CLASS, controlProc<DateTimePickerControl>);
+    registerCommon(STATUSCLASSNAME, controlProc<StatusBarControl>);
+    registerCommon(TOOLBARCLASSNAME, controlProc<ToolBarControl>);
 }
 
 }  // namespace plat::ui

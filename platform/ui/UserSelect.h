@@ -9,3 +9,10 @@
 namespace plat::ui {
 inline constexpr UINT kUserSelectMessage = 0xC0F0;
 }
+
+namespace plat::ui {
+// The message with which the automation presses a command button of a tool
+// bar or menu bar (wParam: the command id); answered TRUE when the bar has the
+// command enabled and sent it to its parent.
+inline constexpr UINT kUserPressMessage = 0xC0F1;
+}

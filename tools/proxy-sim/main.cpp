@@ -21,13 +21,13 @@ int main(int argc, char** argv) {
         if (arg == "--pages" && i + 1 < argc) {
             pages = argv[++i];
         } else if (arg == "--user" && i + 1 < argc) {
-            std::string spec = argv[++i];
-            size_t colon = spec.find(':');
+            std::string nameAndPassword = argv[++i];
+            size_t colon = nameAndPassword.find(':');
             if (colon == std::string::npos) {
                 std::cerr << "proxy-sim: --user NAME:PASSWORD\n";
                 return 2;
             }
-            users.emplace_back(spec.substr(0, colon), spec.substr(colon + 1));
+            users.emplace_back(nameAndPassword.substr(0, colon), nameAndPassword.substr(colon + 1));
         } else if (arg == "--compress") {
             options.compress = true;
         } else if (arg == "--encrypt") {

@@ -325,6 +325,56 @@ TEST(VoskPacketTest, ReplyParserKinds) {
     }
 }
 
+struct ProgressLog {
+    std::vector<int> phases;
+    std::vector<std::vector<uint32_t>> receiving;
+    static void record(void* context, int phase, const uint32_t* words) {
+        auto* log = static_cast<ProgressLog*>(context);
+        log->phases.push_back(phase);
+        if (phase == kPhaseReceiving) {
+            log->receiving.emplace_back(words, words + 4);
+        }
+    }
+};
+
+TEST(VoskPacketTest, ReplyParserReportsProgress) {
+    Bytes p = replyPacket(0x24, {6, 6, 0, 2, 0, 5, 0, 0}, Bytes(10, 1));
+    ProgressLog log;
+    ReplyParser parser;
+    PacketParts parts;
+    int kind = 0;
+    uint32_t at = 0;
+    ASSERT_EQ(ReplyParserFeed(&parser, &parts, p.data(), 30, &at, 0, &kind, ProgressLog::record, &log), 0);
+    EXPECT_EQ(kind, kReplyIncomplete);
+    ASSERT_EQ(ReplyParserFeed(&parser, &parts, p.data(), static_cast<uint32_t>(p.size()), &at, 0, &kind,
+                              ProgressLog::record, &log),
+              0);
+    EXPECT_EQ(kind, kReplyFull);
+    EXPECT_EQ(log.phases.front(), kPhaseIdle);
+    EXPECT_EQ(log.phases[1], kPhaseGettingHeader);
+    ASSERT_FALSE(log.receiving.empty());
+    EXPECT_EQ(log.receiving.back(), (std::vector<uint32_t>{10, 10, 2, 5}));  // field 6 numbers
+    FreePacketParts(&parts, kPartsAll);
+
+    ProgressLog empty;
+    Bytes bare = replyPacket(0x24, {}, {});
+    at = 0;
+    ASSERT_EQ(ReplyParserFeed(&parser, &parts, bare.data(), static_cast<uint32_t>(bare.size()), &at, 0, &kind,
+                              ProgressLog::record, &empty),
+              0);
+    EXPECT_EQ(empty.receiving.back(), (std::vector<uint32_t>{100, 100, 1, 1}));
+
+    ProgressLog failing;
+    Bytes unknown = {0, 1, 66, 0xFF, 0, 0, 0, 1};
+    parser.state = 0x2000;  // a state the parser does not know
+    at = 0;
+    EXPECT_EQ(ReplyParserFeed(&parser, &parts, unknown.data(), 8, &at, 0, &kind, ProgressLog::record, &failing),
+              kResultParserState);
+    EXPECT_EQ(failing.phases.back(), kPhaseError);
+    EXPECT_EQ(parser.state, 0x1000u);
+    FreePacketParts(&parts, kPartsAll);
+}
+
 TEST(VoskPacketTest, ReplyParserLimits) {
     Bytes announce64000 = replyPacket(0x24, {}, {});
     announce64000[8] = 0, announce64000[9] = 0, announce64000[10] = 0xFA, announce64000[11] = 0x00;

@@ -151,13 +151,11 @@ TEST_F(FlatFileTest, PlainRoundTripKeepsEveryRecord) {
 
 TEST_F(FlatFileTest, CorporateRoundTripBringsListsSettingsLevelAndLogo) {
     fillCorporate();
-    const std::string database = dumpConnectionDatabase();
     ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 1, 2), 1);
     auto sections = sectionsOf(deviceFile(kExport));
     ASSERT_EQ(sections.size(), 17u);
     EXPECT_EQ(sections[12], (std::pair<uint16_t, uint32_t>{9999, 12345}));
     EXPECT_EQ(sections[16], (std::pair<uint16_t, uint32_t>{4444, 1}));
-    const std::string settings = dumpImportedSettings();
 
     scrambleDevice();
     LONG type = 0;
@@ -195,8 +193,6 @@ TEST_F(FlatFileTest, CorporateRoundTripBringsListsSettingsLevelAndLogo) {
     ASSERT_TRUE(db.GetAccess(&access, 0, FALSE));
     EXPECT_EQ(text(access.name), u"Settings");
     EXPECT_EQ(db.GetRecordCount(ELEM_ISP), 5);
-    (void)database;
-    (void)settings;
 }
 
 TEST_F(FlatFileTest, PlainImportOfACorporateFileTakesNoCorporateSection) {

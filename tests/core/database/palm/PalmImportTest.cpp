@@ -181,7 +181,7 @@ TEST_F(PalmImportTest, ProvidersOutsideTheLandRangeAreNotSelected) {
 }
 
 TEST_F(PalmImportTest, FailedRebuildGivesFalseAndKeepsTheData) {
-    setDialUpEntryBuilder([](CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD {
+    setDialUpEntryBuilder([](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD {
         return 4004;
     });
     EXPECT_FALSE(importFixture());

@@ -1,0 +1,95 @@
+#include "core/services/OwnerDrawnCombo.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/services/CQVRCombo.h"
+#include "core/services/ControlRegistry.h"
+#include "core/services/QvrResourceModule.h"
+
+namespace {
+
+ControlRegistry<CQVRCombo>& combos() {
+    static auto* r = new ControlRegistry<CQVRCombo>;
+    return *r;
+}
+
+}  // namespace
+
+extern "C" {
+
+HRESULT qvrComboCreate(const RECT* rect, HWND parent, HWND* out, UINT id) {
+    plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
+    if (out)
+        *out = nullptr;
+    if (!rect)
+        return E_INVALIDARG;
+    std::unique_ptr<CQVRCombo> combo(new (std::nothrow) CQVRCombo);
+    if (!combo)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = combo->create(*rect, parent, id);
+    if (hr != S_OK)
+        return hr;
+    if (out)
+        *out = combo->window();
+    combos().add(std::move(combo));
+    return S_OK;
+}
+
+HRESULT qvrComboDestroy(HWND window) {
+    plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
+    if (std::unique_ptr<CQVRCombo> combo = combos().take(window))
+        combo->destroyWindow();
+    return 0;
+}
+
+HRESULT qvrComboDestroyAll() {
+    plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
+    combos().takeAll();
+    return 0;
+}
+
+int qvrComboAddString(HWND window, const char16_t* text) {
+    CQVRCombo* combo = combos().find(window);
+    return combo ? combo->addString(text ? std::u16string(text) : std::u16string()) : -1;
+}
+
+void qvrComboSetCurSel(HWND window, int index) {
+    if (CQVRCombo* combo = combos().find(window))
+        combo->setCurSel(index);
+}
+
+int qvrComboGetCurSel(HWND window) {
+    CQVRCombo* combo = combos().find(window);
+    return combo ? combo->curSel() : -1;
+}
+
+void qvrGetSelText(HWND window, char16_t* buffer, int capacity) {
+    if (!buffer || capacity <= 0)
+        return;
+    buffer[0] = 0;
+    CQVRCombo* combo = combos().find(window);
+    if (!combo || combo->curSel() < 0)
+        return;
+    const std::u16string& text = combo->items()[static_cast<size_t>(combo->curSel())];
+    const size_t n = std::min(text.size(), static_cast<size_t>(capacity - 1));
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = 0;
+}
+
+void qvrComboUnpop(HWND window) {
+    plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
+    if (CQVRCombo* combo = combos().find(window))
+        combo->closeList();
+}
+
+void qvrComboUnpopAll(HWND except) {
+    plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
+    for (const auto& combo : combos().all())
+        if (combo->window() != except || except == nullptr)
+            combo->closeList();
+}
+
+}  // extern "C"
+
+size_t qvrComboCount() { return combos().size(); }

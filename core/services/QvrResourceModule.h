@@ -1,0 +1,12 @@
+#pragma once
+// QVR_DLL's resource module: the resources its windows use (bitmap 1, the
+// combo box arrow, ...) and the framework state that its exported control
+// entry points switch to. Registered as "QVR_DLL" on first use.
+
+#include "platform/ui/ResourceModule.h"
+
+plat::ui::ResourceModule& qvrResourceModule();
+
+// Bitmap 1: the 7 x 7, 16-colour down arrow of the combo box, as a BMP file.
+std::vector<uint8_t> comboArrowBitmap();
+inline constexpr UINT IDB_COMBO_ARROW = 1;

@@ -1,0 +1,286 @@
+#include "platform/ui/ListViewControl.h"
+
+#include <algorithm>
+
+#include "platform/text/WideText.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/UserSelect.h"
+
+namespace plat::ui {
+
+ListViewControl::ListViewControl(HWND window, const CREATESTRUCT&) : window_(window) {}
+
+DWORD ListViewControl::style() const { return static_cast<DWORD>(getWindowLong(window_, GWL_STYLE)); }
+
+int ListViewControl::headerHeight() const {
+    return ((style() & 0x3) == LVS_REPORT && !(style() & LVS_NOCOLUMNHEADER)) ? kRowHeight : 0;
+}
+
+std::u16string& ListViewControl::text(Item& item, int subItem) {
+    size_t slot = static_cast<size_t>(std::max(subItem, 0));
+    if (item.texts.size() <= slot) {
+        item.texts.resize(slot + 1);
+    }
+    return item.texts[slot];
+}
+
+int ListViewControl::insert(const LVITEM& item) {
+    Item made;
+    made.texts.resize(1);
+    if ((item.mask & LVIF_TEXT) && item.pszText) {
+        made.texts[0] = item.pszText;
+    }
+    if (item.mask & LVIF_PARAM) {
+        made.data = item.lParam;
+    }
+    if (item.mask & LVIF_IMAGE) {
+        made.image = item.iImage;
+    }
+    if (item.mask & LVIF_STATE) {
+        made.state = item.state & item.stateMask;
+    }
+    int index = std::clamp(item.iItem, 0, static_cast<int>(items_.size()));
+    if (style() & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
+        bool ascending = style() & LVS_SORTASCENDING;
+        auto key = wideToLower(made.texts[0]);
+        index = 0;
+        while (index < static_cast<int>(items_.size())) {
+            auto other = wideToLower(items_[static_cast<size_t>(index)].texts[0]);
+            if (ascending ? key < other : key > other) {
+                break;
+            }
+            ++index;
+        }
+    }
+    items_.insert(items_.begin() + index, made);
+    invalidateRect(window_, nullptr, TRUE);
+    return index;
+}
+
+void ListViewControl::setState(int index, UINT state, UINT mask) {
+    Item& item = items_[static_cast<size_t>(index)];
+    UINT old = item.state;
+    UINT now = (old & ~mask) | (state & mask);
+    if (now == old) {
+        return;
+    }
+    item.state = now;
+    invalidateRect(window_, nullptr, TRUE);
+    NMLISTVIEW change;
+    change.iItem = index;
+    change.uNewState = now;
+    change.uOldState = old;
+    change.uChanged = LVIF_STATE;
+    change.lParam = item.data;
+    notifyParent(window_, change.hdr, LVN_ITEMCHANGED);
+}
+
+void ListViewControl::selectByUser(int index) {
+    if (style() & LVS_SINGLESEL) {
+        for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+            if (i != index) {
+                setState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            }
+        }
+    }
+    setState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    NMLISTVIEW click;
+    click.iItem = index;
+    notifyParent(window_, click.hdr, NM_CLICK);
+}
+
+LRESULT ListViewControl::copyText(int index, LVITEM* item) {
+    if (!valid(index) || !item || !item->pszText || item->cchTextMax <= 0) {
+        return 0;
+    }
+    const std::u16string& value = text(items_[static_cast<size_t>(index)], item->iSubItem);
+    size_t n = std::min<size_t>(value.size(), static_cast<size_t>(item->cchTextMax - 1));
+    std::copy_n(value.begin(), n, item->pszText);
+    item->pszText[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    int index = static_cast<int>(static_cast<intptr_t>(wParam));
+    int count = static_cast<int>(items_.size());
+    switch (message) {
+    case LVM_INSERTCOLUMN: {
+        const auto* column = reinterpret_cast<const LVCOLUMN*>(lParam);
+        if (!column || index < 0) {
+            return -1;
+        }
+        index = std::min(index, static_cast<int>(columns_.size()));
+        Column made;
+        if ((column->mask & LVCF_TEXT) && column->pszText) {
+            made.text = column->pszText;
+        }
+        made.width = (column->mask & LVCF_WIDTH) ? column->cx : 60;
+        columns_.insert(columns_.begin() + index, made);
+        return index;
+    }
+    case LVM_DELETECOLUMN:
+        if (index < 0 || index >= static_cast<int>(columns_.size())) {
+            return FALSE;
+        }
+        columns_.erase(columns_.begin() + index);
+        return TRUE;
+    case LVM_SETCOLUMNWIDTH:
+        if (index < 0 || index >= static_cast<int>(columns_.size())) {
+            return FALSE;
+        }
+        columns_[static_cast<size_t>(index)].width = static_cast<int>(LOWORD(static_cast<uintptr_t>(lParam)));
+        return TRUE;
+    case LVM_INSERTITEM: {
+        const auto* item = reinterpret_cast<const LVITEM*>(lParam);
+        return item ? insert(*item) : -1;
+    }
+    case LVM_SETITEM: {
+        const auto* item = reinterpret_cast<const LVITEM*>(lParam);
+        if (!item || !valid(item->iItem)) {
+            return FALSE;
+        }
+        Item& target = items_[static_cast<size_t>(item->iItem)];
+        if ((item->mask & LVIF_TEXT) && item->pszText) {
+            text(target, item->iSubItem) = item->pszText;
+        }
+        if (item->mask & LVIF_PARAM) {
+            target.data = item->lParam;
+        }
+        if (item->mask & LVIF_IMAGE) {
+            target.image = item->iImage;
+        }
+        if (item->mask & LVIF_STATE) {
+            setState(item->iItem, item->state, item->stateMask);
+        }
+        invalidateRect(window_, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_GETITEM: {
+        auto* item = reinterpret_cast<LVITEM*>(lParam);
+        if (!item || !valid(item->iItem)) {
+            return FALSE;
+        }
+        Item& source = items_[static_cast<size_t>(item->iItem)];
+        if (item->mask & LVIF_TEXT) {
+            copyText(item->iItem, item);
+        }
+        if (item->mask & LVIF_PARAM) {
+            item->lParam = source.data;
+        }
+        if (item->mask & LVIF_IMAGE) {
+            item->iImage = source.image;
+        }
+        if (item->mask & LVIF_STATE) {
+            item->state = source.state & item->stateMask;
+        }
+        return TRUE;
+    }
+    case LVM_SETITEMTEXT: {
+        const auto* item = reinterpret_cast<const LVITEM*>(lParam);
+        if (!item || !valid(index)) {
+            return FALSE;
+        }
+        text(items_[static_cast<size_t>(index)], item->iSubItem) = item->pszText ? item->pszText : u"";
+        invalidateRect(window_, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_GETITEMTEXT:
+        return copyText(index, reinterpret_cast<LVITEM*>(lParam));
+    case LVM_DELETEITEM: {
+        if (!valid(index)) {
+            return FALSE;
+        }
+        NMLISTVIEW gone;
+        gone.iItem = index;
+        gone.lParam = items_[static_cast<size_t>(index)].data;
+        notifyParent(window_, gone.hdr, LVN_DELETEITEM);
+        items_.erase(items_.begin() + index);
+        invalidateRect(window_, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_DELETEALLITEMS:
+        while (!items_.empty()) {
+            handle(LVM_DELETEITEM, items_.size() - 1, 0);
+        }
+        return TRUE;
+    case LVM_GETITEMCOUNT:
+        return count;
+    case LVM_GETNEXTITEM: {
+        UINT flags = LOWORD(static_cast<uintptr_t>(lParam));
+        for (int i = index + 1; i < count; ++i) {
+            UINT state = items_[static_cast<size_t>(i)].state;
+            bool wanted = (!(flags & LVNI_SELECTED) || (state & LVIS_SELECTED)) &&
+                          (!(flags & LVNI_FOCUSED) || (state & LVIS_FOCUSED));
+            if (wanted) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    case LVM_SETITEMSTATE: {
+        const auto* item = reinterpret_cast<const LVITEM*>(lParam);
+        if (!item) {
+            return FALSE;
+        }
+        if (index == -1) {
+            for (int i = 0; i < count; ++i) {
+                setState(i, item->state, item->stateMask);
+            }
+            return TRUE;
+        }
+        if (!valid(index)) {
+            return FALSE;
+        }
+        setState(index, item->state, item->stateMask);
+        return TRUE;
+    }
+    case LVM_GETITEMSTATE:
+        return valid(index) ? static_cast<LRESULT>(items_[static_cast<size_t>(index)].state & static_cast<UINT>(lParam)) : 0;
+    case LVM_GETSELECTEDCOUNT:
+        return std::count_if(items_.begin(), items_.end(), [](const Item& item) { return item.state & LVIS_SELECTED; });
+    case LVM_FINDITEM: {
+        const auto* find = reinterpret_cast<const LVFINDINFO*>(lParam);
+        if (!find) {
+            return -1;
+        }
+        for (int i = index + 1; i < count; ++i) {
+            const Item& item = items_[static_cast<size_t>(i)];
+            if ((find->flags & LVFI_PARAM) && item.data == find->lParam) {
+                return i;
+            }
+            if ((find->flags & LVFI_STRING) && find->psz && wideEqualsNoCase(item.texts[0], find->psz)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    case LVM_ENSUREVISIBLE:
+        return valid(index) ? TRUE : FALSE;
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        DWORD previous = extendedStyle_;
+        DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
+        extendedStyle_ = (extendedStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
+        return previous;
+    }
+    case kUserSelectMessage:
+        if (!valid(index)) {
+            return FALSE;
+        }
+        selectByUser(index);
+        return TRUE;
+    case WM_LBUTTONDOWN: {
+        setFocus(window_);
+        int row = (GET_Y_LPARAM(lParam) - headerHeight()) / kRowHeight;
+        if (GET_Y_LPARAM(lParam) >= headerHeight() && valid(row)) {
+            selectByUser(row);
+        }
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    default:
+        return defWindowProc(window_, message, wParam, lParam);
+    }
+}
+
+}  // namespace plat::ui

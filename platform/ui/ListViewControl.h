@@ -1,0 +1,47 @@
+#pragma once
+// The list view ("SysListView32"): items with sub-item texts, a data word and
+// selection state, in columns; changes of state are told to the parent
+// (LVN_ITEMCHANGED).
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/ControlSupport.h"
+
+namespace plat::ui {
+
+class ListViewControl : public WindowState {
+public:
+    ListViewControl(HWND window, const CREATESTRUCT& create);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    static constexpr int kRowHeight = 16;
+
+private:
+    struct Column {
+        std::u16string text;
+        int width = 0;
+    };
+    struct Item {
+        std::vector<std::u16string> texts;  // [0] is the item's own text
+        LPARAM data = 0;
+        UINT state = 0;
+        int image = 0;
+    };
+    DWORD style() const;
+    bool valid(int index) const { return index >= 0 && index < static_cast<int>(items_.size()); }
+    int insert(const LVITEM& item);
+    void setState(int index, UINT state, UINT mask);
+    std::u16string& text(Item& item, int subItem);
+    LRESULT copyText(int index, LVITEM* item);
+    void selectByUser(int index);
+    int headerHeight() const;
+
+    HWND window_;
+    std::vector<Column> columns_;
+    std::vector<Item> items_;
+    DWORD extendedStyle_ = 0;
+};
+
+}  // namespace plat::ui

@@ -1,0 +1,61 @@
+#pragma once
+// Property sheets: a modal dialog with a tab per page, each page a child
+// dialog made from its template when first shown. OK (the caption's "ok",
+// command IDOK) asks the current page to give up (PSN_KILLACTIVE) and every
+// page made to apply (PSN_APPLY); a page answering PSNRET_INVALID keeps the
+// sheet open on it. Cancel tells the pages PSN_RESET.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Dialog.h"
+
+namespace plat::ui {
+
+struct PROPSHEETPAGE {
+    const DialogTemplate* pResource = nullptr;  // the template, or
+    int templateId = 0;                         // a template of hInstance's resources
+    HINSTANCE hInstance = nullptr;
+    DLGPROC pfnDlgProc = nullptr;
+    LPARAM lParam = 0;
+    const char16_t* pszTitle = nullptr;  // the tab's text; the template's caption when nullptr
+};
+
+using PFNPROPSHEETCALLBACK = int (*)(HWND sheet, UINT message, LPARAM lParam);
+inline constexpr UINT PSCB_INITIALIZED = 1;
+
+struct PROPSHEETHEADER {
+    DWORD dwFlags = 0;
+    HWND hwndParent = nullptr;
+    HINSTANCE hInstance = nullptr;
+    const char16_t* pszCaption = u"";
+    std::vector<PROPSHEETPAGE> pages;
+    UINT nStartPage = 0;
+    PFNPROPSHEETCALLBACK pfnCallback = nullptr;
+};
+
+// The record WM_NOTIFY carries for sheet notifications.
+struct PSHNOTIFY {
+    NMHDR hdr;
+    LPARAM lParam = 0;
+};
+
+inline constexpr UINT PSN_SETACTIVE = static_cast<UINT>(-200);
+inline constexpr UINT PSN_KILLACTIVE = static_cast<UINT>(-201);
+inline constexpr UINT PSN_APPLY = static_cast<UINT>(-202);
+inline constexpr UINT PSN_RESET = static_cast<UINT>(-203);
+inline constexpr LRESULT PSNRET_NOERROR = 0;
+inline constexpr LRESULT PSNRET_INVALID = 1;
+inline constexpr LRESULT PSNRET_INVALID_NOCHANGEPAGE = 2;
+
+inline constexpr UINT PSM_SETCURSEL = WM_USER + 101;
+inline constexpr UINT PSM_CHANGED = WM_USER + 104;
+inline constexpr UINT PSM_UNCHANGED = WM_USER + 109;
+inline constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
+// The id of the sheet's tab control.
+inline constexpr int kPropertySheetTabId = 0x3020;
+
+// Runs the sheet; 1 when closed with OK, 0 with Cancel, -1 when it could not be made.
+INT_PTR propertySheet(const PROPSHEETHEADER& header);
+
+}  // namespace plat::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The tool bar ("ToolbarWindow32"): a row of command buttons (with check
+// buttons and separators) that send WM_COMMAND to the parent. The Pocket PC
+// menu bar is a tool bar at the bottom of its window holding one button per
+// entry of a menu (createMenuBar).
+
+#include <vector>
+
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/ControlSupport.h"
+
+namespace plat::ui {
+
+class ToolBarControl : public WindowState {
+public:
+    ToolBarControl(HWND window, const CREATESTRUCT& create);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    static constexpr int kButtonWidth = 24;
+    static constexpr int kSeparatorWidth = 8;
+    static constexpr int kHeight = 26;
+
+private:
+    int indexOf(int command) const;
+    bool press(int index);
+    int hit(int x) const;
+
+    HWND window_;
+    std::vector<TBBUTTON> buttons_;
+};
+
+// Puts a menu bar at the bottom of `parent` for `menu`: the menu becomes the
+// window's menu (so its commands can be chosen) and each top-level entry a
+// button of the bar. Returns the bar, or nullptr.
+HWND createMenuBar(HWND parent, HMENU menu, int id = 0xFFFF);
+
+}  // namespace plat::ui

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Automation.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/DateTimePickerControl.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/PropertySheet.h"
+#include "platform/ui/ToolBarControl.h"
+#include "platform/ui/Window.h"
+#include "tests/support/DeviceFixture.h"
+
+namespace plat::ui {
+namespace {
+
+struct Seen {
+    std::vector<UINT> notifications;
+    std::vector<int> commands;
+    LRESULT refuseTabChange = FALSE;
+};
+Seen* g_seen = nullptr;
+
+LRESULT hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_seen && message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        g_seen->notifications.push_back(header->code);
+        if (header->code == TCN_SELCHANGING) {
+            return g_seen->refuseTabChange;
+        }
+    }
+    if (g_seen && message == WM_COMMAND) {
+        g_seen->commands.push_back(LOWORD(wParam));
+    }
+    return defWindowProc(window, message, wParam, lParam);
+}
+
+UiScript parse(const char* text) {
+    std::string error;
+    auto script = UiScript::parse(text, error);
+    EXPECT_TRUE(script) << error;
+    return script ? *script : UiScript();
+}
+
+class CommonControlsTest : public velmora::test::DeviceTest {
+protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS windowClass;
+            windowClass.lpfnWndProc = hostProc;
+            windowClass.lpszClassName = u"ControlHost";
+            registerClass(windowClass);
+            registered = true;
+        }
+        g_seen = &seen;
+        host = createWindow(0, u"ControlHost", u"host", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override {
+        destroyAllWindowsOfThread();
+        g_seen = nullptr;
+    }
+    HWND make(const char16_t* cls, DWORD style, int id) {
+        return createWindow(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 200, 100, host,
+                            reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+    }
+    Seen seen;
+    HWND host = nullptr;
+};
+
+TEST_F(CommonControlsTest, TabsAskTheParentBeforeChanging) {
+    HWND tabs = make(WC_TABCONTROL, 0, 50);
+    for (const char16_t* name : {u"Custom", u"Advanced"}) {
+        std::u16string text = name;
+        TCITEM item;
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        sendMessage(tabs, TCM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(sendMessage(tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(sendMessage(tabs, TCM_GETCURSEL, 0, 0), 0);
+    seen.refuseTabChange = TRUE;
+    Automation refused(parse("select 50 1\n"));
+    EXPECT_TRUE(refused.run()) << refused.failure();
+    EXPECT_EQ(sendMessage(tabs, TCM_GETCURSEL, 0, 0), 0);
+    seen.refuseTabChange = FALSE;
+    seen.notifications.clear();
+    Automation allowed(parse("select 50 1\n"));
+    EXPECT_TRUE(allowed.run()) << allowed.failure();
+    EXPECT_EQ(sendMessage(tabs, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(seen.notifications, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+    char16_t buffer[4];
+    TCITEM read;
+    read.mask = TCIF_TEXT;
+    read.pszText = buffer;
+    read.cchTextMax = 4;
+    sendMessage(tabs, TCM_GETITEM, 1, reinterpret_cast<LPARAM>(&read));
+    EXPECT_EQ(std::u16string(buffer), u"Adv");
+}
+
+TEST_F(CommonControlsTest, ListViewItemsSubItemsAndSelection) {
+    HWND list = make(WC_LISTVIEW, LVS_REPORT | LVS_SINGLESEL, 60);
+    for (auto [name, data] : {std::pair{u"Standard", 1}, {u"Admin", 2}, {u"Guest", 3}}) {
+        std::u16string text = name;
+        LVITEM item;
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = 100;
+        item.pszText = text.data();
+        item.lParam = data;
+        sendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    std::u16string level = u"level 2";
+    LVITEM sub;
+    sub.iSubItem = 1;
+    sub.pszText = level.data();
+    sendMessage(list, LVM_SETITEMTEXT, 1, reinterpret_cast<LPARAM>(&sub));
+    char16_t buffer[16];
+    LVITEM read;
+    read.iSubItem = 1;
+    read.pszText = buffer;
+    read.cchTextMax = 16;
+    EXPECT_EQ(sendMessage(list, LVM_GETITEMTEXT, 1, reinterpret_cast<LPARAM>(&read)), 7);
+    EXPECT_EQ(std::u16string(buffer), u"level 2");
+
+    Automation automation(parse("select 60 data=3\nselect 60 text=admin\n"));
+    EXPECT_TRUE(automation.run()) << automation.failure();
+    // Single selection: choosing Admin cleared Guest.
+    EXPECT_EQ(sendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    EXPECT_EQ(sendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    EXPECT_NE(std::find(seen.notifications.begin(), seen.notifications.end(), LVN_ITEMCHANGED), seen.notifications.end());
+    sendMessage(list, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(std::count(seen.notifications.begin(), seen.notifications.end(), LVN_DELETEITEM), 3);
+}
+
+TEST_F(CommonControlsTest, DateTimePickerRefusesNoneWithoutTheStyleAndImpossibleDates) {
+    HWND plain = make(DATETIMEPICK_CLASS, 0, 70);
+    HWND optional = make(DATETIMEPICK_CLASS, DTS_SHOWNONE, 71);
+    SYSTEMTIME day;
+    day.year = 2004;
+    day.month = 2;
+    day.day = 29;
+    EXPECT_EQ(sendMessage(plain, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day)), TRUE);
+    EXPECT_EQ(windowText(plain), u"29.02.2004");
+    SYSTEMTIME bad = day;
+    bad.year = 2003;  // no 29 February
+    EXPECT_EQ(sendMessage(plain, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&bad)), FALSE);
+    EXPECT_EQ(sendMessage(plain, DTM_SETSYSTEMTIME, GDT_NONE, 0), FALSE);
+    SYSTEMTIME out;
+    EXPECT_EQ(sendMessage(plain, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&out)), GDT_VALID);
+    EXPECT_EQ(out.day, 29);
+    EXPECT_EQ(sendMessage(optional, DTM_SETSYSTEMTIME, GDT_NONE, 0), TRUE);
+    EXPECT_EQ(sendMessage(optional, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&out)), GDT_NONE);
+}
+
+TEST_F(CommonControlsTest, StatusBarPartsAndToolBarButtons) {
+    HWND status = make(STATUSCLASSNAME, 0, 80);
+    RECT place;
+    getWindowRect(status, &place);
+    EXPECT_EQ(place.bottom, 320);  // placed along the parent's bottom
+    int edges[] = {100, -1};
+    sendMessage(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    sendMessage(status, SB_SETTEXT, 1, reinterpret_cast<LPARAM>(u"Connected"));
+    char16_t buffer[16];
+    EXPECT_EQ(LOWORD(static_cast<uintptr_t>(sendMessage(status, SB_GETTEXT, 1, reinterpret_cast<LPARAM>(buffer)))), 9);
+    EXPECT_EQ(std::u16string(buffer), u"Connected");
+
+    HWND bar = make(TOOLBARCLASSNAME, 0, 81);
+    TBBUTTON buttons[3];
+    buttons[0].idCommand = 4001;
+    buttons[1].fsStyle = TBSTYLE_SEP;
+    buttons[2].idCommand = 4002;
+    buttons[2].fsStyle = TBSTYLE_CHECK;
+    sendMessage(bar, TB_ADDBUTTONS, 3, reinterpret_cast<LPARAM>(buttons));
+    sendMessage(bar, TB_ENABLEBUTTON, 4001, FALSE);
+    Automation automation(parse("click 4002\n"));
+    EXPECT_TRUE(automation.run()) << automation.failure();
+    EXPECT_EQ(sendMessage(bar, TB_ISBUTTONCHECKED, 4002, 0), TRUE);
+    Automation disabled(parse("click 4001\n"));
+    EXPECT_FALSE(disabled.run());  // a greyed button cannot be pressed
+    sendMessage(bar, WM_LBUTTONUP, 0, pointToLParam(24 + 8 + 3, 5));  // a tap on the second button
+    EXPECT_EQ(seen.commands, (std::vector<int>{4002, 4002}));
+}
+
+TEST_F(CommonControlsTest, MenuBarCommandsRunAfterThePopupIsPrepared) {
+    HMENU menu = createMenu();
+    HMENU go = createPopupMenu();
+    appendMenu(go, MF_STRING, 40001, u"Home");
+    appendMenu(go, MF_STRING | MF_GRAYED, 40002, u"Back");
+    appendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(go), u"Go");
+    ASSERT_TRUE(createMenuBar(host, menu));
+    Automation automation(parse("menu 40001\n"));
+    EXPECT_TRUE(automation.run()) << automation.failure();
+    EXPECT_EQ(seen.commands, (std::vector<int>{40001}));
+    Automation greyed(parse("menu 40002\n"));
+    EXPECT_FALSE(greyed.run());
+    EXPECT_NE(greyed.failure().find("40002"), std::string::npos);
+    destroyMenu(menu);
+}
+
+// Property sheet pages: page 0 refuses to apply while its edit is empty.
+BOOL pageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_APPLY) {
+        bool empty = getDlgCtrlID(getWindow(page, GW_CHILD)) == 301 && getWindowTextLength(getDlgItem(page, 301)) == 0;
+        setWindowLong(page, DWL_MSGRESULT, empty ? PSNRET_INVALID : PSNRET_NOERROR);
+        if (g_seen) {
+            g_seen->notifications.push_back(PSN_APPLY);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(CommonControlsTest, PropertySheetAppliesEveryPageItMade) {
+    DialogTemplate first{3076, u"Custom", WS_POPUP, 0, 0, 0, 0, {{WC_EDIT, 301, u"", 4, 4, 80, 12, WS_TABSTOP}}};
+    DialogTemplate second{3075, u"Advanced", WS_POPUP, 0, 0, 0, 0, {{WC_BUTTON, 302, u"Always encrypt", 4, 4, 80, 12, BS_AUTOCHECKBOX}}};
+    PROPSHEETHEADER header;
+    header.pszCaption = u"Settings";
+    header.pages = {PROPSHEETPAGE{&first, 0, nullptr, pageProc, 0, nullptr},
+                    PROPSHEETPAGE{&second, 0, nullptr, pageProc, 0, nullptr}};
+    // The first OK finds the first page's edit empty: the sheet stays open on
+    // that page until it is filled in.
+    Automation automation(parse(R"(expect-dialog Settings
+select 0x3020 1
+click 302
+click 1
+type 301 proxy
+click 1
+)"));
+    EXPECT_EQ(propertySheet(header), 1);
+    EXPECT_TRUE(automation.succeeded()) << automation.failure();
+    EXPECT_EQ(std::count(seen.notifications.begin(), seen.notifications.end(), PSN_APPLY), 3);
+}
+
+}  // namespace
+}  // namespace plat::ui
