@@ -261,6 +261,8 @@ BOOL CConnProgressDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     // The dialog's only button (id 1) reads "Cancel".
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) && self) {
         self->cancelled_ = true;
+        // Wake a loop that waits for the dial's messages, so it sees the flag.
+        postMessage(dialog, WM_NULL, 0, 0);
         return TRUE;
     }
     return FALSE;
