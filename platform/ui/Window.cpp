@@ -221,6 +221,7 @@ BOOL unregisterClass(std::u16string_view className) {
 }
 
 BOOL getClassInfo(std::u16string_view className, WNDCLASS* out) {
+    ensureStandardClasses();
     auto& t = table();
     std::lock_guard lock(t.mutex);
     auto it = t.classes.find(wideToLower(className));
