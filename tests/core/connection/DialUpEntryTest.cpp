@@ -130,7 +130,7 @@ TEST_F(DialUpEntryTest, ProviderHintAsksForUserAndPassword)
     RasEntry entry;
     EXPECT_NE(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
 
-    expectDialog({IDD_USER_PASSWORD, IDOK, {{IDC_USER, u"me"}, {IDC_PASSWORD, u"mine"}}});
+    expectDialog({IDD_USER_PASSWORD, IDOK, {{IDC_USER, "me"}, {IDC_PASSWORD, "mine"}}});
     ASSERT_TRUE(AddConnection(&status, nullptr));
     RasDialParams params;
     RasPhoneBook::getEntryDialParams(u"QVRConnection", &params);
@@ -151,7 +151,7 @@ TEST_F(DialUpEntryTest, ActiveOverrideWithoutUserAsksAndCancelGives4004)
     DWORD status = 0;
     EXPECT_FALSE(AddConnection(&status, nullptr));
     EXPECT_EQ(status, QVR_ENTRY_FAILED);
-    expectDialog({IDD_USER_PASSWORD, IDOK, {{IDC_USER, u"o"}, {IDC_PASSWORD, u"p"}}});
+    expectDialog({IDD_USER_PASSWORD, IDOK, {{IDC_USER, "o"}, {IDC_PASSWORD, "p"}}});
     ASSERT_TRUE(AddConnection(&status, nullptr));
     RasEntry entry;
     RasPhoneBook::getEntryProperties(u"QVRConnection", &entry);
