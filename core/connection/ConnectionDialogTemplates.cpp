@@ -1,8 +1,11 @@
 #include "core/connection/ConnectionDialogTemplates.h"
 
 #include <map>
+#include <mutex>
 
 #include "core/connection/ConnectionDialogs.h"
+#include "core/services/Language.h"
+#include "core/services/QvrResourceModule.h"
 #include "platform/ui/WindowStyles.h"
 
 using plat::ui::DialogItemTemplate;
@@ -11,6 +14,8 @@ using plat::ui::DialogTemplate;
 namespace {
 
 constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+// The dialogs that show above the calling program.
+constexpr DWORD kTopmost = WS_EX_TOPMOST;
 
 DialogItemTemplate text(int id, const char16_t* value, short x, short y, short cx, short cy)
 {
@@ -33,10 +38,10 @@ const std::map<UINT, DialogTemplate>& templates()
         {IDD_CONN_STATUS,
          {IDD_CONN_STATUS, u"QVRConnection", kPopup, 10, 40, 140, 60,
           {text(-1, u"Status: Connected", 7, 7, 126, 10), button(1, u"Disconnect", 7, 38, BS_DEFPUSHBUTTON),
-           button(2, u"Hide Status", 83, 38)}}},
+           button(2, u"Hide Status", 83, 38)}, kTopmost}},
         {IDD_CONN_PROGRESS,
          {IDD_CONN_PROGRESS, u"QVRConnection Progress", kPopup, 10, 40, 140, 60,
-          {text(IDC_MESSAGE, u"", 7, 7, 126, 20), button(1, u"Cancel", 45, 38)}}},
+          {text(IDC_MESSAGE, u"", 7, 7, 126, 20), button(1, u"Cancel", 45, 38)}, kTopmost}},
         {IDD_SELECT_CONN_TYPE,
          {IDD_SELECT_CONN_TYPE, u"Select Connection", kPopup, 10, 40, 140, 80,
           {text(-1, u"Connection:", 7, 7, 126, 10),
@@ -45,7 +50,7 @@ const std::map<UINT, DialogTemplate>& templates()
         {IDD_ERROR,
          {IDD_ERROR, u"Error", kPopup, 10, 40, 140, 80,
           {text(IDC_ERROR_TEXT, u"", 7, 7, 126, 40), button(IDC_DETAILS, u"Details", 20, 58),
-           button(1, u"OK", 76, 58, BS_DEFPUSHBUTTON)}}},
+           button(1, u"OK", 76, 58, BS_DEFPUSHBUTTON)}, kTopmost}},
         {IDD_USER_PASSWORD,
          {IDD_USER_PASSWORD, u"User", kPopup, 10, 30, 140, 120,
           {text(-1, u"User name:", 7, 7, 126, 10), edit(IDC_USER, 7, 18, 126),
@@ -58,7 +63,7 @@ const std::map<UINT, DialogTemplate>& templates()
           {text(IDC_MESSAGE, u"Please enter your SIM PIN", 7, 7, 126, 18), text(-1, u"PIN:", 7, 28, 30, 10),
            edit(IDC_PIN, 40, 26, 93, ES_PASSWORD | ES_NUMBER),
            {u"Button", IDC_SAVE_PIN, u"Save PIN", 7, 44, 126, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
-           button(1, u"OK", 20, 68, BS_DEFPUSHBUTTON), button(2, u"Cancel", 76, 68)}}},
+           button(1, u"OK", 20, 68, BS_DEFPUSHBUTTON), button(2, u"Cancel", 76, 68)}, kTopmost}},
         {IDD_WRONG_PIN,
          {IDD_WRONG_PIN, u"Warning", kPopup, 10, 40, 140, 80,
           {text(-1, u"Wrong PIN. Please verify and re-enter.", 7, 7, 126, 18), text(-1, u"PIN:", 7, 30, 30, 10),
@@ -71,17 +76,32 @@ const std::map<UINT, DialogTemplate>& templates()
            edit(IDC_NEW_PIN, 40, 44, 93, ES_PASSWORD | ES_NUMBER), button(1, u"OK", 20, 68, BS_DEFPUSHBUTTON),
            button(2, u"Cancel", 76, 68)}}},
         {IDD_COVER,
-         {IDD_COVER, u"Velmora", kPopup, 0, 0, 0, 0,
+         {IDD_COVER, u"Velmora", WS_POPUP | WS_CAPTION, 0, 0, 0, 0,
           {text(-1, u"The connection is in progress. Please do not interrupt the process.", 7, 20, 146, 30),
-           text(-1, u"Connecting...", 7, 56, 146, 10)}}},
+           text(-1, u"Connecting...", 7, 56, 146, 10)}, kTopmost}},
     };
     return all;
 }
 
 }  // namespace
 
-const DialogTemplate* ConnectionDialogTemplate(UINT dialogId)
+void AddConnectionDialogs()
 {
-    auto it = templates().find(dialogId);
-    return it == templates().end() ? nullptr : &it->second;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const auto& [id, dialog] : templates())
+            addQvrDialog(dialog);
+    });
+}
+
+plat::ui::INT_PTR RunConnectionDialog(UINT dialogId, HWND parent, DLGPROC proc, LPARAM param)
+{
+    AddConnectionDialogs();
+    return plat::ui::dialogBoxParam(qvrResourceModule().instance(), int(LocalDialogId(dialogId)), parent, proc, param);
+}
+
+HWND CreateConnectionDialog(UINT dialogId, HWND parent, DLGPROC proc, LPARAM param)
+{
+    AddConnectionDialogs();
+    return plat::ui::createDialogParam(qvrResourceModule().instance(), int(LocalDialogId(dialogId)), parent, proc, param);
 }

@@ -114,14 +114,7 @@ BOOL formProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 int runForm(Form& form)
 {
-    const DialogTemplate* base = ConnectionDialogTemplate(form.dialogId);
-    if (!base)
-        return IDCANCEL;
-    DialogTemplate copy = *base;
-    copy.id = int(LocalDialogId(form.dialogId));
-    if (form.topmost)
-        copy.exStyle |= WS_EX_TOPMOST;
-    INT_PTR result = dialogBoxIndirectParam(nullptr, copy, nullptr, formProcedure, reinterpret_cast<LPARAM>(&form));
+    INT_PTR result = RunConnectionDialog(form.dialogId, nullptr, formProcedure, reinterpret_cast<LPARAM>(&form));
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
@@ -272,10 +265,7 @@ BOOL CConnProgressDlg::Create(HWND parent)
 {
     Destroy();
     cancelled_ = false;
-    DialogTemplate copy = *ConnectionDialogTemplate(IDD_CONN_PROGRESS);
-    copy.id = int(LocalDialogId(IDD_CONN_PROGRESS));
-    copy.exStyle |= WS_EX_TOPMOST;
-    window_ = createDialogIndirectParam(nullptr, copy, parent, procedure, reinterpret_cast<LPARAM>(this));
+    window_ = CreateConnectionDialog(IDD_CONN_PROGRESS, parent, procedure, reinterpret_cast<LPARAM>(this));
     if (!window_)
         return FALSE;
     showWindow(window_, SW_SHOW);

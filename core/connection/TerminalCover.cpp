@@ -76,11 +76,8 @@ void TWindowThread()
     postMessage(terminal, WM_ACTIVATE, WA_INACTIVE, 0);
     GetLog()->LogPrintf(u"Inactivate DONE");
 
-    DialogTemplate copy = *ConnectionDialogTemplate(IDD_COVER);
-    copy.id = int(LocalDialogId(IDD_COVER));
-    copy.exStyle |= WS_EX_TOPMOST;
-    copy.style &= ~WS_VISIBLE;  // shown below, once it is made
-    HWND cover = createDialogIndirectParam(nullptr, copy, nullptr, coverProcedure, 0);
+    // The cover's template is not visible at creation: it is shown below.
+    HWND cover = CreateConnectionDialog(IDD_COVER, nullptr, coverProcedure, 0);
     s.cover = cover;
     HWND bar = nullptr;
     if (cover) {

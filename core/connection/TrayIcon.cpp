@@ -154,10 +154,7 @@ BOOL ShowDisconnectDialog(HWND window, UINT mouseMessage)
     HRASCONN handle = 0;
     if (QVRValidate2(&status, &handle) && status == QVR_STATUS_UP) {
         StatusDialog state;
-        DialogTemplate copy = *ConnectionDialogTemplate(IDD_CONN_STATUS);
-        copy.id = int(LocalDialogId(IDD_CONN_STATUS));
-        copy.exStyle |= WS_EX_TOPMOST;
-        HWND dialog = createDialogIndirectParam(nullptr, copy, window, statusProcedure, reinterpret_cast<LPARAM>(&state));
+        HWND dialog = CreateConnectionDialog(IDD_CONN_STATUS, window, statusProcedure, reinterpret_cast<LPARAM>(&state));
         if (!dialog)
             return FALSE;
         showWindow(dialog, SW_SHOW);

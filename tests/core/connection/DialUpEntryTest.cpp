@@ -4,6 +4,7 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/DialUpEntry.h"
+#include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/telephony/TapiTypes.h"
@@ -209,4 +210,25 @@ TEST(GetIPFromString, ReadsDottedText)
         GetIPFromString(&value, c.text);
         EXPECT_EQ(value, c.value);
     }
+}
+
+TEST_F(DialUpEntryTest, PalmImportHandOverBuildsTheEntry)
+{
+    attachPhone({});
+    CQVRDatabase db;
+    CONN_TYPE cable {};
+    ISP isp {};
+    PHONE phoneRecord {};
+    COUNTRY country {};
+    PROTOCOL protocol {};
+    ASSERT_TRUE(db.GetConnType(&cable, 0, 1));
+    ASSERT_TRUE(db.GetISP(&isp, 0, 1));
+    ASSERT_TRUE(db.GetPhone(&phoneRecord, 0, 1));
+    ASSERT_TRUE(db.GetCountry(&country, 0, 1));
+    ASSERT_TRUE(db.GetProtocol(&protocol, 0, 1));  // GSM
+    EXPECT_EQ(handOverDialUpEntry(&cable, &isp, &phoneRecord, &country, &protocol), 0u);
+    RasEntry entry;
+    ASSERT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
+    EXPECT_EQ(entry.localPhoneNumber, u"0800111222");
+    EXPECT_EQ(handOverDialUpEntry(&cable, nullptr, &phoneRecord, &country, &protocol), DWORD(QVR_ENTRY_BAD_ARGUMENT));
 }
