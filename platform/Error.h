@@ -37,3 +37,10 @@ DWORD lastError();
 void setLastError(DWORD code);
 
 }  // namespace plat
+
+// COM-style result codes, as exported functions of the suite return them.
+using HRESULT = int32_t;
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
+inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
+inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);

@@ -5,13 +5,9 @@
 
 #include <cstdint>
 
+#include "platform/Error.h"
 #include "platform/Types.h"
 #include "platform/gdi/Dib.h"
-
-using HRESULT = int32_t;
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 
 // The two buffers makeNewBitmap hands to its caller: the 52-byte bitmap
 // information header (the 40-byte header followed by the three colour masks)

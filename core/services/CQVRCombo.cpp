@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/services/ControlFont.h"
+#include "core/services/ControlWindows.h"
 #include "core/services/OwnerDrawnCombo.h"
 #include "core/services/QvrResourceModule.h"
 #include "platform/Error.h"
@@ -59,8 +60,7 @@ HRESULT CQVRCombo::create(const RECT& rect, HWND parent, UINT id) {
                                parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
                                qvrResourceModule().instance(), this);
     if (!window) {
-        const DWORD error = plat::lastError();
-        return error ? static_cast<HRESULT>(error) : static_cast<HRESULT>(plat::kErrInvalidParameter);
+        return windowCreationError();
     }
     font_ = createControlFont(7);  // a font that cannot be made is done without
     return S_OK;

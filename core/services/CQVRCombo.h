@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/services/BitmapConversion.h"
+#include "platform/Error.h"
 #include "core/services/CQVRComboList.h"
 #include "platform/gdi/Font.h"
 #include "platform/ui/WindowTypes.h"

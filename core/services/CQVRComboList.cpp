@@ -1,6 +1,7 @@
 #include "core/services/CQVRComboList.h"
 
 #include "core/services/CQVRCombo.h"
+#include "core/services/ControlWindows.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/ui/Window.h"
 
@@ -8,17 +9,8 @@ using namespace plat::ui;
 
 namespace {
 
-WNDPROC listBoxProc() {
-    static const WNDPROC proc = [] {
-        WNDCLASS listClass;
-        return getClassInfo(u"LISTBOX", &listClass) ? listClass.lpfnWndProc : nullptr;
-    }();
-    return proc;
-}
-
 LRESULT callListBox(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    WNDPROC base = listBoxProc();
-    return base ? callWindowProc(base, window, message, wParam, lParam) : defWindowProc(window, message, wParam, lParam);
+    return callStandardClass(u"LISTBOX", window, message, wParam, lParam);
 }
 
 }  // namespace

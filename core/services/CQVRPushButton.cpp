@@ -1,6 +1,7 @@
 #include "core/services/CQVRPushButton.h"
 
 #include "core/services/ControlFont.h"
+#include "core/services/ControlWindows.h"
 #include "platform/Error.h"
 #include "platform/ui/Window.h"
 
@@ -22,8 +23,7 @@ HRESULT CQVRPushButton::create(const RECT& rect, HWND parent, UINT id, const cha
                            rect.height(), parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr,
                            nullptr);
     if (!window_) {
-        const DWORD error = plat::lastError();
-        return error ? static_cast<HRESULT>(error) : static_cast<HRESULT>(plat::kErrInvalidParameter);
+        return windowCreationError();
     }
     if (font_)
         sendMessage(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);

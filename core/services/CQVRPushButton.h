@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/services/BitmapConversion.h"
+#include "platform/Error.h"
 #include "platform/gdi/Font.h"
 #include "platform/ui/WindowTypes.h"
 

@@ -1,7 +1,5 @@
 #include "core/services/OwnerDrawnButtons.h"
 
-#include <new>
-
 #include "core/services/CBtnEx.h"
 #include "core/services/CChkEx.h"
 #include "core/services/CQVRPushButton.h"
@@ -27,20 +25,7 @@ ControlRegistry<CQVRPushButton>& pushButtons() {
 template <typename Control>
 HRESULT createCheck(ControlRegistry<Control>& registry, const RECT* rect, HWND parent, HWND* out, UINT id) {
     plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
-    if (out)
-        *out = nullptr;
-    if (!rect)
-        return E_INVALIDARG;
-    std::unique_ptr<Control> control(new (std::nothrow) Control);
-    if (!control)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = control->create(*rect, parent, id);
-    if (hr != S_OK)
-        return hr;
-    if (out)
-        *out = control->window();
-    registry.add(std::move(control));
-    return S_OK;
+    return registry.create(rect, out, [&](Control& c, const RECT& r) { return c.create(r, parent, id); });
 }
 
 // Hands WM_DRAWITEM and WM_COMMAND to the family's control they concern.
@@ -119,20 +104,8 @@ BOOL chkexSendMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resul
 
 HRESULT qvrPBCreate(const RECT* rect, HWND parent, HWND* out, UINT id, const char16_t* caption) {
     plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
-    if (out)
-        *out = nullptr;
-    if (!rect)
-        return E_INVALIDARG;
-    std::unique_ptr<CQVRPushButton> button(new (std::nothrow) CQVRPushButton);
-    if (!button)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = button->create(*rect, parent, id, caption);
-    if (hr != S_OK)
-        return hr;
-    if (out)
-        *out = button->window();
-    pushButtons().add(std::move(button));
-    return S_OK;
+    return pushButtons().create(rect, out,
+                                [&](CQVRPushButton& b, const RECT& r) { return b.create(r, parent, id, caption); });
 }
 
 HRESULT qvrPBDestroy(HWND window) {

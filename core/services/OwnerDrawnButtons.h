@@ -7,7 +7,7 @@
 // Create: S_OK, E_OUTOFMEMORY, or the system error when the window cannot be
 // made (the out-handle is then nullptr).
 
-#include "core/services/BitmapConversion.h"
+#include "platform/Error.h"
 #include "platform/ui/WindowTypes.h"
 
 extern "C" {

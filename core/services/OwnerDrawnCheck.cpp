@@ -1,24 +1,12 @@
 #include "core/services/OwnerDrawnCheck.h"
 
+#include "core/services/ControlWindows.h"
 #include "platform/Error.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Window.h"
 
 using namespace plat::ui;
-
-namespace {
-
-// The procedure of the standard button class, which the controls extend.
-WNDPROC buttonProc() {
-    static const WNDPROC proc = [] {
-        WNDCLASS buttonClass;
-        return getClassInfo(u"BUTTON", &buttonClass) ? buttonClass.lpfnWndProc : nullptr;
-    }();
-    return proc;
-}
-
-}  // namespace
 
 OwnerDrawnCheck::~OwnerDrawnCheck() {
     if (window_ && isWindow(window_)) {
@@ -33,8 +21,7 @@ HRESULT OwnerDrawnCheck::create(const RECT& given, HWND parent, UINT id) {
     HWND window = createWindow(0, u"BUTTON", u"", windowStyle(), r.left, r.top, r.width(), r.height(), parent,
                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
     if (!window) {
-        const DWORD error = plat::lastError();
-        return error ? static_cast<HRESULT>(error) : static_cast<HRESULT>(plat::kErrInvalidParameter);
+        return windowCreationError();
     }
     window_ = window;
     setWindowLong(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -58,8 +45,7 @@ LRESULT OwnerDrawnCheck::windowProc(HWND window, UINT message, WPARAM wParam, LP
             break;
         }
     }
-    WNDPROC base = buttonProc();
-    return base ? callWindowProc(base, window, message, wParam, lParam) : defWindowProc(window, message, wParam, lParam);
+    return callStandardClass(u"BUTTON", window, message, wParam, lParam);
 }
 
 void OwnerDrawnCheck::setChecked(bool checked) {

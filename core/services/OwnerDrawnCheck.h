@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/services/BitmapConversion.h"
+#include "platform/Error.h"
 #include "platform/ui/WindowTypes.h"
 
 class OwnerDrawnCheck {

@@ -1,7 +1,6 @@
 #include "core/services/OwnerDrawnCombo.h"
 
 #include <algorithm>
-#include <new>
 
 #include "core/services/CQVRCombo.h"
 #include "core/services/ControlRegistry.h"
@@ -20,20 +19,7 @@ extern "C" {
 
 HRESULT qvrComboCreate(const RECT* rect, HWND parent, HWND* out, UINT id) {
     plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
-    if (out)
-        *out = nullptr;
-    if (!rect)
-        return E_INVALIDARG;
-    std::unique_ptr<CQVRCombo> combo(new (std::nothrow) CQVRCombo);
-    if (!combo)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = combo->create(*rect, parent, id);
-    if (hr != S_OK)
-        return hr;
-    if (out)
-        *out = combo->window();
-    combos().add(std::move(combo));
-    return S_OK;
+    return combos().create(rect, out, [&](CQVRCombo& c, const RECT& r) { return c.create(r, parent, id); });
 }
 
 HRESULT qvrComboDestroy(HWND window) {

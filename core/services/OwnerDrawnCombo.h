@@ -3,7 +3,7 @@
 // elements. Combos are kept in a process-wide list and referred to by their
 // window handle. User-interface thread only.
 
-#include "core/services/BitmapConversion.h"
+#include "platform/Error.h"
 #include "platform/ui/WindowTypes.h"
 
 extern "C" {

@@ -1,6 +1,7 @@
 #include "platform/ui/ButtonControl.h"
 
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/ControlPainter.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Painting.h"
 
@@ -138,7 +139,28 @@ LRESULT ButtonControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             paintOwnerDrawn();
             return 0;
         }
-        return defWindowProc(window_, message, wParam, lParam);
+        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+            bool textLeft = getWindowLong(window_, GWL_STYLE) & BS_LEFTTEXT;
+            switch (type()) {
+            case BS_CHECKBOX:
+            case BS_AUTOCHECKBOX:
+            case BS_3STATE:
+            case BS_AUTO3STATE:
+                ControlPainter::checkMark(dc, window_, client, false, check_, textLeft);
+                break;
+            case BS_RADIOBUTTON:
+            case BS_AUTORADIOBUTTON:
+                ControlPainter::checkMark(dc, window_, client, true, check_, textLeft);
+                break;
+            case BS_GROUPBOX:
+                ControlPainter::groupBox(dc, window_, client);
+                break;
+            default:
+                ControlPainter::pushButton(dc, window_, client, pushed_, type() == BS_DEFPUSHBUTTON);
+                break;
+            }
+        });
+        return 0;
     default:
         return defWindowProc(window_, message, wParam, lParam);
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/ControlPainter.h"
 #include "platform/ui/UserSelect.h"
 
 namespace plat::ui {
@@ -177,6 +179,12 @@ LRESULT ComboBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS | (hasEdit() ? DLGC_HASSETSEL : 0);
+    case WM_PAINT:
+        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+            RECT box{0, 0, client.right, std::min<LONG>(client.bottom, itemHeight_ + 4)};
+            ControlPainter::dropDown(dc, window_, box, editText_);
+        });
+        return 0;
     default:
         return defWindowProc(window_, message, wParam, lParam);
     }

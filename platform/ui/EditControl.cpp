@@ -4,7 +4,9 @@
 
 #include "platform/text/WideText.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/ControlPainter.h"
 
 namespace plat::ui {
 
@@ -332,6 +334,18 @@ LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multiLine() ? DLGC_WANTALLKEYS : 0);
+    case WM_PAINT:
+        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+            dc->fillRect(client, gdi::kWhite);
+            if (getWindowLong(window_, GWL_STYLE) & WS_BORDER) {
+                ControlPainter::frame(dc, client);
+            }
+            DWORD align = style() & 0x3;
+            UINT format = align == ES_CENTER ? gdi::DT_CENTER : align == ES_RIGHT ? gdi::DT_RIGHT : gdi::DT_LEFT;
+            format |= multiLine() ? gdi::DT_WORDBREAK : (gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+            ControlPainter::text(dc, window_, displayText(), gdi::inflateRect(client, -2, -1), format);
+        });
+        return 0;
     default:
         return defWindowProc(window_, message, wParam, lParam);
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/ControlPainter.h"
 #include "platform/ui/UserSelect.h"
 
 namespace plat::ui {
@@ -199,6 +201,21 @@ LRESULT ListBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_PAINT:
+        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+            dc->fillRect(client, gdi::kWhite);
+            std::vector<std::u16string> texts;
+            std::vector<bool> selected;
+            for (int i = 0; i < items_.count(); ++i) {
+                texts.push_back(items_.at(i).text);
+                selected.push_back(multiple() ? items_.at(i).selected : i == current_);
+            }
+            ControlPainter::rows(dc, client, texts, selected, top_, itemHeight_);
+            if (getWindowLong(window_, GWL_STYLE) & WS_BORDER) {
+                ControlPainter::frame(dc, client);
+            }
+        });
+        return 0;
     default:
         return defWindowProc(window_, message, wParam, lParam);
     }

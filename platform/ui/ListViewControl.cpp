@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/text/WideText.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/ControlPainter.h"
 #include "platform/ui/UserSelect.h"
 
 namespace plat::ui {
@@ -278,6 +280,26 @@ LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
+    case WM_PAINT:
+        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+            dc->fillRect(client, gdi::kWhite);
+            int header = headerHeight();
+            if (header) {
+                std::vector<std::u16string> titles;
+                for (const auto& column : columns_) {
+                    titles.push_back(column.text);
+                }
+                ControlPainter::tabs(dc, RECT{0, 0, client.right, header}, titles, -1);
+            }
+            std::vector<std::u16string> texts;
+            std::vector<bool> selected;
+            for (const auto& item : items_) {
+                texts.push_back(item.texts.empty() ? std::u16string() : item.texts[0]);
+                selected.push_back(item.state & LVIS_SELECTED);
+            }
+            ControlPainter::rows(dc, RECT{0, header, client.right, client.bottom}, texts, selected, 0, kRowHeight);
+        });
+        return 0;
     default:
         return defWindowProc(window_, message, wParam, lParam);
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/ControlPainter.h"
 
 namespace plat::ui {
 
@@ -56,6 +58,11 @@ LRESULT ProgressControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case PBM_GETPOS:
         return position_;
+    case WM_PAINT:
+        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+            ControlPainter::progress(dc, client, low_, high_, position_);
+        });
+        return 0;
     default:
         return defWindowProc(window_, message, wParam, lParam);
     }

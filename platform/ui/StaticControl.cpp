@@ -1,6 +1,8 @@
 #include "platform/ui/StaticControl.h"
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/ControlPainter.h"
 
 namespace plat::ui {
 
@@ -23,6 +25,13 @@ LRESULT StaticControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_PAINT:
+        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+            DWORD kind = static_cast<DWORD>(getWindowLong(window_, GWL_STYLE)) & 0x1F;
+            UINT format = kind == SS_CENTER ? gdi::DT_CENTER : kind == SS_RIGHT ? gdi::DT_RIGHT : gdi::DT_LEFT;
+            ControlPainter::text(dc, window_, windowText(window_), client, format | gdi::DT_WORDBREAK);
+        });
+        return 0;
     default:
         return defWindowProc(window_, message, wParam, lParam);
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/ControlPainter.h"
 #include "platform/ui/UserSelect.h"
 
 namespace plat::ui {
@@ -149,6 +151,15 @@ LRESULT TabControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_PAINT:
+        ControlPainter::paint(window_, [this](HDC dc, const RECT&) {
+            std::vector<std::u16string> labels;
+            for (const auto& tab : tabs_) {
+                labels.push_back(tab.text);
+            }
+            ControlPainter::tabs(dc, strip(), labels, current_);
+        });
+        return 0;
     default:
         return defWindowProc(window_, message, wParam, lParam);
     }

@@ -1,5 +1,6 @@
 #include "platform/ui/ToolBarControl.h"
 
+#include "platform/ui/ControlPainter.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UserSelect.h"
 
@@ -110,6 +111,18 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return press(index) ? TRUE : FALSE;
     case WM_LBUTTONUP:
         press(hit(GET_X_LPARAM(lParam)));
+        return 0;
+    case WM_PAINT:
+        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+            std::vector<std::pair<int, bool>> shown;
+            for (const auto& button : buttons_) {
+                if (!(button.fsState & TBSTATE_HIDDEN)) {
+                    shown.push_back({(button.fsStyle & TBSTYLE_SEP) ? kSeparatorWidth : kButtonWidth,
+                                     (button.fsState & TBSTATE_ENABLED) != 0});
+                }
+            }
+            ControlPainter::toolButtons(dc, client, shown);
+        });
         return 0;
     default:
         return defWindowProc(window_, message, wParam, lParam);

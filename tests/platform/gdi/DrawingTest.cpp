@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
@@ -136,6 +138,27 @@ TEST_F(DrawingTest, BitBltAndStretchBltCopyBetweenContexts) {
 
     dc.bitBlt(0, 0, 2, 2, *memory, 0, 0, DSTINVERT);
     EXPECT_EQ(surface->pixel(0, 0), kBlack);
+}
+
+TEST_F(DrawingTest, RecordsTheDrawingCallsBesideThePixels) {
+    std::vector<std::string> calls;
+    dc.setRecorder([&calls](const std::string& line) { calls.push_back(line); });
+    dc.fillRect(RECT{1, 2, 3, 4}, kRed);
+    dc.rectangle(0, 0, 5, 5);
+    dc.setTextColor(kBlue);
+    dc.textOut(2, 3, u"Hi \"you\"");
+    RECT r{0, 0, 40, 20};
+    dc.drawText(u"one", r, DT_SINGLELINE | DT_CENTER);
+    dc.moveTo(0, 0);
+    dc.lineTo(4, 4);
+    dc.setRecorder(nullptr);
+    dc.fillRect(RECT{1, 2, 3, 4}, kRed);
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0], "fillRect 1,2,3,4 #ff0000");
+    EXPECT_EQ(calls[1], "rectangle 0,0,5,5");
+    EXPECT_EQ(calls[2], "text 2,3 #0000ff \"Hi \\u0022you\\u0022\"");
+    EXPECT_EQ(calls[3], "drawText 0,0,40,20 fmt=33");
+    EXPECT_EQ(calls[4], "line 0,0,4,4");
 }
 
 TEST(SurfaceTest, SavesPng) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/SystemColors.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/ResourceModule.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -174,6 +178,39 @@ TEST_F(DialogAutomationTest, ResourceModulesServeStringsAndSayWhichExist) {
     EXPECT_EQ(ResourceModule::find(u"testmodule"), &module);
     ResourceModule::Scope scope(&module);
     EXPECT_EQ(loadString(nullptr, 75), u"Cut");
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(DialogAutomationTest, TheScreenShowsTheDialogAndAScriptSavesIt) {
+    Values values;
+    HWND dialog = createDialogIndirectParam(nullptr, settingsTemplate(), nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
+    ASSERT_TRUE(dialog);
+    auto screen = captureScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->width(), 240);
+    EXPECT_EQ(screen->height(), 320);
+    // The middle of the OK button shows the button face; left of the edit box's
+    // text the edit is white; its frame is black.
+    RECT ok;
+    getWindowRect(getDlgItem(dialog, IDOK), &ok);
+    EXPECT_EQ(screen->pixel(ok.left + 2, (ok.top + ok.bottom) / 2), gdi::sysColor(gdi::COLOR_BTNFACE));
+    RECT edit;
+    getWindowRect(getDlgItem(dialog, kName), &edit);
+    EXPECT_EQ(screen->pixel(edit.left, edit.top), gdi::kBlack);
+    EXPECT_EQ(screen->pixel(edit.right - 2, edit.top + 2), gdi::kWhite);
+
+    auto file = device.path() / "shot.png";
+    Automation automation(script(("type 1001 screen\nscreenshot " + file.string() + "\n").c_str()));
+    EXPECT_TRUE(automation.run()) << automation.failure();
+    std::ifstream in(file, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+#include "platform/ui/ControlPainter.h"
+
+#include <algorithm>
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/SystemColors.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/Painting.h"
+#include "platform/ui/Window.h"
+
+namespace plat::ui {
+
+using namespace plat::gdi;
+
+void ControlPainter::paint(HWND window, const std::function<void(HDC, const RECT&)>& paint) {
+    PAINTSTRUCT ps;
+    HDC dc = beginPaint(window, &ps);
+    if (dc) {
+        RECT client;
+        getClientRect(window, &client);
+        paint(dc, client);
+    }
+    endPaint(window, &ps);
+}
+
+void ControlPainter::frame(HDC dc, const RECT& r) {
+    dc->save();
+    dc->selectPen(createPen(PS_SOLID, 1, kBlack));
+    dc->selectBrush(hollowBrush());
+    dc->rectangle(r);
+    dc->restore();
+}
+
+void ControlPainter::text(HDC dc, HWND window, std::u16string_view shown, RECT r, UINT format) {
+    dc->save();
+    dc->setBkMode(TRANSPARENT);
+    dc->setTextColor(isWindowEnabled(window) ? sysColor(COLOR_WINDOWTEXT) : sysColor(COLOR_GRAYTEXT));
+    dc->drawText(shown, r, format | DT_NOPREFIX);
+    dc->restore();
+}
+
+void ControlPainter::pushButton(HDC dc, HWND window, const RECT& client, bool pushed, bool isDefault) {
+    dc->fillRect(client, pushed ? sysColor(COLOR_HIGHLIGHT) : sysColor(COLOR_BTNFACE));
+    frame(dc, client);
+    if (isDefault) {
+        frame(dc, inflateRect(client, -1, -1));
+    }
+    dc->save();
+    if (pushed) {
+        dc->setTextColor(sysColor(COLOR_HIGHLIGHTTEXT));
+    }
+    text(dc, window, windowText(window), client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc->restore();
+}
+
+void ControlPainter::checkMark(HDC dc, HWND window, const RECT& client, bool radio, WPARAM state, bool textLeft) {
+    const LONG box = 11;
+    LONG top = (client.bottom - box) / 2;
+    LONG left = textLeft ? client.right - box : 0;
+    RECT mark{left, top, left + box, top + box};
+    dc->fillRect(mark, kWhite);
+    frame(dc, mark);
+    if (state == BST_CHECKED) {
+        dc->fillRect(inflateRect(mark, radio ? -3 : -2, radio ? -3 : -2), kBlack);
+    } else if (state == BST_INDETERMINATE) {
+        dc->fillRect(inflateRect(mark, -2, -2), sysColor(COLOR_GRAYTEXT));
+    }
+    RECT label = textLeft ? RECT{0, 0, left - 3, client.bottom} : RECT{box + 4, 0, client.right, client.bottom};
+    text(dc, window, windowText(window), label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void ControlPainter::groupBox(HDC dc, HWND window, const RECT& client) {
+    frame(dc, RECT{0, 6, client.right, client.bottom});
+    std::u16string label = windowText(window);
+    if (!label.empty()) {
+        SIZE extent = dc->textExtent(label);
+        RECT r{6, 0, 6 + extent.cx + 4, extent.cy};
+        dc->fillRect(r, sysColor(COLOR_WINDOW));
+        text(dc, window, label, RECT{8, 0, client.right, extent.cy}, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    }
+}
+
+void ControlPainter::rows(HDC dc, const RECT& area, const std::vector<std::u16string>& texts,
+                          const std::vector<bool>& selected, int top, int rowHeight) {
+    dc->save();
+    dc->setBkMode(TRANSPARENT);
+    LONG y = area.top;
+    for (size_t i = static_cast<size_t>(std::max(top, 0)); i < texts.size() && y < area.bottom; ++i, y += rowHeight) {
+        RECT row{area.left, y, area.right, y + rowHeight};
+        bool on = i < selected.size() && selected[i];
+        if (on) {
+            dc->fillRect(row, sysColor(COLOR_HIGHLIGHT));
+        }
+        dc->setTextColor(on ? sysColor(COLOR_HIGHLIGHTTEXT) : sysColor(COLOR_WINDOWTEXT));
+        RECT textArea = inflateRect(row, -2, 0);
+        dc->drawText(texts[i], textArea, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    dc->restore();
+}
+
+void ControlPainter::dropDown(HDC dc, HWND window, const RECT& client, std::u16string_view shown) {
+    dc->fillRect(client, kWhite);
+    frame(dc, client);
+    LONG arrowLeft = client.right - 13;
+    RECT textArea{3, 0, arrowLeft - 2, client.bottom};
+    text(dc, window, shown, textArea, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    LONG middle = client.bottom / 2;
+    POINT arrow[] = {{arrowLeft + 2, middle - 2}, {arrowLeft + 9, middle - 2}, {arrowLeft + 5, middle + 2}};
+    dc->save();
+    dc->selectBrush(createSolidBrush(kBlack));
+    dc->polygon(arrow, 3);
+    dc->restore();
+}
+
+void ControlPainter::progress(HDC dc, const RECT& client, int low, int high, int position) {
+    dc->fillRect(client, kWhite);
+    frame(dc, client);
+    int span = std::max(1, high - low);
+    LONG filled = static_cast<LONG>((client.right - 2) * static_cast<int64_t>(position - low) / span);
+    dc->fillRect(RECT{1, 1, 1 + std::max<LONG>(0, filled), client.bottom - 1}, sysColor(COLOR_HIGHLIGHT));
+}
+
+void ControlPainter::tabs(HDC dc, const RECT& strip, const std::vector<std::u16string>& labels, int current) {
+    if (labels.empty()) {
+        return;
+    }
+    LONG width = (strip.right - strip.left) / static_cast<LONG>(labels.size());
+    dc->save();
+    dc->setBkMode(TRANSPARENT);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        RECT tab{strip.left + width * static_cast<LONG>(i), strip.top, strip.left + width * static_cast<LONG>(i + 1), strip.bottom};
+        bool on = static_cast<int>(i) == current;
+        dc->fillRect(tab, on ? kWhite : sysColor(COLOR_BTNFACE));
+        frame(dc, tab);
+        dc->setTextColor(sysColor(COLOR_WINDOWTEXT));
+        RECT label = tab;
+        dc->drawText(labels[i], label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    dc->restore();
+}
+
+void ControlPainter::toolButtons(HDC dc, const RECT& client, const std::vector<std::pair<int, bool>>& widthsEnabled) {
+    dc->fillRect(client, sysColor(COLOR_BTNFACE));
+    LONG left = 0;
+    for (const auto& [width, enabled] : widthsEnabled) {
+        if (width > 8) {
+            RECT button{left + 1, 1, left + width - 1, client.bottom - 1};
+            frame(dc, button);
+            if (!enabled) {
+                dc->fillRect(inflateRect(button, -1, -1), sysColor(COLOR_GRAYTEXT));
+            }
+        }
+        left += width;
+    }
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,34 @@
+#pragma once
+// How the standard controls look: each control's WM_PAINT draws through these,
+// so that a screenshot of the device screen shows the dialogs as a user
+// would see them.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/WindowTypes.h"
+
+namespace plat::ui {
+
+class ControlPainter {
+public:
+    // Runs `paint` between beginPaint and endPaint with the client rectangle.
+    static void paint(HWND window, const std::function<void(HDC, const RECT&)>& paint);
+
+    static void frame(HDC dc, const RECT& r);
+    // Text in a rectangle with DrawText flags; greyed when the control is disabled.
+    static void text(HDC dc, HWND window, std::u16string_view text, RECT r, UINT format);
+    static void pushButton(HDC dc, HWND window, const RECT& client, bool pushed, bool isDefault);
+    static void checkMark(HDC dc, HWND window, const RECT& client, bool radio, WPARAM state, bool textLeft);
+    static void groupBox(HDC dc, HWND window, const RECT& client);
+    // Rows of text from `top` on; the selected rows highlighted.
+    static void rows(HDC dc, const RECT& area, const std::vector<std::u16string>& texts,
+                     const std::vector<bool>& selected, int top, int rowHeight);
+    static void dropDown(HDC dc, HWND window, const RECT& client, std::u16string_view shown);
+    static void progress(HDC dc, const RECT& client, int low, int high, int position);
+    static void tabs(HDC dc, const RECT& strip, const std::vector<std::u16string>& labels, int current);
+    static void toolButtons(HDC dc, const RECT& client, const std::vector<std::pair<int, bool>>& widthsEnabled);
+};
+
+}  // namespace plat::ui
