@@ -52,8 +52,10 @@ TEST(PalmBitmapTest, ConvertsEachDepthWithItsColourTable) {
     // 4-bit: levels 0, 5 and 15.
     EXPECT_EQ(pixelsOf(palmBitmap(3, 1, 2, 4, {0x05, 0xF0})), (std::vector<uint32_t>{0xFFFFFF, 0xAAAAAA, 0x000000}));
     // 8-bit without a page table: the Palm OS palette.
-    EXPECT_EQ(pixelsOf(palmBitmap(4, 1, 4, 8, {0, 5, 215, 230})),
-              (std::vector<uint32_t>{0xFFFFFF, 0xFF00FF, 0x000000, 0x008080}));
+    EXPECT_EQ(pixelsOf(palmBitmap(4, 1, 4, 8, {0, 5, 215, 227})),
+              (std::vector<uint32_t>{0xFFFFFF, 0xFF00FF, 0x000000, 0x808080}));
+    EXPECT_EQ(pixelsOf(palmBitmap(4, 1, 4, 8, {6, 216, 231, 232})),
+              (std::vector<uint32_t>{0xFFFFCC, 0x111111, 0x008080, 0x000000}));
     // 16-bit big-endian 5-6-5, odd width (rounded up to even inside).
     EXPECT_EQ(pixelsOf(palmBitmap(3, 1, 6, 16, {0xF8, 0x00, 0x07, 0xE0, 0x00, 0x1F})),
               (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF}));
