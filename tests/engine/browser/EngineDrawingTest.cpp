@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "engine/browser/ColorTables.h"
@@ -218,6 +219,26 @@ TEST_F(DrawingLayerTest, BitmapsAreCopiedUnscaledAndClippedToTheRectangle) {
     const auto deep = palmBitmap(2, 1, 2, 1, {0xFF, 0xFF});
     drawBitmap(&surface, deep.data(), deep.size(), RECT{0, 0, 10, 10});
     EXPECT_EQ(image->pixel(0, 0), kWhite);  // 1-bit: nothing drawn
+}
+
+TEST(FontTableTest, MeasuringFromSeveralThreadsAgrees) {
+    // Layout measures on the thread that delivers a page while painting
+    // measures on the user-interface thread.
+    LONG expected = 0;
+    measureText(nullptr, 0, kDefaultFontIndex, "Velmora mobile", -1, &expected, nullptr);
+    std::vector<std::thread> threads;
+    std::vector<LONG> widths(6, 0);
+    for (size_t t = 0; t < widths.size(); ++t)
+        threads.emplace_back([&widths, t] {
+            for (int i = 0; i < 40; ++i) {
+                FontTable::instance().select(static_cast<int>(i % 51), i % 2 == 0)->textExtent(u"\u00e4\u00f6\u00fc xyz");
+                measureText(nullptr, 0, kDefaultFontIndex, "Velmora mobile", -1, &widths[t], nullptr);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (LONG w : widths)
+        EXPECT_EQ(w, expected);
 }
 
 class EngineResourcesTest : public velmora::test::DeviceTest {};
