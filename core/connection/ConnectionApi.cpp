@@ -63,13 +63,6 @@ bool hasQVRConnectionEntry()
     return RasPhoneBook::getEntryDialParams(kQVRConnectionEntry, &params) == 0;
 }
 
-// Whether this connection is the suite's own dial-up connection.
-bool isOwnConnection(HRASCONN connection)
-{
-    std::optional<RasConnectionRow> row = RasConnectionTable::find(connection);
-    return row && row->entryName == kQVRConnectionEntry;
-}
-
 void runProxyProbeOnce()
 {
     {
@@ -89,6 +82,12 @@ void runProxyProbe()
 }
 
 }  // namespace
+
+BOOL IsOwnConnection(HRASCONN connection)
+{
+    std::optional<RasConnectionRow> row = RasConnectionTable::find(connection);
+    return row && row->entryName == kQVRConnectionEntry ? TRUE : FALSE;
+}
 
 std::u16string ReachCheckHost()
 {
@@ -381,7 +380,7 @@ BOOL QVRDisconnect(HRASCONN connection, DWORD* status)
         *status = QVR_STATUS_BAD_HANDLE;
         return FALSE;
     }
-    if (!isOwnConnection(connection)) {
+    if (!IsOwnConnection(connection)) {
         GetLog()->LogPrintf(u"not the suite's connection: left up");
         *status = QVR_STATUS_FAILURE;
         return FALSE;

@@ -18,6 +18,8 @@ BOOL QVRConnect(HRASCONN* connection, HWND window, DWORD* status, const char16_t
                 DWORD replyLength, DWORD validate, DWORD showProgress);
 
 BOOL QVRValidate(DWORD* status);
+// Whether the connection is the suite's own (its entry is QVRConnection).
+BOOL IsOwnConnection(HRASCONN connection);
 BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const char16_t* initText,
                     char16_t* reply, DWORD replyLength, BOOL validate, BOOL showProgress);
 DWORD GetActiveConnectionCount();

@@ -1,77 +1,28 @@
 #include "core/connection/ConnectionDialogs.h"
 
-#include <mutex>
+#include <vector>
 
 #include "core/connection/AtReply.h"
+#include "core/connection/ConnectionDialogTemplates.h"
+#include "core/connection/ConnectionForm.h"
 #include "core/connection/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/SecretValue.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
+
+using namespace plat::ui;
 
 namespace {
 
 constexpr char16_t kConnectionKey[] = u"SOFTWARE\\Velmora\\Connection";
-constexpr UINT IDS_NO_DETAILS = 49;
-
-std::mutex g_hostMutex;
-ModalDialogHost g_host = nullptr;
 
 }  // namespace
-
-std::u16string ModalDialogRun::text(int id) const
-{
-    for (const Field& f : fields) {
-        if (f.id == id)
-            return f.text;
-    }
-    return {};
-}
-
-bool ModalDialogRun::checked(int id) const
-{
-    for (const Field& f : fields) {
-        if (f.id == id)
-            return f.checked;
-    }
-    return false;
-}
-
-void ModalDialogRun::set(int id, std::u16string text, bool checked)
-{
-    for (Field& f : fields) {
-        if (f.id == id) {
-            f.text = std::move(text);
-            f.checked = checked;
-            return;
-        }
-    }
-    fields.push_back({id, std::move(text), checked});
-}
-
-void SetModalDialogHost(ModalDialogHost host)
-{
-    std::lock_guard<std::mutex> lock(g_hostMutex);
-    g_host = host;
-}
-
-int RunModalDialog(ModalDialogRun& run)
-{
-    ModalDialogHost host;
-    {
-        std::lock_guard<std::mutex> lock(g_hostMutex);
-        host = g_host;
-    }
-    if (!host) {
-        GetLog()->LogPrintf(u"dialog %u cannot be shown", run.templateId);
-        run.result = IDCANCEL;
-        return IDCANCEL;
-    }
-    run.result = host(run);
-    return run.result;
-}
 
 BOOL LoadSavedPin(std::u16string* pin)
 {
@@ -95,12 +46,11 @@ BOOL SavePin(const std::u16string& pin)
 
 int CErrorDlg::DoModal()
 {
-    ModalDialogRun run;
-    run.templateId = LocalDialogId(IDD_ERROR);
-    run.caption = u"Error";
-    run.set(IDC_ERROR_TEXT, m_message);
-    run.set(IDC_DETAILS, m_details.empty() ? LoadLocalString(IDS_NO_DETAILS) : m_details);
-    return RunModalDialog(run);
+    ConnectionForm form;
+    form.dialogId = IDD_ERROR;
+    form.field(IDC_ERROR_TEXT).text = m_message;
+    form.details = m_details;
+    return form.run();
 }
 
 void ShowErrorDialog(UINT stringId, const std::u16string& details)
@@ -113,93 +63,144 @@ void ShowErrorDialog(UINT stringId, const std::u16string& details)
 
 int CSimPinDlg::DoModal()
 {
-    ModalDialogRun run;
-    run.templateId = LocalDialogId(IDD_SIM_PIN);
-    run.caption = u"Sim Card PIN";
+    ConnectionForm form;
+    form.dialogId = IDD_SIM_PIN;
     std::u16string saved;
     bool haveSaved = LoadSavedPin(&saved) && !saved.empty();
     if (!m_message.empty())
-        run.set(IDC_MESSAGE, m_message);
-    run.set(IDC_PIN, haveSaved ? saved : u"");
-    run.set(IDC_SAVE_PIN, u"", haveSaved);
-    if (RunModalDialog(run) != IDOK)
+        form.field(IDC_MESSAGE).text = m_message;
+    form.field(IDC_PIN).text = haveSaved ? saved : u"";
+    ConnectionForm::Field& save = form.field(IDC_SAVE_PIN);
+    save.checkBox = true;
+    save.checked = haveSaved;
+    if (form.run() != IDOK)
         return IDCANCEL;
-    m_pin = run.text(IDC_PIN);
-    m_savePin = run.checked(IDC_SAVE_PIN);
-    // A PIN is saved only as digits; unchecking forgets a saved one.
+    m_pin = form.field(IDC_PIN).text;
+    m_savePin = form.field(IDC_SAVE_PIN).checked;
+    // A PIN is saved only as digits; a cleared Save PIN forgets a saved one.
     SavePin(m_savePin && IsValidPin(m_pin) ? m_pin : u"");
     return IDOK;
 }
 
 int CWrongPinDlg::DoModal()
 {
-    ModalDialogRun run;
-    run.templateId = LocalDialogId(IDD_WRONG_PIN);
-    run.caption = u"Warning";
-    run.set(IDC_PIN, u"");
-    if (RunModalDialog(run) != IDOK)
+    ConnectionForm form;
+    form.dialogId = IDD_WRONG_PIN;
+    form.field(IDC_PIN);
+    if (form.run() != IDOK)
         return IDCANCEL;
-    m_pin = run.text(IDC_PIN);
+    m_pin = form.field(IDC_PIN).text;
     return IDOK;
 }
 
 int CPukDlg::DoModal()
 {
-    ModalDialogRun run;
-    run.templateId = LocalDialogId(IDD_PUK);
-    run.caption = u"PUK";
-    run.set(IDC_PIN, u"");
-    run.set(IDC_NEW_PIN, u"");
-    if (RunModalDialog(run) != IDOK)
+    ConnectionForm form;
+    form.dialogId = IDD_PUK;
+    form.field(IDC_PIN);
+    form.field(IDC_NEW_PIN);
+    if (form.run() != IDOK)
         return IDCANCEL;
-    m_puk = run.text(IDC_PIN);
-    m_newPin = run.text(IDC_NEW_PIN);
+    m_puk = form.field(IDC_PIN).text;
+    m_newPin = form.field(IDC_NEW_PIN).text;
     return IDOK;
 }
 
-int CUserPwdDlg::DoModal()
+int CUserPasswordDlg::DoModal()
 {
-    ModalDialogRun run;
-    run.templateId = LocalDialogId(IDD_USER_PASSWORD);
-    run.caption = u"User";
-    run.set(IDC_USER, m_userHint);
-    run.set(IDC_PASSWORD, m_passwordHint);
-    if (RunModalDialog(run) != IDOK)
+    ConnectionForm form;
+    form.dialogId = IDD_USER_PASSWORD;
+    form.field(IDC_USER).text = m_userHint;
+    form.field(IDC_PASSWORD).text = m_passwordHint;
+    form.field(IDC_USER_HINT).text = m_userHint;
+    form.field(IDC_PASSWORD_HINT).text = m_passwordHint;
+    if (form.run() != IDOK)
         return IDCANCEL;
-    m_user = run.text(IDC_USER);
-    m_password = run.text(IDC_PASSWORD);
+    m_user = form.field(IDC_USER).text;
+    m_password = form.field(IDC_PASSWORD).text;
     return IDOK;
 }
 
 int CSelectConnTypeDlg::DoModal()
 {
-    ModalDialogRun run;
-    run.templateId = LocalDialogId(IDD_SELECT_CONN_TYPE);
-    run.caption = u"Select Connection";
+    ConnectionForm form;
+    form.dialogId = IDD_SELECT_CONN_TYPE;
+    form.listId = IDC_CONN_TYPE;
     TapiHelp::Modems modems;
     CQVRDatabase db;
     WORD count = db.GetRecordCount(ELEM_CONN_TYPE);
-    std::u16string items;
-    LONG first = -1;
-    bool current = false;
     for (WORD i = 0; count != CQVRDatabase::kCountUnavailable && i < count; ++i) {
         CONN_TYPE record {};
         if (!db.GetConnType(&record, i, 1))
             continue;
         if (!modems.isValid(record.deviceCode) || record.deviceCode == TapiHelp::kBuiltInPhoneModemCode)
             continue;
-        if (first < 0)
-            first = LONG(record.id);
-        current = current || LONG(record.id) == m_connTypeId;
+        if (LONG(record.id) == m_connTypeId)
+            form.selection = int(form.items.size());
+        form.items.emplace_back(record.name, LONG(record.id));
     }
-    run.set(IDC_CONN_TYPE, std::u16string());
-    LONG selected = current ? m_connTypeId : first;
-    if (RunModalDialog(run) != IDOK)
+    if (form.selection < 0 && !form.items.empty())
+        form.selection = 0;
+    if (form.run() != IDOK || form.chosen < 0)
         return IDCANCEL;
-    if (selected < 0)
-        return IDCANCEL;  // nothing to choose: OK does nothing
-    m_connTypeId = selected;
+    m_connTypeId = form.chosen;
     return IDOK;
+}
+
+BOOL CConnProgressDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CConnProgressDlg*>(getWindowLong(dialog, DWL_USER));
+    if (message == WM_INITDIALOG) {
+        setWindowLong(dialog, DWL_USER, lParam);
+        return TRUE;
+    }
+    // The dialog's only button (id 1) reads "Cancel".
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) && self) {
+        self->cancelled_ = true;
+        // Wake a loop that waits for the dial's messages, so it sees the flag.
+        postMessage(dialog, WM_NULL, 0, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CConnProgressDlg::Create(HWND parent)
+{
+    Destroy();
+    cancelled_ = false;
+    window_ = CreateConnectionDialog(IDD_CONN_PROGRESS, parent, procedure, reinterpret_cast<LPARAM>(this));
+    if (!window_)
+        return FALSE;
+    showWindow(window_, SW_SHOW);
+    setWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    setActiveWindow(window_);
+    return TRUE;
+}
+
+void CConnProgressDlg::SetStatus(UINT stringId)
+{
+    std::u16string text = LoadLocalString(stringId);
+    if (!text.empty())
+        SetStatusText(text);
+}
+
+void CConnProgressDlg::SetStatusText(const std::u16string& text)
+{
+    if (window_)
+        setDlgItemText(window_, IDC_MESSAGE, text);
+}
+
+BOOL CConnProgressDlg::IsDialogMessage(MSG* msg)
+{
+    return window_ ? isDialogMessage(window_, msg) : FALSE;
+}
+
+void CConnProgressDlg::Destroy()
+{
+    if (window_) {
+        destroyWindow(window_);
+        window_ = nullptr;
+    }
 }
 
 CConnProgressDlg::~CConnProgressDlg()

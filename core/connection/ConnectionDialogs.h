@@ -10,6 +10,7 @@
 
 #include "platform/Types.h"
 #include "platform/ui/WindowMessages.h"
+#include "platform/ui/WindowTypes.h"
 
 // Dialog ids (English copies).
 enum ConnectionDialogId : UINT {
@@ -19,7 +20,9 @@ enum ConnectionDialogId : UINT {
     IDD_SIM_PIN = 1139,
     IDD_WRONG_PIN = 1140,
     IDD_PUK = 1141,
-    IDD_USER_PASSWORD = 1145,
+    IDD_USER_PASSWORD = 1136,
+    IDD_CONN_STATUS = 1130,
+    IDD_COVER = 1143,
 };
 
 // Control ids.
@@ -31,32 +34,11 @@ enum ConnectionDialogControl : int {
     IDC_PIN = 1053,
     IDC_SAVE_PIN = 1055,
     IDC_NEW_PIN = 1056,
-    IDC_USER = 1057,
-    IDC_PASSWORD = 1058,
+    IDC_USER = 1003,
+    IDC_PASSWORD = 1049,
+    IDC_USER_HINT = 1047,
+    IDC_PASSWORD_HINT = 1048,
 };
-
-// One modal dialog as the window system runs it: the template id (already
-// mapped to the current language), texts put into controls before it opens,
-// the button that ended it and the controls' texts afterwards.
-struct ModalDialogRun {
-    UINT templateId = 0;
-    std::u16string caption;
-    struct Field {
-        int id;
-        std::u16string text;
-        bool checked = false;
-    };
-    std::vector<Field> fields;
-    int result = IDCANCEL;
-    std::u16string text(int id) const;
-    bool checked(int id) const;
-    void set(int id, std::u16string text, bool checked = false);
-};
-
-// Runs a dialog modally; installed by the window system's integration.
-using ModalDialogHost = int (*)(ModalDialogRun& run);
-void SetModalDialogHost(ModalDialogHost host);
-int RunModalDialog(ModalDialogRun& run);
 
 BOOL LoadSavedPin(std::u16string* pin);
 BOOL SavePin(const std::u16string& pin);
@@ -92,7 +74,7 @@ public:
     int DoModal();
 };
 
-class CUserPwdDlg {
+class CUserPasswordDlg {
 public:
     std::u16string m_userHint;
     std::u16string m_passwordHint;
@@ -107,19 +89,27 @@ public:
     int DoModal();
 };
 
-// The modeless dialling progress dialog.
+// The modeless dialling progress dialog: Cancel sets the cancelled flag and
+// ends it.
 class CConnProgressDlg {
 public:
+    CConnProgressDlg() = default;
     ~CConnProgressDlg();
+    CConnProgressDlg(const CConnProgressDlg&) = delete;
+    CConnProgressDlg& operator=(const CConnProgressDlg&) = delete;
+
     BOOL Create(HWND parent);
     bool IsOpen() const { return window_ != nullptr; }
     void SetStatus(UINT stringId);
     void SetStatusText(const std::u16string& text);
     bool Cancelled() const { return cancelled_; }
+    // Handles the dialog's own messages; FALSE for others.
+    BOOL IsDialogMessage(MSG* msg);
     void Destroy();
     HWND window() const { return window_; }
 
 private:
+    static BOOL procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     HWND window_ = nullptr;
     bool cancelled_ = false;
 };

@@ -155,7 +155,7 @@ BOOL SetUserPWDIfNeeded(ISP* isp, const PHONE* phone, const PROTOCOL* protocol, 
     size_t userCap = gprs ? std::size(isp->gprsUser) : std::size(isp->dialUpUser);
     size_t passCap = gprs ? std::size(isp->gprsPassword) : std::size(isp->dialUpPassword);
     if (std::u16string(user).find(u'(') != std::u16string::npos) {
-        CUserPwdDlg dlg;
+        CUserPasswordDlg dlg;
         dlg.m_userHint = user;
         dlg.m_passwordHint = password;
         if (dlg.DoModal() != IDOK) {
@@ -268,7 +268,7 @@ DWORD setQVRConnection(const CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTR
         params.userName = normalized == 3 ? ov.gprsUser : ov.dialUpUser;
         params.password = normalized == 3 ? ov.gprsPassword : ov.dialUpPassword;
         if (params.userName.empty()) {
-            CUserPwdDlg dlg;
+            CUserPasswordDlg dlg;
             dlg.m_userHint = u"Username";
             dlg.m_passwordHint = u"Password";
             if (dlg.DoModal() != IDOK) {

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "core/connection/DialUpEntry.h"
+
 namespace {
 
 std::mutex g_lock;
@@ -29,7 +31,10 @@ DWORD handOverDialUpEntry(CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTRY* 
         g_last = DialUpHandOver{copyOf(connType), copyOf(isp), copyOf(phone), copyOf(country), copyOf(protocol)};
         builder = g_builder;
     }
-    return builder ? builder(connType, isp, phone, country, protocol, FALSE, nullptr) : 0;
+    // The dial-up entry builder itself, unless another one was installed.
+    if (!builder)
+        builder = setQVRConnection;
+    return builder(connType, isp, phone, country, protocol, FALSE, nullptr);
 }
 
 std::optional<DialUpHandOver> lastDialUpHandOver() {

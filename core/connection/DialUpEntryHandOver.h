@@ -4,9 +4,9 @@
 // selection to the entry builder (setQVRConnection) and gets its status back
 // (0 = built).
 //
-// The entry builder installs itself with setDialUpEntryBuilder (its signature
-// is setQVRConnection's). While none is installed, the hand-over is only
-// recorded (lastDialUpHandOver) and counts as built.
+// The records go to setQVRConnection (the dial-up entry builder); another
+// builder with its signature can be installed with setDialUpEntryBuilder.
+// Every hand-over is also recorded (lastDialUpHandOver).
 
 #include <optional>
 
@@ -16,7 +16,8 @@
 using DialUpEntryBuilder = DWORD (*)(const CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTRY* country,
                                      PROTOCOL* protocol, BOOL plugAndPlay, const WCHAR* simPin);
 
-// Installs the builder; returns the previous one (null: none).
+// Installs a builder in place of setQVRConnection (null: setQVRConnection
+// again); returns the previous one.
 DialUpEntryBuilder setDialUpEntryBuilder(DialUpEntryBuilder builder);
 
 // The records of one hand-over; a record the selection names but the database

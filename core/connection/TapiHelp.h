@@ -21,9 +21,18 @@ template <>
 struct QVRVarDefaultSize<VARSTRING> {
     static constexpr DWORD value = 24;
 };
+// A deliverable that carries its own copy of these helpers may set its own
+// application name and first LINEDEVCAPS size at compile time.
+#ifndef TAPIHELP_APP_NAME
+#define TAPIHELP_APP_NAME u"QVRTapi"
+#endif
+#ifndef TAPIHELP_DEVCAPS_SIZE
+#define TAPIHELP_DEVCAPS_SIZE 236
+#endif
+
 template <>
 struct QVRVarDefaultSize<LINEDEVCAPS> {
-    static constexpr DWORD value = 236;
+    static constexpr DWORD value = TAPIHELP_DEVCAPS_SIZE;
 };
 template <>
 struct QVRVarDefaultSize<LINETRANSLATECAPS> {
@@ -31,7 +40,7 @@ struct QVRVarDefaultSize<LINETRANSLATECAPS> {
 };
 
 // The fixed application name this library gives the telephony service.
-inline constexpr char16_t kTapiAppName[] = u"QVRTapi";
+inline constexpr char16_t kTapiAppName[] = TAPIHELP_APP_NAME;
 
 // One telephony application handle, shut down when dropped.
 class TapiInstance {

@@ -8,3 +8,6 @@ void StartTerminalCover();
 // Ends the attempt: the thread stops looking and the cover window goes.
 // Safe when no cover exists.
 void DestroyCover();
+// The cover window while it is shown (tests).
+struct HWND__;
+HWND__* CoverWindow();

@@ -36,6 +36,8 @@ public:
         return S_OK;
     }
     Control* find(HWND window) const {
+        if (!window)
+            return nullptr;  // controls whose window is gone have none
         for (const auto& c : controls_)
             if (c->window() == window)
                 return c.get();
@@ -43,6 +45,8 @@ public:
     }
     // Removes the control of that window from the list and hands it over.
     std::unique_ptr<Control> take(HWND window) {
+        if (!window)
+            return nullptr;
         auto it = std::find_if(controls_.begin(), controls_.end(), [window](const auto& c) { return c->window() == window; });
         if (it == controls_.end())
             return nullptr;

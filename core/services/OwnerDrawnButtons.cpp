@@ -54,6 +54,13 @@ BOOL forward(ControlRegistry<Control>& registry, UINT message, WPARAM wParam, LP
 }
 
 template <typename Control>
+HRESULT destroyOne(ControlRegistry<Control>& registry, HWND window) {
+    plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
+    registry.take(window);  // an unknown handle is ignored
+    return 0;
+}
+
+template <typename Control>
 HRESULT destroyAll(ControlRegistry<Control>& registry) {
     plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
     registry.takeAll();  // each control destroys its window as it goes
@@ -68,11 +75,7 @@ HRESULT btnexCreate(const RECT* rect, HWND parent, HWND* out, UINT id) {
     return createCheck(radioButtons(), rect, parent, out, id);
 }
 
-HRESULT btnexDestroy(HWND window) {
-    plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
-    radioButtons().take(window);
-    return 0;
-}
+HRESULT btnexDestroy(HWND window) { return destroyOne(radioButtons(), window); }
 
 HRESULT btnexDestroyAll() { return destroyAll(radioButtons()); }
 
@@ -90,11 +93,7 @@ HRESULT chkexCreate(const RECT* rect, HWND parent, HWND* out, UINT id) {
     return createCheck(checkBoxes(), rect, parent, out, id);
 }
 
-HRESULT chkexDestroy(HWND window) {
-    plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
-    checkBoxes().take(window);
-    return 0;
-}
+HRESULT chkexDestroy(HWND window) { return destroyOne(checkBoxes(), window); }
 
 HRESULT chkexDestroyAll() { return destroyAll(checkBoxes()); }
 

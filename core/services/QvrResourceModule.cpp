@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/services/Resources.h"
 #include "platform/gdi/Dib.h"
 
 using plat::gdi::BITMAPFILEHEADER;
@@ -45,8 +46,18 @@ plat::ui::ResourceModule& qvrResourceModule() {
     static plat::ui::ResourceModule* module = [] {
         auto* m = new plat::ui::ResourceModule(u"QVR_DLL");
         m->addBitmap(IDB_COMBO_ARROW, comboArrowBitmap());
+        // The library's strings live in its string table (Resources.h).
+        m->setStringSource([](UINT id) -> std::optional<std::u16string> {
+            std::u16string text = qvrResources().string(id);
+            return text.empty() ? std::nullopt : std::optional<std::u16string>(text);
+        });
         plat::ui::ResourceModule::add(*m);
         return m;
     }();
     return *module;
+}
+
+void addQvrDialog(const plat::ui::DialogTemplate& dialog) {
+    qvrResourceModule().addDialog(dialog);
+    qvrResources().addDialog(static_cast<UINT>(dialog.id));
 }

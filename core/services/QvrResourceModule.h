@@ -7,6 +7,10 @@
 
 plat::ui::ResourceModule& qvrResourceModule();
 
+// Adds one of the library's dialog templates, so that the window system finds
+// it and the language mapping (Language.h) knows that this copy exists.
+void addQvrDialog(const plat::ui::DialogTemplate& dialog);
+
 // Bitmap 1: the 7 x 7, 16-colour down arrow of the combo box, as a BMP file.
 std::vector<uint8_t> comboArrowBitmap();
 inline constexpr UINT IDB_COMBO_ARROW = 1;

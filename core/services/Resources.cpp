@@ -41,6 +41,18 @@ void addEnglishStrings(ResourceTable& table) {
         UINT id;
         const char16_t* text;
     } kStrings[] = {
+        {3, u"Opening Port"},
+        {4, u"Connecting to Host"},
+        {6, u"Connecting Device"},
+        {7, u"Device Connected"},
+        {8, u"Physical Layer Established"},
+        {9, u"Authenticating User"},
+        {10, u"Authentication Event:"},
+        {18, u"Projection Phase Starting"},
+        {19, u"Responding to Authentication Challenge"},
+        {20, u"User Authenticated"},
+        {21, u"Connected"},
+        {22, u"Disconnected"},
         {42, u"Initialization of Mobile connection Failed. Please check the connection "},
         {43, u"Unable to write to Mobile/Modem. Please check the connection."},
         {48, u"Error Details"},

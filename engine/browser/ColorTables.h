@@ -21,8 +21,8 @@ const std::array<plat::gdi::RGBQUAD, 4>& grey2BitTable();
 // 16 levels from white to black.
 const std::array<plat::gdi::RGBQUAD, 16>& grey4BitTable();
 // The Palm OS 8-bit system palette: the 216 colours of the 6x6x6 cube (red,
-// then blue, then green falling from 0xFF to 0), ten greys, silver, maroon,
-// purple, green and teal; black for the rest.
+// then blue, then green falling from 0xFF to 0), ten greys, silver, grey,
+// maroon, purple, green and teal (232 important colours); black for the rest.
 const ColorTable& palmPalette256();
 
 // The page colour table: entry 0 white, entries 1..n the page's R, G, B

@@ -3,6 +3,8 @@
 namespace qvr {
 
 plat::ui::ResourceModule& engineModule() {
+    // Made and registered by name on first use, so that loading the library
+    // does not change which module a program's own code uses by default.
     static plat::ui::ResourceModule* module = [] {
         auto* m = new plat::ui::ResourceModule(u"QVRRender");
         plat::ui::ResourceModule::add(*m);
@@ -10,11 +12,5 @@ plat::ui::ResourceModule& engineModule() {
     }();
     return *module;
 }
-
-namespace {
-// Library start-up: the module exists (and is registered by name) as soon as
-// the library is loaded.
-[[maybe_unused]] const bool registeredAtLoad = (engineModule(), true);
-}  // namespace
 
 }  // namespace qvr

@@ -1,7 +1,7 @@
 #pragma once
 // The engine library's own module: its resources (strings, menus, dialogs,
 // bitmaps in every language copy) and the handle its window classes are
-// registered with. Set up when the library loads, for every process.
+// registered with, made on first use.
 
 #include "platform/ui/ResourceModule.h"
 

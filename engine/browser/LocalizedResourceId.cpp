@@ -26,7 +26,7 @@ UINT LocalizedResourceIdFor(HINSTANCE module, UINT baseId, UINT resourceType, DW
         return baseId;
     bool exists = false;
     switch (resourceType) {
-    case RT_STRING: exists = resources->string(localized) != nullptr; break;
+    case RT_STRING: exists = resources->hasString(localized); break;
     case RT_DIALOG: exists = resources->hasDialog(localized); break;
     case RT_MENU: exists = resources->hasMenu(localized); break;
     case RT_BITMAP: exists = resources->hasBitmap(localized); break;

@@ -55,6 +55,15 @@ bool DeviceClock::isVirtual()
     return g_virtual.load();
 }
 
+int64_t DeviceClock::calendarShiftMs()
+{
+    if (!g_virtual.load())
+        return 0;
+    // The virtual time starts at the host's steady time and then moves only
+    // when advanced: its distance to the steady time is the shift.
+    return static_cast<int64_t>(g_virtualNow.load()) - static_cast<int64_t>(steadyMs());
+}
+
 VirtualClock::VirtualClock(uint32_t realSliceMs)
 {
     g_virtualNow.store(steadyMs());

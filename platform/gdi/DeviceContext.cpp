@@ -544,6 +544,20 @@ int DeviceContext::drawText(std::u16string_view input, RECT& r, UINT format) {
         }
     }
 
+    if (format & DT_END_ELLIPSIS) {
+        // Lines wider than the rectangle end in "..." after as much text as fits.
+        for (Line& l : lines) {
+            if (l.width <= maxWidth)
+                continue;
+            std::u16string cut = l.text;
+            while (!cut.empty() && measure(cut + u"...") > maxWidth)
+                cut.pop_back();
+            l.text = cut + u"...";
+            l.width = measure(l.text);
+            if (l.mnemonic >= static_cast<int>(cut.size()))
+                l.mnemonic = -1;
+        }
+    }
     const LONG lineHeight = m.height;
     const LONG totalHeight = lineHeight * static_cast<LONG>(lines.size());
     if (format & DT_CALCRECT) {

@@ -151,8 +151,10 @@ public:
     // Like textOut, clipped to `clip` as well.
     void textOutClipped(LONG x, LONG y, const RECT& clip, std::u16string_view text);
     // Draws text into a rectangle as `format` says; returns the height of the
-    // text drawn. DT_CALCRECT only measures: the rectangle's right and bottom
-    // are set to fit the text.
+    // text drawn. Lines break at line ends (unless DT_SINGLELINE) and, with
+    // DT_WORDBREAK, between words; "&x" underlines x unless DT_NOPREFIX;
+    // DT_END_ELLIPSIS ends a line too wide with "...". DT_CALCRECT only
+    // measures: the rectangle's right and bottom are set to fit the text.
     int drawText(std::u16string_view text, RECT& r, UINT format);
     SIZE textExtent(std::u16string_view text) const;
     TextMetrics textMetrics() const;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/clock/DeviceClock.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
@@ -101,6 +102,7 @@ FILETIME fileTimeNow() {
     ::clock_gettime(CLOCK_REALTIME, &now);
     uint64_t ticks = (static_cast<uint64_t>(now.tv_sec) + kEpochDifference) * 10000000ULL +
                      static_cast<uint64_t>(now.tv_nsec) / 100;
+    ticks += static_cast<uint64_t>(DeviceClock::calendarShiftMs() * 10000);  // a test's virtual clock
     FILETIME ft;
     ft.dwLowDateTime = static_cast<DWORD>(ticks);
     ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);

@@ -1,12 +1,16 @@
 #include "platform/telephony/Tapi.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/telephony/LineReplyDispatcher.h"
 #include "platform/telephony/TelephonyConfig.h"
 #include "platform/text/WideText.h"
 
@@ -27,7 +31,8 @@ struct State {
     std::mutex mutex;
     HLINEAPP nextApp = 1;
     HLINE nextLine = 1;
-    std::map<HLINEAPP, bool> apps;
+    DWORD nextRequest = 1;
+    std::map<HLINEAPP, LineCallback> apps;
     std::map<HLINE, OpenLine> lines;
 };
 
@@ -121,15 +126,51 @@ LONG fillString(VARSTRING* out, DWORD format, const void* bytes, DWORD size)
     return 0;
 }
 
+// The application of an open line and its callback; false for a bad handle.
+bool lineOwner(HLINE line, HLINEAPP* app, LineCallback* callback)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    auto it = state().lines.find(line);
+    if (it == state().lines.end())
+        return false;
+    *app = it->second.app;
+    auto owner = state().apps.find(*app);
+    *callback = owner == state().apps.end() ? nullptr : owner->second;
+    return true;
+}
+
+// Starts an asynchronous request: its id, with the reply (when there is one)
+// due after the radio's reply delay.
+LONG startRequest(HLINEAPP app, LineCallback callback, const std::optional<LONG>& reply, DWORD delayMs)
+{
+    DWORD id = 0;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        id = state().nextRequest++;
+        if (state().nextRequest > 0x7FFFFFFF)
+            state().nextRequest = 1;
+    }
+    if (reply)
+        LineReplyDispatcher::instance().schedule(app, callback, id, *reply, DeviceClock::nowMs() + delayMs);
+    return static_cast<LONG>(id);
+}
+
+void copyName(char16_t* out, size_t capacity, std::u16string_view name)
+{
+    size_t n = std::min(name.size(), capacity - 1);
+    std::memcpy(out, name.data(), n * sizeof(char16_t));
+    out[n] = u'\0';
+}
+
 }  // namespace
 
-LONG Tapi::initialize(HLINEAPP* app, LineCallback, std::u16string_view, DWORD* numDevices)
+LONG Tapi::initialize(HLINEAPP* app, LineCallback callback, std::u16string_view, DWORD* numDevices)
 {
     if (!app || !numDevices)
         return LINEERR_INVALPOINTER;
     std::lock_guard<std::mutex> lock(state().mutex);
     HLINEAPP handle = state().nextApp++;
-    state().apps[handle] = true;
+    state().apps[handle] = callback;
     *app = handle;
     *numDevices = DWORD(lines().size());
     return 0;
@@ -137,15 +178,19 @@ LONG Tapi::initialize(HLINEAPP* app, LineCallback, std::u16string_view, DWORD* n
 
 LONG Tapi::shutdown(HLINEAPP app)
 {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    if (state().apps.erase(app) == 0)
-        return LINEERR_INVALAPPHANDLE;
-    for (auto it = state().lines.begin(); it != state().lines.end();) {
-        if (it->second.app == app)
-            it = state().lines.erase(it);
-        else
-            ++it;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        if (state().apps.erase(app) == 0)
+            return LINEERR_INVALAPPHANDLE;
+        for (auto it = state().lines.begin(); it != state().lines.end();) {
+            if (it->second.app == app)
+                it = state().lines.erase(it);
+            else
+                ++it;
+        }
     }
+    // No reply reaches the application's callback after this.
+    LineReplyDispatcher::instance().cancel(app);
     return 0;
 }
 
@@ -294,6 +339,84 @@ LONG Tapi::getId(HLINE line, DWORD, HCALL, DWORD, VARSTRING* id, std::u16string_
         return LINEERR_BADDEVICEID;
     std::vector<uint8_t> port = wideBytes(all[deviceId].port);
     return fillString(id, STRINGFORMAT_UNICODE, port.data(), DWORD(port.size()));
+}
+
+LONG Tapi::getCurrentOperator(HLINE line, LINEOPERATOR* op)
+{
+    HLINEAPP app = 0;
+    LineCallback callback = nullptr;
+    if (!lineOwner(line, &app, &callback))
+        return LINEERR_INVALLINEHANDLE;
+    if (!op)
+        return LINEERR_INVALPOINTER;
+    if (op->dwIndex != LINEOPERATOR_CURRENT)
+        return LINEERR_INVALPARAM;
+    TelephonyConfig config = TelephonyConfig::load();
+    if (config.radio.operatorError != 0)
+        return config.radio.operatorError;
+    std::memset(op, 0, sizeof *op);
+    op->dwIndex = LINEOPERATOR_CURRENT;
+    if (config.radio.registered.empty())
+        return 0;
+    op->dwStatus = LINEOPSTATUS_CURRENT;
+    const TelephonyOperator* known = config.findOperator(LINEOPFORMAT_NUMERIC, config.radio.registered);
+    if (!known) {
+        op->dwValidFields = LINEOPFORMAT_NUMERIC;
+        copyName(op->lpszNumName, kOperatorNumNameChars, config.radio.registered);
+        return 0;
+    }
+    op->dwValidFields = known->validFields & (LINEOPFORMAT_ALPHALONG | LINEOPFORMAT_ALPHASHORT | LINEOPFORMAT_NUMERIC);
+    if (op->dwValidFields & LINEOPFORMAT_ALPHALONG)
+        copyName(op->lpszLongName, kOperatorLongNameChars, known->longName);
+    if (op->dwValidFields & LINEOPFORMAT_ALPHASHORT)
+        copyName(op->lpszShortName, kOperatorShortNameChars, known->shortName);
+    if (op->dwValidFields & LINEOPFORMAT_NUMERIC)
+        copyName(op->lpszNumName, kOperatorNumNameChars, known->numeric);
+    return 0;
+}
+
+LONG Tapi::registerOnNetwork(HLINE line, DWORD mode, DWORD format, std::u16string_view operatorName)
+{
+    HLINEAPP app = 0;
+    LineCallback callback = nullptr;
+    if (!lineOwner(line, &app, &callback))
+        return LINEERR_INVALLINEHANDLE;
+    if (mode != LINEREGMODE_MANUAL || operatorName.empty() ||
+        (format != LINEOPFORMAT_ALPHALONG && format != LINEOPFORMAT_ALPHASHORT && format != LINEOPFORMAT_NUMERIC))
+        return LINEERR_INVALPARAM;
+    TelephonyConfig config = TelephonyConfig::load();
+    if (config.radio.registerError != 0)
+        return config.radio.registerError;
+    std::optional<LONG> reply = config.radio.registerReply;
+    if (reply && *reply == 0) {
+        const TelephonyOperator* wanted = config.findOperator(format, operatorName);
+        if (!wanted || wanted->forbidden || wanted->numeric.empty()) {
+            reply = LINEERR_OPERATIONFAILED;
+        } else {
+            config.radio.registered = wanted->numeric;
+            if (config.save() != 0)
+                reply = LINEERR_OPERATIONFAILED;
+        }
+    }
+    return startRequest(app, callback, reply, config.radio.replyDelayMs);
+}
+
+LONG Tapi::unregisterFromNetwork(HLINE line)
+{
+    HLINEAPP app = 0;
+    LineCallback callback = nullptr;
+    if (!lineOwner(line, &app, &callback))
+        return LINEERR_INVALLINEHANDLE;
+    TelephonyConfig config = TelephonyConfig::load();
+    if (config.radio.unregisterError != 0)
+        return config.radio.unregisterError;
+    std::optional<LONG> reply = config.radio.unregisterReply;
+    if (reply && *reply == 0 && !config.radio.registered.empty()) {
+        config.radio.registered.clear();
+        if (config.save() != 0)
+            reply = LINEERR_OPERATIONFAILED;
+    }
+    return startRequest(app, callback, reply, config.radio.replyDelayMs);
 }
 
 }  // namespace plat::tapi

@@ -31,6 +31,19 @@ public:
     // "comm/datamodem/portname" and "comm/datamodem" give the line's port name as text.
     static LONG getId(HLINE line, DWORD addressId, HCALL call, DWORD select, VARSTRING* id,
                       std::u16string_view deviceClass);
+
+    // Phone-edition extensions for the cellular radio (see TelephonyConfig.h).
+    // The operator the radio is registered on, for an index of
+    // LINEOPERATOR_CURRENT; a radio on no network gives a record without
+    // valid fields.
+    static LONG getCurrentOperator(HLINE line, LINEOPERATOR* op);
+    // Asynchronous requests: a positive request id whose outcome arrives as
+    // LINE_REPLY at the callback of the line's application, or a negative
+    // LINEERR_ code at once. Registration is manual, on the network named in
+    // `format` (LINEOPFORMAT_*); a network the radio does not see, or one that
+    // is forbidden, is answered with LINEERR_OPERATIONFAILED.
+    static LONG registerOnNetwork(HLINE line, DWORD mode, DWORD format, std::u16string_view operatorName);
+    static LONG unregisterFromNetwork(HLINE line);
 };
 
 }  // namespace plat::tapi

@@ -118,4 +118,43 @@ inline constexpr BYTE kBlindDialOption = 2;
 
 using LineCallback = void (*)(DWORD device, DWORD message, DWORD instance, DWORD param1, DWORD param2, DWORD param3);
 
+// Phone-edition extensions for the cellular radio.
+
+// The message that answers an asynchronous request: param1 is the request id,
+// param2 its result (0 or a LINEERR_ code).
+inline constexpr DWORD LINE_REPLY = 12;
+
+// Which names of an operator are meant (also the valid-fields bits of LINEOPERATOR).
+inline constexpr DWORD LINEOPFORMAT_ALPHALONG = 0x1;
+inline constexpr DWORD LINEOPFORMAT_ALPHASHORT = 0x2;
+inline constexpr DWORD LINEOPFORMAT_NUMERIC = 0x4;
+
+inline constexpr DWORD LINEOPSTATUS_UNKNOWN = 0;
+inline constexpr DWORD LINEOPSTATUS_AVAILABLE = 1;
+inline constexpr DWORD LINEOPSTATUS_CURRENT = 2;
+inline constexpr DWORD LINEOPSTATUS_FORBIDDEN = 3;
+
+// Registration on a network chosen by the caller.
+inline constexpr DWORD LINEREGMODE_MANUAL = 1;
+
+// The operator index that asks for the network the radio is registered on.
+inline constexpr DWORD LINEOPERATOR_CURRENT = 0xFFFFFFFF;
+
+inline constexpr size_t kOperatorLongNameChars = 32;
+inline constexpr size_t kOperatorShortNameChars = 16;
+inline constexpr size_t kOperatorNumNameChars = 16;
+
+// One network operator as the radio reports it; names are NUL-terminated.
+struct LINEOPERATOR {
+    DWORD dwIndex;
+    DWORD dwValidFields;
+    DWORD dwStatus;
+    char16_t lpszLongName[kOperatorLongNameChars];
+    char16_t lpszShortName[kOperatorShortNameChars];
+    char16_t lpszNumName[kOperatorNumNameChars];
+};
+static_assert(offsetof(LINEOPERATOR, lpszLongName) == 12);
+static_assert(offsetof(LINEOPERATOR, lpszNumName) == 108);
+static_assert(sizeof(LINEOPERATOR) == 140);
+
 }  // namespace plat::tapi

@@ -1,5 +1,9 @@
 #include "platform/telephony/TelephonyConfigFile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
 namespace plat {
 
 namespace {
@@ -76,6 +80,29 @@ std::vector<TelephonyConfigSection> parseTelephonyConfig(std::string_view text) 
             TelephonyConfigEntry{std::string(key), std::string(trimmed(line.substr(eq + 1)))});
     }
     return sections;
+}
+
+std::optional<int32_t> parseConfigNumber(std::string_view text, int base) {
+    std::string digits(trimmed(text));
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(digits.c_str(), &end, base);
+    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > int64_t{UINT32_MAX}) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+std::string formatConfigCode(int32_t code) {
+    if (code >= 0) {
+        return std::to_string(code);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(code));
+    return text;
 }
 
 }  // namespace plat

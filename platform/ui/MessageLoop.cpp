@@ -103,7 +103,7 @@ BOOL getMessage(MSG* msg, HWND window, UINT first, UINT last) {
         if (runIdleHook(t_modalDepth > 0)) {
             continue;
         }
-        queue->waitForWork(queue->nextTimerDelayMs());
+        TimerClock::waitForWork(*queue);
     }
 }
 
@@ -151,7 +151,7 @@ BOOL waitMessage() {
     if (peekMessage(nullptr, nullptr, 0, 0, PM_NOREMOVE)) {
         return TRUE;
     }
-    queue->waitForWork(queue->nextTimerDelayMs());
+    TimerClock::waitForWork(*queue);
     return TRUE;
 }
 
@@ -192,7 +192,7 @@ bool runModalLoop(const std::function<bool()>& finished, const std::function<boo
         if (runIdleHook(true)) {
             continue;
         }
-        queue->waitForWork(queue->nextTimerDelayMs());
+        TimerClock::waitForWork(*queue);
     }
     --t_modalDepth;
     return ended;

@@ -248,14 +248,16 @@ bool MessageQueue::hasWorkLocked() const {
     return !posted_.empty() || !sent_.empty() || quitPending_ || woken_;
 }
 
-void MessageQueue::waitForWork(std::optional<int64_t> timeoutMs) {
+bool MessageQueue::waitForWork(std::optional<int64_t> timeoutMs) {
     std::unique_lock lock(mutex_);
+    bool arrived = true;
     if (timeoutMs) {
-        changed_.wait_for(lock, std::chrono::milliseconds(*timeoutMs), [&] { return hasWorkLocked(); });
+        arrived = changed_.wait_for(lock, std::chrono::milliseconds(*timeoutMs), [&] { return hasWorkLocked(); });
     } else {
         changed_.wait(lock, [&] { return hasWorkLocked(); });
     }
     woken_ = false;
+    return arrived;
 }
 
 void MessageQueue::wake() {

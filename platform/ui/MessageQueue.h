@@ -62,8 +62,9 @@ public:
     std::optional<int64_t> nextTimerDelayMs() const;
     bool hasTimers() const;
 
-    // Blocks until something arrives (a post, a send, a wake) or `timeoutMs` passes.
-    void waitForWork(std::optional<int64_t> timeoutMs);
+    // Blocks until something arrives (a post, a send, a wake) or `timeoutMs`
+    // (real milliseconds) passes; true when something arrived.
+    bool waitForWork(std::optional<int64_t> timeoutMs);
     void wake();
 
     // Called when the owning thread ends: fails pending sends, refuses new work.

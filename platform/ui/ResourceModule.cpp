@@ -54,9 +54,20 @@ ResourceModule& ResourceModule::addNamedData(UINT type, std::u16string name, std
     return *this;
 }
 
-const char16_t* ResourceModule::string(UINT id) const {
+ResourceModule& ResourceModule::setStringSource(StringSource source) {
+    stringSource_ = std::move(source);
+    return *this;
+}
+
+std::optional<std::u16string> ResourceModule::string(UINT id) const {
     auto it = strings_.find(id);
-    return it == strings_.end() ? nullptr : it->second.c_str();
+    if (it != strings_.end()) {
+        return it->second;
+    }
+    if (stringSource_) {
+        return stringSource_(id);
+    }
+    return std::nullopt;
 }
 
 const DialogTemplate* ResourceModule::dialog(UINT id) const {
@@ -138,24 +149,17 @@ ResourceModule::Scope::Scope(ResourceModule* module) : previous_(t_current) { t_
 ResourceModule::Scope::~Scope() { t_current = previous_; }
 
 int loadString(HINSTANCE instance, UINT id, char16_t* buffer, int capacity) {
-    const ResourceModule* module = ResourceModule::fromInstance(instance);
-    const char16_t* text = module ? module->string(id) : nullptr;
     if (!buffer || capacity <= 0) {
         return 0;
     }
-    if (!text) {
-        buffer[0] = 0;
-        return 0;
-    }
-    std::u16string_view view(text);
-    copyToField(buffer, static_cast<size_t>(capacity), view);
-    return static_cast<int>(std::min<size_t>(view.size(), static_cast<size_t>(capacity - 1)));
+    std::u16string text = loadString(instance, id);
+    copyToField(buffer, static_cast<size_t>(capacity), text);
+    return static_cast<int>(std::min<size_t>(text.size(), static_cast<size_t>(capacity - 1)));
 }
 
 std::u16string loadString(HINSTANCE instance, UINT id) {
     const ResourceModule* module = ResourceModule::fromInstance(instance);
-    const char16_t* text = module ? module->string(id) : nullptr;
-    return text ? std::u16string(text) : std::u16string();
+    return module ? module->string(id).value_or(std::u16string()) : std::u16string();
 }
 
 HACCEL loadAccelerators(HINSTANCE instance, UINT id) {

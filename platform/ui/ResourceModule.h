@@ -8,6 +8,8 @@
 // A module's handle (HINSTANCE) is what the window and dialog functions take.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -53,12 +55,18 @@ public:
     // Raw data by type and name.
     ResourceModule& addNamedData(UINT type, std::u16string name, std::vector<uint8_t> data);
 
-    bool hasString(UINT id) const { return strings_.count(id) != 0; }
+    // Strings can come from elsewhere (a deliverable's own string table): the
+    // source answers for an id, nullopt when it has none; the module's own
+    // strings are asked first.
+    using StringSource = std::function<std::optional<std::u16string>(UINT id)>;
+    ResourceModule& setStringSource(StringSource source);
+
+    bool hasString(UINT id) const { return string(id).has_value(); }
     bool hasDialog(UINT id) const { return dialogs_.count(id) != 0; }
     bool hasMenu(UINT id) const { return menus_.count(id) != 0; }
     bool hasBitmap(UINT id) const { return bitmaps_.count(id) != 0; }
-    // nullptr when missing.
-    const char16_t* string(UINT id) const;
+    // nullopt / nullptr when missing.
+    std::optional<std::u16string> string(UINT id) const;
     const DialogTemplate* dialog(UINT id) const;
     const MenuTemplate* menu(UINT id) const;
     const std::vector<uint8_t>* bitmap(UINT id) const;
@@ -91,6 +99,7 @@ public:
 private:
     std::u16string name_;
     std::map<UINT, std::u16string> strings_;
+    StringSource stringSource_;
     std::map<UINT, DialogTemplate> dialogs_;
     std::map<UINT, MenuTemplate> menus_;
     std::map<UINT, std::vector<uint8_t>> bitmaps_;

@@ -1259,6 +1259,31 @@ int getScrollPos(HWND window, int bar) {
     return getScrollInfo(window, bar, &info) ? info.nPos : 0;
 }
 
+int scrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, RECT* update, UINT flags) {
+    (void)scroll;
+    (void)clip;
+    auto record = find(window);
+    if (!record) {
+        return 0;
+    }
+    if (flags & SW_SCROLLCHILDREN) {
+        for (HWND child : childWindows(window)) {
+            if (auto childRecord = find(child)) {
+                RECT r = childRecord->rect;
+                setWindowPos(child, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+            }
+        }
+    }
+    RECT client{0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+    if (update) {
+        *update = client;
+    }
+    if (flags & SW_INVALIDATE) {
+        invalidateRect(window, nullptr, (flags & SW_ERASE) ? TRUE : FALSE);
+    }
+    return 2;
+}
+
 // ---- timers ---------------------------------------------------------------
 
 UINT_PTR setTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {

@@ -165,6 +165,14 @@ int setScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
 BOOL getScrollInfo(HWND window, int bar, SCROLLINFO* info);
 int getScrollPos(HWND window, int bar);
 
+// Scrolls a window's contents by (dx, dy): with SW_SCROLLCHILDREN its
+// children move too; with SW_INVALIDATE the window is repainted. Returns
+// SIMPLEREGION (2), ERROR (0) for an unknown window.
+inline constexpr UINT SW_SCROLLCHILDREN = 0x1;
+inline constexpr UINT SW_INVALIDATE = 0x2;
+inline constexpr UINT SW_ERASE = 0x4;
+int scrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, RECT* update, UINT flags);
+
 // Timers on the timer clock. A window timer keeps its id; a timer without a
 // window gets a new id. WM_TIMER is made when the owning thread pumps.
 UINT_PTR setTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);

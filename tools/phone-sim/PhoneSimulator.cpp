@@ -84,8 +84,11 @@ void PhoneSimulator::run()
             std::lock_guard<std::mutex> lock(mutex_);
             reply = model_.receive(std::string_view(buffer, size_t(n)));
         }
-        if (!reply.empty())
+        if (!reply.empty()) {
+            if (int delay = replyDelayMs_.load(); delay > 0)
+                ::poll(nullptr, 0, delay);
             send(reply);
+        }
     }
 }
 

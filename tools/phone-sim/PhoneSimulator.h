@@ -27,6 +27,8 @@ public:
     void dropCarrier();
     void setDialOutcome(DialOutcome outcome);
     void setSilent(bool silent);
+    // Every answer waits this long before it is sent (a slow phone or network).
+    void setReplyDelay(int ms) { replyDelayMs_ = ms; }
 
     std::vector<std::string> commandLines() const;
     PhoneProfile profile() const;
@@ -44,6 +46,7 @@ private:
     mutable std::mutex mutex_;
     PhoneModel model_;
     std::atomic<bool> stop_{false};
+    std::atomic<int> replyDelayMs_{0};
     std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 #include "core/connection/ConnectionDialogs.h"
 #include "core/connection/PortLink.h"
 #include "core/connection/TapiModems.h"
+#include "platform/ui/Automation.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/telephony/TelephonyConfig.h"
@@ -76,27 +77,7 @@ TEST(AtReply, OnlyDigitsAndPlainNamesGoIntoCommands)
         EXPECT_FALSE(IsValidApn(apn));
 }
 
-class AtLink : public velmora::test::DeviceTest {
-protected:
-    void TearDown() override { SetModalDialogHost(nullptr); }
-};
-
-namespace {
-
-std::vector<UINT>& errorDialogs()
-{
-    static std::vector<UINT> shown;
-    return shown;
-}
-
-int recordErrorDialog(ModalDialogRun& run)
-{
-    errorDialogs().push_back(run.templateId);
-    EXPECT_EQ(run.text(IDC_DETAILS), u"No Details are available");
-    return IDOK;
-}
-
-}  // namespace
+class AtLink : public velmora::test::DeviceTest {};
 
 TEST_F(AtLink, SendsCommandsAndJudgesReplies)
 {
@@ -106,10 +87,17 @@ TEST_F(AtLink, SendsCommandsAndJudgesReplies)
     std::u16string reply;
     EXPECT_EQ(sendAT(port, u"AT+CGMI\r", reply, 0, TRUE), 0);
     EXPECT_EQ(reply, u"AT+CGMI\\r\\r\\n+CGMI: \"Velmora Test Phones\"\\r\\n\\r\\nOK\\r\\n");
-    errorDialogs().clear();
-    SetModalDialogHost(recordErrorDialog);
-    EXPECT_EQ(sendAT(port, u"AT+NONSENSE\r", reply, 54, TRUE), -1);
-    EXPECT_EQ(errorDialogs(), std::vector<UINT>({1135}));
+    {
+        // The error dialog of a refused command; its Details tell there are none.
+        std::string error;
+        auto script = plat::ui::UiScript::parse("expect-dialog #1135\nclick 1007\n"
+                                                "expect-msgbox No Details are available -> ok\nclick 1\n",
+                                                error);
+        ASSERT_TRUE(script) << error;
+        plat::ui::Automation automation(std::move(*script));
+        EXPECT_EQ(sendAT(port, u"AT+NONSENSE\r", reply, 54, TRUE), -1);
+        EXPECT_TRUE(automation.succeeded()) << automation.failure();
+    }
     EXPECT_EQ(sendAT(port, u"AT+NONSENSE\r", reply, 0, FALSE), 0);
     EXPECT_TRUE(PortClose(&port));
     EXPECT_EQ(port, kPortClosed);

@@ -16,22 +16,6 @@ namespace {
 using plat::Hive;
 using plat::RegistryKey;
 
-int answerDialog(ModalDialogRun& run)
-{
-    ConnectionTest::shownDialogs().push_back(run.templateId);
-    auto& queue = ConnectionTest::answers();
-    if (queue.empty()) {
-        ADD_FAILURE() << "unexpected dialog " << run.templateId;
-        return IDCANCEL;
-    }
-    DialogAnswer answer = queue.front();
-    queue.pop_front();
-    EXPECT_EQ(run.templateId, answer.templateId);
-    for (auto& [id, text] : answer.fields)
-        run.set(id, text, !text.empty());
-    return answer.button;
-}
-
 void setDword(Hive hive, const char16_t* path, const char16_t* name, DWORD value)
 {
     auto key = RegistryKey::create(hive, path);
@@ -48,23 +32,43 @@ void setString(Hive hive, const char16_t* path, const char16_t* name, const std:
 
 }  // namespace
 
-std::deque<DialogAnswer>& ConnectionTest::answers()
+void ConnectionTest::expectScript(const std::string& lines)
 {
-    static std::deque<DialogAnswer> queue;
-    return queue;
+    if (automation_ && automation_->succeeded())
+        pendingScript_.clear();
+    pendingScript_ += lines;
+    automation_.reset();
+    std::string error;
+    auto script = plat::ui::UiScript::parse(pendingScript_, error);
+    ASSERT_TRUE(script) << error;
+    automation_ = std::make_unique<plat::ui::Automation>(std::move(*script));
 }
 
-std::vector<UINT>& ConnectionTest::shownDialogs()
+void ConnectionTest::expectDialog(const DialogAnswer& answer)
 {
-    static std::vector<UINT> shown;
-    return shown;
+    std::string lines = "expect-dialog #" + std::to_string(answer.templateId) + "\n";
+    for (const auto& [id, text] : answer.fields)
+        lines += "type " + std::to_string(id) + " " + text + "\n";
+    lines += "click " + std::to_string(answer.button) + "\n";
+    expectScript(lines);
+}
+
+std::vector<int> ConnectionTest::shownDialogs() const
+{
+    std::vector<int> ids;
+    if (automation_) {
+        for (const auto& event : automation_->events()) {
+            if (event.kind == plat::ui::Automation::Event::Kind::Dialog)
+                ids.push_back(event.templateId);
+        }
+    }
+    return ids;
 }
 
 void ConnectionTest::SetUp()
 {
-    answers().clear();
-    shownDialogs().clear();
-    SetModalDialogHost(answerDialog);
+    // Every dialog goes through the automation: one that is not expected fails the test.
+    expectScript("");
     ResetConnectionApiState();
     ResetPhoneLinkState();
     TapiHelp::Modems::resetPnPCache();
@@ -119,8 +123,9 @@ void ConnectionTest::SetUp()
 
 void ConnectionTest::TearDown()
 {
-    EXPECT_TRUE(answers().empty()) << answers().size() << " expected dialogs did not open";
-    SetModalDialogHost(nullptr);
+    EXPECT_FALSE(automation_->failed()) << automation_->failure();
+    EXPECT_TRUE(automation_->finished()) << "expected dialogs did not open";
+    automation_.reset();
     plat::net::clearRedirects();
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/connection/ConnectionDialogs.h"
 #include "core/connection/ConnectionSettings.h"
+#include "platform/ui/Automation.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/LoopbackListener.h"
 #include "tools/phone-sim/PhoneSimulator.h"
@@ -26,12 +27,13 @@ inline constexpr LONG kCableConnType = ('u' << 24) | ('8' << 16) | ('E' << 8) | 
 inline constexpr char16_t kModemLine[] = u"Hayes Compatible on COM3:";
 inline constexpr char16_t kCardModemLine[] = u"EDS-000 GSM modem";
 
-// Scripted answers to the connection dialogs: each answer fills controls and
-// ends the dialog with a button; a dialog nobody expected fails the test.
+// Scripted answers to the connection dialogs, given through the automation
+// facility: each answer types into controls and ends the dialog with a
+// button; a dialog nobody expected fails the test.
 struct DialogAnswer {
     UINT templateId;
     int button;
-    std::vector<std::pair<int, std::u16string>> fields;
+    std::vector<std::pair<int, std::string>> fields;
 };
 
 class ConnectionTest : public DeviceTest {
@@ -46,13 +48,13 @@ protected:
     void setBrowserProxy(const std::u16string& host, DWORD port);
     std::u16string browserHost();
     DWORD browserPort();
-    void expectDialog(DialogAnswer answer) { answers().push_back(std::move(answer)); }
+    void expectDialog(const DialogAnswer& answer);
+    void expectScript(const std::string& lines);
+    // The dialogs the automation met so far.
+    std::vector<int> shownDialogs() const;
 
-public:
-    static std::deque<DialogAnswer>& answers();
-    static std::vector<UINT>& shownDialogs();
-
-protected:
+    std::string pendingScript_;
+    std::unique_ptr<plat::ui::Automation> automation_;
 
     std::unique_ptr<phonesim::PhoneSimulator> phone;
     std::unique_ptr<LoopbackListener> proxy;

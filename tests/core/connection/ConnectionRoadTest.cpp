@@ -229,7 +229,7 @@ TEST_F(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial)
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
     listenOnPort80();
-    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, u"1234"}}});
+    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
     buildEntry();
     EXPECT_EQ(phone->profile().sim, phonesim::SimState::PinNeeded);
 
@@ -262,7 +262,7 @@ TEST_F(CardModemRoad, WrongPinGivenUpEndsWithFailure)
 {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
-    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, u"9999"}}});
+    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "9999"}}});
     buildEntry();
     expectDialog({IDD_WRONG_PIN, IDCANCEL, {}});
     DWORD status = 0;
@@ -289,7 +289,7 @@ TEST_F(CardModemRoad, PukAndNewPinUnblockTheSim)
     attachPhone(cardModem(phonesim::SimState::PukNeeded), true);
     writeSelection(kPnP);
     buildEntry();
-    expectDialog({IDD_PUK, IDOK, {{IDC_PIN, u"12345678"}, {IDC_NEW_PIN, u"4321"}}});
+    expectDialog({IDD_PUK, IDOK, {{IDC_PIN, "12345678"}, {IDC_NEW_PIN, "4321"}}});
     DWORD status = 0;
     HRASCONN handle = 0;
     ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
@@ -302,7 +302,7 @@ TEST_F(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem)
 {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
-    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, u"12\"4"}}});
+    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "12\"4"}}});
     DWORD status = 0;
     EXPECT_FALSE(AddConnection(&status, nullptr));
     EXPECT_EQ(status, QVR_ENTRY_FAILED);

@@ -4,6 +4,7 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/DialUpEntry.h"
+#include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/telephony/TapiTypes.h"
@@ -130,7 +131,7 @@ TEST_F(DialUpEntryTest, ProviderHintAsksForUserAndPassword)
     RasEntry entry;
     EXPECT_NE(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
 
-    expectDialog({IDD_USER_PASSWORD, IDOK, {{IDC_USER, u"me"}, {IDC_PASSWORD, u"mine"}}});
+    expectDialog({IDD_USER_PASSWORD, IDOK, {{IDC_USER, "me"}, {IDC_PASSWORD, "mine"}}});
     ASSERT_TRUE(AddConnection(&status, nullptr));
     RasDialParams params;
     RasPhoneBook::getEntryDialParams(u"QVRConnection", &params);
@@ -151,7 +152,7 @@ TEST_F(DialUpEntryTest, ActiveOverrideWithoutUserAsksAndCancelGives4004)
     DWORD status = 0;
     EXPECT_FALSE(AddConnection(&status, nullptr));
     EXPECT_EQ(status, QVR_ENTRY_FAILED);
-    expectDialog({IDD_USER_PASSWORD, IDOK, {{IDC_USER, u"o"}, {IDC_PASSWORD, u"p"}}});
+    expectDialog({IDD_USER_PASSWORD, IDOK, {{IDC_USER, "o"}, {IDC_PASSWORD, "p"}}});
     ASSERT_TRUE(AddConnection(&status, nullptr));
     RasEntry entry;
     RasPhoneBook::getEntryProperties(u"QVRConnection", &entry);
@@ -209,4 +210,25 @@ TEST(GetIPFromString, ReadsDottedText)
         GetIPFromString(&value, c.text);
         EXPECT_EQ(value, c.value);
     }
+}
+
+TEST_F(DialUpEntryTest, PalmImportHandOverBuildsTheEntry)
+{
+    attachPhone({});
+    CQVRDatabase db;
+    CONN_TYPE cable {};
+    ISP isp {};
+    PHONE phoneRecord {};
+    COUNTRY country {};
+    PROTOCOL protocol {};
+    ASSERT_TRUE(db.GetConnType(&cable, 0, 1));
+    ASSERT_TRUE(db.GetISP(&isp, 0, 1));
+    ASSERT_TRUE(db.GetPhone(&phoneRecord, 0, 1));
+    ASSERT_TRUE(db.GetCountry(&country, 0, 1));
+    ASSERT_TRUE(db.GetProtocol(&protocol, 0, 1));  // GSM
+    EXPECT_EQ(handOverDialUpEntry(&cable, &isp, &phoneRecord, &country, &protocol), 0u);
+    RasEntry entry;
+    ASSERT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
+    EXPECT_EQ(entry.localPhoneNumber, u"0800111222");
+    EXPECT_EQ(handOverDialUpEntry(&cable, nullptr, &phoneRecord, &country, &protocol), DWORD(QVR_ENTRY_BAD_ARGUMENT));
 }

@@ -88,3 +88,22 @@ TEST_F(EditContextMenuTest, ANormalTapIsLeftToTheEdit) {
 
 }  // namespace
 }  // namespace plat::ui
+
+#include "core/services/QvrResourceModule.h"
+#include "core/services/Resources.h"
+#include "platform/ui/ResourceModule.h"
+
+namespace {
+
+TEST(QvrResourceModuleTest, TheWindowSystemReadsTheLibrarysStringTable) {
+    HINSTANCE library = qvrResourceModule().instance();
+    EXPECT_EQ(plat::ui::loadString(library, 79), u"Undo");
+    EXPECT_FALSE(qvrResourceModule().hasString(99999));
+    plat::ui::DialogTemplate dialog;
+    dialog.id = 1999;
+    addQvrDialog(dialog);
+    EXPECT_TRUE(qvrResourceModule().hasDialog(1999));
+    EXPECT_TRUE(qvrResources().hasDialog(1999));
+}
+
+}  // namespace

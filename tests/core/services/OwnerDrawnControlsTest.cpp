@@ -143,6 +143,16 @@ TEST_F(OwnerDrawnControlsTest, CheckBoxesToggleAndForwardersAnswerOnlyForTheirOw
     EXPECT_EQ(btnexCount(), 0u);
     EXPECT_FALSE(isWindow(radio));
 
+    // A check box whose window went with its parent stays listed, but no
+    // message reaches it through a null handle.
+    HWND other = createWindow(0, u"FormParent", u"other", WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND orphan;
+    ASSERT_EQ(chkexCreate(&r, other, &orphan, 9), S_OK);
+    destroyWindow(other);
+    EXPECT_FALSE(isWindow(orphan));
+    EXPECT_EQ(chkexCount(), 2u);
+    EXPECT_FALSE(chkexSendMessage(WM_COMMAND, MAKEWPARAM(9, BN_CLICKED), 0, &result));
+
     EXPECT_EQ(chkexDestroy(check), 0);
     EXPECT_FALSE(isWindow(check));
     EXPECT_EQ(chkexDestroy(check), 0);  // unknown now: ignored

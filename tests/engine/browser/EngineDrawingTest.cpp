@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "engine/browser/ColorTables.h"
@@ -52,8 +53,10 @@ TEST(PalmBitmapTest, ConvertsEachDepthWithItsColourTable) {
     // 4-bit: levels 0, 5 and 15.
     EXPECT_EQ(pixelsOf(palmBitmap(3, 1, 2, 4, {0x05, 0xF0})), (std::vector<uint32_t>{0xFFFFFF, 0xAAAAAA, 0x000000}));
     // 8-bit without a page table: the Palm OS palette.
-    EXPECT_EQ(pixelsOf(palmBitmap(4, 1, 4, 8, {0, 5, 215, 230})),
-              (std::vector<uint32_t>{0xFFFFFF, 0xFF00FF, 0x000000, 0x008080}));
+    EXPECT_EQ(pixelsOf(palmBitmap(4, 1, 4, 8, {0, 5, 215, 227})),
+              (std::vector<uint32_t>{0xFFFFFF, 0xFF00FF, 0x000000, 0x808080}));
+    EXPECT_EQ(pixelsOf(palmBitmap(4, 1, 4, 8, {6, 216, 231, 232})),
+              (std::vector<uint32_t>{0xFFFFCC, 0x111111, 0x008080, 0x000000}));
     // 16-bit big-endian 5-6-5, odd width (rounded up to even inside).
     EXPECT_EQ(pixelsOf(palmBitmap(3, 1, 6, 16, {0xF8, 0x00, 0x07, 0xE0, 0x00, 0x1F})),
               (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF}));
@@ -216,6 +219,26 @@ TEST_F(DrawingLayerTest, BitmapsAreCopiedUnscaledAndClippedToTheRectangle) {
     const auto deep = palmBitmap(2, 1, 2, 1, {0xFF, 0xFF});
     drawBitmap(&surface, deep.data(), deep.size(), RECT{0, 0, 10, 10});
     EXPECT_EQ(image->pixel(0, 0), kWhite);  // 1-bit: nothing drawn
+}
+
+TEST(FontTableTest, MeasuringFromSeveralThreadsAgrees) {
+    // Layout measures on the thread that delivers a page while painting
+    // measures on the user-interface thread.
+    LONG expected = 0;
+    measureText(nullptr, 0, kDefaultFontIndex, "Velmora mobile", -1, &expected, nullptr);
+    std::vector<std::thread> threads;
+    std::vector<LONG> widths(6, 0);
+    for (size_t t = 0; t < widths.size(); ++t)
+        threads.emplace_back([&widths, t] {
+            for (int i = 0; i < 40; ++i) {
+                FontTable::instance().select(static_cast<int>(i % 51), i % 2 == 0)->textExtent(u"\u00e4\u00f6\u00fc xyz");
+                measureText(nullptr, 0, kDefaultFontIndex, "Velmora mobile", -1, &widths[t], nullptr);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (LONG w : widths)
+        EXPECT_EQ(w, expected);
 }
 
 class EngineResourcesTest : public velmora::test::DeviceTest {};

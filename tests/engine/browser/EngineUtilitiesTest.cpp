@@ -23,6 +23,14 @@ std::vector<int> contents(const GrowableArray& a) {
     return std::vector<int>(reinterpret_cast<int*>(a.data), reinterpret_cast<int*>(a.data) + a.count());
 }
 
+plat::SystemTime clockAt(WORD hour, WORD minute, WORD second) {
+    plat::SystemTime t;
+    t.hour = hour;
+    t.minute = minute;
+    t.second = second;
+    return t;
+}
+
 class FailingAllocations {
 public:
     explicit FailingAllocations(std::function<bool(size_t)> hook) { setAllocationFailureHook(std::move(hook)); }
@@ -157,19 +165,9 @@ TEST(EngineRectTest, EdgesCount) {
 TEST(TraceLogTest, NamesTheFileByTheFirstMessagesUtcTime) {
     velmora::test::TempDeviceRoot root;
     resetTraceLog();
-    setTraceClock([] {
-        plat::SystemTime t;
-        t.hour = 14;
-        t.minute = 5;
-        t.second = 9;
-        return t;
-    });
+    setTraceClock([] { return clockAt(14, 5, 9); });
     TraceLog(u"first %d\n", 1);
-    setTraceClock([] {
-        plat::SystemTime t;
-        t.hour = 15;
-        return t;
-    });
+    setTraceClock([] { return clockAt(15, 0, 0); });
     TraceLog(u"%s caf\u00e9", u"second");
     EXPECT_EQ(traceLogPath(), u"\\temp\\QVR140509.txt");
     std::vector<uint8_t> bytes;
@@ -178,13 +176,7 @@ TEST(TraceLogTest, NamesTheFileByTheFirstMessagesUtcTime) {
 
     // A new process (here: a reset) replaces an older file of the same name.
     resetTraceLog();
-    setTraceClock([] {
-        plat::SystemTime t;
-        t.hour = 14;
-        t.minute = 5;
-        t.second = 9;
-        return t;
-    });
+    setTraceClock([] { return clockAt(14, 5, 9); });
     TraceLog(u"%s", std::u16string(2000, u'x').c_str());
     ASSERT_TRUE(plat::readWholeFile(u"\\temp\\QVR140509.txt", bytes));
     EXPECT_EQ(bytes.size(), 1024u);

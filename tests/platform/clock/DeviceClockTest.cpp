@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/clock/DeviceClock.h"
+#include "platform/process/Process.h"
 
 using plat::DeviceClock;
 using plat::VirtualClock;
@@ -25,4 +26,24 @@ TEST(DeviceClock, VirtualClockMakesLongWaitsInstantAndCanBeAdvanced)
     uint64_t a = DeviceClock::nowMs();
     DeviceClock::sleepMs(20);
     EXPECT_GE(DeviceClock::nowMs() - a, 20u);
+}
+
+TEST(DeviceClock, TheCalendarFollowsAVirtualClock)
+{
+    auto ticks = [] {
+        FILETIME ft = plat::fileTimeNow();
+        return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    };
+    uint64_t before = ticks();
+    {
+        VirtualClock clock;
+        uint64_t start = ticks();
+        EXPECT_GE(start, before);
+        clock.advance(3600 * 1000);
+        uint64_t later = ticks();
+        // One virtual hour, give or take the host time the calls took.
+        EXPECT_GE(later - start, 3600ULL * 10000000ULL);
+        EXPECT_LT(later - start, 3601ULL * 10000000ULL);
+    }
+    EXPECT_LT(ticks() - before, 60ULL * 10000000ULL);
 }

@@ -178,6 +178,16 @@ TEST_F(DrawTextTest, CalcRectWrapsAndMeasures) {
     EXPECT_EQ(prefix.right, font->textExtent(u"Ok").cx);
 }
 
+TEST_F(DrawTextTest, EllipsisEndsLinesThatDoNotFit) {
+    const LONG width = font->textExtent(u"Velm...").cx;
+    RECT r{0, 0, width, 0};
+    dc.drawText(u"Velmora suite", r, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_EQ(r.right, width);
+    RECT wide{0, 0, 1000, 0};
+    dc.drawText(u"Velmora", wide, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_EQ(wide.right, font->textExtent(u"Velmora").cx);  // fits: unchanged
+}
+
 TEST_F(DrawTextTest, UnderlineRunsUnderTheWholeText) {
     LogFont d = face(u"Tahoma", -13);
     d.underline = 1;

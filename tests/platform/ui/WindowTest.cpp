@@ -173,3 +173,53 @@ TEST_F(WindowTest, FindWindowAndFocusAndPointLookUp) {
 
 }  // namespace
 }  // namespace plat::ui
+
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Shell.h"
+
+namespace plat::ui {
+namespace {
+
+TEST_F(WindowTest, ScrollingMovesTheChildrenAndShellDialogsFillTheWorkArea) {
+    HWND frame = makeFrame();
+    HWND child = createWindow(0, u"TestFrame", u"", WS_CHILD | WS_VISIBLE, 10, 100, 30, 20, frame, nullptr, nullptr, nullptr);
+    EXPECT_EQ(scrollWindowEx(frame, 0, -25, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE), 2);
+    RECT place;
+    getWindowRect(child, &place);
+    EXPECT_EQ(place, (RECT{10, 75, 40, 95}));
+    EXPECT_TRUE(shInitDialog(frame, SHIDIF_SIZEDLGFULLSCREEN));
+    getWindowRect(frame, &place);
+    EXPECT_EQ(place, (RECT{0, kTaskBarHeight, 240, 320 - kMenuBarHeight}));
+    HCURSOR previous = setCursor(loadCursor(nullptr, IDC_WAIT));
+    EXPECT_TRUE(waitCursorShown());
+    setCursor(previous);
+    EXPECT_FALSE(waitCursorShown());
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+#include "platform/clock/DeviceClock.h"
+
+namespace plat::ui {
+namespace {
+
+TEST_F(WindowTest, ALoopWaitingForATimerLetsAVirtualDeviceClockRunOn) {
+    VirtualClock clock;
+    HWND frame = makeFrame();
+    runUntilIdle();
+    uint64_t start = clock.now();
+    setTimer(frame, 9, 60000, nullptr);  // a minute of device time
+    MSG msg;
+    while (getMessage(&msg, nullptr, 0, 0)) {
+        dispatchMessage(&msg);
+        if (msg.message == WM_TIMER) {
+            break;
+        }
+    }
+    EXPECT_EQ(msg.wParam, 9u);
+    EXPECT_GE(clock.now() - start, 60000u);
+}
+
+}  // namespace
+}  // namespace plat::ui

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/connection/DialUpEntryHandOver.h"
 #include "core/connection/ConnectionSettings.h"
 #include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"
@@ -53,11 +54,18 @@ protected:
         previous_ = plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
         installSelection(CURRENT_SELECTION{7, 20, 0x49724441, 262, 1, 3, 0, 1});
         installBrowserSettingsKey();
+        // The fixture's device has no modem for the dial-up entry; only the data matters here.
+        setDialUpEntryBuilder([](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD {
+            return 0;
+        });
         putDeviceFile(kPdbPath, palmFileFrom(readFixture("palm/connection-fixture.txt")));
         CQVRDatabase db;
         ASSERT_TRUE(db.ResetDBsFromPDB(kPdbPath.c_str()));
     }
-    void TearDown() override { plat::ui::setMessageBoxResponder(previous_); }
+    void TearDown() override {
+        plat::ui::setMessageBoxResponder(previous_);
+        setDialUpEntryBuilder(nullptr);
+    }
 
     // The administrator's lists, settings and logo of a corporate device.
     void fillCorporate() {

@@ -30,6 +30,11 @@ class PalmImportTest : public DeviceTest {
 protected:
     void SetUp() override {
         clearDialUpHandOver();
+        // The entry itself is built by the connection code's own tests; here
+        // the hand-over only has to happen.
+        setDialUpEntryBuilder([](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD {
+            return 0;
+        });
         previousResponder_ = plat::ui::setMessageBoxResponder([this](const plat::ui::MessageBoxRequest& request) {
             messages.push_back(request.text);
             return plat::ui::IDOK;

@@ -1,0 +1,13 @@
+#pragma once
+// QVR_DLL's templates of the connection-time dialogs (English copies), kept
+// in the library's resource module.
+
+#include "platform/ui/Dialog.h"
+
+// Registers the templates with QVR_DLL's resources (once per process).
+void AddConnectionDialogs();
+
+// Opens a connection dialog in the current language's copy: modal, or
+// modeless when `modeless` is set (then the window, else the result).
+plat::ui::INT_PTR RunConnectionDialog(UINT dialogId, HWND parent, DLGPROC proc, LPARAM param);
+HWND CreateConnectionDialog(UINT dialogId, HWND parent, DLGPROC proc, LPARAM param);

@@ -1,0 +1,76 @@
+#include "engine/browser/StoreRecordSet.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/browser/LocalMemory.h"
+
+namespace qvr {
+
+namespace {
+constexpr int32_t kBodiesGrowth = 4;
+}
+
+StoreRecordSet* StoreRecordSet::Create() {
+    void* place = memAlloc(sizeof(StoreRecordSet));
+    if (!place) {
+        return nullptr;
+    }
+    auto* set = new (place) StoreRecordSet();
+    arrayInit(&set->bodies_, sizeof(Body), 0, kBodiesGrowth);
+    return set;
+}
+
+StoreRecordSet::~StoreRecordSet() {
+    for (int32_t i = 0; i < bodies_.count(); ++i) {
+        memFree(static_cast<Body*>(bodies_.at(i))->data);
+    }
+    arrayFree(&bodies_, false);
+}
+
+uint32_t StoreRecordSet::AddRef() {
+    return ++references_;
+}
+
+uint32_t StoreRecordSet::Release() {
+    uint32_t left = --references_;
+    if (left == 0) {
+        this->~StoreRecordSet();
+        memFree(this);
+    }
+    return left;
+}
+
+int32_t StoreRecordSet::GetCount() {
+    return bodies_.count();
+}
+
+uint8_t* StoreRecordSet::GetRecord(int32_t index) {
+    if (index < 0 || index >= bodies_.count()) {
+        return nullptr;
+    }
+    return static_cast<Body*>(bodies_.at(index))->data;
+}
+
+uint32_t StoreRecordSet::GetRecordSize(int32_t index) const {
+    if (index < 0 || index >= bodies_.count()) {
+        return 0;
+    }
+    return static_cast<Body*>(bodies_.at(index))->size;
+}
+
+bool StoreRecordSet::Append(const uint8_t* body, uint32_t size) {
+    auto* copy = static_cast<uint8_t*>(memAlloc(size));
+    if (!copy) {
+        return false;
+    }
+    std::memcpy(copy, body, size);
+    Body entry{copy, size};
+    if (arrayAppend(&bodies_, &entry, 1) < 0) {
+        memFree(copy);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qvr

@@ -1,0 +1,42 @@
+#pragma once
+// The Pocket PC shell's calls for dialogs and the input panel: a dialog made
+// full screen, and an input panel that is never up (there is no keyboard on
+// the screen here), so the visible desktop is the whole work area.
+
+#include "platform/ui/WindowTypes.h"
+
+namespace plat::ui {
+
+// shInitDialog flags.
+inline constexpr DWORD SHIDIF_DONEBUTTON = 0x1;
+inline constexpr DWORD SHIDIF_SIZEDLG = 0x2;
+inline constexpr DWORD SHIDIF_SIPDOWN = 0x8;
+inline constexpr DWORD SHIDIF_FULLSCREENNOMENUBAR = 0x10;
+inline constexpr DWORD SHIDIF_SIZEDLGFULLSCREEN = 0x4;
+
+// The height of the shell's task bar at the top of the screen and of a menu bar.
+inline constexpr int kTaskBarHeight = 26;
+inline constexpr int kMenuBarHeight = 26;
+
+// The screen without the task bar.
+RECT workArea();
+// Sizes a dialog to the work area (less a menu bar unless
+// SHIDIF_FULLSCREENNOMENUBAR); SHIDIF_DONEBUTTON gives it the caption's OK.
+BOOL shInitDialog(HWND dialog, DWORD flags);
+
+struct SIPINFO {
+    DWORD cbSize = sizeof(SIPINFO);
+    DWORD fdwFlags = 0;  // SIPF_ON when the panel is up
+    RECT rcVisibleDesktop;
+    RECT rcSipRect;
+    DWORD dwImDataSize = 0;
+    void* pvImData = nullptr;
+};
+inline constexpr DWORD SIPF_OFF = 0x0;
+inline constexpr DWORD SIPF_ON = 0x1;
+
+BOOL sipGetInfo(SIPINFO* info);
+// Showing or hiding the panel changes nothing here.
+BOOL sipShowIM(DWORD flags);
+
+}  // namespace plat::ui

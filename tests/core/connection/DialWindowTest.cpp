@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/connection/ConnStatus.h"
+#include "core/connection/ConnectionApi.h"
+#include "core/connection/DialUpEntry.h"
+#include "core/connection/Dialling.h"
+#include "core/connection/TerminalCover.h"
+#include "platform/clock/DeviceClock.h"
+#include "platform/shell/NotificationArea.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Window.h"
+#include "tests/core/connection/ConnectionFixture.h"
+
+using namespace velmora::test;
+using plat::shell::NotificationArea;
+namespace ui = plat::ui;
+
+namespace {
+
+constexpr UINT kIconId = 15471;
+
+LRESULT plainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ui::defWindowProc(window, message, wParam, lParam);
+}
+
+int g_terminalConfirmed = 0;
+
+LRESULT terminalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK)
+        ++g_terminalConfirmed;
+    return ui::defWindowProc(window, message, wParam, lParam);
+}
+
+template <typename Pred>
+bool pumpUntil(Pred pred)
+{
+    for (int i = 0; i < 500; ++i) {
+        ui::runUntilIdle();
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pred();
+}
+
+}  // namespace
+
+class DialWindow : public ConnectionTest {
+protected:
+    void SetUp() override
+    {
+        ConnectionTest::SetUp();
+        NotificationArea::reset();
+        ui::WNDCLASS wc;
+        wc.lpfnWndProc = plainProcedure;
+        wc.lpszClassName = u"VelmoraTestFrame";
+        ui::registerClass(wc);
+        window = ui::createWindow(0, u"VelmoraTestFrame", u"Velmora", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                                  nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override
+    {
+        if (ui::isWindow(window))
+            ui::destroyWindow(window);
+        ui::unregisterClass(u"VelmoraTestFrame");
+        ConnectionTest::TearDown();
+    }
+    void buildEntry()
+    {
+        DWORD status = 99;
+        ASSERT_TRUE(AddConnection(&status, nullptr)) << status;
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(DialWindow, ProgressTrayIconAndDisconnectFromTheIcon)
+{
+    attachPhone({});
+    writeSelection(kCableConnType);
+    buildEntry();
+    expectScript("expect-dialog #1131\n");
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect2(&handle, window, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+    auto icons = NotificationArea::icons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].id, kIconId);
+    EXPECT_EQ(icons[0].callbackMessage, 0xBEBEu);
+    EXPECT_EQ(NotificationArea::playedSounds(), std::vector<std::u16string>({u"RNBegin"}));
+
+    // A tap on the icon opens the status dialog; Disconnect hangs up.
+    expectScript("expect-dialog #1130\nclick 1\n");
+    ASSERT_TRUE(NotificationArea::tap(window, kIconId));
+    ASSERT_TRUE(pumpUntil([] { return NotificationArea::icons().empty(); }));
+    EXPECT_EQ(NotificationArea::playedSounds().back(), u"RNEnd");
+    EXPECT_TRUE(QVRValidate2(&status, nullptr));
+    EXPECT_EQ(status, QVR_STATUS_DIAL);
+}
+
+TEST_F(DialWindow, TapWithoutConnectionRemovesTheIcon)
+{
+    attachPhone({});
+    writeSelection(kCableConnType);
+    buildEntry();
+    expectScript("expect-dialog #1131\n");
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect2(&handle, window, &status, nullptr, TRUE));
+    phone->dropCarrier();
+    // The drop reaches the window as a state message; the icon goes.
+    ASSERT_TRUE(pumpUntil([] { return NotificationArea::icons().empty(); }));
+    QVRDisconnect(handle, &status);
+}
+
+TEST_F(DialWindow, CancelWhileDiallingHangsUp)
+{
+    phonesim::PhoneProfile profile;
+    profile.dialOutcome = phonesim::DialOutcome::Silent;
+    attachPhone(profile);
+    writeSelection(kCableConnType);
+    buildEntry();
+    expectScript("expect-dialog #1131\nclick 1\n");
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    EXPECT_FALSE(QVRConnect2(&handle, window, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_CANCELLED);
+    DWORD count = 0;
+    plat::ras::RasDialer::enumConnections(nullptr, 0, &count);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(DialWindow, ErrorEventDuringTheDialGivesFailure)
+{
+    phonesim::PhoneProfile profile;
+    profile.dialOutcome = phonesim::DialOutcome::Busy;
+    attachPhone(profile);
+    writeSelection(kCableConnType);
+    buildEntry();
+    phone->setReplyDelay(100);
+    expectScript("expect-dialog #1131\n");
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    EXPECT_FALSE(QVRConnect2(&handle, window, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_FAILURE);
+    EXPECT_TRUE(NotificationArea::icons().empty());
+}
+
+TEST_F(DialWindow, DialWithoutWaitingReportsDialling)
+{
+    attachPhone({});
+    writeSelection(kCableConnType);
+    buildEntry();
+    phone->setReplyDelay(100);
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    EXPECT_TRUE(DialQVR(&handle, window, &status, FALSE, nullptr, nullptr, 0, FALSE));
+    EXPECT_EQ(status, QVR_STATUS_DIALLING);
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(plat::ras::RasDialer::hangUp(handle), 0u);
+}
+
+TEST(TerminalCover, EndsWithTheAttemptWhenNoTerminalWindowComes)
+{
+    StartTerminalCover();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    DestroyCover();
+    EXPECT_EQ(CoverWindow(), nullptr);
+    DestroyCover();  // safe without a cover
+}
+
+TEST(TerminalCover, HidesAndConfirmsTheTerminalWindow)
+{
+    ui::WNDCLASS wc;
+    wc.lpfnWndProc = terminalProcedure;
+    wc.lpszClassName = u"TermWnd";
+    ui::registerClass(wc);
+    plat::VirtualClock clock;
+    StartTerminalCover();
+    HWND terminal = ui::createWindow(0, u"TermWnd", u"Terminal", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                                     nullptr, nullptr);
+    ASSERT_NE(terminal, nullptr);
+    g_terminalConfirmed = 0;
+    EXPECT_TRUE(pumpUntil([] { return g_terminalConfirmed > 0; }));
+    EXPECT_FALSE(ui::isWindowVisible(terminal));
+    EXPECT_NE(CoverWindow(), nullptr);
+    DestroyCover();
+    EXPECT_EQ(CoverWindow(), nullptr);
+    ui::destroyWindow(terminal);
+    ui::unregisterClass(u"TermWnd");
+}

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/fs/DeviceRoot.h"
+#include "platform/process/ProcessLauncher.h"
+#include "platform/ui/Window.h"
+#include "tests/support/DeviceFixture.h"
+
+namespace plat::ui {
+namespace {
+
+class StandInTest : public velmora::test::DeviceTest {};
+
+HWND waitForWindow(const char16_t* title) {
+    for (int i = 0; i < 200; ++i) {
+        if (HWND window = findWindow(nullptr, title)) {
+            return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return nullptr;
+}
+
+TEST_F(StandInTest, TheMailClientOpensItsWindowKeepsItsArgumentsAndQuits) {
+    auto mail = ProcessLauncher::start(u"\\windows\\tmail.exe", {u"-to", u"anna@example.com"});
+    ASSERT_TRUE(mail);
+    HWND inbox = waitForWindow(u"Inbox");
+    ASSERT_TRUE(inbox);
+    EXPECT_TRUE(isForeignWindow(inbox));
+    std::ifstream args(DeviceRoot::systemDir() / "standins" / "tmail.args");
+    std::string first, second;
+    std::getline(args, first);
+    std::getline(args, second);
+    EXPECT_EQ(first, "-to");
+    EXPECT_EQ(second, "anna@example.com");
+    EXPECT_TRUE(postMessage(inbox, WM_QUIT, 1, 0));
+    ASSERT_TRUE(mail->wait(10000));
+    EXPECT_EQ(mail->exitCode(), 1);
+}
+
+TEST_F(StandInTest, TheInfraredSenderPutsTheFileIntoTheOutbox) {
+    std::filesystem::create_directories(device.files() / "My Documents");
+    std::ofstream(device.files() / "My Documents" / "Velmora.exe") << "image";
+    EXPECT_EQ(ProcessLauncher::run(u"\\windows\\irsquirt.exe", {u"\\My Documents\\Velmora.exe"}), 0);
+    std::ifstream sent(DeviceRoot::systemDir() / "infrared" / "outbox" / "Velmora.exe");
+    std::string content;
+    sent >> content;
+    EXPECT_EQ(content, "image");
+    EXPECT_EQ(ProcessLauncher::run(u"\\windows\\irsquirt.exe", {u"\\My Documents\\missing.exe"}), 1);
+}
+
+}  // namespace
+}  // namespace plat::ui
