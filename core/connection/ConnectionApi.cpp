@@ -392,5 +392,12 @@ BOOL QVRDisconnect(HRASCONN connection, DWORD* status)
         *status = QVR_STATUS_BAD_HANDLE;
     else
         *status = QVR_STATUS_FAILURE;
+    DWORD ppc = QVRGetPPCType();
+    if (ppc == kPPC2002 || ppc == kPPC2003) {
+        // The Connection Manager connection is released by the adapter
+        // library, which this build cannot bind.
+        GetLog()->LogPrintf(u"PPC2002 / PPC2003");
+        *status = QVR_STATUS_NO_UTIL;
+    }
     return rc == 0 ? TRUE : FALSE;
 }

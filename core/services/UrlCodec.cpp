@@ -21,25 +21,19 @@ int hexValue(char16_t c) {
 
 constexpr size_t kMaxEncodedBytes = 255;
 
+bool isAsciiLetterOrDigit(unsigned char byte) {
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+}
+
 std::u16string encoded(std::u16string_view text) {
     std::string bytes = plat::wideToAnsi(text);
     if (bytes.size() > kMaxEncodedBytes) {
         bytes.resize(kMaxEncodedBytes);
     }
-    static const char16_t kDigits[] = u"0123456789ABCDEF";
-    std::u16string result;
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
-        if (plain) {
-            result += static_cast<char16_t>(byte);
-        } else {
-            result += u'%';
-            result += kDigits[byte >> 4];
-            result += kDigits[byte & 0xF];
-        }
-    }
-    return result;
+    std::string escaped;
+    percentEncode(escaped, bytes, isAsciiLetterOrDigit);
+    // Only ASCII is left after encoding.
+    return std::u16string(escaped.begin(), escaped.end());
 }
 
 }  // namespace
@@ -103,4 +97,18 @@ BOOL encodeURL(WCHAR* text, size_t capacity) {
     std::copy_n(value.begin(), fits, text);
     text[fits] = 0;
     return fits == value.size() ? TRUE : FALSE;
+}
+
+void percentEncode(std::string& out, std::string_view bytes, const std::function<bool(unsigned char)>& keep) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (char c : bytes) {
+        auto byte = static_cast<unsigned char>(c);
+        if (keep(byte)) {
+            out += c;
+        } else {
+            out += '%';
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 0xF];
+        }
+    }
 }

@@ -2,7 +2,9 @@
 // Percent-encoding of URL texts, in place.
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/Types.h"
 
@@ -22,3 +24,7 @@ void decodeURL(std::u16string& text);
 // that would not fit and is always terminated. Returns FALSE when it was cut.
 BOOL encodeURL(WCHAR* text, size_t capacity);
 void encodeURL(std::u16string& text);
+
+// Appends `bytes` to `out`: each byte for which `keep` answers true as it is,
+// every other byte as "%" and two upper-case hexadecimal digits.
+void percentEncode(std::string& out, std::string_view bytes, const std::function<bool(unsigned char)>& keep);

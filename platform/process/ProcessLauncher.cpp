@@ -103,14 +103,20 @@ std::optional<std::filesystem::path> ProcessLauncher::hostBinaryFor(std::u16stri
 std::unique_ptr<ChildProcess> ProcessLauncher::start(std::u16string_view devicePath,
                                                      const std::vector<std::u16string>& arguments) {
     FakeProgram fake;
+    bool faked = false;
     {
         std::lock_guard lock(g_mutex);
         auto it = fakes().find(wideToLower(devicePath));
         if (it != fakes().end()) {
             fake = it->second;
+            faked = true;
         }
     }
     std::unique_ptr<ChildProcess> child(new ChildProcess());
+    if (faked && !fake) {
+        setLastError(kErrFileNotFound);
+        return nullptr;
+    }
     if (fake) {
         child->fake_ = std::async(std::launch::async, [fake, arguments] { return fake(arguments); });
         return child;

@@ -59,7 +59,8 @@ public:
     static std::optional<std::filesystem::path> hostBinaryFor(std::u16string_view devicePath);
 
     // Tests: the program at `devicePath` (compared without case) runs
-    // `program` on a thread of this process instead.
+    // `program` on a thread of this process instead; an empty `program`
+    // makes starting it fail as for a missing program.
     static void registerFake(std::u16string devicePath, FakeProgram program);
     static void clearFakes();
 };

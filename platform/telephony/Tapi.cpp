@@ -69,15 +69,24 @@ DEVMINICFG defaultConfig()
     return cfg;
 }
 
-DEVMINICFG storedConfig(const TelephonyLine& line)
+// Size of a line's "comm/datamodem" configuration: a DEVMINICFG, or for the
+// radio's cellular line the driver's larger record that starts the same way.
+size_t configSize(const TelephonyLine& line)
 {
+    return line.cellular ? kCellularDevConfigSize : sizeof(DEVMINICFG);
+}
+
+std::vector<uint8_t> storedConfig(const TelephonyLine& line)
+{
+    std::vector<uint8_t> bytes(configSize(line), 0);
     DEVMINICFG cfg = defaultConfig();
+    std::memcpy(bytes.data(), &cfg, sizeof cfg);
     if (auto key = RegistryKey::open(Hive::LocalMachine, kDevConfigKey)) {
         RegValue value;
-        if (key->query(line.name, &value) == 0 && value.type == kRegBinary && value.data.size() == sizeof cfg)
-            std::memcpy(&cfg, value.data.data(), sizeof cfg);
+        if (key->query(line.name, &value) == 0 && value.type == kRegBinary && value.data.size() == bytes.size())
+            std::memcpy(bytes.data(), value.data.data(), bytes.size());
     }
-    return cfg;
+    return bytes;
 }
 
 // Places a record's variable part: returns false when the caller's record
@@ -249,8 +258,8 @@ LONG Tapi::getDevConfig(DWORD deviceId, VARSTRING* config, std::u16string_view d
         return LINEERR_BADDEVICEID;
     if (!isDataModemClass(deviceClass))
         return LINEERR_INVALDEVICECLASS;
-    DEVMINICFG cfg = storedConfig(all[deviceId]);
-    return fillString(config, STRINGFORMAT_BINARY, &cfg, sizeof cfg);
+    std::vector<uint8_t> cfg = storedConfig(all[deviceId]);
+    return fillString(config, STRINGFORMAT_BINARY, cfg.data(), DWORD(cfg.size()));
 }
 
 LONG Tapi::setDevConfig(DWORD deviceId, const void* config, DWORD size, std::u16string_view deviceClass)
@@ -260,7 +269,7 @@ LONG Tapi::setDevConfig(DWORD deviceId, const void* config, DWORD size, std::u16
         return LINEERR_BADDEVICEID;
     if (!isDataModemClass(deviceClass))
         return LINEERR_INVALDEVICECLASS;
-    if (!config || size != sizeof(DEVMINICFG))
+    if (!config || size != configSize(all[deviceId]))
         return LINEERR_INVALPARAM;
     auto key = RegistryKey::create(Hive::LocalMachine, kDevConfigKey);
     if (!key || key->set(all[deviceId].name, kRegBinary, config, size) != 0)

@@ -112,6 +112,10 @@ static_assert(offsetof(DEVMINICFG, fwOptions) == 16);
 static_assert(offsetof(DEVMINICFG, szDialModifier) == 22);
 static_assert(sizeof(DEVMINICFG) == 104);
 
+// The "comm/datamodem" configuration of a phone edition's cellular line: the
+// radio driver's record, whose first 12 bytes are laid out as in DEVMINICFG.
+inline constexpr size_t kCellularDevConfigSize = 432;
+
 inline constexpr size_t kDialModifierChars = 41;
 inline constexpr WORD kTerminalBeforeDial = 1;
 inline constexpr BYTE kBlindDialOption = 2;

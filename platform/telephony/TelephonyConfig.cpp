@@ -123,6 +123,7 @@ TelephonyConfig TelephonyConfig::parse(std::string_view text) {
             line.port = wideValue(section, "port");
             std::string modem = section.value("modem").value_or("0");
             line.deviceSpecific = (modem == "1" || modem == "yes" || modem == "true") ? 1u : 0u;
+            line.cellular = section.value("cellular").value_or("0") == "1";
             config.lines.push_back(std::move(line));
         } else if (section.isNamed("port")) {
             TelephonyPort port;
@@ -166,6 +167,9 @@ std::string TelephonyConfig::format() const {
             out += "port=" + wideToUtf8(l.port) + "\n";
         }
         out += std::string("modem=") + ((l.deviceSpecific & 1) ? "1" : "0") + "\n";
+        if (l.cellular) {
+            out += "cellular=1\n";
+        }
     }
     for (const TelephonyPort& p : ports) {
         out += "[port]\nname=" + wideToUtf8(p.name) + "\npath=" + p.hostPath + "\n";

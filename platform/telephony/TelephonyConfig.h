@@ -11,6 +11,8 @@
 //   provider=HayesCompat         the line's provider text
 //   port=COM3:                   the serial port the line dials on
 //   modem=1                      1: a modem line (bit 0 of its device-specific word)
+//   cellular=1                   1: the radio's line of a phone edition (its device
+//                                configuration is the radio driver's 432-byte record)
 //
 //   [port]                       one serial port of the device
 //   name=COM3:                   the device's port name (with the colon)
@@ -57,6 +59,7 @@ struct TelephonyLine {
     std::u16string provider;
     std::u16string port;
     DWORD deviceSpecific = 0;
+    bool cellular = false;
 };
 
 struct TelephonyPort {

@@ -127,16 +127,8 @@ LRESULT ComboBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
     }
-    case WM_GETTEXT: {
-        auto* buffer = reinterpret_cast<char16_t*>(lParam);
-        if (!buffer || wParam == 0) {
-            return 0;
-        }
-        size_t count = std::min<size_t>(editText_.size(), wParam - 1);
-        std::copy_n(editText_.begin(), count, buffer);
-        buffer[count] = 0;
-        return static_cast<LRESULT>(count);
-    }
+    case WM_GETTEXT:
+        return copyTextForGetText(editText_, wParam, lParam);
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(editText_.size());
     case WM_CHAR:

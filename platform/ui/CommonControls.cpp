@@ -6,6 +6,7 @@
 #include "platform/ui/StatusBarControl.h"
 #include "platform/ui/TabControl.h"
 #include "platform/ui/ToolBarControl.h"
+#include "platform/ui/UpDownControl.h"
 #include "platform/gdi/SystemColors.h"
 
 namespace plat::ui {
@@ -30,6 +31,7 @@ void registerCommonControlClasses() {
     registerCommon(DATETIMEPICK_CLASS, controlProc<DateTimePickerControl>);
     registerCommon(STATUSCLASSNAME, controlProc<StatusBarControl>);
     registerCommon(TOOLBARCLASSNAME, controlProc<ToolBarControl>);
+    registerCommon(UPDOWN_CLASS, controlProc<UpDownControl>);
 }
 
 }  // namespace plat::ui

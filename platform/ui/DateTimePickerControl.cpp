@@ -64,17 +64,8 @@ LRESULT DateTimePickerControl::handle(UINT message, WPARAM wParam, LPARAM lParam
         format_ = format ? format : u"";
         return TRUE;
     }
-    case WM_GETTEXT: {
-        auto* buffer = reinterpret_cast<char16_t*>(lParam);
-        std::u16string shown = text();
-        if (!buffer || wParam == 0) {
-            return 0;
-        }
-        size_t n = std::min<size_t>(shown.size(), wParam - 1);
-        std::copy_n(shown.begin(), n, buffer);
-        buffer[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+        return copyTextForGetText(text(), wParam, lParam);
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(text().size());
     default:

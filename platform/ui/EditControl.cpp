@@ -153,16 +153,8 @@ LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     }
-    case WM_GETTEXT: {
-        auto* buffer = reinterpret_cast<char16_t*>(lParam);
-        if (!buffer || wParam == 0) {
-            return 0;
-        }
-        size_t count = std::min<size_t>(text_.size(), wParam - 1);
-        std::copy_n(text_.begin(), count, buffer);
-        buffer[count] = 0;
-        return static_cast<LRESULT>(count);
-    }
+    case WM_GETTEXT:
+        return copyTextForGetText(text_, wParam, lParam);
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(text_.size());
     case WM_CHAR: {

@@ -548,6 +548,17 @@ LRESULT reflectMessage(HWND parent, UINT message, WPARAM wParam, LPARAM lParam) 
     return sendMessage(control, OCM_BASE + message, wParam, lParam);
 }
 
+LRESULT copyTextForGetText(std::u16string_view text, WPARAM capacity, LPARAM buffer) {
+    auto* out = reinterpret_cast<char16_t*>(buffer);
+    if (!out || capacity == 0) {
+        return 0;
+    }
+    size_t count = std::min<size_t>(text.size(), capacity - 1);
+    std::copy_n(text.begin(), count, out);
+    out[count] = 0;
+    return static_cast<LRESULT>(count);
+}
+
 LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto record = find(window);
     if (!record) {
@@ -565,16 +576,8 @@ LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         invalidateRect(window, nullptr, TRUE);
         return TRUE;
     }
-    case WM_GETTEXT: {
-        auto* buffer = reinterpret_cast<char16_t*>(lParam);
-        if (!buffer || wParam == 0) {
-            return 0;
-        }
-        size_t count = std::min<size_t>(record->text.size(), wParam - 1);
-        std::copy_n(record->text.begin(), count, buffer);
-        buffer[count] = 0;
-        return static_cast<LRESULT>(count);
-    }
+    case WM_GETTEXT:
+        return copyTextForGetText(record->text, wParam, lParam);
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(record->text.size());
     case WM_CLOSE:

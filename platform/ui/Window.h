@@ -101,6 +101,11 @@ LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 inline constexpr UINT OCM_BASE = WM_USER + 0x1C00;
 LRESULT reflectMessage(HWND parent, UINT message, WPARAM wParam, LPARAM lParam);
 
+// WM_GETTEXT's answer for a window showing `text`: copies it into the buffer
+// (lParam) of `capacity` (wParam) characters, cut and terminated; returns the
+// characters copied.
+LRESULT copyTextForGetText(std::u16string_view text, WPARAM capacity, LPARAM buffer);
+
 LONG_PTR getWindowLong(HWND window, int index);
 LONG_PTR setWindowLong(HWND window, int index, LONG_PTR value);
 

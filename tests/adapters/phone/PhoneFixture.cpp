@@ -8,7 +8,7 @@ namespace velmora::test {
 void PhoneDeviceTest::SetUp()
 {
     radio.lines.push_back({u"Hayes Compatible on COM1:", u"HayesCompat", u"COM1:", 1});
-    radio.lines.push_back({u"Cellular Line", u"Cellular", u"", 0});
+    radio.lines.push_back({u"Cellular Line", u"Cellular", u"", 0, true});
     radio.operators.push_back({u"26201", u"Velnet Deutschland", u"Velnet", 7, false});
     radio.operators.push_back({u"26202", u"Orvia DE", u"Orvia", 7, false});
     radio.operators.push_back({u"26203", u"Blocked Net", u"Blocked", 7, true});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,7 +9,7 @@
 #include "platform/Error.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/sim/SimManager.h"
-#include "platform/telephony/TapiTypes.h"
+#include "platform/telephony/Tapi.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
@@ -291,6 +292,29 @@ TEST_F(PhoneDeviceTest, SetDeviceConfigRefusesWhatWouldNotFit)
     EXPECT_EQ(setDeviceConfig(0, tooLong.c_str(), block.data()), E_INVALIDARG);
     EXPECT_EQ(block, before);
     EXPECT_EQ(setDeviceConfig(0, u"apn", nullptr), E_INVALIDARG);
+}
+
+TEST_F(PhoneDeviceTest, TheCellularLinesConfigurationTakesTheSettings)
+{
+    // As the dial-up code does it: read the line's configuration, have the
+    // module fill it, write it back.
+    using namespace plat::tapi;
+    std::vector<uint8_t> buffer(sizeof(VARSTRING) + kCellularDevConfigSize);
+    auto* config = reinterpret_cast<VARSTRING*>(buffer.data());
+    config->dwTotalSize = DWORD(buffer.size());
+    ASSERT_EQ(Tapi::getDevConfig(1, config, u"comm/datamodem"), 0);
+    ASSERT_EQ(config->dwStringSize, kCellularDevConfigSize);
+    BYTE* block = buffer.data() + config->dwStringOffset;
+    ASSERT_EQ(setDeviceConfig(1, u"internet.velnet", block), 0);
+    ASSERT_EQ(Tapi::setDevConfig(1, block, config->dwStringSize, u"comm/datamodem"), 0);
+
+    std::fill(buffer.begin() + sizeof(VARSTRING), buffer.end(), 0);
+    ASSERT_EQ(Tapi::getDevConfig(1, config, u"comm/datamodem"), 0);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(block + 88)), u"internet.velnet");
+    EXPECT_EQ(block[76], 1);
+    WORD version = 0;
+    std::memcpy(&version, block, sizeof version);
+    EXPECT_EQ(version, 0x0010);  // the head is the driver's, kept as it was
 }
 
 TEST_F(PhoneDeviceTest, GetDevConfigReadsTheCellularLine)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/clock/DeviceClock.h"
 #include "platform/telephony/Tapi.h"
@@ -67,7 +68,7 @@ protected:
     void SetUp() override
     {
         TelephonyConfig config;
-        config.lines.push_back({u"Cellular Line", u"Cellular", u"", 0});
+        config.lines.push_back({u"Cellular Line", u"Cellular", u"", 0, true});
         config.operators.push_back({u"26201", u"Velnet Deutschland", u"Velnet", 7, false});
         config.operators.push_back({u"26202", u"Orvia DE", u"Orvia", 7, false});
         config.radio.registered = u"26201";
@@ -132,4 +133,22 @@ TEST_F(RadioTest, NoReplyReachesAnApplicationThatShutDown)
     clock.advance(5000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(g_replies.load(), 0);
+}
+
+TEST_F(RadioTest, TheCellularLineHasTheRadiosDeviceConfiguration)
+{
+    EXPECT_NE(TelephonyConfig::load().format().find("cellular=1"), std::string::npos);
+    std::vector<uint8_t> buffer(sizeof(VARSTRING) + kCellularDevConfigSize);
+    auto* config = reinterpret_cast<VARSTRING*>(buffer.data());
+    config->dwTotalSize = DWORD(buffer.size());
+    ASSERT_EQ(Tapi::getDevConfig(0, config, u"comm/datamodem"), 0);
+    EXPECT_EQ(config->dwStringSize, kCellularDevConfigSize);
+    EXPECT_EQ(config->dwNeededSize, buffer.size());
+    DEVMINICFG small {};
+    EXPECT_EQ(Tapi::setDevConfig(0, &small, sizeof small, u"comm/datamodem"), LINEERR_INVALPARAM);
+    buffer[sizeof(VARSTRING) + 431] = 0x5A;
+    ASSERT_EQ(Tapi::setDevConfig(0, buffer.data() + sizeof(VARSTRING), kCellularDevConfigSize, u"comm/datamodem"), 0);
+    buffer[sizeof(VARSTRING) + 431] = 0;
+    ASSERT_EQ(Tapi::getDevConfig(0, config, u"comm/datamodem"), 0);
+    EXPECT_EQ(buffer[sizeof(VARSTRING) + 431], 0x5A);
 }

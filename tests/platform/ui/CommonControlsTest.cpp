@@ -235,3 +235,26 @@ click 1
 
 }  // namespace
 }  // namespace plat::ui
+
+#include "platform/ui/UpDownControl.h"
+
+namespace plat::ui {
+namespace {
+
+TEST_F(CommonControlsTest, UpDownMovesWithinItsRangeAndWritesItsBuddy) {
+    HWND field = make(WC_EDIT, 0, 90);
+    HWND spin = createWindow(0, UPDOWN_CLASS, u"", WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 200, 0, 16, 20,
+                             host, reinterpret_cast<HMENU>(91), nullptr, nullptr);
+    EXPECT_EQ(reinterpret_cast<HWND>(sendMessage(spin, UDM_GETBUDDY, 0, 0)), field);
+    sendMessage(spin, UDM_SETRANGE32, 0, 1000);
+    sendMessage(spin, UDM_SETPOS, 0, MAKELPARAM(999, 0));
+    EXPECT_EQ(windowText(field), u"999");
+    Automation automation(parse("tap 205,2\ntap 205,2\ntap 205,18\n"));
+    EXPECT_TRUE(automation.run()) << automation.failure();
+    EXPECT_EQ(LOWORD(static_cast<uintptr_t>(sendMessage(spin, UDM_GETPOS, 0, 0))), 999);  // stopped at the top, then one down
+    EXPECT_EQ(windowText(field), u"999");
+    EXPECT_EQ(std::count(seen.notifications.begin(), seen.notifications.end(), UDN_DELTAPOS), 3);
+}
+
+}  // namespace
+}  // namespace plat::ui

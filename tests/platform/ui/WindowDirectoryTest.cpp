@@ -55,3 +55,19 @@ TEST_F(WindowDirectoryTest, StartingAProgramThatIsNotThereFails) {
 
 }  // namespace
 }  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(WindowDirectoryTest, FakeProgramsRunInProcessOrFailToStart) {
+    ProcessLauncher::registerFake(u"\\Windows\\Zipper.exe", [](const std::vector<std::u16string>& arguments) {
+        return arguments.size() == 1 && arguments[0] == u"/z" ? 5 : 6;
+    });
+    ProcessLauncher::registerFake(u"\\windows\\broken.exe", nullptr);
+    EXPECT_EQ(ProcessLauncher::run(u"\\windows\\zipper.exe", {u"/z"}), 5);
+    EXPECT_FALSE(ProcessLauncher::start(u"\\windows\\broken.exe", {}));
+    ProcessLauncher::clearFakes();
+}
+
+}  // namespace
+}  // namespace plat::ui
