@@ -11,6 +11,8 @@ namespace {
 std::atomic<bool> g_virtual{false};
 std::atomic<uint64_t> g_virtualNow{0};
 std::atomic<uint32_t> g_realSlice{10};
+std::atomic<uint64_t> g_virtualStart{0};   // the virtual time when installed
+std::atomic<int64_t> g_calendarStart{0};   // the host's calendar then, ms since 1970
 
 uint64_t steadyMs()
 {
@@ -55,18 +57,20 @@ bool DeviceClock::isVirtual()
     return g_virtual.load();
 }
 
-int64_t DeviceClock::calendarShiftMs()
+int64_t DeviceClock::virtualCalendarMs()
 {
     if (!g_virtual.load())
-        return 0;
-    // The virtual time starts at the host's steady time and then moves only
-    // when advanced: its distance to the steady time is the shift.
-    return static_cast<int64_t>(g_virtualNow.load()) - static_cast<int64_t>(steadyMs());
+        return -1;
+    return g_calendarStart.load() + static_cast<int64_t>(g_virtualNow.load() - g_virtualStart.load());
 }
 
 VirtualClock::VirtualClock(uint32_t realSliceMs)
 {
     g_virtualNow.store(steadyMs());
+    g_virtualStart.store(g_virtualNow.load());
+    g_calendarStart.store(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count());
     g_realSlice.store(realSliceMs);
     g_virtual.store(true);
 }

@@ -24,11 +24,11 @@ public:
     // Notes that a poll for `ms` device milliseconds came back empty.
     static void pollTimedOut(uint32_t ms);
     static bool isVirtual();
-    // How far the device's calendar clock (fileTimeNow) stands from the host's,
-    // in milliseconds: 0 with the real clock; with a virtual clock the calendar
-    // stands still at the time it was installed and moves only as the virtual
-    // time does, so tests of expiry and access times need not wait.
-    static int64_t calendarShiftMs();
+    // The device's calendar (fileTimeNow) under a virtual clock: milliseconds
+    // since 1970-01-01 UTC, standing still at the host's time when the clock was
+    // installed and moving only as the virtual time does, so tests of expiry
+    // and access times need not wait. -1 with the real clock.
+    static int64_t virtualCalendarMs();
 };
 
 // A manually driven clock, installed for its lifetime (one at a time).

@@ -102,7 +102,10 @@ FILETIME fileTimeNow() {
     ::clock_gettime(CLOCK_REALTIME, &now);
     uint64_t ticks = (static_cast<uint64_t>(now.tv_sec) + kEpochDifference) * 10000000ULL +
                      static_cast<uint64_t>(now.tv_nsec) / 100;
-    ticks += static_cast<uint64_t>(DeviceClock::calendarShiftMs() * 10000);  // a test's virtual clock
+    int64_t virtualMs = DeviceClock::virtualCalendarMs();  // a test's virtual clock
+    if (virtualMs >= 0) {
+        ticks = (static_cast<uint64_t>(virtualMs) + kEpochDifference * 1000ULL) * 10000ULL;
+    }
     FILETIME ft;
     ft.dwLowDateTime = static_cast<DWORD>(ticks);
     ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);

@@ -38,12 +38,11 @@ TEST(DeviceClock, TheCalendarFollowsAVirtualClock)
     {
         VirtualClock clock;
         uint64_t start = ticks();
-        EXPECT_GE(start, before);
+        EXPECT_GE(start + 10000, before);  // whole milliseconds
         clock.advance(3600 * 1000);
         uint64_t later = ticks();
-        // One virtual hour, give or take the host time the calls took.
-        EXPECT_GE(later - start, 3600ULL * 10000000ULL);
-        EXPECT_LT(later - start, 3601ULL * 10000000ULL);
+        // One virtual hour exactly: the calendar stands still otherwise.
+        EXPECT_EQ(later - start, 3600ULL * 10000000ULL);
     }
     EXPECT_LT(ticks() - before, 60ULL * 10000000ULL);
 }
