@@ -10,6 +10,7 @@
 
 #include "engine/browser/cache.h"
 #include "platform/fs/DeviceRoot.h"
+#include "tests/engine/browser/StoragePages.h"
 
 namespace {
 
@@ -34,20 +35,7 @@ private:
 
 constexpr uint32_t kPageSize = 200;
 
-std::vector<uint8_t> page(const std::string& url) {
-    std::vector<uint8_t> r = {3, 0, 0, 0, 0, 0, 0x0E, 0x10, 0, 0, 0, 7, 0, 240, 1, 64, 0, 0};
-    const size_t urlLength = 4 + url.size() + 1;
-    r.insert(r.end(), {2, 0, uint8_t(urlLength >> 8), uint8_t(urlLength)});
-    r.insert(r.end(), url.begin(), url.end());
-    r.push_back(0);
-    const size_t title = kPageSize - r.size();
-    r.insert(r.end(), {128, 0, uint8_t(title >> 8), uint8_t(title)});
-    r.insert(r.end(), title - 5, 'x');
-    r.push_back(0);
-    r[2] = uint8_t(r.size() >> 8);
-    r[3] = uint8_t(r.size());
-    return r;
-}
+std::vector<uint8_t> page(const std::string& url) { return qvr::test::storagePage(url, 3600, 7, kPageSize); }
 
 std::string url(int i) { return "http://bench.example/page" + std::to_string(i); }
 
