@@ -27,6 +27,39 @@ void copyText(char16_t* out, size_t capacity, const std::u16string& text)
     out[n] = u'\0';
 }
 
+// Starts the module's line application; 0 or the logged error.
+LONG startTapi(TapiHelp::TapiInstance& tapi, DWORD* devices)
+{
+    LONG rc = tapi.initialize(zol::LineCallback, devices);
+    if (rc != 0)
+        GetLog()->LogPrintf(u"tapi init failed:%08lx", rc);
+    return rc;
+}
+
+// Starts the line application and opens the cellular line on it.
+LONG startCellular(TapiHelp::TapiInstance& tapi, TapiHelp::TapiLine& line)
+{
+    DWORD devices = 0;
+    LONG rc = startTapi(tapi, &devices);
+    return rc != 0 ? rc : zol::openCellular(line, tapi, devices);
+}
+
+// Makes an asynchronous request of the radio and waits for its reply: 0, or
+// the refusal or the reply's error, logged with `failure`.
+template <typename Request>
+LONG requestAndWait(Request request, const char16_t* failure)
+{
+    zol::expectReply();
+    LONG rc = request();
+    if (rc < 0)
+        zol::cancelReply();
+    else
+        rc = zol::PumpUntilReply();
+    if (rc != 0)
+        GetLog()->LogPrintf(failure, rc);
+    return rc;
+}
+
 }  // namespace
 
 QVRZOL_EXPORT LONG getSIM(char16_t* sim)
@@ -67,14 +100,8 @@ QVRZOL_EXPORT LONG getNet(char16_t* numericCode, char16_t* longName)
         return E_INVALIDARG;
     numericCode[0] = u'\0';
     TapiHelp::TapiInstance tapi;
-    DWORD devices = 0;
-    LONG rc = tapi.initialize(zol::LineCallback, &devices);
-    if (rc != 0) {
-        GetLog()->LogPrintf(u"tapi init failed:%08lx", rc);
-        return rc;
-    }
     TapiHelp::TapiLine line;
-    rc = zol::openCellular(line, tapi, devices);
+    LONG rc = startCellular(tapi, line);
     if (rc != 0)
         return rc;
     plat::tapi::LINEOPERATOR op;
@@ -106,43 +133,19 @@ QVRZOL_EXPORT LONG setNet(const char16_t* numericCode)
     if (!numericCode || numericCode[0] == u'\0')
         return E_INVALIDARG;
     TapiHelp::TapiInstance tapi;
-    DWORD devices = 0;
-    LONG rc = tapi.initialize(zol::LineCallback, &devices);
-    if (rc != 0) {
-        GetLog()->LogPrintf(u"tapi init failed:%08lx", rc);
-        return rc;
-    }
     TapiHelp::TapiLine line;
-    rc = zol::openCellular(line, tapi, devices);
+    LONG rc = startCellular(tapi, line);
     if (rc != 0)
         return rc;
-
-    zol::expectReply();
-    rc = Tapi::unregisterFromNetwork(line);
-    if (rc < 0) {
-        zol::cancelReply();
-        GetLog()->LogPrintf(u"cannot unregister: %08lx", rc);
+    rc = requestAndWait([&] { return Tapi::unregisterFromNetwork(line); }, u"cannot unregister: %08lx");
+    if (rc != 0)
         return rc;
-    }
-    rc = zol::PumpUntilReply();
-    if (rc != 0) {
-        GetLog()->LogPrintf(u"cannot unregister: %08lx", rc);
-        return rc;
-    }
-
-    zol::expectReply();
-    rc = Tapi::registerOnNetwork(line, plat::tapi::LINEREGMODE_MANUAL, plat::tapi::LINEOPFORMAT_NUMERIC, numericCode);
-    if (rc < 0) {
-        zol::cancelReply();
-        GetLog()->LogPrintf(u"cannot register: %08lx", rc);
-        return rc;
-    }
-    rc = zol::PumpUntilReply();
-    if (rc != 0) {
-        GetLog()->LogPrintf(u"cannot register: %08lx", rc);
-        return rc;
-    }
-    return 0;
+    return requestAndWait(
+        [&] {
+            return Tapi::registerOnNetwork(line, plat::tapi::LINEREGMODE_MANUAL, plat::tapi::LINEOPFORMAT_NUMERIC,
+                                           numericCode);
+        },
+        u"cannot register: %08lx");
 }
 
 QVRZOL_EXPORT LONG setDeviceConfig(DWORD, const char16_t* apn, BYTE* block)
@@ -162,11 +165,9 @@ QVRZOL_EXPORT LONG getDevConfig()
 {
     TapiHelp::TapiInstance tapi;
     DWORD devices = 0;
-    LONG rc = tapi.initialize(zol::LineCallback, &devices);
-    if (rc != 0) {
-        GetLog()->LogPrintf(u"tapi init failed:%08lx", rc);
+    LONG rc = startTapi(tapi, &devices);
+    if (rc != 0)
         return rc;
-    }
     LONG device = zol::FindLineByName(tapi, devices, zol::kCellularLineName);
     if (device < 0) {
         GetLog()->LogPrintf(u"cannot find cellular line");

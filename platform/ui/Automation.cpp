@@ -264,6 +264,9 @@ void Automation::execute(const UiScriptStep& step) {
     case Kind::ExpectDialog:
         failStep(step, "the dialog was not shown");
         return;
+    case Kind::ExpectFile:
+        failStep(step, "no file dialog was shown");
+        return;
     case Kind::Click: {
         HWND active = activeWindow();
         HWND target = active ? findDescendant(active, step.id) : nullptr;
@@ -508,6 +511,25 @@ std::optional<UINT> Automation::choosePopupCommand(HMENU menu) {
     }
     self->events_.back().answer = next->id;
     return static_cast<UINT>(next->id);
+}
+
+std::optional<std::u16string> Automation::chooseFile(const std::u16string& title) {
+    Automation* self = active();
+    if (!self) {
+        return std::nullopt;
+    }
+    self->events_.push_back(Event{Event::Kind::FileDialog, title, u"", 0, 0, 0});
+    const UiScriptStep* next = self->peek();
+    if (self->failed()) {
+        return std::u16string();
+    }
+    if (!next || next->kind != UiScriptStep::Kind::ExpectFile) {
+        std::string where = next ? " at line " + std::to_string(next->line) : " after the end of the script";
+        self->fail("unexpected file dialog \"" + utf8(title) + "\"" + where);
+        return std::u16string();
+    }
+    ++self->next_;
+    return next->text;
 }
 
 bool Automation::holdInProgress() { return t_holding; }

@@ -26,7 +26,7 @@ class Automation {
 public:
     // What the run met, in order: message boxes and dialogs with their texts.
     struct Event {
-        enum class Kind { MessageBox, Dialog, PopupMenu };
+        enum class Kind { MessageBox, Dialog, PopupMenu, FileDialog };
         Kind kind;
         std::u16string text;     // message text; dialog caption
         std::u16string caption;  // message box caption
@@ -66,6 +66,9 @@ public:
     static std::optional<int> answerMessageBox(HWND owner, const MessageBoxRequest& request);
     static void dialogShown(HWND dialog);
     static std::optional<UINT> choosePopupCommand(HMENU menu);
+    // The answer to a file dialog: nullopt when no automation runs; an empty
+    // text for Cancel.
+    static std::optional<std::u16string> chooseFile(const std::u16string& title);
     // Whether the tap being delivered is a tap-and-hold (the shell's gesture query).
     static bool holdInProgress();
 

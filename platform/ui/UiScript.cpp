@@ -177,6 +177,14 @@ std::optional<UiScript> UiScript::parse(std::string_view text, std::string& erro
             } else {
                 step.text = utf8ToWide(what);
             }
+        } else if (command == "expect-file") {
+            step.kind = Kind::ExpectFile;
+            std::string_view what = trim(rest);
+            if (what.empty()) {
+                return fail("expected a device path or 'cancel'");
+            }
+            step.cancel = what == "cancel";
+            step.text = step.cancel ? u"" : utf8ToWide(what);
         } else if (command == "click" || command == "assert-text" || command == "type" || command == "select" ||
                    command == "assert-checked" || command == "assert-enabled" || command == "assert-visible" ||
                    command == "assert-items") {

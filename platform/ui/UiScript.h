@@ -5,6 +5,7 @@
 //
 //   expect-msgbox <text-substring> -> ok|cancel|yes|no|abort|retry|ignore|<n>
 //   expect-dialog <caption-substring> | expect-dialog #<template id>
+//   expect-file <device path> | expect-file cancel   answers a file dialog
 //   click <id>                  press a control of the active window
 //   type <id> <text>            focus an edit and type (replacing its text)
 //   select <id> <index> | select <id> data=<n> | select <id> text=<item>
@@ -32,6 +33,7 @@ struct UiScriptStep {
     enum class Kind {
         ExpectMessageBox,
         ExpectDialog,
+        ExpectFile,
         Click,
         Type,
         Select,

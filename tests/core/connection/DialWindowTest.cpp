@@ -195,3 +195,49 @@ TEST(TerminalCover, HidesAndConfirmsTheTerminalWindow)
     ui::destroyWindow(terminal);
     ui::unregisterClass(u"TermWnd");
 }
+
+TEST_F(DialWindow, ClosingTheWindowHangsUpTheSuitesConnection)
+{
+    attachPhone({});
+    writeSelection(kCableConnType);
+    buildEntry();
+    expectScript("expect-dialog #1131\n");
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect2(&handle, window, &status, nullptr, TRUE));
+    ASSERT_EQ(NotificationArea::icons().size(), 1u);
+    ui::sendMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(NotificationArea::icons().empty());
+    EXPECT_TRUE(QVRValidate2(&status, nullptr));
+    EXPECT_EQ(status, QVR_STATUS_DIAL);
+}
+
+TEST_F(DialWindow, InitialisationTextGetsItsAtPrefixOnlyWhenMissing)
+{
+    attachPhone({});
+    writeSelection(kCableConnType);
+    buildEntry();
+    char16_t reply[64] = {};
+    EXPECT_EQ(sendInitString(kModemLine, u"At&F", reply, 63), 0u);
+    EXPECT_EQ(sendInitString(kModemLine, u"+CBST=7", nullptr, 0), 0u);
+    std::vector<std::string> lines = phone->commandLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "At&F");
+    EXPECT_EQ(lines[1], "AT+CBST=7");
+    EXPECT_EQ(std::u16string(reply).rfind(u"Port:COM3:opened", 0), 0u);
+    EXPECT_NE(std::u16string(reply).find(u"OK"), std::u16string::npos);
+
+    // The exported connect with its own initialisation text and reply buffer.
+    char16_t connectReply[128] = {};
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect(&handle, nullptr, &status, u"+CGQREQ=1", connectReply, 127, 1, 0));
+    EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+    lines = phone->commandLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "AT+CGQREQ=1"), lines.end());
+    EXPECT_EQ(std::u16string(connectReply).rfind(u"Port:COM3:opened", 0), 0u);
+    QVRDisconnect(handle, &status);
+    // A port that cannot be opened ends the dial before it starts.
+    EXPECT_NE(sendInitString(u"No such modem", u"AT", reply, 63), 0u);
+    EXPECT_EQ(std::u16string(reply).rfind(u"Port:can't open port", 0), 0u);
+}

@@ -258,3 +258,57 @@ TEST_F(CommonControlsTest, UpDownMovesWithinItsRangeAndWritesItsBuddy) {
 
 }  // namespace
 }  // namespace plat::ui
+
+#include <fstream>
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Surface.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/ImageList.h"
+
+namespace plat::ui {
+namespace {
+
+TEST_F(CommonControlsTest, FileDialogsAreAnsweredByTheScript) {
+    std::filesystem::create_directories(device.files() / "My Documents");
+    std::ofstream(device.files() / "My Documents" / "page.bxd") << "x";
+    char16_t path[261] = u"";
+    OPENFILENAME open;
+    open.lpstrFile = path;
+    open.nMaxFile = 261;
+    open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    open.lpstrDefExt = u"bxd";
+    Automation automation(parse("expect-file \\My Documents\\page\nexpect-file cancel\n"));
+    EXPECT_TRUE(getOpenFileName(&open));
+    EXPECT_EQ(std::u16string(path), u"\\My Documents\\page.bxd");  // the default extension added
+    EXPECT_FALSE(getOpenFileName(&open));
+    EXPECT_EQ(commDlgExtendedError(), 0u);
+    EXPECT_TRUE(automation.succeeded()) << automation.failure();
+
+    Automation missing(parse("expect-file \\My Documents\\none.bxd\n"));
+    EXPECT_FALSE(getOpenFileName(&open));
+    EXPECT_NE(missing.failure().find("does not exist"), std::string::npos);
+
+    Automation unexpected(parse("idle\n"));
+    EXPECT_FALSE(getSaveFileName(&open));
+    EXPECT_NE(unexpected.failure().find("unexpected file dialog"), std::string::npos);
+}
+
+TEST_F(CommonControlsTest, ImageListsCutBitmapsAndLeaveTheMaskColourOut) {
+    auto strip = gdi::Surface::create(28, 14, RGB(255, 0, 255));
+    strip->setPixel(3, 3, RGB(0, 128, 0));    // first image
+    strip->setPixel(17, 5, RGB(0, 0, 200));   // second image
+    HIMAGELIST list = imageListCreate(14, 14, ILC_MASK, 2, 3);
+    EXPECT_EQ(imageListAddMasked(list, strip.get(), RGB(255, 0, 255)), 0);
+    EXPECT_EQ(imageListGetImageCount(list), 2);
+    auto target = gdi::Surface::create(20, 20, gdi::kWhite);
+    gdi::DeviceContext dc(target);
+    EXPECT_TRUE(imageListDraw(list, 1, &dc, 2, 2, ILD_TRANSPARENT));
+    EXPECT_EQ(target->pixel(2 + 3, 2 + 5), RGB(0, 0, 200));
+    EXPECT_EQ(target->pixel(2, 2), gdi::kWhite);  // magenta left out
+    EXPECT_FALSE(imageListDraw(list, 2, &dc, 0, 0, ILD_NORMAL));
+    imageListDestroy(list);
+}
+
+}  // namespace
+}  // namespace plat::ui
