@@ -1,27 +1,18 @@
 #include "platform/ras/RasConnectionTable.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <sstream>
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/LockedFile.h"
+#include "platform/process/ProcessLiveness.h"
 #include "platform/text/WideText.h"
 
 namespace plat::ras {
 
 namespace {
-
-bool processAlive(uint32_t pid)
-{
-    if (pid == uint32_t(getpid()))
-        return true;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
 
 std::string escape(const std::u16string& text)
 {
@@ -83,68 +74,19 @@ std::string format(const std::vector<RasConnectionRow>& rows, HRASCONN next)
     return out.str();
 }
 
-class LockedFile {
-public:
-    LockedFile()
-    {
-        std::filesystem::path dir = DeviceRoot::systemDir() / "ras";
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        fd_ = ::open((dir / "connections").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~LockedFile()
-    {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
-        }
-    }
-    bool ok() const { return fd_ >= 0; }
-    std::string read()
-    {
-        std::string text;
-        char buffer[4096];
-        ::lseek(fd_, 0, SEEK_SET);
-        ssize_t n;
-        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0)
-            text.append(buffer, size_t(n));
-        return text;
-    }
-    bool write(const std::string& text)
-    {
-        if (::ftruncate(fd_, 0) != 0)
-            return false;
-        size_t done = 0;
-        while (done < text.size()) {
-            ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done, off_t(done));
-            if (n <= 0)
-                return false;
-            done += size_t(n);
-        }
-        return true;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 }  // namespace
 
 bool RasConnectionTable::update(const std::function<void(std::vector<RasConnectionRow>&, HRASCONN&)>& change)
 {
-    LockedFile file;
+    LockedFile file(DeviceRoot::systemDir() / "ras" / "connections");
     if (!file.ok())
         return false;
     std::vector<RasConnectionRow> rows;
     HRASCONN next = 0;
     parse(file.read(), rows, next);
-    std::erase_if(rows, [](const RasConnectionRow& r) { return !processAlive(r.ownerPid); });
+    std::erase_if(rows, [](const RasConnectionRow& r) { return !processIsRunning(r.ownerPid); });
     change(rows, next);
-    return file.write(format(rows, next));
+    return file.replace(format(rows, next));
 }
 
 std::vector<RasConnectionRow> RasConnectionTable::rows()

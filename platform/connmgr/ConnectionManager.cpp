@@ -1,0 +1,156 @@
+#include "platform/connmgr/ConnectionManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/connmgr/ConnectionTable.h"
+#include "platform/connmgr/TerminalWindow.h"
+#include "platform/process/Process.h"
+#include "platform/registry/RegistryKey.h"
+
+namespace plat::connmgr {
+
+namespace {
+
+DestinationInfo destination(const Guid& guid, std::u16string_view description)
+{
+    DestinationInfo info;
+    info.guid = guid;
+    size_t n = std::min(description.size(), std::size(info.description) - 1);
+    std::copy_n(description.begin(), n, info.description);
+    info.description[n] = 0;
+    return info;
+}
+
+std::vector<DestinationInfo> destinations()
+{
+    std::vector<DestinationInfo> list{destination(*parseGuid(kInternetNetwork), u"The Internet"),
+                                      destination(*parseGuid(kWorkNetwork), u"Work")};
+    auto root = RegistryKey::open(Hive::LocalMachine, kDestinationsKey);
+    if (!root)
+        return list;
+    std::u16string name;
+    for (DWORD i = 0; root->enumSubkey(i, &name) == kErrSuccess; ++i) {
+        auto key = RegistryKey::open(Hive::LocalMachine, std::u16string(kDestinationsKey) + u"\\" + name);
+        if (!key)
+            continue;
+        std::optional<Guid> guid;
+        if (auto text = key->getString(u"DestId"))
+            guid = parseGuid(*text);
+        bool known = guid && std::any_of(list.begin(), list.end(), [&](const DestinationInfo& d) { return d.guid == *guid; });
+        if (guid && !known)
+            list.push_back(destination(*guid, name));
+    }
+    return list;
+}
+
+}  // namespace
+
+std::optional<ApiReadyEvent> ConnectionManager::apiReadyEvent()
+{
+    if (ConnectionTable::read().readiness == ApiReadiness::NoEvent)
+        return std::nullopt;
+    return ApiReadyEvent();
+}
+
+HRESULT ConnectionManager::enumDestinations(int index, DestinationInfo* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    std::vector<DestinationInfo> list = destinations();
+    if (index < 0 || size_t(index) >= list.size())
+        return E_FAIL;
+    *out = list[size_t(index)];
+    return S_OK;
+}
+
+HRESULT ConnectionManager::establishConnection(const ConnectionRequest* request, HCONNECTION* connection)
+{
+    if (!request || !connection || request->size != sizeof(ConnectionRequest) ||
+        !(request->params & kParamDestination))
+        return E_INVALIDARG;
+    std::vector<DestinationInfo> list = destinations();
+    if (std::none_of(list.begin(), list.end(), [&](const DestinationInfo& d) { return d.guid == request->destination; }))
+        return E_INVALIDARG;
+    HRESULT result = E_FAIL;
+    HCONNECTION handle = 0;
+    bool stored = ConnectionTable::update([&](ConnMgrState& state) {
+        if (state.readiness == ApiReadiness::NotReady) {
+            result = E_FAIL;
+            return;
+        }
+        result = state.establishResult;
+        if (result != S_OK)
+            return;
+        handle = state.nextHandle++;
+        if (state.nextHandle == 0)
+            state.nextHandle = 0x5001;
+        ConnectionRow row;
+        row.handle = handle;
+        row.ownerPid = processId();
+        row.destination = request->destination;
+        row.params = request->params;
+        row.flags = request->flags;
+        row.priority = request->priority;
+        row.maxLatencyMs = request->maxLatencyMs;
+        row.statuses = state.script.statuses;
+        row.terminal = state.script.terminal;
+        state.rows.push_back(std::move(row));
+    });
+    if (!stored)
+        return E_FAIL;
+    if (result == S_OK)
+        *connection = handle;
+    return result;
+}
+
+HRESULT ConnectionManager::connectionStatus(HCONNECTION connection, DWORD* status)
+{
+    if (!status)
+        return E_INVALIDARG;
+    bool found = false;
+    bool openTerminal = false;
+    DWORD current = kStatusUnknown;
+    ConnectionTable::update([&](ConnMgrState& state) {
+        for (ConnectionRow& row : state.rows) {
+            if (row.handle != connection)
+                continue;
+            found = true;
+            if (!row.statuses.empty()) {
+                current = row.statuses.front();
+                if (row.statuses.size() > 1)
+                    row.statuses.erase(row.statuses.begin());
+            }
+            if (current == kStatusWaitingConnection && row.terminal && !row.terminalShown) {
+                row.terminalShown = true;
+                openTerminal = true;
+            }
+        }
+    });
+    if (!found)
+        return E_INVALIDARG;
+    if (openTerminal)
+        TerminalWindow::open(connection);
+    *status = current;
+    return S_OK;
+}
+
+HRESULT ConnectionManager::releaseConnection(HCONNECTION connection, LONG cacheSeconds)
+{
+    bool found = false;
+    ConnectionTable::update([&](ConnMgrState& state) {
+        auto it = std::find_if(state.rows.begin(), state.rows.end(),
+                               [&](const ConnectionRow& r) { return r.handle == connection; });
+        if (it == state.rows.end())
+            return;
+        found = true;
+        state.rows.erase(it);
+        state.releases.push_back({connection, cacheSeconds, processId()});
+    });
+    if (!found)
+        return E_INVALIDARG;
+    TerminalWindow::closeFor(connection);
+    return S_OK;
+}
+
+}  // namespace plat::connmgr
