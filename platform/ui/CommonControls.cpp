@@ -6,6 +6,7 @@
 #include "platform/ui/StatusBarControl.h"
 #include "platform/ui/TabControl.h"
 #include "platform/ui/ToolBarControl.h"
+#include "platform/ui/TreeViewControl.h"
 #include "platform/ui/UpDownControl.h"
 #include "platform/gdi/SystemColors.h"
 
@@ -32,6 +33,7 @@ void registerCommonControlClasses() {
     registerCommon(STATUSCLASSNAME, controlProc<StatusBarControl>);
     registerCommon(TOOLBARCLASSNAME, controlProc<ToolBarControl>);
     registerCommon(UPDOWN_CLASS, controlProc<UpDownControl>);
+    registerCommon(WC_TREEVIEW, controlProc<TreeViewControl>);
 }
 
 }  // namespace plat::ui

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "StoragePages.h"
 #include "engine/browser/PageRecord.h"
@@ -222,6 +223,21 @@ TEST_F(CacheIndexTest, AnEntryWhoseBodyIsGoneIsDropped) {
     EXPECT_EQ(set, nullptr);
     EXPECT_FALSE(cached("http://a/"));
     EXPECT_EQ(used(), 0u);
+}
+
+TEST_F(CacheIndexTest, AddsFromTwoThreadsCountEveryPage) {
+    // The transport worker adds replies while the widget thread adds a page.
+    auto addMany = [this](const std::string& prefix) {
+        for (int i = 0; i < 25; ++i) {
+            EXPECT_NE(add(prefix + std::to_string(i), 100), 0u);
+        }
+    };
+    std::thread worker(addMany, "http://worker/");
+    addMany("http://widget/");
+    worker.join();
+    EXPECT_EQ(used(), 5000u);
+    EXPECT_TRUE(cached("http://worker/24"));
+    EXPECT_TRUE(cached("http://widget/24"));
 }
 
 TEST(CacheIndexClosed, OperationsWithoutTheDatabaseDoNothing) {

@@ -312,3 +312,40 @@ TEST_F(CommonControlsTest, ImageListsCutBitmapsAndLeaveTheMaskColourOut) {
 
 }  // namespace
 }  // namespace plat::ui
+
+#include "platform/ui/TreeViewControl.h"
+
+namespace plat::ui {
+namespace {
+
+TEST_F(CommonControlsTest, TreeViewKeepsItsHierarchyAndTellsTheParent) {
+    HWND tree = make(WC_TREEVIEW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 95);
+    auto add = [&](HTREEITEM parent, const char16_t* text, HTREEITEM after) {
+        std::u16string label = text;
+        TVINSERTSTRUCT insert;
+        insert.hParent = parent;
+        insert.hInsertAfter = after;
+        insert.item.mask = TVIF_TEXT;
+        insert.item.pszText = label.data();
+        return reinterpret_cast<HTREEITEM>(sendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert)));
+    };
+    HTREEITEM root = add(TVI_ROOT, u"PocketPC", TVI_LAST);
+    HTREEITEM windows = add(root, u"Windows", TVI_SORT);
+    HTREEITEM documents = add(root, u"My Documents", TVI_SORT);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(sendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))), documents);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(sendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(documents))), windows);
+    // Collapsed: only the root shows; index 1 does not exist yet.
+    Automation closed(parse("select 95 1\n"));
+    EXPECT_FALSE(closed.run());
+    sendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+    Automation open(parse("select 95 2\n"));
+    EXPECT_TRUE(open.run()) << open.failure();
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(sendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), windows);
+    EXPECT_EQ(seen.notifications, (std::vector<UINT>{TVN_ITEMEXPANDING, TVN_ITEMEXPANDED, TVN_SELCHANGING, TVN_SELCHANGED}));
+    sendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(root));
+    EXPECT_EQ(sendMessage(tree, TVM_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(sendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0), 0);
+}
+
+}  // namespace
+}  // namespace plat::ui
