@@ -1,6 +1,5 @@
 #include "core/connection/PhoneDetection.h"
 
-#include <chrono>
 #include <new>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "core/services/Language.h"
 #include "core/services/Log.h"
 #include "core/services/Resources.h"
+#include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
@@ -40,8 +40,9 @@ constexpr UINT IDS_NEW_NETWORK = 86;
 
 constexpr char16_t kRoamingDisabled[] = u"Roaming is currently disabled. Please contact your admin.";
 // The card modem needs a while after power-up before it names its network.
-constexpr auto kCardModemNetworkWait = std::chrono::milliseconds(60000);
+constexpr uint64_t kCardModemNetworkWaitMs = 60000;
 constexpr size_t kCardModemCopsMinLength = 23;
+constexpr uint32_t kCardModemRetryMs = 500;
 
 template <size_t N>
 std::u16string text(const WCHAR (&field)[N])
@@ -91,16 +92,17 @@ size_t copsTailLength(const std::u16string& reply)
 
 void waitForCardModemNetwork(PortHandle port, NetworkProgress& progress)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t start = plat::DeviceClock::nowMs();
     std::u16string reply;
     for (;;) {
         sendAT(port, u"AT+COPS=3,2\r", reply, 0, FALSE);
         sendAT(port, u"AT+COPS?\r", reply, 0, TRUE);
         if (copsTailLength(reply) >= kCardModemCopsMinLength)
             return;
-        if (std::chrono::steady_clock::now() - start >= kCardModemNetworkWait)
+        if (plat::DeviceClock::nowMs() - start >= kCardModemNetworkWaitMs)
             return;
         progress.pumpOne();
+        plat::DeviceClock::sleepMs(kCardModemRetryMs);
     }
 }
 

@@ -181,7 +181,7 @@ LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, U
     if (ReplyHasOK(reply))
         return 0;
     if (errId != 0)
-        ShowErrorDialog(errId, reply);
+        ShowErrorDialog(errId, u"");
     return -1;
 }
 
