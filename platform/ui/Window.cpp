@@ -1335,6 +1335,8 @@ DWORD getMessagePos() {
 
 DWORD getMessageTime() { return t_messageTime; }
 
+UINT getDoubleClickTime() { return 500; }
+
 void setMessagePos(POINT screenPoint) { t_messagePos = screenPoint; }
 
 // ---- menus ------------------------------------------------------------------
