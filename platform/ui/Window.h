@@ -194,6 +194,7 @@ UINT getDoubleClickTime();
 DWORD getMessagePos();
 DWORD getMessageTime();
 void setMessagePos(POINT screenPoint);
+void setMessageTime(DWORD time);
 
 // Menus attached to top-level windows (see Menu.h).
 HMENU getMenu(HWND window);
