@@ -10,16 +10,6 @@ CQvrsyncStore& CQvrsyncStore::instance() {
     return store;
 }
 
-void CQvrsyncStore::attach(HMODULE module) {
-    std::lock_guard lock(mutex_);
-    module_ = module;
-}
-
-HMODULE CQvrsyncStore::module() const {
-    std::lock_guard lock(mutex_);
-    return module_;
-}
-
 BOOL CQvrsyncStore::GetObjTypeInfo(SyncObjTypeInfo* info) {
     LogScope scope(u"CQvrsyncStore::GetObjTypeInfo");
     if (!info) {
@@ -84,5 +74,5 @@ void CQvrsyncStore::synchronisationEnds() {
         plat::deleteFile(SyncPackageApplier::kPackagePath);
         return;
     }
-    SyncPackageApplier::apply(module());
+    SyncPackageApplier::apply();
 }

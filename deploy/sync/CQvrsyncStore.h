@@ -1,20 +1,15 @@
 #pragma once
 // The provider's one process-wide object behind the exported functions: the
-// module handle kept at process attach, and the package file, open from the
-// object handler's write Setup to its Reset.
+// package file, open from the object handler's write Setup to its Reset.
 
 #include <mutex>
 
 #include "deploy/sync/SyncProviderTypes.h"
 #include "platform/fs/File.h"
-#include "platform/ui/WindowTypes.h"
 
 class CQvrsyncStore {
 public:
     static CQvrsyncStore& instance();
-
-    void attach(HMODULE module);
-    HMODULE module() const;
 
     // Sets the object count and total size to 0; FALSE for no record.
     BOOL GetObjTypeInfo(SyncObjTypeInfo* info);
@@ -37,8 +32,7 @@ public:
 private:
     CQvrsyncStore() = default;
 
-    mutable std::mutex mutex_;
-    HMODULE module_ = nullptr;
+    std::mutex mutex_;
     plat::File package_;
     bool packageDamaged_ = false;
 };

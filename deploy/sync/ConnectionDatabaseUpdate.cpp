@@ -1,8 +1,11 @@
 #include "deploy/sync/ConnectionDatabaseUpdate.h"
 
+#include <optional>
+
 #include "core/services/Log.h"
 #include "platform/Error.h"
-#include "platform/module/LibraryLoader.h"
+#include "platform/process/LibraryLoader.h"
+#include "platform/process/ModulePath.h"
 
 namespace {
 
@@ -16,24 +19,22 @@ std::u16string ConnectionDatabaseUpdate::libraryPathBeside(const std::u16string&
     return folder + u"QVR_DLL.dll";
 }
 
-BOOL ConnectionDatabaseUpdate::run(HMODULE self, const std::u16string& pdbPath) {
-    std::u16string ownPath = plat::LibraryLoader::fileName(self);
+BOOL ConnectionDatabaseUpdate::run(const std::u16string& pdbPath) {
+    std::u16string ownPath = plat::modulePathContaining(reinterpret_cast<const void*>(&ConnectionDatabaseUpdate::run));
     GetLog()->LogPrintf(u"filename:%s", ownPath.c_str());
     std::u16string libraryPath = libraryPathBeside(ownPath);
     GetLog()->LogPrintf(u"dll: %s", libraryPath.c_str());
-    HMODULE library = plat::LibraryLoader::load(libraryPath);
+    std::optional<plat::Library> library = plat::Library::load(libraryPath);
     if (!library) {
         GetLog()->LogPrintf(u"unable to load QVR_DLL %08lx", plat::lastError());
         return FALSE;
     }
     BOOL result = FALSE;
-    auto reset = reinterpret_cast<ResetDBsFromPDBFunction>(plat::LibraryLoader::findSymbol(library, "ResetDBsFromPDB"));
-    if (reset) {
+    if (auto reset = library->function<ResetDBsFromPDBFunction>("ResetDBsFromPDB")) {
         result = reset(pdbPath.c_str());
         GetLog()->LogPrintf(u"after reset: %ld", result);
     } else {
         GetLog()->LogPrintf(u"entry point missing");
     }
-    plat::LibraryLoader::free(library);
     return result;
 }

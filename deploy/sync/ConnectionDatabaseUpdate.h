@@ -5,13 +5,11 @@
 #include <string>
 
 #include "platform/Types.h"
-#include "platform/ui/WindowTypes.h"
 
 class ConnectionDatabaseUpdate {
 public:
-    // `self` is the provider's own module (nullptr: the running program's).
     // Returns TRUE when ResetDBsFromPDB ran and succeeded.
-    static BOOL run(HMODULE self, const std::u16string& pdbPath);
+    static BOOL run(const std::u16string& pdbPath);
 
     // The library path: everything after the last "\" of the provider's own
     // path replaced by "QVR_DLL.dll".

@@ -6,17 +6,15 @@
 #include "core/services/Log.h"
 #include "deploy/sync/CQvrsyncObjHandler.h"
 #include "deploy/sync/CQvrsyncStore.h"
-#include "platform/module/LibraryLoader.h"
 
 #define QVRSYNC_EXPORT __attribute__((visibility("default")))
 
 extern "C" {
 
-QVRSYNC_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, void*) {
-    if (reason == plat::DLL_PROCESS_ATTACH) {
-        CQvrsyncStore::instance().attach(module);
+QVRSYNC_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, void*) {
+    if (reason == kDllProcessAttach) {
         GetLog()->LogPrintf(u"QVRSync started");
-    } else if (reason == plat::DLL_PROCESS_DETACH) {
+    } else if (reason == kDllProcessDetach) {
         GetLog()->LogPrintf(u"QVRSync ended");
     }
     return TRUE;

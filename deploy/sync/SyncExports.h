@@ -9,8 +9,11 @@
 // provider expects it.
 inline constexpr BYTE kSyncDataAnswer[4] = {'Q', 'V', 'R', 'S'};
 
+inline constexpr DWORD kDllProcessDetach = 0;
+inline constexpr DWORD kDllProcessAttach = 1;
+
 extern "C" {
-// Process attach keeps the module handle; returns TRUE.
+// Traces process attach and detach; returns TRUE.
 BOOL DllMain(HINSTANCE module, DWORD reason, void* reserved);
 // A name: makes an object handler into *handler (TRUE; FALSE without memory
 // or without a place for it). No name: the manager is done with the type (TRUE).

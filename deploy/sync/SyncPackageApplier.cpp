@@ -85,7 +85,7 @@ bool SyncPackageApplier::copyFile(std::span<const uint8_t> bytes, const std::u16
     return true;
 }
 
-void SyncPackageApplier::apply(HMODULE self) {
+void SyncPackageApplier::apply() {
     if (!plat::fileExists(kPackagePath)) {
         GetLog()->LogPrintf(u"pdb missing");
         return;
@@ -98,7 +98,7 @@ void SyncPackageApplier::apply(HMODULE self) {
     SplitResult split = breakPackage();
     if (split.connectionDatabase) {
         ProgramCloser::closeAssistant();
-        ConnectionDatabaseUpdate::run(self, kConnectionDatabasePath);
+        ConnectionDatabaseUpdate::run(kConnectionDatabasePath);
         plat::deleteFile(kConnectionDatabasePath);
     }
     if (split.pagePackage) {

@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 
-#include "platform/ui/WindowTypes.h"
 
 class SyncPackageApplier {
 public:
@@ -17,8 +16,7 @@ public:
     static constexpr const char16_t* kConnectionDatabasePath = u"\\My Documents\\QVRChooserDB.pdb";
     static constexpr const char16_t* kPagePackagePath = u"\\My Documents\\QVRDrovix.pdb";
 
-    // `self`: the provider's own module, beside which QVR_DLL is found.
-    static void apply(HMODULE self);
+    static void apply();
 
     // Writes bytes to a new file in pieces of at most 1024; false (and no file
     // left behind) when the file cannot be created or written.

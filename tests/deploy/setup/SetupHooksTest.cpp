@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/database/CQVRDatabase.h"
-#include "platform/module/LibraryLoader.h"
+#include "platform/process/LibraryLoader.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/registry/RegistryKey.h"
 #include "tests/support/DeviceFixture.h"
@@ -26,8 +28,8 @@ struct Hooks {
 };
 
 template <typename F>
-void bind(HMODULE module, F*& slot, const char* name) {
-    slot = reinterpret_cast<F*>(plat::LibraryLoader::findSymbol(module, name));
+void bind(const plat::Library& library, F*& slot, const char* name) {
+    slot = reinterpret_cast<F*>(library.symbol(name));
     ASSERT_NE(slot, nullptr) << name;
 }
 
@@ -45,23 +47,21 @@ bool keyExists(plat::Hive hive, const char16_t* path) { return plat::RegistryKey
 class SetupHooksTest : public DeviceTest {
 protected:
     void SetUp() override {
-        module_ = plat::LibraryLoader::load(u"\\Windows\\QVRSETUP.DLL");
-        ASSERT_NE(module_, nullptr);
-        bind(module_, hooks.Install_Init, "Install_Init");
-        bind(module_, hooks.Install_Exit, "Install_Exit");
-        bind(module_, hooks.Uninstall_Init, "Uninstall_Init");
-        bind(module_, hooks.Uninstall_Exit, "Uninstall_Exit");
+        library_ = plat::Library::load(u"\\Windows\\QVRSETUP.DLL");
+        ASSERT_TRUE(library_);
+        bind(*library_, hooks.Install_Init, "Install_Init");
+        bind(*library_, hooks.Install_Exit, "Install_Exit");
+        bind(*library_, hooks.Uninstall_Init, "Uninstall_Init");
+        bind(*library_, hooks.Uninstall_Exit, "Uninstall_Exit");
     }
     void TearDown() override {
-        if (module_) {
-            plat::LibraryLoader::free(module_);
-        }
+        library_.reset();
     }
 
     Hooks hooks;
 
 private:
-    HMODULE module_ = nullptr;
+    std::optional<plat::Library> library_;
 };
 
 TEST_F(SetupHooksTest, InstallingMarksTheRegistryAndKeepsOtherValues) {

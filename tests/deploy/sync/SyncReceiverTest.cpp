@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@
 #include "platform/Error.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/fs/File.h"
-#include "platform/module/LibraryLoader.h"
+#include "platform/process/LibraryLoader.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/core/database/support/ConnectionDbTestKit.h"
 #include "tests/deploy/sync/ProgramWindow.h"
@@ -84,8 +86,8 @@ struct Provider {
 };
 
 template <typename F>
-void bind(HMODULE module, F*& slot, const char* name) {
-    slot = reinterpret_cast<F*>(plat::LibraryLoader::findSymbol(module, name));
+void bind(const plat::Library& library, F*& slot, const char* name) {
+    slot = reinterpret_cast<F*>(library.symbol(name));
     ASSERT_NE(slot, nullptr) << name;
 }
 
@@ -98,19 +100,17 @@ protected:
             messages.push_back(request.text);
             return plat::ui::IDOK;
         });
-        module_ = plat::LibraryLoader::load(u"qvrsync.dll");
-        ASSERT_NE(module_, nullptr);
-        bind(module_, provider.InitObjType, "InitObjType");
-        bind(module_, provider.ObjectNotify, "ObjectNotify");
-        bind(module_, provider.GetObjTypeInfo, "GetObjTypeInfo");
-        bind(module_, provider.ReportStatus, "ReportStatus");
-        bind(module_, provider.SyncData, "SyncData");
+        library_ = plat::Library::load(u"qvrsync.dll");
+        ASSERT_TRUE(library_);
+        bind(*library_, provider.InitObjType, "InitObjType");
+        bind(*library_, provider.ObjectNotify, "ObjectNotify");
+        bind(*library_, provider.GetObjTypeInfo, "GetObjTypeInfo");
+        bind(*library_, provider.ReportStatus, "ReportStatus");
+        bind(*library_, provider.SyncData, "SyncData");
     }
     void TearDown() override {
-        if (module_) {
-            plat::LibraryLoader::free(module_);
-        }
-        plat::LibraryLoader::clearFakes();
+        library_.reset();
+        plat::Library::clearFakes();
         plat::ui::setMessageBoxResponder(previousResponder_);
     }
 
@@ -150,7 +150,7 @@ protected:
     std::vector<std::u16string> messages;
 
 private:
-    HMODULE module_ = nullptr;
+    std::optional<plat::Library> library_;
     plat::ui::MessageBoxResponder previousResponder_;
 };
 
@@ -277,7 +277,7 @@ BOOL recordingReset(const WCHAR* path) {
 }
 
 TEST_F(SyncReceiverTest, TheDatabaseIsHandedToQvrDllBesideTheProviderAndDeletedAfterwards) {
-    plat::LibraryLoader::registerFake(u"QVR_DLL.dll", {{"ResetDBsFromPDB", reinterpret_cast<void*>(recordingReset)}});
+    plat::Library::registerFake(u"QVR_DLL.dll", {{"ResetDBsFromPDB", reinterpret_cast<void*>(recordingReset)}});
     Bytes connection = palmFileFrom(kFirstDatabase);
     synchronise(package(connection, {}));
     EXPECT_EQ(g_importedPath, kConnectionFile);
@@ -286,8 +286,8 @@ TEST_F(SyncReceiverTest, TheDatabaseIsHandedToQvrDllBesideTheProviderAndDeletedA
     EXPECT_FALSE(deviceFile(kPackage));
 
     // A library without the entry point imports nothing; the files still go.
-    plat::LibraryLoader::clearFakes();
-    plat::LibraryLoader::registerFake(u"QVR_DLL.dll", {});
+    plat::Library::clearFakes();
+    plat::Library::registerFake(u"QVR_DLL.dll", {});
     g_importedPath.clear();
     synchronise(package(connection, {}));
     EXPECT_TRUE(g_importedPath.empty());
