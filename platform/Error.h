@@ -30,6 +30,8 @@ enum ErrorCode : DWORD {
     kErrSeek = 25,
     kErrTimeout = 1460,
     kErrNotSupported = 50,
+    kErrModNotFound = 126,     // no library of that name
+    kErrProcNotFound = 127,    // the library has no such export
 };
 
 // The calling thread's last error, as set by the failing platform call.

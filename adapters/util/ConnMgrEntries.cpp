@@ -15,6 +15,8 @@ namespace {
 
 constexpr char16_t kInternetProxy[] = u"new-inet:1159";
 constexpr char16_t kCorpProxy[] = u"new-corp:1118";
+constexpr DWORD kDialUpEntry = 0;
+constexpr DWORD kVpnEntry = 1;
 
 std::u16string under(std::u16string_view path, std::u16string_view name)
 {
@@ -27,6 +29,17 @@ void writeDestination(std::u16string_view name, const std::u16string& id)
     std::u16string path = under(kDestinationsPath, name);
     SetRegString(kRegRootLocalMachine, path, u"DestId", id);
     SetRegString(kRegRootLocalMachine, path, u"", id);
+}
+
+// The dial-up provider's entry that reaches a destination; returns its key path.
+std::u16string writeConnectionEntry(std::u16string_view entry, const std::u16string& destination, DWORD entryType)
+{
+    std::u16string path = under(kRasConnectionsPath, entry);
+    SetRegString(kRegRootLocalMachine, path, u"DestId", destination);
+    SetRegDword(kRegRootLocalMachine, path, u"Enabled", 1);
+    SetRegDword(kRegRootLocalMachine, path, u"EntryType", entryType);
+    SetRegDword(kRegRootLocalMachine, path, u"RequirePw", 1);
+    return path;
 }
 
 // The proxy entry "<prefix><id>" of a network.
@@ -55,11 +68,7 @@ void writeInternetEntries()
     std::u16string g1;
     MakeGuidString(g1);
     writeDestination(kInternetDestination, g1);
-    std::u16string connection = under(kRasConnectionsPath, kQVRConnectionEntry);
-    SetRegString(kRegRootLocalMachine, connection, u"DestId", g1);
-    SetRegDword(kRegRootLocalMachine, connection, u"Enabled", 1);
-    SetRegDword(kRegRootLocalMachine, connection, u"EntryType", 0);
-    SetRegDword(kRegRootLocalMachine, connection, u"RequirePw", 1);
+    writeConnectionEntry(kQVRConnectionEntry, g1, kDialUpEntry);
     DeleteFirstProxyKey(kHttpProxyPrefix);
     writeProxyEntry(std::u16string(kHttpProxyPrefix) + g1, plat::connmgr::kInternetNetwork, kInternetProxy, g1);
 }
@@ -69,11 +78,7 @@ void writeWorkEntries()
     std::u16string g2;
     MakeGuidString(g2);
     writeDestination(kWorkDestination, g2);
-    std::u16string connection = under(kRasConnectionsPath, kQVRVPNEntry);
-    SetRegString(kRegRootLocalMachine, connection, u"DestId", g2);
-    SetRegDword(kRegRootLocalMachine, connection, u"Enabled", 1);
-    SetRegDword(kRegRootLocalMachine, connection, u"EntryType", 1);
-    SetRegDword(kRegRootLocalMachine, connection, u"RequirePw", 1);
+    std::u16string connection = writeConnectionEntry(kQVRVPNEntry, g2, kVpnEntry);
     SetRegString(kRegRootLocalMachine, connection, u"SrcId", plat::connmgr::kInternetNetwork);
     SetRegDword(kRegRootLocalMachine, connection, u"Type", 0);
     DeleteFirstProxyKey(kCorpProxyPrefix);

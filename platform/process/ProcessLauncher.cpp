@@ -1,5 +1,7 @@
 #include "platform/process/ProcessLauncher.h"
 
+#include "platform/process/BinFolder.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,15 +27,6 @@ std::mutex g_mutex;
 std::map<std::u16string, ProcessLauncher::FakeProgram>& fakes() {
     static auto* table = new std::map<std::u16string, ProcessLauncher::FakeProgram>();
     return *table;
-}
-
-std::filesystem::path binFolder() {
-    if (const char* dir = std::getenv("VELMORA_BIN_DIR"); dir && *dir) {
-        return dir;
-    }
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : self.parent_path();
 }
 
 // "\windows\tmail.exe" -> "tmail"

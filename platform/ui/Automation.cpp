@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -427,6 +428,16 @@ void Automation::execute(const UiScriptStep& step) {
             failStep(step, "cannot write the screenshot");
         }
         return;
+    case Kind::DumpDraw: {
+        std::ofstream out(std::filesystem::path(utf8(step.text)), std::ios::trunc);
+        for (const auto& line : recordRepaint()) {
+            out << line << "\n";
+        }
+        if (!out) {
+            failStep(step, "cannot write the drawing record");
+        }
+        return;
+    }
     case Kind::Idle:
         runUntilIdle();
         return;

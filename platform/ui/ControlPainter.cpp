@@ -18,9 +18,22 @@ void ControlPainter::paint(HWND window, const std::function<void(HDC, const RECT
     if (dc) {
         RECT client;
         getClientRect(window, &client);
+        if (auto* font = reinterpret_cast<const Font*>(sendMessage(window, WM_GETFONT, 0, 0))) {
+            dc->selectFont(std::shared_ptr<const Font>(font, [](const Font*) {}));
+        }
         paint(dc, client);
     }
     endPaint(window, &ps);
+}
+
+bool ControlPainter::parentColors(HDC dc, HWND window, UINT message, const RECT& client) {
+    HWND parent = getParent(window);
+    LRESULT answer = parent ? sendMessage(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)) : 0;
+    if (!answer) {
+        return false;
+    }
+    dc->fillRect(client, *reinterpret_cast<const Brush*>(answer));
+    return true;
 }
 
 void ControlPainter::frame(HDC dc, const RECT& r) {
@@ -31,10 +44,14 @@ void ControlPainter::frame(HDC dc, const RECT& r) {
     dc->restore();
 }
 
-void ControlPainter::text(HDC dc, HWND window, std::u16string_view shown, RECT r, UINT format) {
+void ControlPainter::text(HDC dc, HWND window, std::u16string_view shown, RECT r, UINT format, bool keepColor) {
     dc->save();
     dc->setBkMode(TRANSPARENT);
-    dc->setTextColor(isWindowEnabled(window) ? sysColor(COLOR_WINDOWTEXT) : sysColor(COLOR_GRAYTEXT));
+    if (!isWindowEnabled(window)) {
+        dc->setTextColor(sysColor(COLOR_GRAYTEXT));
+    } else if (!keepColor) {
+        dc->setTextColor(sysColor(COLOR_WINDOWTEXT));
+    }
     dc->drawText(shown, r, format | DT_NOPREFIX);
     dc->restore();
 }

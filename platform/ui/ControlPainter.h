@@ -13,12 +13,20 @@ namespace plat::ui {
 
 class ControlPainter {
 public:
-    // Runs `paint` between beginPaint and endPaint with the client rectangle.
+    // Runs `paint` between beginPaint and endPaint with the client rectangle,
+    // with the font the control was given (WM_SETFONT with a const gdi::Font*
+    // in wParam, kept alive by the sender) selected.
     static void paint(HWND window, const std::function<void(HDC, const RECT&)>& paint);
+    // Asks the parent for the control's colours (WM_CTLCOLORSTATIC, ...): the
+    // parent sets the text colour on the context and answers with a
+    // const gdi::Brush* (kept alive by the parent) for the background, or 0
+    // to leave the control's own colours. True when the parent answered.
+    static bool parentColors(HDC dc, HWND window, UINT message, const RECT& client);
 
     static void frame(HDC dc, const RECT& r);
-    // Text in a rectangle with DrawText flags; greyed when the control is disabled.
-    static void text(HDC dc, HWND window, std::u16string_view text, RECT r, UINT format);
+    // Text in a rectangle with DrawText flags; greyed when the control is
+    // disabled; in the context's text colour when `keepColor`.
+    static void text(HDC dc, HWND window, std::u16string_view text, RECT r, UINT format, bool keepColor = false);
     static void pushButton(HDC dc, HWND window, const RECT& client, bool pushed, bool isDefault);
     static void checkMark(HDC dc, HWND window, const RECT& client, bool radio, WPARAM state, bool textLeft);
     static void groupBox(HDC dc, HWND window, const RECT& client);

@@ -328,14 +328,17 @@ LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multiLine() ? DLGC_WANTALLKEYS : 0);
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
-            dc->fillRect(client, gdi::kWhite);
+            bool colored = ControlPainter::parentColors(dc, window_, (style() & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, client);
+            if (!colored) {
+                dc->fillRect(client, gdi::kWhite);
+            }
             if (getWindowLong(window_, GWL_STYLE) & WS_BORDER) {
                 ControlPainter::frame(dc, client);
             }
             DWORD align = style() & 0x3;
             UINT format = align == ES_CENTER ? gdi::DT_CENTER : align == ES_RIGHT ? gdi::DT_RIGHT : gdi::DT_LEFT;
             format |= multiLine() ? gdi::DT_WORDBREAK : (gdi::DT_VCENTER | gdi::DT_SINGLELINE);
-            ControlPainter::text(dc, window_, displayText(), gdi::inflateRect(client, -2, -1), format);
+            ControlPainter::text(dc, window_, displayText(), gdi::inflateRect(client, -2, -1), format, colored);
         });
         return 0;
     default:

@@ -1,13 +1,18 @@
 #include "platform/ui/Painting.h"
 
+#include <thread>
+
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
+#include "platform/text/WideText.h"
 #include "platform/ui/MessageLoop.h"
 
 namespace plat::ui {
 
 namespace {
+
+thread_local std::function<void(const std::string&)> t_recorder;
 
 // The window's rectangle in its top-level window's image, and the part of it
 // that its ancestors let show.
@@ -39,6 +44,11 @@ std::unique_ptr<gdi::DeviceContext> contextFor(HWND window) {
     }
     auto dc = std::make_unique<gdi::DeviceContext>(surface, area);
     dc->intersectClipRect(gdi::offsetRect(visible, -area.left, -area.top));
+    if (t_recorder) {
+        t_recorder("paint " + wideToUtf8(className(window)) + " " + std::to_string(getDlgCtrlID(window)) + " \"" +
+                   wideToUtf8(windowText(window)) + "\"");
+        dc->setRecorder(t_recorder);
+    }
     return dc;
 }
 
@@ -81,6 +91,22 @@ int releaseDC(HWND window, HDC dc) {
     (void)window;
     delete dc;
     return 1;
+}
+
+void setDrawingRecorder(std::function<void(const std::string&)> recorder) { t_recorder = std::move(recorder); }
+
+std::vector<std::string> recordRepaint() {
+    std::vector<std::string> lines;
+    runUntilIdle();
+    setDrawingRecorder([&lines](const std::string& line) { lines.push_back(line); });
+    for (HWND top : topLevelWindows()) {
+        if (windowThread(top) == std::this_thread::get_id() && isWindowVisible(top)) {
+            invalidateRect(top, nullptr, TRUE);
+            updateWindow(top);
+        }
+    }
+    setDrawingRecorder(nullptr);
+    return lines;
 }
 
 std::shared_ptr<gdi::Surface> captureScreen() {

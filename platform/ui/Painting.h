@@ -6,7 +6,10 @@
 // composed back to front on the device's screen size.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Window.h"
 
@@ -19,6 +22,13 @@ BOOL endPaint(HWND window, const PAINTSTRUCT* paint);
 // A context for drawing into a window outside WM_PAINT.
 HDC getDC(HWND window);
 int releaseDC(HWND window, HDC dc);
+
+// While a recorder is set, every context handed out for painting describes
+// each drawing call to it, after a line "paint <class> <id> "<text>"" naming
+// the window (the automation's dump-draw).
+void setDrawingRecorder(std::function<void(const std::string&)> recorder);
+// Repaints every window of the calling thread and returns the drawing calls.
+std::vector<std::string> recordRepaint();
 
 // The device screen now: paints what is invalid, then composes.
 std::shared_ptr<gdi::Surface> captureScreen();

@@ -29,7 +29,8 @@ LRESULT StaticControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             DWORD kind = static_cast<DWORD>(getWindowLong(window_, GWL_STYLE)) & 0x1F;
             UINT format = kind == SS_CENTER ? gdi::DT_CENTER : kind == SS_RIGHT ? gdi::DT_RIGHT : gdi::DT_LEFT;
-            ControlPainter::text(dc, window_, windowText(window_), client, format | gdi::DT_WORDBREAK);
+            bool colored = ControlPainter::parentColors(dc, window_, WM_CTLCOLORSTATIC, client);
+            ControlPainter::text(dc, window_, windowText(window_), client, format | gdi::DT_WORDBREAK, colored);
         });
         return 0;
     default:

@@ -276,8 +276,8 @@ std::optional<UiScript> UiScript::parse(std::string_view text, std::string& erro
         } else if (command == "assert-caption") {
             step.kind = Kind::AssertCaption;
             step.text = utf8ToWide(rest);
-        } else if (command == "screenshot") {
-            step.kind = Kind::Screenshot;
+        } else if (command == "screenshot" || command == "dump-draw") {
+            step.kind = command == "screenshot" ? Kind::Screenshot : Kind::DumpDraw;
             step.text = utf8ToWide(trim(rest));
             if (step.text.empty()) {
                 return fail("expected a file name");

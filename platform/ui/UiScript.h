@@ -18,6 +18,7 @@
 //   assert-checked <id> <0|1|2> assert-enabled <id> <0|1>
 //   assert-visible <id> <0|1>   assert-items <id> <a|b|c>
 //   screenshot <file>           idle
+//   dump-draw <file>            repaint and write the drawing calls
 //   advance <ms>                move the timer clock forward
 
 #include <optional>
@@ -48,6 +49,7 @@ struct UiScriptStep {
         AssertVisible,
         AssertItems,
         Screenshot,
+        DumpDraw,
         Idle,
         Advance,
     };

@@ -5,7 +5,9 @@
 // window procedure at once on that thread, or waits until the owner pumps
 // when called from another thread; postMessage queues and never blocks.
 // Handles of windows of other processes of the same device (from findWindow)
-// can be posted to, brought to the front and asked to quit.
+// can be posted to, brought to the front and asked to quit; a send to one is
+// delivered as a post, and system messages whose parameters point at memory
+// do not travel to other processes (see WindowDirectory.h).
 
 #include <functional>
 #include <memory>

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
@@ -32,6 +33,7 @@ enum class RequestKind : uint32_t { Find = 1, Post = 2, BringToFront = 3, Exists
 constexpr uint32_t kNoText = 0xFFFFFFFF;
 constexpr uint32_t kMaxText = 1024;  // longer class names or titles are refused
 constexpr int kReplyTimeoutMs = 2000;
+constexpr DWORD kErrMessageSyncOnly = 1159;  // the message's parameters cannot leave the process
 
 struct WireRequest {
     uint32_t kind = 0;
@@ -58,8 +60,51 @@ bool g_hooksInstalled = false;
 fs::path directory() {
     fs::path dir = DeviceRoot::systemDir() / "windows";
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    if (fs::create_directories(dir, ec)) {
+        // Only this user's processes may talk to the windows.
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
     return dir;
+}
+
+// Whether a message can travel to another process. Its parameters arrive as
+// plain numbers there, so system messages whose parameters point at memory
+// (texts, records) never cross; the application's own messages (WM_USER and
+// above) and the system's messages of plain values do.
+bool crossesProcesses(UINT message) {
+    if (message >= WM_USER) {
+        return true;
+    }
+    switch (message) {
+    case WM_NULL:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_ENABLE:
+    case WM_CLOSE:
+    case WM_QUIT:
+    case WM_SHOWWINDOW:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_TIMER:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+        return true;
+    default:
+        return false;
+    }
 }
 
 fs::path socketPathOf(uint32_t pid) { return directory() / (std::to_string(pid) + ".sock"); }
@@ -145,11 +190,14 @@ uint64_t answer(const WireRequest& request, const std::u16string* className, con
     case RequestKind::Find:
         return handleValue(findLocalWindow(className ? className->c_str() : nullptr, title ? title->c_str() : nullptr));
     case RequestKind::Post:
-        if (isForeignWindow(window)) {
+        if (isForeignWindow(window) || !crossesProcesses(request.message)) {
             return 0;
         }
         return postMessage(window, request.message, request.wParam, request.lParam) ? 1 : 0;
     case RequestKind::Broadcast:
+        if (!crossesProcesses(request.message)) {
+            return 0;
+        }
         for (HWND top : topLevelWindows()) {
             postMessage(top, request.message, request.wParam, request.lParam);
         }
@@ -354,6 +402,10 @@ HWND WindowDirectory::findForeign(const char16_t* className, const char16_t* tit
 }
 
 bool WindowDirectory::postForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!crossesProcesses(message)) {
+        setLastError(kErrMessageSyncOnly);
+        return false;
+    }
     WireRequest request;
     request.kind = static_cast<uint32_t>(RequestKind::Post);
     request.window = handleValue(window);
@@ -365,6 +417,9 @@ bool WindowDirectory::postForeign(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 void WindowDirectory::broadcastForeign(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!crossesProcesses(message)) {
+        return;
+    }
     WireRequest request;
     request.kind = static_cast<uint32_t>(RequestKind::Broadcast);
     request.message = message;

@@ -27,7 +27,9 @@ public:
 
     // Asks the other processes of the device for a top-level window.
     static HWND findForeign(const char16_t* className, const char16_t* title);
-    // Posts to a window of another process; false when it cannot be reached.
+    // Posts to a window of another process; false when it cannot be reached
+    // or the message cannot leave this process (a system message whose
+    // parameters point at memory: last error 1159).
     static bool postForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // Posts to every top-level window of every other process.
     static void broadcastForeign(UINT message, WPARAM wParam, LPARAM lParam);

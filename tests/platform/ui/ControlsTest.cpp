@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Surface.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -13,8 +16,13 @@ namespace plat::ui {
 namespace {
 
 std::vector<std::pair<int, int>>* g_commands = nullptr;
+const gdi::Brush* g_labelBrush = nullptr;
 
 LRESULT parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLORSTATIC && g_labelBrush) {
+        reinterpret_cast<HDC>(wParam)->setTextColor(RGB(255, 0, 0));
+        return reinterpret_cast<LRESULT>(g_labelBrush);
+    }
     if (message == WM_COMMAND && g_commands) {
         g_commands->push_back({LOWORD(wParam), HIWORD(wParam)});
     }
@@ -140,6 +148,24 @@ TEST_F(ControlsTest, AutomaticRadioButtonsCheckOneOfTheirGroup) {
     EXPECT_EQ(sendMessage(other, BM_GETCHECK, 0, 0), BST_CHECKED);  // another group
     EXPECT_EQ(commands.back(), (std::pair<int, int>{32, BN_CLICKED}));
     EXPECT_EQ(getNextDlgGroupItem(parent, third, FALSE), first);  // wraps within the group
+}
+
+TEST_F(ControlsTest, AColourStaticTakesItsColoursFromItsParent) {
+    gdi::Brush blue = gdi::createSolidBrush(RGB(0, 0, 255));
+    g_labelBrush = &blue;
+    HWND label = make(WC_STATIC, SS_LEFT, 45, u"Velmora");
+    auto screen = captureScreen();
+    g_labelBrush = nullptr;
+    RECT place;
+    getWindowRect(label, &place);
+    EXPECT_EQ(screen->pixel(place.right - 2, place.bottom - 2), RGB(0, 0, 255));
+    bool red = false;
+    for (LONG y = place.top; y < place.bottom; ++y) {
+        for (LONG x = place.left; x < place.right; ++x) {
+            red = red || (GetRValue(screen->pixel(x, y)) > 200 && GetBValue(screen->pixel(x, y)) < 100);
+        }
+    }
+    EXPECT_TRUE(red);  // the text in the parent's colour
 }
 
 TEST_F(ControlsTest, ProgressBarClampsAndSteps) {

@@ -211,6 +211,20 @@ TEST_F(DialogAutomationTest, TheScreenShowsTheDialogAndAScriptSavesIt) {
     char signature[8] = {};
     in.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+
+    auto record = device.path() / "draw.txt";
+    Automation dump(script(("dump-draw " + record.string() + "\n").c_str()));
+    EXPECT_TRUE(dump.run()) << dump.failure();
+    std::ifstream lines(record);
+    std::string line;
+    bool sawOk = false;
+    int calls = 0;
+    while (std::getline(lines, line)) {
+        sawOk = sawOk || line == "paint Button 1 \"OK\"";
+        calls += line.rfind("paint ", 0) == 0 ? 0 : 1;
+    }
+    EXPECT_TRUE(sawOk);
+    EXPECT_GT(calls, 10);
 }
 
 }  // namespace
