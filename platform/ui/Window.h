@@ -125,6 +125,8 @@ BOOL setWindowText(HWND window, std::u16string_view text);
 int getWindowText(HWND window, char16_t* buffer, int capacity);
 int getWindowTextLength(HWND window);
 std::u16string windowText(HWND window);
+// The text a window keeps (its title), read without messages; any thread may call it.
+std::u16string storedWindowText(HWND window);
 
 // State and place.
 BOOL showWindow(HWND window, int command);

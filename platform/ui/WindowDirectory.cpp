@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class RequestKind : uint32_t { Find = 1, Post = 2, BringToFront = 3, Exists = 4, Broadcast = 5 };
+enum class RequestKind : uint32_t { Find = 1, Post = 2, BringToFront = 3, Exists = 4, Broadcast = 5, Title = 6, ClassName = 7 };
 
 constexpr uint32_t kNoText = 0xFFFFFFFF;
 constexpr uint32_t kMaxText = 1024;  // longer class names or titles are refused
@@ -211,6 +211,9 @@ uint64_t answer(const WireRequest& request, const std::u16string* className, con
         return 1;
     case RequestKind::Exists:
         return !isForeignWindow(window) && isWindow(window) ? 1 : 0;
+    case RequestKind::Title:
+    case RequestKind::ClassName:
+        break;  // answered with a text by serve()
     }
     return 0;
 }
@@ -239,8 +242,22 @@ void serve(Listener* listener) {
         bool hasClass = false, hasTitle = false;
         if (readAll(client, &request, sizeof(request)) && readText(client, request.classLength, className, hasClass) &&
             readText(client, request.titleLength, title, hasTitle)) {
-            uint64_t reply = answer(request, hasClass ? &className : nullptr, hasTitle ? &title : nullptr);
-            writeAll(client, &reply, sizeof(reply));
+            auto kind = static_cast<RequestKind>(request.kind);
+            if (kind == RequestKind::Title || kind == RequestKind::ClassName) {
+                HWND window = handleFrom(request.window);
+                std::u16string text;
+                if (!isForeignWindow(window) && isWindow(window)) {
+                    text = kind == RequestKind::Title ? storedWindowText(window) : plat::ui::className(window);
+                }
+                text.resize(std::min<size_t>(text.size(), kMaxText));
+                uint64_t length = text.size();
+                if (writeAll(client, &length, sizeof(length))) {
+                    writeAll(client, text.data(), text.size() * sizeof(char16_t));
+                }
+            } else {
+                uint64_t reply = answer(request, hasClass ? &className : nullptr, hasTitle ? &title : nullptr);
+                writeAll(client, &reply, sizeof(reply));
+            }
         }
         ::close(client);
     }
@@ -295,6 +312,36 @@ std::optional<uint64_t> ask(uint32_t pid, const WireRequest& request, const char
         return std::nullopt;
     }
     return reply;
+}
+
+// Asks process `pid` for a text about one of its windows.
+std::optional<std::u16string> askText(uint32_t pid, RequestKind kind, HWND window) {
+    fs::path path = socketPathOf(pid);
+    sockaddr_un address;
+    int dirFd = -1;
+    if (!makeAddress(path, address, dirFd)) {
+        return std::nullopt;
+    }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (dirFd >= 0) {
+        ::close(dirFd);
+    }
+    std::optional<std::u16string> result;
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(kind);
+    request.window = handleValue(window);
+    uint64_t length = 0;
+    if (connected && writeAll(fd, &request, sizeof(request)) && readAll(fd, &length, sizeof(length)) && length <= kMaxText) {
+        std::u16string text(static_cast<size_t>(length), u'\0');
+        if (length == 0 || readAll(fd, text.data(), text.size() * sizeof(char16_t))) {
+            result = text;
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return result;
 }
 
 // Process ids of the other processes that publish windows.
@@ -444,6 +491,14 @@ bool WindowDirectory::foreignWindowExists(HWND window) {
     request.window = handleValue(window);
     auto reply = ask(ownerProcess(window), request, nullptr, nullptr);
     return reply && *reply;
+}
+
+std::u16string WindowDirectory::foreignText(HWND window) {
+    return askText(ownerProcess(window), RequestKind::Title, window).value_or(std::u16string());
+}
+
+std::u16string WindowDirectory::foreignClassName(HWND window) {
+    return askText(ownerProcess(window), RequestKind::ClassName, window).value_or(std::u16string());
 }
 
 void WindowDirectory::setForeground(HWND window) {

@@ -35,6 +35,9 @@ public:
     static void broadcastForeign(UINT message, WPARAM wParam, LPARAM lParam);
     // Brings a window of another process to the front.
     static bool bringForeignToFront(HWND window);
+    // The title and class name of a window of another process ("" when it cannot be reached).
+    static std::u16string foreignText(HWND window);
+    static std::u16string foreignClassName(HWND window);
     // Whether a window of another process still exists.
     static bool foreignWindowExists(HWND window);
 
