@@ -1,7 +1,7 @@
 #pragma once
-// The calls into QVRZOL, the module of the operator's PDA phone. The module is
-// loaded by name for each call and released after it. A module that cannot be
-// loaded gives the system error, a missing export -1.
+// The network calls into QVRZOL, the module of the operator's PDA phone, with
+// their texts. Each loads the module for the call (PhoneModuleCall): a module
+// that cannot be loaded gives the system error, a missing export -1.
 
 #include <string>
 

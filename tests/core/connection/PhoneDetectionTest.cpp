@@ -8,7 +8,9 @@
 #include "core/database/CQVRDatabase.h"
 #include "core/services/InstallerSwitches.h"
 #include "platform/clock/DeviceClock.h"
+#include "platform/process/LibraryLoader.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/telephony/TelephonyConfig.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/core/database/RecordBuilders.h"
 
@@ -293,4 +295,74 @@ TEST_F(PhoneDetection, SilentPhoneGivesTheLinkError)
     expectScript("expect-dialog #1135\nclick 1\nexpect-dialog #1133\nclick 2\n");
     EXPECT_FALSE(detect());
     EXPECT_EQ(status, 3u);
+}
+
+namespace {
+
+std::u16string g_zolNetworkSet;
+
+LONG fakeGetNet(char16_t* code, char16_t* name)
+{
+    std::u16string c = u"21401";
+    std::u16string n = u"Movinet";
+    std::copy(c.begin(), c.end(), code);
+    std::copy(n.begin(), n.end(), name);
+    return 0;
+}
+
+LONG fakeGetSim(char16_t* sim)
+{
+    std::u16string s = u"26201";
+    std::copy(s.begin(), s.end(), sim);
+    return 0;
+}
+
+LONG fakeSetNet(const char16_t* code)
+{
+    g_zolNetworkSet = code;
+    return 0;
+}
+
+}  // namespace
+
+// The operator's PDA phone: no port; network and SIM come from QVRZOL.
+class OperatorPhoneDetection : public PhoneDetection {
+protected:
+    void SetUp() override
+    {
+        PhoneDetection::SetUp();
+        plat::TelephonyConfig config;
+        config.lines.push_back({u"Cellular Line", u"Cellular TSP", u"", 0, true});
+        ASSERT_EQ(config.save(), 0u);
+        selection.PHONEId = LONG(kDetectedPhoneId);
+        g_zolNetworkSet.clear();
+    }
+    void TearDown() override
+    {
+        plat::Library::clearFakes();
+        PhoneDetection::TearDown();
+    }
+};
+
+TEST_F(OperatorPhoneDetection, NetworkAndSimComeFromThePhoneModule)
+{
+    plat::Library::registerFake(u"QVRZOL.dll", {{"getNet", reinterpret_cast<void*>(&fakeGetNet)},
+                                                {"getSIM", reinterpret_cast<void*>(&fakeGetSim)},
+                                                {"setNet", reinterpret_cast<void*>(&fakeSetNet)}});
+    selection.ISPId = LONG(kIspId);
+    // Otronet with GSM: the phone is switched through the module.
+    expectScript("expect-dialog #1137\nselect 1002 3\nclick 1\n");
+    ASSERT_TRUE(detect());
+    EXPECT_EQ(selection.ISPId, LONG(kOtronetId));
+    EXPECT_EQ(selection.SIMId, LONG(kIspId));
+    EXPECT_EQ(selection.COUNTRYId, LONG(kSpainId));
+    EXPECT_EQ(selection.PROTOCOLId, 1);
+    EXPECT_EQ(g_zolNetworkSet, u"21403");
+}
+
+TEST_F(OperatorPhoneDetection, ModuleWithoutTheExportFailsTheNetworkStep)
+{
+    plat::Library::registerFake(u"QVRZOL.dll", {{"getSIM", reinterpret_cast<void*>(&fakeGetSim)}});
+    EXPECT_FALSE(detect());
+    EXPECT_EQ(status, DWORD(-1));
 }
