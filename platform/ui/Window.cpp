@@ -237,6 +237,9 @@ BOOL getClassInfo(std::u16string_view className, WNDCLASS* out) {
 
 std::u16string className(HWND window) {
     auto record = find(window);
+    if (!record && isForeignWindow(window)) {
+        return WindowDirectory::foreignClassName(window);
+    }
     return record ? record->windowClass->name : std::u16string();
 }
 
@@ -759,15 +762,31 @@ BOOL setWindowText(HWND window, std::u16string_view text) {
     return sendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str())) ? TRUE : FALSE;
 }
 
+std::u16string storedWindowText(HWND window) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    auto record = find(window);
+    return record ? record->text : std::u16string();
+}
+
 int getWindowText(HWND window, char16_t* buffer, int capacity) {
     if (!buffer || capacity <= 0) {
         return 0;
     }
     buffer[0] = 0;
+    if (!find(window) && isForeignWindow(window)) {
+        return static_cast<int>(copyTextForGetText(WindowDirectory::foreignText(window), static_cast<WPARAM>(capacity),
+                                                   reinterpret_cast<LPARAM>(buffer)));
+    }
     return static_cast<int>(sendMessage(window, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int getWindowTextLength(HWND window) { return static_cast<int>(sendMessage(window, WM_GETTEXTLENGTH, 0, 0)); }
+int getWindowTextLength(HWND window) {
+    if (!find(window) && isForeignWindow(window)) {
+        return static_cast<int>(WindowDirectory::foreignText(window).size());
+    }
+    return static_cast<int>(sendMessage(window, WM_GETTEXTLENGTH, 0, 0));
+}
 
 std::u16string windowText(HWND window) {
     int length = getWindowTextLength(window);

@@ -5,7 +5,9 @@
 // window procedure at once on that thread, or waits until the owner pumps
 // when called from another thread; postMessage queues and never blocks.
 // Handles of windows of other processes of the same device (from findWindow)
-// can be posted to, brought to the front and asked to quit.
+// can be posted to, brought to the front and asked to quit; a send to one is
+// delivered as a post, and system messages whose parameters point at memory
+// do not travel to other processes (see WindowDirectory.h).
 
 #include <functional>
 #include <memory>
@@ -123,6 +125,8 @@ BOOL setWindowText(HWND window, std::u16string_view text);
 int getWindowText(HWND window, char16_t* buffer, int capacity);
 int getWindowTextLength(HWND window);
 std::u16string windowText(HWND window);
+// The text a window keeps (its title), read without messages; any thread may call it.
+std::u16string storedWindowText(HWND window);
 
 // State and place.
 BOOL showWindow(HWND window, int command);
