@@ -23,24 +23,12 @@ bool stop(UINT message)
     return false;
 }
 
-// Creates each missing folder of a device path.
-void createFolders(const std::u16string& path)
-{
-    for (size_t slash = path.find(u'\\', 1);; slash = path.find(u'\\', slash + 1)) {
-        std::u16string prefix = path.substr(0, slash);
-        if (!plat::fileExists(prefix))
-            plat::createDirectory(prefix);
-        if (slash == std::u16string::npos)
-            return;
-    }
-}
-
 }  // namespace
 
 bool SelfInstaller::run()
 {
     ProgressWindow progress(u"Velmora SelfInstaller");
-    createFolders(paths_.installFolder);
+    ZipperPaths::createFolders(paths_.installFolder);
     if (!extractPackage(progress))
         return false;
 

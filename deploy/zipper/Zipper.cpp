@@ -53,6 +53,7 @@ std::unique_ptr<plat::ChildProcess> Zipper::finishInstallation(const ZipperPaths
         if (auto makeDatabase = core->function<MakeDatabase>("MakeDatabaseFromFlatFile"))
             makeDatabase(paths.flatFile.c_str(), 0, 0);
     }
+    ZipperPaths::createFolders(paths.shortcut.substr(0, paths.shortcut.rfind(u'\\')));
     plat::createShortcut(paths.shortcut, paths.shortcutTarget);
     plat::deleteFile(paths.flatFile);
     auto assistant = plat::ProcessLauncher::start(paths.chooser, {});

@@ -1,5 +1,6 @@
 #include "deploy/zipper/ZipperPaths.h"
 
+#include "platform/fs/File.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/shell/SpecialFolders.h"
 
@@ -14,11 +15,22 @@ std::optional<ZipperPaths> ZipperPaths::fromRegistry()
     return forTopDir(*topDir);
 }
 
+void ZipperPaths::createFolders(const std::u16string& path)
+{
+    for (size_t slash = path.find(u'\\', 1);; slash = path.find(u'\\', slash + 1)) {
+        std::u16string prefix = path.substr(0, slash);
+        if (!plat::fileExists(prefix))
+            plat::createDirectory(prefix);
+        if (slash == std::u16string::npos)
+            return;
+    }
+}
+
 ZipperPaths ZipperPaths::forTopDir(const std::u16string& topDir)
 {
     ZipperPaths paths;
     paths.installFolder = u"\\" + topDir + u"\\Velmora";
-    std::u16string programs = plat::specialFolderPath(plat::CSIDL_PROGRAMS);
+    std::u16string programs = plat::shell::specialFolderPath(plat::shell::SpecialFolder::Programs);
     std::u16string startMenu = programs.substr(0, programs.rfind(u'\\'));
     paths.shortcut = startMenu + u"\\Velmora.lnk";
     paths.chooser = paths.installFolder + u"\\chooser.exe";
@@ -26,6 +38,6 @@ ZipperPaths ZipperPaths::forTopDir(const std::u16string& topDir)
     paths.renderLibrary = paths.installFolder + u"\\QVRRender.dll";
     paths.coreLibrary = paths.installFolder + u"\\QVR_DLL.dll";
     paths.flatFile = paths.installFolder + u"\\dbFlat.txt";
-    paths.image = plat::specialFolderPath(plat::CSIDL_PERSONAL) + u"\\Velmora.exe";
+    paths.image = plat::shell::specialFolderPath(plat::shell::SpecialFolder::Personal) + u"\\Velmora.exe";
     return paths;
 }

@@ -22,4 +22,7 @@ struct ZipperPaths {
     // PMail\Attachments; nullopt when the key or the value is missing.
     static std::optional<ZipperPaths> fromRegistry();
     static ZipperPaths forTopDir(const std::u16string& topDir);
+
+    // Creates each missing folder of a device path.
+    static void createFolders(const std::u16string& path);
 };

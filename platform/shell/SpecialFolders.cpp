@@ -1,38 +1,18 @@
 #include "platform/shell/SpecialFolders.h"
 
-#include "platform/fs/File.h"
+namespace plat::shell {
 
-namespace plat {
-
-namespace {
-
-std::u16string knownPath(int folder)
+std::u16string specialFolderPath(SpecialFolder folder)
 {
     switch (folder) {
-    case CSIDL_PROGRAMS:
+    case SpecialFolder::Programs:
         return u"\\Windows\\Start Menu\\Programs";
-    case CSIDL_PERSONAL:
+    case SpecialFolder::Personal:
         return u"\\My Documents";
-    case CSIDL_STARTMENU:
+    case SpecialFolder::StartMenu:
         return u"\\Windows\\Start Menu";
-    default:
-        return {};
     }
+    return {};
 }
 
-}  // namespace
-
-std::u16string specialFolderPath(int folder)
-{
-    std::u16string path = knownPath(folder);
-    for (size_t slash = path.find(u'\\', 1); !path.empty(); slash = path.find(u'\\', slash + 1)) {
-        std::u16string prefix = path.substr(0, slash);
-        if (!fileExists(prefix))
-            createDirectory(prefix);
-        if (slash == std::u16string::npos)
-            break;
-    }
-    return path;
-}
-
-}  // namespace plat
+}  // namespace plat::shell

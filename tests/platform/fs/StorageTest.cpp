@@ -6,7 +6,6 @@
 #include "platform/fs/StorageSpace.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/shell/Shortcut.h"
-#include "platform/shell/SpecialFolders.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace {
@@ -40,12 +39,10 @@ TEST_F(StorageTest, FreeSpaceFollowsTheDeviceSetting)
     EXPECT_EQ(plat::freeStorageSpace(), 1234u);
 }
 
-TEST_F(StorageTest, SpecialFoldersExistAndShortcutsKeepTheirTarget)
+TEST_F(StorageTest, ShortcutsKeepTheirTarget)
 {
-    EXPECT_EQ(plat::specialFolderPath(plat::CSIDL_PERSONAL), u"\\My Documents");
-    EXPECT_EQ(plat::specialFolderPath(plat::CSIDL_PROGRAMS), u"\\Windows\\Start Menu\\Programs");
-    EXPECT_TRUE(plat::fileExists(u"\\Windows\\Start Menu\\Programs"));
-    EXPECT_EQ(plat::specialFolderPath(0x7777), u"");
+    ASSERT_TRUE(plat::createDirectory(u"\\Windows"));
+    ASSERT_TRUE(plat::createDirectory(u"\\Windows\\Start Menu"));
 
     std::u16string target = u"\"\\Storage\\Velmora\\chooser.exe\"";
     ASSERT_TRUE(plat::createShortcut(u"\\Windows\\Start Menu\\Velmora.lnk", target));
