@@ -12,6 +12,7 @@
 #include "platform/ras/ModemReply.h"
 #include "platform/ras/RasConnectionTable.h"
 #include "platform/ras/RasPhoneBook.h"
+#include "platform/ras/TerminalWindow.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/SecretValue.h"
 #include "platform/serial/SerialPort.h"
@@ -24,6 +25,7 @@ namespace plat::ras {
 namespace {
 
 constexpr uint32_t kCommandLimitMs = 5000;
+constexpr uint32_t kTerminalLimitMs = 120000;
 std::atomic<uint32_t> g_callSetupLimitMs{60000};
 
 struct Link {
@@ -210,6 +212,10 @@ DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params)
     std::u16string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
     if (number.empty())
         return RAS_ERROR_INVALID_PARAMETER;
+    if (haveConfig && (cfg.fwOptions & tapi::kTerminalBeforeDial)) {
+        if (DWORD e = TerminalWindow::showAndWait(link.stop, kTerminalLimitMs))
+            return e;
+    }
     uint32_t limit = g_callSetupLimitMs.load();
     ModemResult r = exchange(link, "ATD" + wideToAnsi(number) + "\r", limit);
     if (link.stop)

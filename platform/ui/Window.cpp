@@ -14,6 +14,7 @@
 #include "platform/ui/ControlSupport.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/TimerClock.h"
 #include "platform/ui/WindowDirectory.h"
 
 namespace plat::ui {
@@ -237,6 +238,9 @@ BOOL getClassInfo(std::u16string_view className, WNDCLASS* out) {
 
 std::u16string className(HWND window) {
     auto record = find(window);
+    if (!record && isForeignWindow(window)) {
+        return WindowDirectory::foreignClassName(window);
+    }
     return record ? record->windowClass->name : std::u16string();
 }
 
@@ -498,7 +502,7 @@ BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
-    msg.time = getMessageTime();
+    msg.time = static_cast<DWORD>(TimerClock::now());
     msg.pt = t_messagePos;
     if (window == nullptr) {
         return MessageQueue::current()->post(msg) ? TRUE : FALSE;
@@ -759,15 +763,31 @@ BOOL setWindowText(HWND window, std::u16string_view text) {
     return sendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str())) ? TRUE : FALSE;
 }
 
+std::u16string storedWindowText(HWND window) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    auto record = find(window);
+    return record ? record->text : std::u16string();
+}
+
 int getWindowText(HWND window, char16_t* buffer, int capacity) {
     if (!buffer || capacity <= 0) {
         return 0;
     }
     buffer[0] = 0;
+    if (!find(window) && isForeignWindow(window)) {
+        return static_cast<int>(copyTextForGetText(WindowDirectory::foreignText(window), static_cast<WPARAM>(capacity),
+                                                   reinterpret_cast<LPARAM>(buffer)));
+    }
     return static_cast<int>(sendMessage(window, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int getWindowTextLength(HWND window) { return static_cast<int>(sendMessage(window, WM_GETTEXTLENGTH, 0, 0)); }
+int getWindowTextLength(HWND window) {
+    if (!find(window) && isForeignWindow(window)) {
+        return static_cast<int>(WindowDirectory::foreignText(window).size());
+    }
+    return static_cast<int>(sendMessage(window, WM_GETTEXTLENGTH, 0, 0));
+}
 
 std::u16string windowText(HWND window) {
     int length = getWindowTextLength(window);
@@ -1316,7 +1336,10 @@ DWORD getMessagePos() {
 
 DWORD getMessageTime() { return t_messageTime; }
 
+UINT getDoubleClickTime() { return 500; }
+
 void setMessagePos(POINT screenPoint) { t_messagePos = screenPoint; }
+void setMessageTime(DWORD time) { t_messageTime = time; }
 
 // ---- menus ------------------------------------------------------------------
 

@@ -5,7 +5,9 @@
 // window procedure at once on that thread, or waits until the owner pumps
 // when called from another thread; postMessage queues and never blocks.
 // Handles of windows of other processes of the same device (from findWindow)
-// can be posted to, brought to the front and asked to quit.
+// can be posted to, brought to the front and asked to quit; a send to one is
+// delivered as a post, and system messages whose parameters point at memory
+// do not travel to other processes (see WindowDirectory.h).
 
 #include <functional>
 #include <memory>
@@ -123,6 +125,8 @@ BOOL setWindowText(HWND window, std::u16string_view text);
 int getWindowText(HWND window, char16_t* buffer, int capacity);
 int getWindowTextLength(HWND window);
 std::u16string windowText(HWND window);
+// The text a window keeps (its title), read without messages; any thread may call it.
+std::u16string storedWindowText(HWND window);
 
 // State and place.
 BOOL showWindow(HWND window, int command);
@@ -183,10 +187,14 @@ int scrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
 UINT_PTR setTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL killTimer(HWND window, UINT_PTR id);
 
+// The longest time between the taps of a double tap, in milliseconds.
+UINT getDoubleClickTime();
+
 // The message position and time of the message being handled.
 DWORD getMessagePos();
 DWORD getMessageTime();
 void setMessagePos(POINT screenPoint);
+void setMessageTime(DWORD time);
 
 // Menus attached to top-level windows (see Menu.h).
 HMENU getMenu(HWND window);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
@@ -27,11 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class RequestKind : uint32_t { Find = 1, Post = 2, BringToFront = 3, Exists = 4, Broadcast = 5 };
+enum class RequestKind : uint32_t { Find = 1, Post = 2, BringToFront = 3, Exists = 4, Broadcast = 5, Title = 6, ClassName = 7 };
 
 constexpr uint32_t kNoText = 0xFFFFFFFF;
 constexpr uint32_t kMaxText = 1024;  // longer class names or titles are refused
 constexpr int kReplyTimeoutMs = 2000;
+constexpr DWORD kErrMessageSyncOnly = 1159;  // the message's parameters cannot leave the process
 
 struct WireRequest {
     uint32_t kind = 0;
@@ -58,8 +60,51 @@ bool g_hooksInstalled = false;
 fs::path directory() {
     fs::path dir = DeviceRoot::systemDir() / "windows";
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    if (fs::create_directories(dir, ec)) {
+        // Only this user's processes may talk to the windows.
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
     return dir;
+}
+
+// Whether a message can travel to another process. Its parameters arrive as
+// plain numbers there, so system messages whose parameters point at memory
+// (texts, records) never cross; the application's own messages (WM_USER and
+// above) and the system's messages of plain values do.
+bool crossesProcesses(UINT message) {
+    if (message >= WM_USER) {
+        return true;
+    }
+    switch (message) {
+    case WM_NULL:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_ENABLE:
+    case WM_CLOSE:
+    case WM_QUIT:
+    case WM_SHOWWINDOW:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_TIMER:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+        return true;
+    default:
+        return false;
+    }
 }
 
 fs::path socketPathOf(uint32_t pid) { return directory() / (std::to_string(pid) + ".sock"); }
@@ -145,11 +190,14 @@ uint64_t answer(const WireRequest& request, const std::u16string* className, con
     case RequestKind::Find:
         return handleValue(findLocalWindow(className ? className->c_str() : nullptr, title ? title->c_str() : nullptr));
     case RequestKind::Post:
-        if (isForeignWindow(window)) {
+        if (isForeignWindow(window) || !crossesProcesses(request.message)) {
             return 0;
         }
         return postMessage(window, request.message, request.wParam, request.lParam) ? 1 : 0;
     case RequestKind::Broadcast:
+        if (!crossesProcesses(request.message)) {
+            return 0;
+        }
         for (HWND top : topLevelWindows()) {
             postMessage(top, request.message, request.wParam, request.lParam);
         }
@@ -163,6 +211,9 @@ uint64_t answer(const WireRequest& request, const std::u16string* className, con
         return 1;
     case RequestKind::Exists:
         return !isForeignWindow(window) && isWindow(window) ? 1 : 0;
+    case RequestKind::Title:
+    case RequestKind::ClassName:
+        break;  // answered with a text by serve()
     }
     return 0;
 }
@@ -191,8 +242,22 @@ void serve(Listener* listener) {
         bool hasClass = false, hasTitle = false;
         if (readAll(client, &request, sizeof(request)) && readText(client, request.classLength, className, hasClass) &&
             readText(client, request.titleLength, title, hasTitle)) {
-            uint64_t reply = answer(request, hasClass ? &className : nullptr, hasTitle ? &title : nullptr);
-            writeAll(client, &reply, sizeof(reply));
+            auto kind = static_cast<RequestKind>(request.kind);
+            if (kind == RequestKind::Title || kind == RequestKind::ClassName) {
+                HWND window = handleFrom(request.window);
+                std::u16string text;
+                if (!isForeignWindow(window) && isWindow(window)) {
+                    text = kind == RequestKind::Title ? storedWindowText(window) : plat::ui::className(window);
+                }
+                text.resize(std::min<size_t>(text.size(), kMaxText));
+                uint64_t length = text.size();
+                if (writeAll(client, &length, sizeof(length))) {
+                    writeAll(client, text.data(), text.size() * sizeof(char16_t));
+                }
+            } else {
+                uint64_t reply = answer(request, hasClass ? &className : nullptr, hasTitle ? &title : nullptr);
+                writeAll(client, &reply, sizeof(reply));
+            }
         }
         ::close(client);
     }
@@ -247,6 +312,36 @@ std::optional<uint64_t> ask(uint32_t pid, const WireRequest& request, const char
         return std::nullopt;
     }
     return reply;
+}
+
+// Asks process `pid` for a text about one of its windows.
+std::optional<std::u16string> askText(uint32_t pid, RequestKind kind, HWND window) {
+    fs::path path = socketPathOf(pid);
+    sockaddr_un address;
+    int dirFd = -1;
+    if (!makeAddress(path, address, dirFd)) {
+        return std::nullopt;
+    }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (dirFd >= 0) {
+        ::close(dirFd);
+    }
+    std::optional<std::u16string> result;
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(kind);
+    request.window = handleValue(window);
+    uint64_t length = 0;
+    if (connected && writeAll(fd, &request, sizeof(request)) && readAll(fd, &length, sizeof(length)) && length <= kMaxText) {
+        std::u16string text(static_cast<size_t>(length), u'\0');
+        if (length == 0 || readAll(fd, text.data(), text.size() * sizeof(char16_t))) {
+            result = text;
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return result;
 }
 
 // Process ids of the other processes that publish windows.
@@ -354,6 +449,10 @@ HWND WindowDirectory::findForeign(const char16_t* className, const char16_t* tit
 }
 
 bool WindowDirectory::postForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!crossesProcesses(message)) {
+        setLastError(kErrMessageSyncOnly);
+        return false;
+    }
     WireRequest request;
     request.kind = static_cast<uint32_t>(RequestKind::Post);
     request.window = handleValue(window);
@@ -365,6 +464,9 @@ bool WindowDirectory::postForeign(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 void WindowDirectory::broadcastForeign(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!crossesProcesses(message)) {
+        return;
+    }
     WireRequest request;
     request.kind = static_cast<uint32_t>(RequestKind::Broadcast);
     request.message = message;
@@ -389,6 +491,14 @@ bool WindowDirectory::foreignWindowExists(HWND window) {
     request.window = handleValue(window);
     auto reply = ask(ownerProcess(window), request, nullptr, nullptr);
     return reply && *reply;
+}
+
+std::u16string WindowDirectory::foreignText(HWND window) {
+    return askText(ownerProcess(window), RequestKind::Title, window).value_or(std::u16string());
+}
+
+std::u16string WindowDirectory::foreignClassName(HWND window) {
+    return askText(ownerProcess(window), RequestKind::ClassName, window).value_or(std::u16string());
 }
 
 void WindowDirectory::setForeground(HWND window) {

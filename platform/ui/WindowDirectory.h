@@ -27,12 +27,17 @@ public:
 
     // Asks the other processes of the device for a top-level window.
     static HWND findForeign(const char16_t* className, const char16_t* title);
-    // Posts to a window of another process; false when it cannot be reached.
+    // Posts to a window of another process; false when it cannot be reached
+    // or the message cannot leave this process (a system message whose
+    // parameters point at memory: last error 1159).
     static bool postForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // Posts to every top-level window of every other process.
     static void broadcastForeign(UINT message, WPARAM wParam, LPARAM lParam);
     // Brings a window of another process to the front.
     static bool bringForeignToFront(HWND window);
+    // The title and class name of a window of another process ("" when it cannot be reached).
+    static std::u16string foreignText(HWND window);
+    static std::u16string foreignClassName(HWND window);
     // Whether a window of another process still exists.
     static bool foreignWindowExists(HWND window);
 

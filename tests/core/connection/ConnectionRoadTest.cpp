@@ -3,15 +3,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ConnectionApi.h"
 #include "core/connection/DialUpEntry.h"
+#include "core/connection/TerminalCover.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/net/NameResolver.h"
 #include "platform/ras/RasDialer.h"
 #include "platform/ras/RasPhoneBook.h"
+#include "platform/telephony/TapiTypes.h"
 #include "platform/registry/RegistryKey.h"
 #include "tests/core/connection/ConnectionFixture.h"
 
@@ -308,4 +311,27 @@ TEST_F(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem)
     EXPECT_EQ(status, QVR_ENTRY_FAILED);
     for (const std::string& line : phone->commandLines())
         EXPECT_EQ(line.find("12\""), std::string::npos) << line;
+}
+
+TEST_F(CardModemRoad, GsmCallOnALockedSimConfirmsTheTerminalWindowBehindTheCover)
+{
+    attachPhone(cardModem(), true);
+    writeSelection(kPnP, 1);
+    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
+    buildEntry();
+    // The modem's configuration asks for the terminal window before dialling.
+    plat::ras::RasEntry entry;
+    ASSERT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
+    plat::tapi::DEVMINICFG cfg {};
+    ASSERT_GE(entry.deviceInfo.size(), 24 + sizeof cfg);
+    std::memcpy(&cfg, entry.deviceInfo.data() + 24, sizeof cfg);
+    EXPECT_EQ(cfg.fwOptions, plat::tapi::kTerminalBeforeDial);
+    plat::VirtualClock clock;
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+    EXPECT_EQ(phone->lastDialString(), "0800111222");
+    EXPECT_EQ(CoverWindow(), nullptr);  // gone with the attempt
+    QVRDisconnect(handle, &status);
 }

@@ -31,6 +31,9 @@ TEST_F(StandInTest, TheMailClientOpensItsWindowKeepsItsArgumentsAndQuits) {
     HWND inbox = waitForWindow(u"Inbox");
     ASSERT_TRUE(inbox);
     EXPECT_TRUE(isForeignWindow(inbox));
+    EXPECT_EQ(windowText(inbox), u"Inbox");
+    EXPECT_EQ(className(inbox), u"Inbox.MainWnd");
+    EXPECT_EQ(findWindow(u"inbox.mainwnd", nullptr), inbox);
     std::ifstream args(DeviceRoot::systemDir() / "standins" / "tmail.args");
     std::string first, second;
     std::getline(args, first);

@@ -1,6 +1,7 @@
 // Runs as another process of the device: finds the top-level window titled
 // argv[1], brings it to the front and posts WM_QUIT to it. Exits 0 when all
-// of that worked, 1 when the window was not found, 2 when a step failed.
+// of that worked, 1 when the window was not found, 2 when a step failed, 3
+// when a message carrying a pointer was let through.
 
 #include <string>
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     }
     if (plat::ui::getForegroundWindow() != window) {
         return 2;
+    }
+    // A text pointer means nothing in the other process: such a message never travels.
+    if (plat::ui::postMessage(window, WM_SETTEXT, 0, 0x1234)) {
+        return 3;
     }
     return plat::ui::postMessage(window, WM_QUIT, 7, 0) ? 0 : 2;
 }

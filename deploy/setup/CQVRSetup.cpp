@@ -1,0 +1,3 @@
+#include "deploy/setup/CQVRSetup.h"
+
+CQVRSetup& CQVRSetup::operator=(const CQVRSetup&) { return *this; }
