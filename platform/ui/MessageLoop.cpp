@@ -129,6 +129,7 @@ LRESULT dispatchMessage(const MSG* msg) {
         return 0;
     }
     setMessagePos(msg->pt);
+    setMessageTime(msg->time);
     if (msg->message == WM_TIMER && msg->lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         proc(msg->hwnd, WM_TIMER, msg->wParam, static_cast<DWORD>(TimerClock::now()));

@@ -14,6 +14,7 @@
 #include "platform/ui/ControlSupport.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/TimerClock.h"
 #include "platform/ui/WindowDirectory.h"
 
 namespace plat::ui {
@@ -501,7 +502,7 @@ BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
-    msg.time = getMessageTime();
+    msg.time = static_cast<DWORD>(TimerClock::now());
     msg.pt = t_messagePos;
     if (window == nullptr) {
         return MessageQueue::current()->post(msg) ? TRUE : FALSE;
@@ -1335,7 +1336,10 @@ DWORD getMessagePos() {
 
 DWORD getMessageTime() { return t_messageTime; }
 
+UINT getDoubleClickTime() { return 500; }
+
 void setMessagePos(POINT screenPoint) { t_messagePos = screenPoint; }
+void setMessageTime(DWORD time) { t_messageTime = time; }
 
 // ---- menus ------------------------------------------------------------------
 

@@ -187,10 +187,14 @@ int scrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
 UINT_PTR setTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL killTimer(HWND window, UINT_PTR id);
 
+// The longest time between the taps of a double tap, in milliseconds.
+UINT getDoubleClickTime();
+
 // The message position and time of the message being handled.
 DWORD getMessagePos();
 DWORD getMessageTime();
 void setMessagePos(POINT screenPoint);
+void setMessageTime(DWORD time);
 
 // Menus attached to top-level windows (see Menu.h).
 HMENU getMenu(HWND window);
