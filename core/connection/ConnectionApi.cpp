@@ -12,6 +12,7 @@
 #include "core/connection/SimCheck.h"
 #include "core/connection/TapiModems.h"
 #include "core/connection/TerminalCover.h"
+#include "core/connection/UtilModule.h"
 #include "core/services/DeviceType.h"
 #include "core/services/Log.h"
 #include "platform/http/HttpRequest.h"
@@ -79,6 +80,127 @@ void runProxyProbe()
     putNetworkCompatibleServerHostPort();
     std::lock_guard<std::mutex> lock(api().mutex);
     api().probeRan = true;
+}
+
+bool isPocketPC2002Family()
+{
+    DWORD ppc = QVRGetPPCType();
+    return ppc == kPPC2002 || ppc == kPPC2003;
+}
+
+// The card modem's SIM is brought into the ready state before dialling; a
+// PIN the user entered on the way is saved. False with 5014 when it fails.
+bool checkCardModemPin(DWORD* status)
+{
+    std::u16string pinCommand;
+    getSimPinString(pinCommand);
+    BOOL changed = FALSE;
+    std::u16string newPin;
+    BOOL ok;
+    {
+        InConnect guard;
+        ok = validatePin(pinCommand, &changed, &newPin);
+    }
+    GetLog()->LogPrintf(u"afterValidatePin: %d %d", int(ok), int(changed));
+    if (!ok) {
+        GetLog()->LogPrintf(u"validatePIN returned FALSE");
+        *status = QVR_STATUS_FAILURE;
+        return false;
+    }
+    if (changed)
+        setSimPinString(PinFragment(newPin));
+    return true;
+}
+
+// With a saved PIN command and the plug-and-play modem selected, the command
+// goes into the Unimodem initialisation for this connect.
+void insertPinCommand(const CURRENT_SELECTION& selection, std::u16string* insertedValue)
+{
+    std::u16string pinCommand;
+    getSimPinString(pinCommand);
+    if (pinCommand.empty() || DWORD(selection.CONN_TYPEId) != TapiHelp::kPnPModemCode)
+        return;
+    GetLog()->LogPrintf(u"have pnp modem");
+    GetLog()->LogPrintf(u"Selected modem is plug and play");
+    setUniModem(u"at" + pinCommand + u"<cr>", insertedValue);
+    GetLog()->LogPrintf(u"init: %s %d", insertedValue->c_str(), int(insertedValue->size()));
+}
+
+void removePinCommand(const std::u16string& insertedValue)
+{
+    if (insertedValue.empty())
+        return;
+    GetLog()->LogPrintf(u"cleaning pin");
+    unsetUniModem(insertedValue);
+}
+
+// The card modem with a PIN-locked SIM on GSM: its terminal window is covered.
+bool needsTerminalCover(const CURRENT_SELECTION& selection)
+{
+    DWORD simLocked = 0;
+    bool rtm = isRTMModem(&simLocked) != FALSE;
+    LONG protocolId = selection.PROTOCOLId;
+    return rtm && simLocked && NormalizeProtocolId(&protocolId) == 1;
+}
+
+// Pocket PC 2002 and 2003: the Connection Manager brings the connection up
+// through QVRUtil; its request is kept where every process can release it.
+BOOL connectThroughConnMgr(const CURRENT_SELECTION& selection, HRASCONN* connection, DWORD* status,
+                           const char16_t* initText)
+{
+    DWORD simLocked = 0;
+    if (isRTMModem(&simLocked) && !checkCardModemPin(status))
+        return FALSE;
+    if (initText)
+        GetLog()->LogPrintf(u"initstring:%s", initText);
+    else
+        GetLog()->LogPrintf(u"no initstring");
+    PPC2002Entries util;
+    if (!BindUtilFunctions(&util)) {
+        *status = QVR_STATUS_NO_UTIL;
+        return FALSE;
+    }
+    if (!TapiHelp::SetDialLocation()) {
+        *status = QVR_STATUS_FAILURE;
+        return FALSE;
+    }
+    GetLog()->LogPrintf(u"connecting");
+    std::u16string insertedValue;
+    insertPinCommand(selection, &insertedValue);
+    bool cover = needsTerminalCover(selection);
+    if (cover)
+        StartTerminalCover();
+    std::u16string longInit;
+    getLongInitString(longInit);
+    LONG deviceId = -1;
+    LONG connType = selection.CONN_TYPEId;
+    if (!tapiIDFromConNTypeID(&deviceId, &connType))
+        deviceId = -1;
+    GetLog()->LogPrintf(u"deviceID: %ld", long(deviceId));
+    std::u16string command;
+    if (!longInit.empty()) {
+        GetLog()->LogPrintf(u"Connect using term");
+        command = u"at" + longInit + u"\r";
+    }
+    // A request still held from an earlier connect would be lost when the new
+    // handle replaces it, and could never be released again.
+    plat::connmgr::HCONNECTION handle = GetSharedConnMgrHandle();
+    if (handle != 0) {
+        GetLog()->LogPrintf(u"releasing earlier request: %08lx", unsigned(handle));
+        util.disconnect(&handle);
+    }
+    int cmStatus = int(*status);
+    BOOL result = util.connect(&handle, &cmStatus, command.empty() ? nullptr : command.c_str(), int(deviceId));
+    *status = DWORD(cmStatus);
+    GetLog()->LogPrintf(u"Connection DONE");
+    SetSharedConnMgrHandle(handle);
+    if (cover)
+        DestroyCover();
+    removePinCommand(insertedValue);
+    GetLog()->LogPrintf(u"after connecting: %d", int(result));
+    if (result)
+        QVRValidate2(status, connection);
+    return result;
 }
 
 }  // namespace
@@ -213,12 +335,18 @@ BOOL QVRValidate2(DWORD* status, HRASCONN* connection)
 
 BOOL QVRValidate(DWORD* status)
 {
-    DWORD ppc = QVRGetPPCType();
-    if (ppc == kPPC2002 || ppc == kPPC2003) {
+    if (isPocketPC2002Family()) {
         GetLog()->LogPrintf(u"PPC2002 / PPC2003");
-        // The Connection Manager adapter library cannot be bound in this build.
-        *status = QVR_STATUS_NO_UTIL;
-        return FALSE;
+        PPC2002Entries util;
+        if (!BindUtilFunctions(&util)) {
+            *status = QVR_STATUS_NO_UTIL;
+            return FALSE;
+        }
+        int cmStatus = int(*status);
+        BOOL flag = util.validateConnection(&cmStatus, 0);
+        GetLog()->LogPrintf(u"flag %d status=%d", int(flag), cmStatus);
+        if (!flag)
+            *status = DWORD(cmStatus);
     }
     return QVRValidate2(status, nullptr);
 }
@@ -240,55 +368,28 @@ BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait,
         *status = QVR_STATUS_FAILURE;
         return FALSE;
     }
-    DWORD ppc = QVRGetPPCType();
-    if (ppc == kPPC2002 || ppc == kPPC2003) {
-        GetLog()->LogPrintf(u"PPC2002 / PPC2003 doing connect");
-        *status = QVR_STATUS_NO_UTIL;
-        return FALSE;
-    }
-    GetLog()->LogPrintf(u"2000 connect");
     CURRENT_SELECTION selection {};
     ReadCurrentSelection(&selection);
-    std::u16string insertedValue;
+    if (isPocketPC2002Family()) {
+        GetLog()->LogPrintf(u"PPC2002 / PPC2003 doing connect");
+        return connectThroughConnMgr(selection, connection, status, initText);
+    }
+    GetLog()->LogPrintf(u"2000 connect");
     DWORD simLocked = 0;
     bool rtm = isRTMModem(&simLocked) != FALSE;
+    std::u16string insertedValue;
     if (rtm) {
-        std::u16string pinCommand;
-        getSimPinString(pinCommand);
-        BOOL changed = FALSE;
-        std::u16string newPin;
-        BOOL ok;
-        {
-            InConnect guard;
-            ok = validatePin(pinCommand, &changed, &newPin);
-        }
-        GetLog()->LogPrintf(u"afterValidatePin: %d %d", int(ok), int(changed));
-        if (!ok) {
-            GetLog()->LogPrintf(u"validatePIN returned FALSE");
-            *status = QVR_STATUS_FAILURE;
+        if (!checkCardModemPin(status))
             return FALSE;
-        }
-        if (changed)
-            setSimPinString(PinFragment(newPin));
-        getSimPinString(pinCommand);
-        if (!pinCommand.empty() && DWORD(selection.CONN_TYPEId) == TapiHelp::kPnPModemCode) {
-            GetLog()->LogPrintf(u"have pnp modem");
-            GetLog()->LogPrintf(u"Selected modem is plug and play");
-            setUniModem(u"at" + pinCommand + u"<cr>", &insertedValue);
-            GetLog()->LogPrintf(u"init: %s %d", insertedValue.c_str(), int(insertedValue.size()));
-        }
+        insertPinCommand(selection, &insertedValue);
     }
-    LONG protocolId = selection.PROTOCOLId;
-    bool cover = rtm && simLocked && NormalizeProtocolId(&protocolId) == 1;
+    bool cover = needsTerminalCover(selection);
     if (cover)
         StartTerminalCover();
     BOOL result = DialQVR(connection, window, status, wait, initText, reply, replyLength, showProgress);
     if (cover)
         DestroyCover();
-    if (!insertedValue.empty()) {
-        GetLog()->LogPrintf(u"cleaning pin");
-        unsetUniModem(insertedValue);
-    }
+    removePinCommand(insertedValue);
     return result;
 }
 
@@ -375,29 +476,35 @@ BOOL QVRDisconnect(HRASCONN connection, DWORD* status)
     DWORD dummy = 0;
     if (!status)
         status = &dummy;
-    // Only the suite's own connection is ever hung up.
+    DWORD rc = RAS_ERROR_INVALID_HANDLE;
     if (!RasConnectionTable::find(connection)) {
         *status = QVR_STATUS_BAD_HANDLE;
-        return FALSE;
-    }
-    if (!IsOwnConnection(connection)) {
+    } else if (!IsOwnConnection(connection)) {
+        // Only the suite's own connection is ever hung up.
         GetLog()->LogPrintf(u"not the suite's connection: left up");
         *status = QVR_STATUS_FAILURE;
-        return FALSE;
+    } else {
+        rc = RasDialer::hangUp(connection);
+        if (rc == 0)
+            *status = QVR_STATUS_DISCONNECTED;
+        else if (rc == RAS_ERROR_INVALID_HANDLE)
+            *status = QVR_STATUS_BAD_HANDLE;
+        else
+            *status = QVR_STATUS_FAILURE;
     }
-    DWORD rc = RasDialer::hangUp(connection);
-    if (rc == 0)
-        *status = QVR_STATUS_DISCONNECTED;
-    else if (rc == RAS_ERROR_INVALID_HANDLE)
-        *status = QVR_STATUS_BAD_HANDLE;
-    else
-        *status = QVR_STATUS_FAILURE;
-    DWORD ppc = QVRGetPPCType();
-    if (ppc == kPPC2002 || ppc == kPPC2003) {
-        // The Connection Manager connection is released by the adapter
-        // library, which this build cannot bind.
+    if (isPocketPC2002Family()) {
         GetLog()->LogPrintf(u"PPC2002 / PPC2003");
-        *status = QVR_STATUS_NO_UTIL;
+        PPC2002Entries util;
+        if (BindUtilFunctions(&util)) {
+            // The request is the suite's own, whichever process made it.
+            plat::connmgr::HCONNECTION shared = GetSharedConnMgrHandle();
+            if (shared != 0) {
+                util.disconnect(&shared);
+                SetSharedConnMgrHandle(0);
+            }
+        } else {
+            *status = QVR_STATUS_NO_UTIL;
+        }
     }
     return rc == 0 ? TRUE : FALSE;
 }

@@ -6,6 +6,7 @@
 #include "core/connection/AtReply.h"
 #include "core/connection/ConnectionSettings.h"
 #include "core/connection/DialUpEntry.h"
+#include "core/connection/PhoneModuleCall.h"
 #include "core/connection/SimCheck.h"
 #include "core/connection/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
@@ -221,9 +222,26 @@ BOOL GetDeviceConfigEx(const std::u16string& deviceName, const ISP* isp, const P
         // The phone edition's cellular configuration is set by its device
         // module, which is loaded by name for the call.
         GetLog()->LogPrintf(u"NORBITA devconfig");
-        GetLog()->LogPrintf(u"unable to load zol dll: %08lx", static_cast<unsigned long>(plat::kErrFileNotFound));
-        plat::setLastError(plat::kErrFileNotFound);
-        return FALSE;
+        // The module fills the radio driver's whole record.
+        const VARSTRING* v = config.get();
+        if (v->dwStringSize < plat::tapi::kCellularDevConfigSize ||
+            sizeof(VARSTRING) + plat::tapi::kCellularDevConfigSize > config.totalSize()) {
+            GetLog()->LogPrintf(u"devconfig too small: %ld", static_cast<long>(v->dwStringSize));
+            plat::setLastError(plat::kErrInvalidData);
+            return FALSE;
+        }
+        std::u16string bareApn = StripQuotes(apn);
+        const char16_t* apnArgument = protocol == 3 ? bareApn.c_str() : nullptr;
+        PhoneModuleResult zol = PhoneModuleCall::run<ZolSetDeviceConfigFn>(
+            "setDeviceConfig", [&](ZolSetDeviceConfigFn setDeviceConfig) {
+                return setDeviceConfig(DWORD(deviceId), apnArgument, cfgBytes);
+            });
+        if (!zol.called) {
+            plat::setLastError(zol.result == -1 ? plat::kErrProcNotFound : DWORD(zol.result));
+            return FALSE;
+        }
+        plat::setLastError(DWORD(zol.result));
+        return zol.result == 0 ? TRUE : FALSE;
     }
     text = trim(text);
     if (text.size() >= 2 && plat::wideToLower(text.substr(0, 2)) == u"at")

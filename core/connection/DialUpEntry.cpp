@@ -8,6 +8,7 @@
 #include "core/connection/DeviceConfig.h"
 #include "core/connection/SimCheck.h"
 #include "core/connection/TapiModems.h"
+#include "core/connection/UtilModule.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/LastError.h"
 #include "core/services/DeviceType.h"
@@ -171,12 +172,25 @@ BOOL SetUserPWDIfNeeded(ISP* isp, const PHONE* phone, const PROTOCOL* protocol, 
 
 namespace {
 
-// The Connection Manager entries of Pocket PC 2002 and 2003 are written by
-// the adapter library, which this build cannot bind yet.
+// The Connection Manager entries of Pocket PC 2002 and 2003, written by the
+// adapter library QVRUtil, which is loaded here when it is not loaded yet.
 bool createConnectionManagerEntries()
 {
-    g_dwLastError = plat::kErrFileNotFound;
-    return false;
+    if (!GetUtilModule() && !Load2002Module()) {
+        g_dwLastError = plat::lastError();
+        return false;
+    }
+    auto createConn = GetUtilModule()->function<PPC2002CreateConnFn>("PPC2002CreateConn");
+    if (!createConn) {
+        g_dwLastError = plat::lastError();
+        return false;
+    }
+    HRESULT rc = createConn();
+    if (rc != 0) {
+        g_dwLastError = DWORD(rc);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
