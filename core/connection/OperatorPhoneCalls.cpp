@@ -1,19 +1,7 @@
 #include "core/connection/OperatorPhoneCalls.h"
 
 #include "core/connection/PhoneModuleCall.h"
-
-namespace {
-
-// The text of a fixed buffer the module filled, up to its terminator.
-std::u16string textOf(const char16_t* buffer, size_t capacity)
-{
-    size_t n = 0;
-    while (n < capacity && buffer[n])
-        ++n;
-    return std::u16string(buffer, n);
-}
-
-}  // namespace
+#include "core/connection/RecordText.h"
 
 LONG ZolGetNet(std::u16string* numericCode, std::u16string* name)
 {
@@ -21,8 +9,8 @@ LONG ZolGetNet(std::u16string* numericCode, std::u16string* name)
     char16_t longName[255] = {};
     PhoneModuleResult r =
         PhoneModuleCall::run<ZolGetNetFn>("getNet", [&](ZolGetNetFn getNet) { return getNet(code, longName); });
-    *numericCode = textOf(code, 6);
-    *name = textOf(longName, 255);
+    *numericCode = recordText(code);
+    *name = recordText(longName);
     return r.result;
 }
 
@@ -30,7 +18,7 @@ LONG ZolGetSim(std::u16string* simCode)
 {
     char16_t sim[6] = {};
     PhoneModuleResult r = PhoneModuleCall::run<ZolGetSimFn>("getSIM", [&](ZolGetSimFn getSim) { return getSim(sim); });
-    *simCode = textOf(sim, 6);
+    *simCode = recordText(sim);
     return r.result;
 }
 

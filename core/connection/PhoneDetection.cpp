@@ -10,6 +10,7 @@
 #include "core/connection/NetworkReplies.h"
 #include "core/connection/OperatorPhoneCalls.h"
 #include "core/connection/RoamingDecision.h"
+#include "core/connection/RecordText.h"
 #include "core/connection/SimCheck.h"
 #include "core/services/DeviceType.h"
 #include "core/services/Language.h"
@@ -43,15 +44,6 @@ constexpr char16_t kRoamingDisabled[] = u"Roaming is currently disabled. Please 
 constexpr uint64_t kCardModemNetworkWaitMs = 60000;
 constexpr size_t kCardModemCopsMinLength = 23;
 constexpr uint32_t kCardModemRetryMs = 500;
-
-template <size_t N>
-std::u16string text(const WCHAR (&field)[N])
-{
-    size_t n = 0;
-    while (n < N && field[n])
-        ++n;
-    return std::u16string(field, n);
-}
 
 // The modeless "Getting Network Details..." dialog, its Cancel disabled and
 // the mouse captured while the phone is asked.
@@ -150,7 +142,7 @@ LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db
             PHONE record {};
             if (!db->GetPhone(&record, i, 1))
                 continue;
-            std::u16string name = text(record.name);
+            std::u16string name = recordText(record.name);
             if (IdentTextsMatch(maker, name) || IdentTextsMatch(maker, FirstWord(name))) {
                 makerList.push_back(i);
                 records.push_back(record);
@@ -162,7 +154,7 @@ LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db
             continue;
         GetLog()->LogPrintf(u"matching: %s", model->c_str());
         for (size_t k = 0; k < makerList.size();) {
-            if (IdentTextsMatch(*model, text(records[k].name))) {
+            if (IdentTextsMatch(*model, recordText(records[k].name))) {
                 modelList.push_back(makerList[k]);
                 makerList.erase(makerList.begin() + std::ptrdiff_t(k));
                 records.erase(records.begin() + std::ptrdiff_t(k));
@@ -345,7 +337,7 @@ LONG getSIM(PortHandle port, CQVRDatabase* db, const PHONE* phone, const ISP* ne
     }
     if (!ReadIspById(db, DWORD(*simIspId), simIsp))
         return -1;
-    GetLog()->LogPrintf(u"SIM: %d %s %s", int(*simIspId), text(simIsp->name).c_str(), text(simIsp->mccMnc).c_str());
+    GetLog()->LogPrintf(u"SIM: %d %s %s", int(*simIspId), recordText(simIsp->name).c_str(), recordText(simIsp->mccMnc).c_str());
     return 0;
 }
 
@@ -388,7 +380,7 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
             detected.PHONEId = LONG(phoneId);
         }
         ReadPhoneById(&db, DWORD(detected.PHONEId), &phone);
-        GetLog()->LogPrintf(u"selected phone:%s", text(phone.name).c_str());
+        GetLog()->LogPrintf(u"selected phone:%s", recordText(phone.name).c_str());
 
         DWORD networkId = 0;
         DWORD countryId = 0;
@@ -401,7 +393,7 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
         detected.ISPId = LONG(networkId);
         detected.COUNTRYId = LONG(countryId);
         detected.PhoneNetwork = detected.ISPId;
-        GetLog()->LogPrintf(u"current net/country: %s %s", text(networkIsp.name).c_str(), text(country.name).c_str());
+        GetLog()->LogPrintf(u"current net/country: %s %s", recordText(networkIsp.name).c_str(), recordText(country.name).c_str());
 
         ISP simIsp {};
         DWORD simCountryId = 0;

@@ -7,6 +7,7 @@
 #include "core/connection/DisableLists.h"
 #include "core/connection/OperatorPhoneCalls.h"
 #include "core/connection/PhoneDetection.h"
+#include "core/connection/RecordText.h"
 #include "core/connection/SimCheck.h"
 #include "core/services/DeviceType.h"
 #include "core/services/Language.h"
@@ -28,15 +29,6 @@ constexpr DWORD kGsm = 1;
 constexpr DWORD kHscsd = 2;
 constexpr DWORD kGprs = 3;
 constexpr char16_t kOperatorPhoneName[] = u"N-Orbita ZOL";
-
-template <size_t N>
-std::u16string text(const WCHAR (&field)[N])
-{
-    size_t n = 0;
-    while (n < N && field[n])
-        ++n;
-    return std::u16string(field, n);
-}
 
 bool allDigits(const std::u16string& code)
 {
@@ -109,7 +101,7 @@ LONG setNewProtocol(CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* pro
     LogScope scope(u"setNewProtocol");
     ISP isp {};
     ReadIspById(db, ispId, &isp);
-    GetLog()->LogPrintf(u"isp phone: %s %s", text(isp.name).c_str(), text(phone->name).c_str());
+    GetLog()->LogPrintf(u"isp phone: %s %s", recordText(isp.name).c_str(), recordText(phone->name).c_str());
     WORD records = db->GetRecordCount(ELEM_PROTOCOL);
     std::vector<DWORD> shared(records == CQVRDatabase::kCountUnavailable ? 0 : records);
     DWORD n = shared.empty() ? 0 : GetProtocolIntersectList(&isp, phone, shared.data());
@@ -127,8 +119,8 @@ LONG setNewProtocol(CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* pro
         return 0;
     }
     CSelectProtocolDlg dlg;
-    dlg.m_networkName = text(isp.name);
-    dlg.m_phoneName = isNOrbitaSP() ? std::u16string(kOperatorPhoneName) : text(phone->name);
+    dlg.m_networkName = recordText(isp.name);
+    dlg.m_phoneName = isNOrbitaSP() ? std::u16string(kOperatorPhoneName) : recordText(phone->name);
     dlg.m_protocols.assign(shared.begin(), shared.begin() + n);
     if (dlg.DoModal() != IDOK || dlg.m_protocolId == 0)
         return -1;
@@ -139,7 +131,7 @@ LONG setNewProtocol(CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* pro
 LONG setPhoneNetwork(PortHandle port, CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* phoneNetwork)
 {
     LogScope scope(u"setPhoneNetwork");
-    GetLog()->LogPrintf(u"phone: %s cops2:%d", text(phone->name).c_str(), int(phone->networkFixed));
+    GetLog()->LogPrintf(u"phone: %s cops2:%d", recordText(phone->name).c_str(), int(phone->networkFixed));
     if (phone->networkFixed == 1) {
         ShowMessageString(IDS_NETWORK_FIXED);
         return 0;
@@ -147,7 +139,7 @@ LONG setPhoneNetwork(PortHandle port, CQVRDatabase* db, const PHONE* phone, DWOR
     ISP isp {};
     if (!ReadIspById(db, ispId, &isp))
         return -1;
-    std::u16string code = text(isp.mccMnc);
+    std::u16string code = recordText(isp.mccMnc);
     if (isNOrbitaSP()) {
         LONG rc = ZolSetNet(code);
         GetLog()->LogPrintf(u"after setnet from sp: %d", int(rc));
@@ -158,7 +150,7 @@ LONG setPhoneNetwork(PortHandle port, CQVRDatabase* db, const PHONE* phone, DWOR
         GetLog()->LogPrintf(u"bad network code: %s", code.c_str());
         return -1;
     }
-    GetLog()->LogPrintf(u"setting to %s %s", text(isp.name).c_str(), code.c_str());
+    GetLog()->LogPrintf(u"setting to %s %s", recordText(isp.name).c_str(), code.c_str());
     std::u16string reply;
     LONG rc = sendAT(port, (u"AT+COPS=1,2,\"" + code + u"\"\r").c_str(), reply, IDS_NETWORK_FIXED, TRUE);
     GetLog()->LogPrintf(u"response from setnetwork:%s", reply.c_str());
@@ -187,8 +179,8 @@ std::vector<RoamingChoice> BuildRoamingChoices(CQVRDatabase* db, DWORD simIspId,
             GetLog()->LogPrintf(u"provider not in country");
             continue;
         }
-        GetLog()->LogPrintf(u"name: %s", text(visited.name).c_str());
-        choices.push_back({i, text(visited.name), r.protocolId, r.carried707 == 1, r.visitedIspId});
+        GetLog()->LogPrintf(u"name: %s", recordText(visited.name).c_str());
+        choices.push_back({i, recordText(visited.name), r.protocolId, r.carried707 == 1, r.visitedIspId});
     }
     WORD ispCount = db->GetRecordCount(ELEM_ISP);
     if (ispCount == CQVRDatabase::kCountUnavailable)
@@ -204,7 +196,7 @@ std::vector<RoamingChoice> BuildRoamingChoices(CQVRDatabase* db, DWORD simIspId,
                 return c.ispId == isp.id && c.protocol == protocol;
             });
             if (!listed)
-                choices.push_back({i, text(isp.name), protocol, false, isp.id});
+                choices.push_back({i, recordText(isp.name), protocol, false, isp.id});
         }
     }
     GetLog()->LogPrintf(u"roamrecs: %d", int(choices.size()));
@@ -247,7 +239,7 @@ LONG ROamSettingsImpl(PortHandle port, CQVRDatabase* db, CURRENT_SELECTION* sel,
         if (hadIsp) {
             if (sel->ISPId != det->ISPId) {
                 std::u16string format = LoadLocalString(IDS_ROAMING_LOCALLY);
-                plat::ui::messageBox(plat::formatWide(format.c_str(), text(simIsp->name).c_str(), text(netIsp->name).c_str()),
+                plat::ui::messageBox(plat::formatWide(format.c_str(), recordText(simIsp->name).c_str(), recordText(netIsp->name).c_str()),
                                      u"", plat::ui::MB_OK);
             }
             return 0;
@@ -286,7 +278,7 @@ LONG ROamSettingsImpl(PortHandle port, CQVRDatabase* db, CURRENT_SELECTION* sel,
             return setNewProtocol(db, phone, DWORD(det->ISPId), &sel->PROTOCOLId);
         return 0;
     }
-    CSelectRoaming dlg(choices, text(simIsp->name));
+    CSelectRoaming dlg(choices, recordText(simIsp->name));
     if (dlg.DoModal() != IDOK || dlg.m_position < 0 || size_t(dlg.m_position) >= choices.size())
         return -1;
     const RoamingChoice& chosen = choices[size_t(dlg.m_position)];
@@ -332,8 +324,8 @@ LONG RoamSettings(CURRENT_SELECTION* selection)
             selection->PROTOCOLId = -1;
             return 0;
         }
-        GetLog()->LogPrintf(u"isp: %d %s %d sim: %d %s %d", int(isp.id), text(isp.name).c_str(), int(isp.countryId),
-                            int(simIsp.id), text(simIsp.name).c_str(), int(simIsp.countryId));
+        GetLog()->LogPrintf(u"isp: %d %s %d sim: %d %s %d", int(isp.id), recordText(isp.name).c_str(), int(isp.countryId),
+                            int(simIsp.id), recordText(simIsp.name).c_str(), int(simIsp.countryId));
         CURRENT_SELECTION detected = *selection;
         return ROamSettingsImpl(kPortClosed, &db, selection, &detected, &isp, &simIsp, &phone, TRUE);
     } catch (const std::bad_alloc&) {
