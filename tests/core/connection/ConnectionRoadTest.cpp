@@ -10,6 +10,7 @@
 #include "core/connection/ConnectionApi.h"
 #include "core/connection/DialUpEntry.h"
 #include "core/connection/TerminalCover.h"
+#include "core/database/CQVRDatabase.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/net/NameResolver.h"
 #include "platform/ras/RasDialer.h"
@@ -17,6 +18,7 @@
 #include "platform/telephony/TapiTypes.h"
 #include "platform/registry/RegistryKey.h"
 #include "tests/core/connection/ConnectionFixture.h"
+#include "tests/core/database/RecordBuilders.h"
 
 using namespace velmora::test;
 using plat::ras::RasDialer;
@@ -212,6 +214,30 @@ TEST_F(ConnectionRoad, AutodetectFailingDetectionIsReportedAsShown)
     EXPECT_FALSE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
     EXPECT_EQ(status, QVR_STATUS_SHOWN);
     EXPECT_FALSE(phone->callActive());
+}
+
+TEST_F(ConnectionRoad, AutodetectFindsThePhoneAndProtocolBeforeTheDial)
+{
+    CQVRDatabase db;
+    PHONE gprsPhone = makePhone(8, u"Velmora VT-100");
+    gprsPhone.protocols = kProtocolBitGprs;
+    ASSERT_TRUE(db.AddPhone(&gprsPhone, 1));
+    attachPhone({});
+    writeSelection(kCableConnType, 1, 1);
+    listenOnPort80();
+    buildEntry();
+    expectScript("expect-dialog #1131\n");
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+    CURRENT_SELECTION stored {};
+    ASSERT_TRUE(ReadCurrentSelection(&stored));
+    EXPECT_EQ(stored.PHONEId, 8);
+    EXPECT_EQ(stored.PROTOCOLId, 3);
+    EXPECT_EQ(stored.ISPId, LONG(kIspId));
+    EXPECT_EQ(phone->commandLines().back(), "ATD*99***1#");
+    EXPECT_TRUE(QVRDisconnect(handle, &status));
 }
 
 // The card modem with a PIN-locked SIM: the PIN is asked while the entry is
