@@ -82,6 +82,11 @@ void file_compress(std::string_view name, const char* mode)
 
 int file_uncompress(std::string_view name)
 {
+    return file_uncompress(name, UINT64_MAX);
+}
+
+int file_uncompress(std::string_view name, uint64_t limit)
+{
     std::string compressed;
     std::string plain;
     if (name.size() > 3 && name.substr(name.size() - 3) == ".gz") {
@@ -122,6 +127,7 @@ int file_uncompress(std::string_view name)
     } partial{out, plainPath};
 
     std::vector<uint8_t> buffer(kBlockSize);
+    uint64_t written = 0;
     for (;;) {
         int count = gzread(in.file, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (count < 0) {
@@ -133,6 +139,9 @@ int file_uncompress(std::string_view name)
         // Plain bytes are not a package: zlib would pass them through unchanged.
         if (gzdirect(in.file))
             throw GzipFailure(line("not in gzip format"));
+        written += static_cast<uint64_t>(count);
+        if (written > limit)
+            return 3;
         if (out.write(buffer.data(), static_cast<size_t>(count)) != count)
             throw GzipFailure(line("failed fwrite"));
     }

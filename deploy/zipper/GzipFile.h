@@ -4,6 +4,7 @@
 // GzipFailure carrying the line the program prints before it ends with exit
 // code 1.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,3 +24,6 @@ void file_compress(std::string_view name, const char* mode);
 // be created, 0 when done. Input that is not a complete gzip stream (an empty
 // file included) throws GzipFailure and leaves the compressed file in place.
 int file_uncompress(std::string_view name);
+// The same, refusing to write more than `limit` bytes: returns 3 (and keeps
+// no output) when the decompressed file would be larger.
+int file_uncompress(std::string_view name, uint64_t limit);

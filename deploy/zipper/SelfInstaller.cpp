@@ -118,7 +118,12 @@ bool SelfInstaller::unpackMembers(ProgressWindow& progress)
     for (const auto& member : members_) {
         plat::ui::messageBox(u"\\Velmora\\" + member, u"Zipper", plat::ui::MB_OK | plat::ui::MB_SETFOREGROUND);
         progress.advance(16);
-        if (file_uncompress(plat::wideToAnsi(paths_.installFolder + u"\\" + member)) != 0)
+        // A member that would decompress beyond the free space is refused
+        // before it fills the store.
+        int result = file_uncompress(plat::wideToAnsi(paths_.installFolder + u"\\" + member), plat::freeStorageSpace());
+        if (result == 3)
+            return stop(IDS_NO_SPACE);
+        if (result != 0)
             return stop(IDS_FINAL_FILE_NOT_OPENED);
     }
     return true;

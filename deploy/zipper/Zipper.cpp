@@ -24,7 +24,10 @@ int Zipper::run(const std::vector<std::u16string>& arguments)
         return 0;
 
     try {
-        if (!plat::fileExists(paths->image)) {
+        // "/z" comes from the beam command of an installed suite: a
+        // self-installer image left in My Documents must not be installed
+        // over it then.
+        if (packRequested || !plat::fileExists(paths->image)) {
             Packer(*paths).run();
             return 0;
         }

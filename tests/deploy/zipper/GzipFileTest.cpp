@@ -47,6 +47,16 @@ TEST_F(GzipFileTest, UncompressReportsWhatCannotBeOpened)
     EXPECT_TRUE(plat::fileExists(u"\\out.gz"));
 }
 
+TEST_F(GzipFileTest, UncompressStopsAtTheLimit)
+{
+    writeFile(u"\\bomb.gz", gzip(std::string(100000, 'z')));
+    EXPECT_EQ(file_uncompress("\\bomb.gz", 99999), 3);
+    EXPECT_FALSE(plat::fileExists(u"\\bomb"));
+    EXPECT_TRUE(plat::fileExists(u"\\bomb.gz"));
+    EXPECT_EQ(file_uncompress("\\bomb.gz", 100000), 0);
+    EXPECT_EQ(readFile(u"\\bomb"), std::string(100000, 'z'));
+}
+
 TEST_F(GzipFileTest, InputThatIsNotAWholeGzipStreamFails)
 {
     struct Case {

@@ -189,8 +189,12 @@ TEST_F(ZipperTest, AnInstalledSuiteIsOnlyPackedWithSlashZ)
     EXPECT_EQ(Zipper::run({u"/Z "}), 0);
     EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
     EXPECT_TRUE(messages.shown().empty());
+    // A leftover image does not turn the beam command's run into an install.
+    writeFile(u"\\My Documents\\Velmora.exe", selfInstallerImage(gzip(member("chooser.exe", "stale"))));
     EXPECT_EQ(Zipper::run({u"/z"}), 0);
     EXPECT_TRUE(plat::fileExists(u"\\ZipFile.gz"));
+    EXPECT_EQ(readFile(u"\\Storage\\Velmora\\chooser.exe"), "the assistant");
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(ZipperTest, WithoutTheMailRootNothingHappens)
@@ -303,6 +307,16 @@ TEST_F(ZipperTest, NoSpaceForThePackageStopsTheInstaller)
     EXPECT_EQ(installArchive(member("chooser.exe", "x")), 0);
     EXPECT_EQ(messages.texts(), (std::vector<std::u16string>{u"Not enough memory for the compress process"}));
     EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
+}
+
+TEST_F(ZipperTest, AMemberLargerThanTheFreeSpaceIsRefused)
+{
+    plat::DeviceRoot::use(receiver.path());
+    setDeviceValue(u"FreeStorage", 50000);
+    EXPECT_EQ(installArchive(member("chooser.exe", std::string(60000, 'b'))), 0);
+    EXPECT_EQ(messages.texts().back(), u"Not enough memory for the compress process");
+    EXPECT_FALSE(plat::fileExists(u"\\Storage\\Velmora\\chooser.exe"));
+    EXPECT_EQ(observed.assistantStarts, 0);
 }
 
 TEST_F(ZipperTest, MissingLibrariesAndAssistantAreSkipped)
