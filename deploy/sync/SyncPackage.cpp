@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/database/BigEndian.h"
+
 namespace {
 
 constexpr size_t kSizeFieldLength = 4;
@@ -10,9 +12,8 @@ constexpr size_t kPalmHeaderLength = 78;
 constexpr size_t kPalmRecordCountOffset = 76;
 constexpr size_t kPalmRecordEntryLength = 8;
 
-uint32_t bigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
+using velmora::bytes::readBE16;
+using velmora::bytes::readBE32;
 
 }  // namespace
 
@@ -21,9 +22,9 @@ SyncPackage SyncPackage::parse(std::span<const uint8_t> package) {
     if (package.size() < kSizeFieldLength || std::memcmp(package.data(), "moeZ", kSizeFieldLength) == 0) {
         return result;
     }
-    result.connection_.size = bigEndian32(package.data());
+    result.connection_.size = readBE32(package.data());
     if (package.size() >= kHeaderLength) {
-        result.pages_.size = bigEndian32(package.data() + kSizeFieldLength);
+        result.pages_.size = readBE32(package.data() + kSizeFieldLength);
     }
     result.connection_.offset = kHeaderLength;
     result.pages_.offset = kHeaderLength + size_t{result.connection_.size};
@@ -47,14 +48,13 @@ bool SyncPackage::isWholePalmFile(std::span<const uint8_t> bytes) {
     if (bytes.size() < kPalmHeaderLength) {
         return false;
     }
-    const uint8_t* count = bytes.data() + kPalmRecordCountOffset;
-    size_t records = (size_t{count[0]} << 8) | count[1];
+    size_t records = readBE16(bytes.data() + kPalmRecordCountOffset);
     size_t listEnd = kPalmHeaderLength + records * kPalmRecordEntryLength;
     if (listEnd > bytes.size()) {
         return false;
     }
     for (size_t i = 0; i < records; ++i) {
-        uint32_t offset = bigEndian32(bytes.data() + kPalmHeaderLength + i * kPalmRecordEntryLength);
+        uint32_t offset = readBE32(bytes.data() + kPalmHeaderLength + i * kPalmRecordEntryLength);
         // An offset of 0 marks an entry without data of its own.
         if (offset > bytes.size() || (offset != 0 && offset < listEnd)) {
             return false;

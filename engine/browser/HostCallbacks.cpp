@@ -5,7 +5,6 @@
 
 #include "engine/browser/DeviceCapabilities.h"
 #include "engine/browser/WidgetInstance.h"
-#include "engine/transport/vosk.h"
 
 namespace qvr {
 
@@ -55,8 +54,7 @@ int32_t hostAskConnection(HostCallbacks* host, const char* url, uint8_t* proceed
     WidgetView view = viewOf(host);
     uint32_t answer = 0;
     if (view.eventProc) {
-        WidgetEventData data;
-        data.words[1] = reinterpret_cast<uintptr_t>(url);
+        const WidgetEventData data = WidgetTextData(url);
         view.eventProc(kEventConnectionNeeded, &data, &answer);
     }
     if (proceed) {
@@ -104,14 +102,7 @@ int32_t hostOnProgress(HostCallbacks* host, int32_t phase, const uint32_t* words
     if (!view.eventProc) {
         return kHostOk;
     }
-    WidgetEventData data;
-    data.words[0] = reinterpret_cast<uintptr_t>(view.instance);
-    data.words[1] = static_cast<uintptr_t>(phase);
-    if (phase == kPhaseReceiving && words) {
-        for (int i = 0; i < 4; ++i) {
-            data.words[2 + i] = words[i];
-        }
-    }
+    const WidgetEventData data = WidgetProgressData(view.instance, phase, words);
     view.eventProc(kEventProgress, &data, nullptr);
     return kHostOk;
 }

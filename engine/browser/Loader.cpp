@@ -490,61 +490,41 @@ int32_t loaderOnComplete(LoaderSink* sink) {
     return result;
 }
 
-int32_t loaderCancel(LoaderSink* sink, int32_t /*flag*/) {
+// Cancel, error and end: with an active stream the stream is told (through
+// `toStream`); otherwise the navigation ends, after what `after` already holds.
+template <typename ToStream>
+int32_t streamOrEnd(LoaderSink* sink, AfterLock after, ToStream toStream) {
     Loader* loader = loaderOf(sink);
     if (!loader) {
         return -1;
     }
-    AfterLock after;
     {
         std::lock_guard guard(loader->lock);
         if (loader->stream) {
-            loader->stream->table->notify(loader->stream);
+            toStream(loader->stream);
             return 0;
         }
         endNavigation(loader, after);
     }
     finish(loader, after);
     return 0;
+}
+
+int32_t loaderCancel(LoaderSink* sink, int32_t /*flag*/) {
+    return streamOrEnd(sink, AfterLock{}, [](ContentStream* stream) { stream->table->notify(stream); });
 }
 
 int32_t loaderOnError(LoaderSink* sink, uintptr_t first, uintptr_t second) {
-    Loader* loader = loaderOf(sink);
-    if (!loader) {
-        return -1;
-    }
     AfterLock after;
-    {
-        std::lock_guard guard(loader->lock);
-        if (loader->stream) {
-            loader->stream->table->onError(loader->stream, first, second);
-            return 0;
-        }
-        after.error = true;
-        after.errorFirst = first;
-        after.errorSecond = second;
-        endNavigation(loader, after);
-    }
-    finish(loader, after);
-    return 0;
+    after.error = true;  // event 11 comes before the end's event 5
+    after.errorFirst = first;
+    after.errorSecond = second;
+    return streamOrEnd(sink, after,
+                       [&](ContentStream* stream) { stream->table->onError(stream, first, second); });
 }
 
 int32_t loaderOnEnd(LoaderSink* sink) {
-    Loader* loader = loaderOf(sink);
-    if (!loader) {
-        return -1;
-    }
-    AfterLock after;
-    {
-        std::lock_guard guard(loader->lock);
-        if (loader->stream) {
-            loader->stream->table->onEnd(loader->stream);
-            return 0;
-        }
-        endNavigation(loader, after);
-    }
-    finish(loader, after);
-    return 0;
+    return streamOrEnd(sink, AfterLock{}, [](ContentStream* stream) { stream->table->onEnd(stream); });
 }
 
 int32_t loaderGetCurrentRecords(LoaderSink* sink, uint8_t** record, uint32_t* length) {

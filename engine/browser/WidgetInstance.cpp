@@ -105,7 +105,7 @@ DeviceIdSetter WidgetDeviceIdSetterOf(WidgetInstance* instance) {
     return instance->deviceIdSetter;
 }
 
-int32_t WidgetRaiseProgress(WidgetInstance* instance, int32_t phase, const uint32_t* words) {
+WidgetEventData WidgetProgressData(WidgetInstance* instance, int32_t phase, const uint32_t* words) {
     WidgetEventData data;
     data.words[0] = word(instance);
     data.words[1] = static_cast<uintptr_t>(phase);
@@ -114,13 +114,21 @@ int32_t WidgetRaiseProgress(WidgetInstance* instance, int32_t phase, const uint3
             data.words[2 + i] = words[i];
         }
     }
-    return raise(instance, kEventProgress, data, nullptr);
+    return data;
+}
+
+WidgetEventData WidgetTextData(const char* text) {
+    WidgetEventData data;
+    data.words[1] = word(text);
+    return data;
+}
+
+int32_t WidgetRaiseProgress(WidgetInstance* instance, int32_t phase, const uint32_t* words) {
+    return raise(instance, kEventProgress, WidgetProgressData(instance, phase, words), nullptr);
 }
 
 int32_t WidgetRaiseLinkUnderStylus(WidgetInstance* instance, const char* url) {
-    WidgetEventData data;
-    data.words[1] = word(url);
-    return raise(instance, kEventLinkUnderStylus, data, nullptr);
+    return raise(instance, kEventLinkUnderStylus, WidgetTextData(url), nullptr);
 }
 
 int32_t WidgetRaiseDocumentShown(WidgetInstance* instance, const char* url, const char* title) {
@@ -131,10 +139,8 @@ int32_t WidgetRaiseDocumentShown(WidgetInstance* instance, const char* url, cons
 }
 
 uint32_t WidgetAskConnection(WidgetInstance* instance, const char* url) {
-    WidgetEventData data;
-    data.words[1] = word(url);
     uint32_t answer = 0;
-    raise(instance, kEventConnectionNeeded, data, &answer);
+    raise(instance, kEventConnectionNeeded, WidgetTextData(url), &answer);
     return answer;
 }
 

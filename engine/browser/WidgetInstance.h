@@ -62,6 +62,12 @@ void WidgetSetCredentials(WidgetInstance* instance, const char* userName, const 
 WidgetEventProc WidgetEventProcOf(WidgetInstance* instance);
 DeviceIdSetter WidgetDeviceIdSetterOf(WidgetInstance* instance);
 
+// The record of event 1: the instance, the phase and, for phase 15 only, the
+// four words.
+WidgetEventData WidgetProgressData(WidgetInstance* instance, int32_t phase, const uint32_t* words);
+// The record of an event whose one value is a text (events 4 and 9).
+WidgetEventData WidgetTextData(const char* text);
+
 // Event senders. Each returns what the event proc returned, 0 without one.
 int32_t WidgetRaiseProgress(WidgetInstance* instance, int32_t phase, const uint32_t* words);
 int32_t WidgetRaiseLinkUnderStylus(WidgetInstance* instance, const char* url);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/Format.h"
+#include "platform/ui/ControlPainter.h"
 
 namespace plat::ui {
 
@@ -64,6 +65,12 @@ LRESULT DateTimePickerControl::handle(UINT message, WPARAM wParam, LPARAM lParam
         format_ = format ? format : u"";
         return TRUE;
     }
+    case WM_PAINT:
+        // Drawn like a drop-down field showing the date or time (empty for "none").
+        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+            ControlPainter::dropDown(dc, window_, client, text());
+        });
+        return 0;
     case WM_GETTEXT:
         return copyTextForGetText(text(), wParam, lParam);
     case WM_GETTEXTLENGTH:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/database/BigEndian.h"
 #include "deploy/sync/SyncPackage.h"
 
 namespace {
@@ -14,22 +15,22 @@ using Verdict = SyncPackage::Verdict;
 
 // A Palm database file with `records` records of `length` bytes each.
 Bytes palmFile(uint16_t records, uint32_t length) {
-    Bytes out(78, 0);
-    out[76] = static_cast<uint8_t>(records >> 8);
-    out[77] = static_cast<uint8_t>(records);
+    Bytes out(76, 0);
+    velmora::bytes::appendBE16(out, records);
     uint32_t at = 78 + 8u * records;
     for (uint16_t i = 0; i < records; ++i, at += length) {
-        out.insert(out.end(), {static_cast<uint8_t>(at >> 24), static_cast<uint8_t>(at >> 16),
-                               static_cast<uint8_t>(at >> 8), static_cast<uint8_t>(at), 0, 0, 0, 0});
+        velmora::bytes::appendBE32(out, at);
+        velmora::bytes::appendBE32(out, 0);
     }
     out.resize(out.size() + size_t{records} * length, 0xAB);
     return out;
 }
 
 Bytes sizes(uint32_t c, uint32_t b) {
-    return {static_cast<uint8_t>(c >> 24), static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-            static_cast<uint8_t>(c),       static_cast<uint8_t>(b >> 24), static_cast<uint8_t>(b >> 16),
-            static_cast<uint8_t>(b >> 8),  static_cast<uint8_t>(b)};
+    Bytes out;
+    velmora::bytes::appendBE32(out, c);
+    velmora::bytes::appendBE32(out, b);
+    return out;
 }
 
 Bytes join(std::initializer_list<Bytes> parts) {

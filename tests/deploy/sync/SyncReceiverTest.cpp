@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"
 #include "deploy/sync/SyncProviderTypes.h"
 #include "platform/Error.h"
@@ -52,16 +53,10 @@ Bytes pagePackage(uint8_t fill = 0x5A) {
     return writer.build();
 }
 
-void putBigEndian(Bytes& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<uint8_t>(value >> shift));
-    }
-}
-
 Bytes package(const Bytes& connection, const Bytes& pages) {
     Bytes out;
-    putBigEndian(out, static_cast<uint32_t>(connection.size()));
-    putBigEndian(out, static_cast<uint32_t>(pages.size()));
+    velmora::bytes::appendBE32(out, static_cast<uint32_t>(connection.size()));
+    velmora::bytes::appendBE32(out, static_cast<uint32_t>(pages.size()));
     out.insert(out.end(), connection.begin(), connection.end());
     out.insert(out.end(), pages.begin(), pages.end());
     return out;

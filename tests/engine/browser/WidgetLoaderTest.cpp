@@ -377,6 +377,45 @@ TEST_F(LoaderTest, TheReadingSlotsAnswerForTheCurrentDocument) {
     pump();
 }
 
+TEST_F(LoaderTest, TheWindowReadsTheStackWhileTheWorkerGrowsIt) {
+    constexpr int kPages = 12;
+    std::vector<TestRecordSet*> sets;
+    for (int i = 0; i < kPages; ++i) {
+        sets.push_back(TestRecordSet::make({widgetPage("http://a.example/" + std::to_string(i))}));
+    }
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < kPages; ++i) {
+            NavigationParams params;
+            UrlRecord::parse(("http://a.example/" + std::to_string(i)).c_str(), kSchemeHttp, &params.request);
+            params.placement = i % 4 == 3 ? kPlaceReplaceCurrent : kPlaceOver;
+            params.newHistory = 0;
+            if (sink()->table->beginNavigation(sink(), &params) == kBeginFetch) {
+                sink()->table->onRecords(sink(), sets[i], &fetcher.fetcher);
+                sink()->table->onComplete(sink());
+                sink()->table->onEnd(sink());
+            }
+            params.request->table->release(params.request);
+        }
+        done = true;
+    });
+    // The widget thread paints meanwhile: it reads the current document and
+    // frees the documents that come back to it.
+    while (!done) {
+        RecordSet* records = nullptr;
+        if (sink()->table->getCurrentRecordSet(sink(), &records) == 0) {
+            EXPECT_GE(records->GetCount(), 1);
+        }
+        pump();
+    }
+    worker.join();
+    pump();
+    EXPECT_EQ(stackSize(), kPages - kPages / 4);
+    for (TestRecordSet* set : sets) {
+        set->Release();
+    }
+}
+
 TEST_F(LoaderTest, AWidgetWithoutWindowFreesReplacedDocumentsAtOnce) {
     show("http://a.example/1");
     WidgetDetachWindow(instance);

@@ -1,0 +1,30 @@
+#pragma once
+// The requester's side of a transport request: the transport hands every
+// decoded reply packet and the result of a failed exchange to it, on the
+// transport's worker thread. A plain structure whose first word points to its
+// table (the engine's cache filter is one).
+
+#include <cstdint>
+
+#include "engine/transport/vosk.h"
+
+namespace qvr {
+
+struct ReplySink;
+
+struct ReplySinkTable {
+    // 0: a reply packet of the given ReplyKind; the sink takes over the reply
+    // buffers of `parts` (header, payload, extension area) and frees them.
+    int32_t (*onReply)(ReplySink* sink, int32_t kind, PacketParts* parts);
+    // 1: an exchange that was not cancelled failed with `result`; `requestId`
+    // is the id the request was submitted with.
+    int32_t (*onError)(ReplySink* sink, int32_t result, uint32_t requestId);
+    // 2: the transport no longer refers to the sink.
+    int32_t (*release)(ReplySink* sink);
+};
+
+struct ReplySink {
+    const ReplySinkTable* table;
+};
+
+}  // namespace qvr
