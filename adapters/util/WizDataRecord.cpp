@@ -99,7 +99,7 @@ std::optional<WizDataFields> WizDataRecord::parse(const std::vector<uint8_t>& sc
     auto textAt = [&](int slot) -> std::optional<std::u16string> {
         const size_t begin = getU32(record, kFirstOffsetField + 4 * slot);
         const size_t end = getU32(record, kFirstOffsetField + 4 * (slot + 1));
-        if (begin < kWizDataHeaderSize || end < begin || end > record.size())
+        if (begin < kWizDataHeaderSize || end < begin || end > record.size() || begin % 2 != 0)
             return std::nullopt;
         std::u16string text;
         for (size_t at = begin; at + 1 < end && text.size() < kWizDataMaxTextChars; at += 2) {

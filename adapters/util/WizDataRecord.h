@@ -31,7 +31,8 @@ public:
     static std::vector<uint8_t> build(const WizDataFields& fields);
     // The fields read back from a scrambled record (each text at most 99
     // characters; high bytes of the characters are lost in the scrambling);
-    // nullopt when the header or an offset does not fit the record. The
+    // nullopt when the header or an offset does not fit the record (texts
+    // start on whole UTF-16 units). The
     // account name is not read.
     static std::optional<WizDataFields> parse(const std::vector<uint8_t>& record);
 

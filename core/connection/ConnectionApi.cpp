@@ -8,6 +8,7 @@
 #include "core/connection/DeviceConfig.h"
 #include "core/connection/DialUpEntry.h"
 #include "core/connection/Dialling.h"
+#include "core/connection/PhoneDetection.h"
 #include "core/connection/ProxyProbe.h"
 #include "core/connection/SimCheck.h"
 #include "core/connection/TapiModems.h"
@@ -422,14 +423,14 @@ BOOL QVRConnect2(HRASCONN* connection, HWND window, DWORD* status, const char16_
             std::lock_guard<std::mutex> lock(api().mutex);
             detect = api().detect;
         }
+        if (!detect)
+            detect = DetectPhone;
         BOOL detected = FALSE;
-        if (detect) {
+        {
             InConnect guard;
             DWORD detectStatus = 0;
             BOOL newNetwork = FALSE;
             detected = detect(&selection, &detectStatus, 0, &newNetwork);
-        } else {
-            GetLog()->LogPrintf(u"phone detection is not available");
         }
         if (!detected) {
             *status = QVR_STATUS_SHOWN;

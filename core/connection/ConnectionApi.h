@@ -25,8 +25,8 @@ BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait,
 DWORD GetActiveConnectionCount();
 BOOL GetActiveConnection(std::u16string* entryName, DWORD index, DWORD* status, HRASCONN* connection);
 
-// Phone detection (run when AUTODETECT is set) is provided by the phone link;
-// it reports through these arguments as DetectPhone does.
+// Phone detection, run when AUTODETECT is set: DetectPhone unless another
+// function with its arguments is installed (null restores DetectPhone).
 using DetectPhoneFunction = BOOL (*)(CURRENT_SELECTION* selection, DWORD* status, DWORD reserved,
                                      BOOL* newNetwork);
 void SetPhoneDetection(DetectPhoneFunction detect);

@@ -61,6 +61,11 @@ void ShowErrorDialog(UINT stringId, const std::u16string& details)
     dlg.DoModal();
 }
 
+int ShowMessageString(UINT stringId, UINT flags)
+{
+    return plat::ui::messageBox(LoadLocalString(stringId), u"", flags);
+}
+
 int CSimPinDlg::DoModal()
 {
     ConnectionForm form;

@@ -45,6 +45,9 @@ BOOL SavePin(const std::u16string& pin);
 
 // The error dialog with the current language's copy of the string.
 void ShowErrorDialog(UINT stringId, const std::u16string& details);
+// A message box with the current language's copy of the string; the button
+// chosen.
+int ShowMessageString(UINT stringId, UINT flags = 0);
 
 class CErrorDlg {
 public:

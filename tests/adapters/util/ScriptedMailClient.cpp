@@ -165,6 +165,7 @@ struct MailClientWindows {
                 self->client->commands_.push_back(static_cast<unsigned>(wParam));
             }
             if (wParam == 32592 && !self->wizard) {
+                self->seen.mainHidden = !isWindowVisible(window);
                 DialogTemplate wizardTemplate;
                 wizardTemplate.caption = u"E-mail Setup";
                 self->wizard = createDialogIndirectParam(nullptr, wizardTemplate, nullptr, wizardProc, 0);

@@ -76,7 +76,6 @@ struct ConnectionSettings {
     std::atomic<bool> deleteClicked{false};
     std::atomic<bool> confirmed{false};
     bool askConfirmation = true;
-    const char16_t* language = u"English";
 
     static ConnectionSettings*& current()
     {
@@ -120,29 +119,33 @@ struct ConnectionSettings {
 
 };
 
+// Makes the scripted sheet on the calling thread; the tab strip answers as the
+// system's "SysTabControl32".
+void buildConnectionSettings()
+{
+    WNDCLASS tabs;
+    tabs.lpfnWndProc = ConnectionSettings::tabProc;
+    tabs.lpszClassName = u"SysTabControl32";
+    registerClass(tabs);
+    DialogTemplate sheet;
+    sheet.caption = u"Connect";
+    HWND top = createDialogIndirectParam(nullptr, sheet, nullptr, nullptr, 0);
+    createWindow(0, u"SysTabControl32", u"", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    DialogTemplate page;
+    page.style = WS_CHILD | WS_VISIBLE;
+    page.caption = u"Modem";
+    createDialogIndirectParam(nullptr, page, top, nullptr, 0);
+    page.caption = u"General";
+    page.items.push_back({WC_BUTTON, 7090, u"Delete"});
+    createDialogIndirectParam(nullptr, page, top, ConnectionSettings::generalProc, 0);
+}
+
 TEST_F(SystemWindowTest, DeleteConnectionDrivesTheSettingsDialog)
 {
     setDevice(4, 0x0409);
     ConnectionSettings settings;
     ConnectionSettings::current() = &settings;
-    // SysTabControl32 is the class searched for; the scripted strip answers as one.
-    WNDCLASS tabs;
-    tabs.lpfnWndProc = ConnectionSettings::tabProc;
-    tabs.lpszClassName = u"SysTabControl32";
-    registerClass(tabs);
-    WindowThread windows([&] {
-        DialogTemplate sheet;
-        sheet.caption = u"Connect";
-        HWND top = createDialogIndirectParam(nullptr, sheet, nullptr, nullptr, 0);
-        createWindow(0, u"SysTabControl32", u"", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
-        DialogTemplate page;
-        page.style = WS_CHILD | WS_VISIBLE;
-        page.caption = u"Modem";
-        createDialogIndirectParam(nullptr, page, top, nullptr, 0);
-        page.caption = u"General";
-        page.items.push_back({WC_BUTTON, 7090, u"Delete"});
-        createDialogIndirectParam(nullptr, page, top, ConnectionSettings::generalProc, 0);
-    });
+    WindowThread windows(buildConnectionSettings);
     EXPECT_EQ(PPC2002DeleteConn(nullptr, 0), 0);
     EXPECT_EQ(settings.focusedTab.load(), 0);
     EXPECT_TRUE(settings.deleteClicked);
@@ -156,24 +159,8 @@ TEST_F(SystemWindowTest, DeleteConnectionGivesUpWhenAWindowIsMissing)
     setDevice(4, 0x0407);  // German captions: an English sheet is not found
     ConnectionSettings settings;
     ConnectionSettings::current() = &settings;
-    WNDCLASS tabs;
-    tabs.lpfnWndProc = ConnectionSettings::tabProc;
-    tabs.lpszClassName = u"SysTabControl32";
-    registerClass(tabs);
     settings.askConfirmation = false;
-    WindowThread windows([&] {
-        DialogTemplate sheet;
-        sheet.caption = u"Connect";
-        HWND top = createDialogIndirectParam(nullptr, sheet, nullptr, nullptr, 0);
-        createWindow(0, u"SysTabControl32", u"", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
-        DialogTemplate page;
-        page.style = WS_CHILD | WS_VISIBLE;
-        page.caption = u"Modem";
-        createDialogIndirectParam(nullptr, page, top, nullptr, 0);
-        page.caption = u"General";
-        page.items.push_back({WC_BUTTON, 7090, u"Delete"});
-        createDialogIndirectParam(nullptr, page, top, ConnectionSettings::generalProc, 0);
-    });
+    WindowThread windows(buildConnectionSettings);
     const uint64_t start = plat::DeviceClock::nowMs();
     EXPECT_EQ(PPC2002DeleteConn(nullptr, 0), -1);
     EXPECT_EQ(plat::DeviceClock::nowMs() - start, 3000u);  // three tries, 1000 ms apart
@@ -217,6 +204,7 @@ TEST_F(InboxWizardTest, PopAccountIsTypedIntoTheWizard)
     EXPECT_EQ(result.typeSelection, 1);  // the type box was not touched
     EXPECT_EQ(result.incoming, u"mail.example.org");
     EXPECT_EQ(result.smtp, u"smtp.example.org");
+    EXPECT_TRUE(result.mainHidden);
     EXPECT_EQ(mailClient.starts(), 1);
     EXPECT_EQ(mailClient.commands().front(), qvrutil::kNewAccountCommand);
     // The mail client was closed and the cover removed.
@@ -239,6 +227,25 @@ TEST_F(InboxWizardTest, ImapAccountInItalianWithoutSavedPassword)
     EXPECT_EQ(result.typeText, u"IMAP4");
     EXPECT_FALSE(result.savePassword);
     EXPECT_EQ(result.incoming, u"mail.example.org");
+}
+
+TEST_F(InboxWizardTest, RunningMailClientIsRestartedAndAStaleStoreRemoved)
+{
+    setDevice(3, 0x0409);
+    ASSERT_EQ(add(1, TRUE), 0);  // a Pocket PC 2002 store of that name
+    setDevice(4, 0x0409);
+    ScriptedMailClient mailClient(qvrutil::kMailClientProgram);
+    auto running = plat::ProcessLauncher::start(qvrutil::kMailClientProgram, {});
+    ASSERT_TRUE(running);
+    for (int i = 0; i < 500 && !findWindow(u"Inbox.MainWnd", nullptr); ++i)
+        plat::DeviceClock::sleepMs(10);
+    ASSERT_TRUE(findWindow(u"Inbox.MainWnd", nullptr));
+
+    EXPECT_EQ(add(1, TRUE), 0);
+    EXPECT_TRUE(running->wait(5000));
+    EXPECT_EQ(mailClient.starts(), 2);
+    EXPECT_TRUE(mailClient.result().finished);
+    EXPECT_EQ(IsMsgStoreExisting(u"Work"), FALSE);
 }
 
 TEST_F(InboxWizardTest, MissingMailClientEndsAtTheBounds)

@@ -119,6 +119,9 @@ TEST(WizDataRecordTest, MalformedRecordsAreRefused)
     auto offsetInHeader = good;
     offsetInHeader[28] = 10;
     cases.push_back({"offset inside the header", offsetInHeader});
+    auto oddOffset = good;
+    oddOffset[36] += 1;
+    cases.push_back({"text starting inside a character", oddOffset});
     auto truncated = std::vector<uint8_t>(good.begin(), good.begin() + 100);
     cases.push_back({"texts cut off", truncated});
     for (const Case& c : cases)

@@ -200,11 +200,13 @@ TEST_F(ConnectionRoad, ForeignConnectionCountsAsUpButIsNeverHungUp)
     EXPECT_EQ(RasDialer::hangUp(foreign), 0u);
 }
 
-TEST_F(ConnectionRoad, AutodetectWithoutDetectionIsReportedAsShown)
+TEST_F(ConnectionRoad, AutodetectFailingDetectionIsReportedAsShown)
 {
     attachPhone({});
     writeSelection(kCableConnType, 3, 1);
     buildEntry();
+    // No phone record matches the phone's maker; the user cancels the choice.
+    expectDialog({1132, IDCANCEL, {}});
     DWORD status = 0;
     HRASCONN handle = 0;
     EXPECT_FALSE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));

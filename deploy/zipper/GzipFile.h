@@ -1,0 +1,29 @@
+#pragma once
+// Whole-file gzip compression of device files through zlib, in 16 KB blocks.
+// Names are 8-bit device paths. A failure of the gzip machinery itself throws
+// GzipFailure carrying the line the program prints before it ends with exit
+// code 1.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class GzipFailure : public std::runtime_error {
+public:
+    explicit GzipFailure(const std::string& line) : std::runtime_error(line) {}
+};
+
+// Compresses `name` to name + ".gz" (gzip open mode `mode`, e.g. "wb") and
+// deletes `name`.
+void file_compress(std::string_view name, const char* mode);
+
+// A name ending in ".gz" is decompressed to the name without it, any other
+// name from name + ".gz" to name; the compressed file is deleted afterwards.
+// Returns 1 when the compressed file cannot be opened, 2 when the output cannot
+// be created, 0 when done. Input that is not a complete gzip stream (an empty
+// file included) throws GzipFailure and leaves the compressed file in place.
+int file_uncompress(std::string_view name);
+// The same, refusing to write more than `limit` bytes: returns 3 (and keeps
+// no output) when the decompressed file would be larger.
+int file_uncompress(std::string_view name, uint64_t limit);

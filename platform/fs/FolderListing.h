@@ -1,0 +1,16 @@
+#pragma once
+// The files of a device folder (what a "*.*" search finds, without the
+// sub-folders).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// The names of the files in `folderPath`, sorted by name; nullopt with the last
+// error (path not found, access denied) when the folder cannot be read.
+std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderPath);
+
+}  // namespace plat
