@@ -1,6 +1,7 @@
 #include "core/connection/PhoneDetection.h"
 
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "core/connection/AtReply.h"
@@ -18,6 +19,7 @@
 #include "core/services/Resources.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 
@@ -44,6 +46,18 @@ constexpr char16_t kRoamingDisabled[] = u"Roaming is currently disabled. Please 
 constexpr uint64_t kCardModemNetworkWaitMs = 60000;
 constexpr size_t kCardModemCopsMinLength = 23;
 constexpr uint32_t kCardModemRetryMs = 500;
+
+// The wait cursor while the phone is asked; the cursor before comes back.
+class WaitCursor {
+public:
+    WaitCursor() : previous_(plat::ui::setCursor(plat::ui::loadCursor(nullptr, plat::ui::IDC_WAIT))) {}
+    ~WaitCursor() { plat::ui::setCursor(previous_); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    plat::ui::HCURSOR previous_;
+};
 
 // The modeless "Getting Network Details..." dialog, its Cancel disabled and
 // the mouse captured while the phone is asked.
@@ -72,6 +86,7 @@ public:
     }
 
 private:
+    WaitCursor cursor_;
     CConnProgressDlg dialog_;
 };
 
@@ -115,6 +130,7 @@ void savePhoneNetID(const DWORD* id)
 LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db)
 {
     LogScope scope(u"selectPhone");
+    std::optional<WaitCursor> cursor(std::in_place);
     std::u16string reply;
     LONG rc = sendAT(port, u"AT+GMI\r", reply, IDS_NO_MANUFACTURER, TRUE);
     if (rc != 0)
@@ -173,6 +189,7 @@ LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db
             return 0;
         }
     }
+    cursor.reset();
     CSelectPhoneDlg dlg;
     dlg.m_phoneIndexes = modelList.empty() ? makerList : modelList;
     if (dlg.DoModal() != IDOK || dlg.m_phoneId == -1)

@@ -11,6 +11,7 @@
 #include "platform/process/LibraryLoader.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/telephony/TelephonyConfig.h"
+#include "platform/ui/Cursor.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/core/database/RecordBuilders.h"
 
@@ -98,6 +99,7 @@ TEST_F(PhoneDetection, PhoneOnItsHomeNetworkIsMatchedAndMapped)
     EXPECT_EQ(selection.CONN_TYPEId, kCableConnType);
     EXPECT_EQ(storedPhoneNetwork(), kIspId);
     EXPECT_TRUE(phoneGot("AT+CIMI"));
+    EXPECT_FALSE(plat::ui::waitCursorShown());
 }
 
 TEST_F(PhoneDetection, RoamingAbroadOffersTheCountrysProvidersAndSwitchesWhenNeeded)
