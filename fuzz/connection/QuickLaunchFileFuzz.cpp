@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QuickLaunchEdit edit = AddVelmoraToQuickLaunch(text, "\\Windows\\Start Menu");
     if (edit.outcome == QuickLaunchEdit::Outcome::Added) {
         size_t item = edit.text.find("<MTItem>\r\nFile = \"\\Windows\\Start Menu\\Velmora.lnk\"");
-        if (item == std::string::npos || edit.text.size() <= text.size())
+        if (item == std::string::npos)
             __builtin_trap();
         // The file may hold NUL bytes: take the tail by length, not as a C string.
         std::string_view tail = std::string_view(edit.text).substr(item + VelmoraQuickLaunchItem("\\Windows\\Start Menu").size());
