@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t item = edit.text.find("<MTItem>\r\nFile = \"\\Windows\\Start Menu\\Velmora.lnk\"");
         if (item == std::string::npos || edit.text.size() <= text.size())
             __builtin_trap();
-        std::string_view tail(edit.text.data() + item + VelmoraQuickLaunchItem("\\Windows\\Start Menu").size());
+        // The file may hold NUL bytes: take the tail by length, not as a C string.
+        std::string_view tail = std::string_view(edit.text).substr(item + VelmoraQuickLaunchItem("\\Windows\\Start Menu").size());
         if (!text.ends_with(tail))
             __builtin_trap();
     }

@@ -83,7 +83,9 @@ LONG missingResult(sqlite3* db, int64_t key, LONG whenKeyExists) {
 
 std::u16string textOfStoredString(const std::vector<uint8_t>& data) {
     std::u16string text(data.size() / 2, u'\0');
-    std::memcpy(text.data(), data.data(), text.size() * 2);
+    if (!text.empty()) {
+        std::memcpy(text.data(), data.data(), text.size() * 2);
+    }
     size_t nul = text.find(u'\0');
     if (nul != std::u16string::npos) {
         text.resize(nul);
