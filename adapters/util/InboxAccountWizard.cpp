@@ -96,6 +96,14 @@ HWND waitForLabel(std::initializer_list<std::u16string_view> labels)
     return waitForWindow([&] { return FindDialogChild(u"static", labels); }, kPageMs);
 }
 
+// The mail client makes a page's controls one after another, so the first
+// control can be seen before the rest exist: waits for the n-th sibling after
+// `anchor`, or nullptr when it does not come in time.
+HWND waitForSiblingAfter(HWND anchor, int n)
+{
+    return waitForWindow([&] { return isWindow(anchor) ? siblingAfter(anchor, n) : nullptr; }, kPageMs);
+}
+
 bool hasCommandBar(HWND mailClient)
 {
     for (HWND child : childWindows(mailClient))
@@ -122,9 +130,10 @@ void chooseImap(HWND combo)
 bool fillWizard(const InboxAccountFields& fields)
 {
     HWND label = waitForLabel(kAddressLabels);
-    if (!label)
+    HWND addressField = label ? waitForSiblingAfter(label, 1) : nullptr;
+    if (!addressField)
         return false;
-    setText(siblingAfter(label, 1), fields.emailAddress);
+    setText(addressField, fields.emailAddress);
     postCommand(getParent(label), kWizardNextCommand);
 
     if (!(label = waitForLabel(kAutoSetupLabels)))
@@ -133,14 +142,17 @@ bool fillWizard(const InboxAccountFields& fields)
 
     if (!(label = waitForLabel(kUserLabels)))
         return false;
+    // Name, user and password fields, each after its label.
+    HWND passwordField = waitForSiblingAfter(label, 5);
+    if (!passwordField)
+        return false;
     HWND nameField = siblingAfter(label, 1);
     HWND userField = siblingAfter(nameField, 2);
-    HWND passwordField = siblingAfter(userField, 2);
     setText(nameField, fields.account);
     setText(userField, fields.userId);
     setText(passwordField, fields.password);
     if (fields.savePassword == 1) {
-        if (HWND checkbox = siblingAfter(passwordField, 1)) {
+        if (HWND checkbox = waitForSiblingAfter(passwordField, 1)) {
             sendMessage(checkbox, WM_LBUTTONDOWN, 0, 0);
             sendMessage(checkbox, WM_LBUTTONUP, 0, 0);
         }
@@ -148,19 +160,24 @@ bool fillWizard(const InboxAccountFields& fields)
     postCommand(getParent(label), kWizardNextCommand);
 
     HWND combo = waitForWindow([] { return FindDialogChild(u"combobox", {}); }, kPageMs);
-    if (!combo)
+    // The name field comes last on the type page: once it is there the type
+    // box has its entries and its preset choice.
+    HWND typeNameField = combo ? waitForSiblingAfter(combo, 2) : nullptr;
+    if (!typeNameField)
         return false;
     HWND typePage = getParent(combo);
     if (fields.typeText == u"IMAP4")
         chooseImap(combo);
-    setText(siblingAfter(combo, 2), fields.account);
+    setText(typeNameField, fields.account);
     postCommand(typePage, kWizardNextCommand);
 
     if (!(label = waitForLabel(kServerLabels)))
         return false;
-    HWND incomingField = siblingAfter(label, 1);
-    setText(incomingField, fields.incomingServer);
-    setText(siblingAfter(incomingField, 2), fields.smtpServer);
+    HWND smtpField = waitForSiblingAfter(label, 3);
+    if (!smtpField)
+        return false;
+    setText(siblingAfter(label, 1), fields.incomingServer);
+    setText(smtpField, fields.smtpServer);
     postCommand(isWindow(typePage) ? typePage : getParent(label), kWizardFinishCommand);
     return true;
 }
