@@ -76,18 +76,23 @@ protected:
         DWORD status = 99;
         ASSERT_TRUE(AddConnection(&status, nullptr)) << status;
     }
+    // Dials the cable entry of a default phone, the progress dialog expected.
+    bool connectOverCable(HRASCONN* handle, DWORD* status)
+    {
+        attachPhone({});
+        writeSelection(kCableConnType);
+        buildEntry();
+        expectScript("expect-dialog #1131\n");
+        return QVRConnect2(handle, window, status, nullptr, TRUE);
+    }
     HWND window = nullptr;
 };
 
 TEST_F(DialWindow, ProgressTrayIconAndDisconnectFromTheIcon)
 {
-    attachPhone({});
-    writeSelection(kCableConnType);
-    buildEntry();
-    expectScript("expect-dialog #1131\n");
     DWORD status = 0;
     HRASCONN handle = 0;
-    ASSERT_TRUE(QVRConnect2(&handle, window, &status, nullptr, TRUE));
+    ASSERT_TRUE(connectOverCable(&handle, &status));
     EXPECT_EQ(status, QVR_STATUS_CONNECTED);
     auto icons = NotificationArea::icons();
     ASSERT_EQ(icons.size(), 1u);
@@ -106,13 +111,9 @@ TEST_F(DialWindow, ProgressTrayIconAndDisconnectFromTheIcon)
 
 TEST_F(DialWindow, TapWithoutConnectionRemovesTheIcon)
 {
-    attachPhone({});
-    writeSelection(kCableConnType);
-    buildEntry();
-    expectScript("expect-dialog #1131\n");
     DWORD status = 0;
     HRASCONN handle = 0;
-    ASSERT_TRUE(QVRConnect2(&handle, window, &status, nullptr, TRUE));
+    ASSERT_TRUE(connectOverCable(&handle, &status));
     phone->dropCarrier();
     // The drop reaches the window as a state message; the icon goes.
     ASSERT_TRUE(pumpUntil([] { return NotificationArea::icons().empty(); }));
@@ -198,13 +199,9 @@ TEST(TerminalCover, HidesAndConfirmsTheTerminalWindow)
 
 TEST_F(DialWindow, ClosingTheWindowHangsUpTheSuitesConnection)
 {
-    attachPhone({});
-    writeSelection(kCableConnType);
-    buildEntry();
-    expectScript("expect-dialog #1131\n");
     DWORD status = 0;
     HRASCONN handle = 0;
-    ASSERT_TRUE(QVRConnect2(&handle, window, &status, nullptr, TRUE));
+    ASSERT_TRUE(connectOverCable(&handle, &status));
     ASSERT_EQ(NotificationArea::icons().size(), 1u);
     ui::sendMessage(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(NotificationArea::icons().empty());
