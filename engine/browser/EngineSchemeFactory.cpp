@@ -27,6 +27,22 @@ std::mutex fetcherLock;
 Fetcher* cacheFilter = nullptr;  // one reference held
 std::atomic<bool> schemesRegistered{false};
 
+// Keeps `filter` (one reference) in place of the fetcher kept so far.
+void keepFetcher(Fetcher* filter) {
+    if (filter) {
+        filter->table->addRef(filter);
+    }
+    Fetcher* earlier = nullptr;
+    {
+        std::lock_guard guard(fetcherLock);
+        earlier = cacheFilter;
+        cacheFilter = filter;
+    }
+    if (earlier) {
+        earlier->table->release(earlier);
+    }
+}
+
 }  // namespace
 
 const SchemeFactoryTable EngineSchemeFactory::kTable = {
@@ -42,18 +58,7 @@ SchemeFactory* EngineSchemeFactory::factory() {
 }
 
 bool EngineSchemeFactory::setUp(Fetcher* filter) {
-    if (filter) {
-        filter->table->addRef(filter);
-    }
-    Fetcher* earlier = nullptr;
-    {
-        std::lock_guard guard(fetcherLock);
-        earlier = cacheFilter;
-        cacheFilter = filter;
-    }
-    if (earlier) {
-        earlier->table->release(earlier);
-    }
+    keepFetcher(filter);
     if (schemesRegistered.load()) {
         return true;
     }
@@ -71,17 +76,7 @@ bool EngineSchemeFactory::registerSchemes(SchemeRegistry& registry) {
     return all;
 }
 
-void EngineSchemeFactory::releaseFetcher() {
-    Fetcher* earlier = nullptr;
-    {
-        std::lock_guard guard(fetcherLock);
-        earlier = cacheFilter;
-        cacheFilter = nullptr;
-    }
-    if (earlier) {
-        earlier->table->release(earlier);
-    }
-}
+void EngineSchemeFactory::releaseFetcher() { keepFetcher(nullptr); }
 
 void EngineSchemeFactory::cancelFetcher() {
     if (Fetcher* fetcher = takeFetcher()) {
