@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/browser/ColorTables.h"
+#include "engine/browser/DeviceLayout.h"
 #include "engine/browser/Document.h"
 #include "engine/browser/DrawingSurface.h"
 #include "engine/browser/FontTable.h"
@@ -349,6 +350,37 @@ TEST_F(PagePainterTest, ChainsOfSubPagesAreBounded) {
     }
     EXPECT_EQ(paint(pages), kRecordMalformed);
     EXPECT_LE(callsOf("drawText").size(), static_cast<size_t>(kMaxSubPagePaints + 1));
+}
+
+TEST_F(PagePainterTest, ScreenshotOfALaidOutPage) {
+    // A page of the service's own site, laid out and painted, saved for a
+    // person to look at (<build>/screenshots/painted_page.png).
+    Bytes bitmap = palmBitmap(16, 16, 16, 8, {});
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            bitmap.push_back(static_cast<uint8_t>(1 + ((x / 4 + y / 4) % 2)));
+    const uint8_t triples[] = {200, 30, 30, 30, 30, 200};
+    Bytes p = build(page("http://m.velmora.com/pda/home", 240, 320,
+                         {colourTable(Bytes(triples, triples + 6)),
+                          block(0, 0, 240, 320,
+                                {run(0, 4, 100, 20, "|-- Velmora --|", 34, 0x202080),
+                                 run(0, 30, 60, 44, "News ", kDefaultFontIndex), run(60, 30, 120, 44, "Weather ", kDefaultFontIndex),
+                                 run(120, 30, 180, 44, "Sport ", kDefaultFontIndex), run(180, 30, 240, 44, "Mail", kDefaultFontIndex),
+                                 rule(0, 52, 200, 52),
+                                 run(10, 60, 60, 72, "Account", 10), run(80, 60, 160, 72, "guest", 10, 0x606060),
+                                 linkedRun(10, 80, 100, 92, "Settings", "http://m.velmora.com/pda/settings"),
+                                 image(10, 100, 30, 120, bitmap, 16, 16), rule(40, 100, 120, 130, 0x10),
+                                 rule(130, 100, 200, 130, 0x20)})}));
+    ASSERT_EQ(CheckRecordSet(p.data(), p.size()), kRecordOk);
+    ASSERT_EQ(LayoutPageToWidth(p.data(), LayoutMetrics{kWidth, 13}), 0);
+    ASSERT_EQ(paint({p}), kRecordOk);
+    EXPECT_EQ(callsOf("drawText").size(), 8u);
+    EXPECT_TRUE(hasColourIn(RGB(200, 30, 30), RECT{0, 90, kWidth, 140}));
+
+    const char* bin = std::getenv("VELMORA_BIN_DIR");
+    const std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(screen->savePng(folder / "painted_page.png"));
 }
 
 TEST(LayoutRecordsTest, PagesAreFoundByTheirUrl) {
