@@ -3,6 +3,10 @@
 // decoded reply packet and the result of a failed exchange to it, on the
 // transport's worker thread. A plain structure whose first word points to its
 // table (the engine's cache filter is one).
+//
+// Release comes exactly once per request that SubmitRequest queued: from the worker when the
+// exchange ends, or from the thread that cancelled or replaced the request.
+// Once a request is cancelled its sink hears nothing but that Release.
 
 #include <cstdint>
 
@@ -14,7 +18,8 @@ struct ReplySink;
 
 struct ReplySinkTable {
     // 0: a reply packet of the given ReplyKind; the sink takes over the reply
-    // buffers of `parts` (header, payload, extension area) and frees them.
+    // buffers of `parts` (header, payload, extension area) and frees them;
+    // the transport forgets them when the call returns.
     int32_t (*onReply)(ReplySink* sink, int32_t kind, PacketParts* parts);
     // 1: an exchange that was not cancelled failed with `result`; `requestId`
     // is the id the request was submitted with.

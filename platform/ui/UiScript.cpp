@@ -63,6 +63,9 @@ std::optional<int64_t> parseNumber(std::string_view word) {
             return std::nullopt;
         }
         value = value * base + digit;
+        if (value > 0xFFFFFFFFLL) {
+            return std::nullopt;  // no script number needs more than 32 bits
+        }
     }
     return negative ? -value : value;
 }

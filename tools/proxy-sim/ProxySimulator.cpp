@@ -192,6 +192,10 @@ void ProxySimulator::handleConnection(const std::shared_ptr<net::TcpSocket>& soc
             std::lock_guard<std::mutex> guard(lock_);
             seen_.push_back(seen);
         }
+        if (script.style == ReplyStyle::Hold) {
+            socket->waitReadable(kReadTimeoutMs);
+            return;
+        }
         int status = script.style == ReplyStyle::HttpStatus ? script.httpStatus : 200;
         for (const Bytes& reply : replies) {
             bool dropped = false;
@@ -314,6 +318,18 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
         reply.flags = 0x24;
         reply.sessionId = 0xFFFF;
         return {encodePacket(reply)};
+    case ReplyStyle::NewKey:
+        if (user.empty()) {
+            return {encodeShortPacket("unknown user")};
+        }
+        session.key = ProxyCipher::randomBytes(16);
+        lastKey_ = session.key;
+        reply.flags = 0x24;
+        addField(reply.extension, 1,
+                 ProxyCipher::seal(session.key, ProxyCipher::passwordDigest(users_[user]), request.userHash,
+                                   ProxyCipher::kFromProxy));
+        return {encodePacket(reply)};
+    case ReplyStyle::Hold: return {};
     default: break;
     }
     auto page = pages_.find(seen.url);

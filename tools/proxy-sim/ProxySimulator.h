@@ -28,6 +28,8 @@ enum class ReplyStyle {
     CorruptTag,      // one tag bit flipped, CRC made to match
     HttpStatus,      // an HTTP error status
     ResetSessionId,  // session id 0xFFFF
+    NewKey,          // a fresh session key for the known session (field 1)
+    Hold,            // no reply: waits until the client closes the connection
 };
 
 struct ReplyScript {

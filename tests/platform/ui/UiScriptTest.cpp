@@ -69,6 +69,8 @@ TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
         {"advance -5\n", "line 1: expected milliseconds"},
         {"screenshot\n", "line 1: expected a file name"},
         {"key hyper\n", "line 1: unknown key"},
+        {"click 0xFFFFFFFFFFFFFFFF\n", "line 1: expected a control id"},
+        {"advance 99999999999\n", "line 1: expected milliseconds"},
     };
     for (const auto& c : cases) {
         std::string error;
