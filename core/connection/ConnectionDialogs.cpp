@@ -111,21 +111,6 @@ int CPukDlg::DoModal()
     return IDOK;
 }
 
-int CUserPasswordDlg::DoModal()
-{
-    ConnectionForm form;
-    form.dialogId = IDD_USER_PASSWORD;
-    form.field(IDC_USER).text = m_userHint;
-    form.field(IDC_PASSWORD).text = m_passwordHint;
-    form.field(IDC_USER_HINT).text = m_userHint;
-    form.field(IDC_PASSWORD_HINT).text = m_passwordHint;
-    if (form.run() != IDOK)
-        return IDCANCEL;
-    m_user = form.field(IDC_USER).text;
-    m_password = form.field(IDC_PASSWORD).text;
-    return IDOK;
-}
-
 int CSelectConnTypeDlg::DoModal()
 {
     ConnectionForm form;

@@ -1,9 +1,9 @@
 #pragma once
 // The small dialogs of QVR_DLL that the phone link and the dialling code open
 // while a connection is detected or made: error with details, SIM PIN, wrong
-// PIN, PUK, user name and password, connection type, and the dialling
-// progress. Each class holds its inputs (set before it opens) and its result
-// (read after OK). The stored SIM PIN (SimPIN) is kept protected.
+// PIN, PUK, connection type, and the dialling progress. Each class holds
+// its inputs (set before it opens) and its result (read after OK). The
+// stored SIM PIN (SimPIN) is kept protected.
 
 #include <string>
 #include <vector>
@@ -74,15 +74,6 @@ class CPukDlg {
 public:
     std::u16string m_puk;
     std::u16string m_newPin;
-    int DoModal();
-};
-
-class CUserPasswordDlg {
-public:
-    std::u16string m_userHint;
-    std::u16string m_passwordHint;
-    std::u16string m_user;
-    std::u16string m_password;
     int DoModal();
 };
 

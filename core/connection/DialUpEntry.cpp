@@ -8,6 +8,7 @@
 #include "core/connection/DeviceConfig.h"
 #include "core/connection/SimCheck.h"
 #include "core/connection/TapiModems.h"
+#include "core/connection/UserPasswordDlg.h"
 #include "core/connection/UtilModule.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/LastError.h"

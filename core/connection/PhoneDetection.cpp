@@ -9,6 +9,7 @@
 #include "core/connection/ConnectionDialogs.h"
 #include "core/connection/DisableLists.h"
 #include "core/connection/NetworkReplies.h"
+#include "core/connection/NetworkSettingsDlg.h"
 #include "core/connection/OperatorPhoneCalls.h"
 #include "core/connection/RoamingDecision.h"
 #include "core/connection/RecordText.h"
@@ -239,13 +240,18 @@ LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDa
         found = db->findISPWithIMSI(code, ispId, isp);
     }
     if (!found) {
-        // Adding a network the database lacks belongs to the network settings
-        // dialog; without it the detection stops here.
+        // The user may add the network the database lacks.
         GetLog()->LogPrintf(u"unknown network: %s %s", code.c_str(), name.c_str());
-        ShowErrorDialog(IDS_NETWORK_UNKNOWN, code);
-        return -1;
+        CNetworkSettingsDlg dlg = CNetworkSettingsDlg::ForNewNetwork(code, name);
+        if (dlg.DoModal() == IDOK)
+            found = db->findISPWithIMSI(code, ispId, isp);
+        if (!found) {
+            ShowErrorDialog(IDS_NETWORK_UNKNOWN, code);
+            return -1;
+        }
+        if (newNetwork)
+            *newNetwork = TRUE;
     }
-    (void)newNetwork;
     GetLog()->LogPrintf(u"registered networkid: %d", int(*ispId));
     if (!db->findCountryWithIMSI(code, countryId, country)) {
         ShowErrorDialog(IDS_COUNTRY_UNKNOWN, code);

@@ -88,7 +88,11 @@ void addEnglishStrings(ResourceTable& table) {
         {79, u"Undo"},
         {81, u"Getting Network Details..."},
         {83, u"Wrong PIN. Please verify and re-enter."},
+        {84, u"Country field is empty"},
+        {85, u"Please complete at least one page (GSM/HSCSD or GPRS)"},
         {86, u"New Network"},
+        {87, u"New Country"},
+        {92, u"DNS Values should be in the range of 1-255"},
     };
     for (const auto& s : kStrings) {
         table.addString(s.id, s.text);

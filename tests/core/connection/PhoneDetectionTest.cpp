@@ -190,9 +190,11 @@ TEST_F(PhoneDetection, UnknownNetworkIsReported)
     phonesim::PhoneProfile profile;
     profile.operatorCode = "99901";
     attachPhone(profile);
-    expectScript("expect-dialog #1131\nexpect-dialog #1135\nclick 1\n");
+    // The user does not add it.
+    expectScript("expect-dialog #1131\nexpect-dialog #1142\nclick 2\nexpect-dialog #1135\nclick 1\n");
     EXPECT_FALSE(detect());
     EXPECT_EQ(status, DWORD(-1));
+    EXPECT_FALSE(newNetwork);
 }
 
 TEST_F(PhoneDetection, NetworkCode31016StandsFor23201)

@@ -1,0 +1,91 @@
+#include "core/connection/VPNSettingsDlg.h"
+
+#include <iterator>
+
+#include "core/connection/AddressFields.h"
+#include "core/connection/ConnectionSettings.h"
+#include "core/connection/NetworkDialogIds.h"
+#include "core/connection/NetworkDialogTemplates.h"
+#include "core/connection/RecordText.h"
+#include "platform/text/WideText.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Window.h"
+
+using namespace plat::ui;
+
+namespace {
+
+bool nameServersWanted(HWND dialog)
+{
+    return isDlgButtonChecked(dialog, IDC_VPN_NAME_SERVERS) == BST_CHECKED;
+}
+
+void onInitDialog(HWND dialog)
+{
+    VPN_CONFIG config {};
+    sendDlgItemMessage(dialog, IDC_VPN_HOST, EM_LIMITTEXT, std::size(config.VPNhost) - 1, 0);
+    sendDlgItemMessage(dialog, IDC_VPN_USER, EM_LIMITTEXT, std::size(config.VPNusername) - 1, 0);
+    sendDlgItemMessage(dialog, IDC_VPN_PASSWORD, EM_LIMITTEXT, std::size(config.VPNpassword) - 1, 0);
+    LimitAddressFields(dialog);
+    if (GetVPNConfig(&config)) {
+        checkDlgButton(dialog, IDC_VPN_ACTIVE, config.Active == 1 ? BST_CHECKED : BST_UNCHECKED);
+        setDlgItemText(dialog, IDC_VPN_HOST, recordText(config.VPNhost));
+        setDlgItemText(dialog, IDC_VPN_USER, recordText(config.VPNusername));
+        setDlgItemText(dialog, IDC_VPN_PASSWORD, recordText(config.VPNpassword));
+        std::u16string primary = recordText(config.VPNp);
+        if (!primary.empty()) {
+            checkDlgButton(dialog, IDC_VPN_NAME_SERVERS, BST_CHECKED);
+            FillAddressRow(dialog, IDC_PRIMARY_ADDRESS, primary);
+        }
+        FillAddressRow(dialog, IDC_SECONDARY_ADDRESS, recordText(config.VPNs));
+    }
+    ShowAddressFields(dialog, nameServersWanted(dialog));
+}
+
+// FALSE when the name servers break the address rule (the dialog stays open).
+bool store(HWND dialog)
+{
+    StoredAddresses addresses;
+    if (nameServersWanted(dialog) && !ReadCheckedAddresses(dialog, &addresses))
+        return false;
+    VPN_CONFIG config {};
+    config.Active = isDlgButtonChecked(dialog, IDC_VPN_ACTIVE) == BST_CHECKED ? 1 : 0;
+    plat::copyToField(config.VPNhost, std::size(config.VPNhost), dlgItemText(dialog, IDC_VPN_HOST));
+    plat::copyToField(config.VPNusername, std::size(config.VPNusername), dlgItemText(dialog, IDC_VPN_USER));
+    plat::copyToField(config.VPNpassword, std::size(config.VPNpassword), dlgItemText(dialog, IDC_VPN_PASSWORD));
+    plat::copyToField(config.VPNp, std::size(config.VPNp), addresses.primary);
+    plat::copyToField(config.VPNs, std::size(config.VPNs), addresses.secondary);
+    endDialog(dialog, StoreVPNConfig(config) ? IDOK : IDCANCEL);
+    return true;
+}
+
+}  // namespace
+
+BOOL CVPNSettingsDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        onInitDialog(dialog);
+        return TRUE;
+    }
+    if (message != WM_COMMAND)
+        return FALSE;
+    switch (LOWORD(wParam)) {
+    case IDC_VPN_NAME_SERVERS:
+        ShowAddressFields(dialog, nameServersWanted(dialog));
+        return FALSE;
+    case IDOK:
+        store(dialog);
+        return TRUE;
+    case IDCANCEL:
+        endDialog(dialog, IDCANCEL);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+int CVPNSettingsDlg::DoModal()
+{
+    return RunNetworkDialog(IDD_VPN_SETTINGS, procedure, 0) == IDOK ? IDOK : IDCANCEL;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The VPN settings dialog (101, English only): whether the VPN entry is
+// wanted, its host, user name and password, and optionally its own name
+// servers, kept as VPN_CONFIG (the password stored protected).
+
+#include "platform/Types.h"
+#include "platform/ui/WindowTypes.h"
+
+class CVPNSettingsDlg {
+public:
+    // IDOK after the settings were stored, IDCANCEL otherwise.
+    int DoModal();
+
+private:
+    static BOOL procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The WINS settings dialog (1145): the primary (required) and secondary WINS
+// servers of the dedicated dial-up entry, kept as WINS_CONFIG.
+
+#include "platform/Types.h"
+#include "platform/ui/WindowTypes.h"
+
+class CWINSSettingsDlg {
+public:
+    // IDOK after the servers were stored, IDCANCEL otherwise.
+    int DoModal();
+
+private:
+    static BOOL procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+};
