@@ -40,21 +40,24 @@ uint16_t DrovixPackage::recordCount(const uint8_t* data) {
 std::vector<size_t> DrovixPackage::recordOffsets(const uint8_t* data, size_t size) {
     std::vector<size_t> offsets;
     const uint16_t count = recordCount(data);
+    size_t previousEnd = 0;
     for (size_t index = 0; index < count; ++index) {
         const size_t entry = kHeaderSize + index * kEntrySize;
         if (entry + kEntrySize > size) {
             break;
         }
         const size_t offset = readBig(data + entry, 4);
-        if (offset >= size || size - offset < 4) {
+        if (offset >= size || size - offset < 4 || offset < previousEnd) {
             break;
         }
         const uint8_t* record = data + offset;
         const bool longForm = record[2] == 0xFF && record[3] == 0xFF;
-        if ((longForm && size - offset < 8) || RecordLength(record) > size - offset) {
+        const uint32_t length = RecordLength(record);
+        if ((longForm && size - offset < 8) || length > size - offset) {
             break;
         }
         offsets.push_back(offset);
+        previousEnd = offset + length;
     }
     return offsets;
 }

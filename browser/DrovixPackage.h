@@ -30,7 +30,9 @@ public:
 
     // The offsets of records 0, 1, ... of a file whose header is valid, as
     // long as the record's entry, its offset and the whole record (its own
-    // length) lie within the file; the first one that does not ends the list.
+    // length) lie within the file, each record after the end of the one
+    // before; the first one that does not ends the list. (Records that share
+    // bytes would let a small file stand for an enormous set.)
     static std::vector<size_t> recordOffsets(const uint8_t* data, size_t size);
 };
 

@@ -64,14 +64,30 @@ std::shared_ptr<const plat::MappedFile> mapWholeFile(std::u16string_view name, D
     return std::make_shared<const plat::MappedFile>(std::move(mapped));
 }
 
-// A copy of the view on the local heap, which the records are read from from
-// now on; nullptr without memory.
-uint8_t* copyOf(const plat::MappedFile& view) {
-    auto* copy = static_cast<uint8_t*>(qvr::memAlloc(view.size()));
-    if (copy) {
-        std::memcpy(copy, view.data(), view.size());
+// A file mapped and copied onto the local heap: the records are read from
+// the copy from now on, which the engine may also write into.
+struct MappedCopy {
+    std::shared_ptr<const plat::MappedFile> view;
+    uint8_t* copy = nullptr;
+    size_t size = 0;
+};
+
+// Maps and copies the file; false after reporting error 33 to the sink.
+bool mapAndCopy(std::u16string_view name, LoaderSink* sink, MappedCopy* out) {
+    DWORD reason = 0;
+    out->view = mapWholeFile(name, &reason);
+    if (!out->view) {
+        FileErrorReport::send(sink, kFileMapFailed, name, reason);
+        return false;
     }
-    return copy;
+    out->size = out->view->size();
+    out->copy = static_cast<uint8_t*>(qvr::memAlloc(out->size));
+    if (!out->copy) {
+        FileErrorReport::send(sink, kFileMapFailed, name, plat::kErrOutOfMemory);
+        return false;
+    }
+    std::memcpy(out->copy, out->view->data(), out->size);
+    return true;
 }
 
 // The records to deliver from a checked copy, or the error that refuses it.
@@ -182,30 +198,23 @@ int32_t FileFetcher::openAndDeliver(const FileRequest& request, bool snap, Loade
         FileErrorReport::send(sink, kFileOpenFailed, name, plat::lastError());
         return kServed;
     }
-    DWORD reason = 0;
-    std::shared_ptr<const plat::MappedFile> view = mapWholeFile(name, &reason);
-    if (!view) {
-        FileErrorReport::send(sink, kFileMapFailed, name, reason);
-        return kServed;
-    }
-    uint8_t* copy = copyOf(*view);
-    if (!copy) {
-        FileErrorReport::send(sink, kFileMapFailed, name, plat::kErrOutOfMemory);
+    MappedCopy file;
+    if (!mapAndCopy(name, sink, &file)) {
         return kServed;
     }
     const bool package = isPackageName(name);
     const Selection selection =
-        package ? selectPackage(copy, view->size()) : selectPage(copy, view->size(), request.query());
+        package ? selectPackage(file.copy, file.size) : selectPage(file.copy, file.size, request.query());
     if (!selection.valid) {
-        qvr::memFree(copy);
+        qvr::memFree(file.copy);
         FileErrorReport::send(sink, package ? kFileNotDrovix : kFileNotPageFile, name, 0);
         return kServed;
     }
     // A sound file takes the place of the one kept so far.
     file_ = std::move(opened);
-    mapping_ = view;
+    mapping_ = file.view;
     name_ = name;
-    return deliver(sink, std::move(view), copy, selection.offsets, name);
+    return deliver(sink, std::move(file.view), file.copy, selection.offsets, name);
 }
 
 int32_t FileFetcher::deliverLinkedPage(NavRequest* request, LoaderSink* sink) {
@@ -221,31 +230,23 @@ int32_t FileFetcher::deliverLinkedPage(NavRequest* request, LoaderSink* sink) {
     const std::string address(url);
     qvr::memFree(url);
 
-    DWORD reason = 0;
-    std::shared_ptr<const plat::MappedFile> view = mapWholeFile(name_, &reason);
-    if (!view) {
-        FileErrorReport::send(sink, kFileMapFailed, name_, reason);
+    MappedCopy file;
+    if (!mapAndCopy(name_, sink, &file)) {
         return kServed;
     }
-    uint8_t* copy = copyOf(*view);
-    if (!copy) {
-        FileErrorReport::send(sink, kFileMapFailed, name_, plat::kErrOutOfMemory);
-        return kServed;
-    }
-    const size_t size = view->size();
     std::optional<size_t> start;
-    if (!address.empty() && PageFile::check(copy, size)) {
-        start = PageFile::findPage(copy, size, address);
+    if (!address.empty() && PageFile::check(file.copy, file.size)) {
+        start = PageFile::findPage(file.copy, file.size, address);
     }
     std::vector<size_t> offsets;
     if (start) {
-        offsets = PageFile::pageAt(copy, size, *start);
+        offsets = PageFile::pageAt(file.copy, file.size, *start);
     }
-    if (offsets.empty() || !PageFile::recordsFitTogether(copy, offsets)) {
-        qvr::memFree(copy);
+    if (offsets.empty() || !PageFile::recordsFitTogether(file.copy, offsets)) {
+        qvr::memFree(file.copy);
         return kNotServed;
     }
-    return deliver(sink, std::move(view), copy, offsets, name_);
+    return deliver(sink, std::move(file.view), file.copy, offsets, name_);
 }
 
 int32_t FileFetcher::deliver(LoaderSink* sink, std::shared_ptr<const plat::MappedFile> view, uint8_t* copy,

@@ -38,7 +38,9 @@ void readRecords(const uint8_t* data, const std::vector<size_t>& offsets) {
             volatile size_t length = std::string_view(url).size();
             (void)length;
         }
-        qvr::FindChild(record, qvr::FixedHeaderSize(record), 1);
+        if (qvr::RecordKind(record) == qvr::kKindPage) {
+            qvr::FindChild(record, qvr::FixedHeaderSize(record), qvr::kKindBlock);
+        }
     }
 }
 

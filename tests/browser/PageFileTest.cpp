@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,10 @@ TEST(DrovixPackage, RecordsEndAtTheFirstThatLeavesTheFile) {
     Bytes offsetBeyond = whole;
     offsetBeyond[78] = 0x7F;  // record 0 starts far behind the end
     EXPECT_TRUE(DrovixPackage::recordOffsets(offsetBeyond.data(), offsetBeyond.size()).empty());
+
+    Bytes sameTwice = whole;
+    std::copy(sameTwice.begin() + 78, sameTwice.begin() + 82, sameTwice.begin() + 86);  // entry 1 names record 0
+    EXPECT_EQ(DrovixPackage::recordOffsets(sameTwice.data(), sameTwice.size()), (std::vector<size_t>{78 + 16}));
 
     const Bytes onlyEntries = Bytes(whole.begin(), whole.begin() + 78 + 16);  // the records are missing
     EXPECT_TRUE(DrovixPackage::recordOffsets(onlyEntries.data(), onlyEntries.size()).empty());
