@@ -52,8 +52,11 @@ std::vector<size_t> DrovixPackage::recordOffsets(const uint8_t* data, size_t siz
         }
         const uint8_t* record = data + offset;
         const bool longForm = record[2] == 0xFF && record[3] == 0xFF;
+        if (longForm && size - offset < 8) {
+            break;
+        }
         const uint32_t length = RecordLength(record);
-        if ((longForm && size - offset < 8) || length > size - offset) {
+        if (length > size - offset) {
             break;
         }
         offsets.push_back(offset);

@@ -153,6 +153,9 @@ TEST(DrovixPackage, RecordsEndAtTheFirstThatLeavesTheFile) {
     offsetBeyond[78] = 0x7F;  // record 0 starts far behind the end
     EXPECT_TRUE(DrovixPackage::recordOffsets(offsetBeyond.data(), offsetBeyond.size()).empty());
 
+    const Bytes longFormAtEnd = package({a, Bytes{3, 0, 0xFF, 0xFF, 0, 0}});  // no room for the long length
+    EXPECT_EQ(DrovixPackage::recordOffsets(longFormAtEnd.data(), longFormAtEnd.size()), (std::vector<size_t>{78 + 16}));
+
     Bytes sameTwice = whole;
     std::copy(sameTwice.begin() + 78, sameTwice.begin() + 82, sameTwice.begin() + 86);  // entry 1 names record 0
     EXPECT_EQ(DrovixPackage::recordOffsets(sameTwice.data(), sameTwice.size()), (std::vector<size_t>{78 + 16}));
