@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/browser/EngineSchemeFactory.h"
 #include "engine/browser/HostCallbacks.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/bxss_ce.h"
@@ -61,6 +62,11 @@ void WidgetInstanceDestroy(WidgetInstance* instance) {
     instance->session = nullptr;
     if (instance->store) {
         StoreClose(&instance->store);
+    }
+    if (instance->cacheFilter) {
+        // The engine's scheme factory hands the cache filter out to every
+        // navigation of its schemes: it must not outlive the widget there.
+        EngineSchemeFactory::releaseFetcher();
     }
     if (instance->cacheFilter && instance->services.destroyCacheFilter) {
         instance->services.destroyCacheFilter(instance->cacheFilter);

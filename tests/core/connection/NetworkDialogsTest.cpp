@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/connection/DisableLists.h"
 #include "core/connection/NetworkSettingsDlg.h"
 #include "core/connection/NetworkSettingsExports.h"
 #include "core/connection/PersonalNetworkDlg.h"
@@ -9,6 +10,7 @@
 #include "core/connection/UserPasswordDlg.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/EditContextMenu.h"
+#include "core/services/InstallerSwitches.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Dialog.h"
@@ -204,6 +206,25 @@ TEST_F(NetworkDialogs, PersonalListsFollowTheProviderShown)
     ASSERT_TRUE(readOverride(kDialnetId, kOverrideDialUp, &stored));
     EXPECT_EQ(textOf(stored.dialNumber), u"0800");
     EXPECT_FALSE(readOverride(777, kOverrideGprs, &stored));
+}
+
+TEST_F(NetworkDialogs, PersonalKindListLeavesOutDisabledProtocols)
+{
+    CQVRDatabase db;
+    DISABLE noGprs = makeDisable(1, 1);
+    noGprs.ispId = kIspId;
+    noGprs.protocolId = 3;
+    ASSERT_TRUE(db.AddDisable(&noGprs, 1));
+    ASSERT_TRUE(SetUserLevel(1));
+    ResetDisableLists();
+
+    // The selection asks for GPRS, which the user may not use: the dial-up
+    // kind is shown instead.
+    expectScript("expect-dialog #1146\nassert-items 1055 GSM / HSCSD\nassert-text 1063 Phone:\nclick 2\n");
+    CPersonalNetworkDlg dlg(kIspId, FALSE);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dlg.m_dialUp);
+    ResetDisableLists();
 }
 
 namespace {

@@ -360,6 +360,18 @@ TEST_F(NavigationTest, WithoutAFetcherTheBegunNavigationEndsAsNotSetUp) {
     }
 }
 
+TEST_F(NavigationTest, TheWidgetsEndLetsGoOfTheCacheFilter) {
+    instance->cacheFilter = &fetcher.fetcher;
+    instance->services.destroyCacheFilter = [](Fetcher*) {};
+    EXPECT_EQ(fetcher.references, 2);  // the engine factory's
+    WidgetInstanceDestroy(instance);
+    instance = nullptr;
+    EXPECT_EQ(fetcher.references, 1);
+    SchemeFactory* factory = EngineSchemeFactory::factory();
+    Fetcher* none = nullptr;
+    EXPECT_EQ(factory->table->createFetcher(factory, nullptr, &none), -1);
+}
+
 TEST_F(NavigationTest, BadArgumentsAndAnEmptyRegistryDoNothing) {
     NavigationParams params;
     EXPECT_EQ(dispatch.navigate(nullptr, &params, sink()), kNavigateBadArgument);
