@@ -44,18 +44,6 @@ bool dedicatedEntryExists()
     return plat::ras::RasPhoneBook::getEntryProperties(u"QVRConnection", &entry) == 0;
 }
 
-std::string typeAddress(int firstId, const std::string& dotted)
-{
-    std::string lines;
-    size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        size_t dot = dotted.find('.', start);
-        lines += "type " + std::to_string(firstId + i) + " " + dotted.substr(start, dot - start) + "\n";
-        start = dot + 1;
-    }
-    return lines;
-}
-
 constexpr char kBadAddressBox[] = "expect-msgbox DNS Values should be in the range of 1-255 -> ok\n";
 constexpr char kNoCountryBox[] = "expect-msgbox Invalid country in Assistant data -> ok\n";
 
@@ -155,31 +143,16 @@ TEST_F(ChooserDialogs, WinsOkStoresTheServersAndRebuildsTheConnection)
     EXPECT_EQ(messageCaptions(), std::vector<std::u16string> {kApplicationName});
 }
 
-namespace {
-
-WNDPROC g_hostFieldProc = nullptr;
-
-void probeHostField(HWND, UINT, UINT_PTR id, DWORD)
-{
-    plat::ui::killTimer(nullptr, id);
-    HWND dialog = plat::ui::getActiveWindow();
-    g_hostFieldProc =
-        reinterpret_cast<WNDPROC>(plat::ui::getWindowLong(plat::ui::getDlgItem(dialog, 1000), plat::ui::GWL_WNDPROC));
-}
-
-}  // namespace
-
 TEST_F(ChooserDialogs, VpnOkStoresTheSettingsWithoutRebuilding)
 {
     attachPhone({});
-    g_hostFieldProc = nullptr;
-    plat::ui::setTimer(nullptr, 0, 10, probeHostField);
+    watchControlProcedure(1000);
     expectScript("expect-dialog #103\nadvance 20\nassert-visible 1068 0\nclick 1065\nassert-visible 1068 1\n"
                  "click 1064\ntype 1000 vpn.example\ntype 1003 me\ntype 1007 secret\n" +
                  typeAddress(1068, "256.0.0.1") + "click 1\n" + kBadAddressBox + typeAddress(1068, "10.0.0.53") +
                  "click 1\n");
     EXPECT_EQ(RunVPNSettingsDialog(), IDOK);
-    EXPECT_EQ(g_hostFieldProc, &MyEditWndProc);
+    EXPECT_EQ(watchedControlProcedure(), &MyEditWndProc);
     VPN_CONFIG stored {};
     ASSERT_TRUE(GetVPNConfig(&stored));
     EXPECT_EQ(stored.Active, 1u);
