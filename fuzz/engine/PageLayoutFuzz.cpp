@@ -16,22 +16,11 @@
 #include "engine/browser/PagePainter.h"
 #include "engine/browser/PageRecord.h"
 #include "engine/browser/RecordSet.h"
+#include "fuzz/engine/FuzzRecordSet.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 
 namespace {
-
-class FuzzRecordSet final : public qvr::RecordSet {
-public:
-    uint32_t AddRef() override { return ++references; }
-    uint32_t Release() override { return --references; }
-    int32_t GetCount() override { return static_cast<int32_t>(records.size()); }
-    uint8_t* GetRecord(int32_t index) override {
-        return index >= 0 && index < GetCount() ? records[static_cast<size_t>(index)].data() : nullptr;
-    }
-    std::vector<std::vector<uint8_t>> records;
-    uint32_t references = 1;
-};
 
 int16_t signed16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
 
@@ -49,11 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (CheckRecordSet(data, size) != kRecordOk) {
         return 0;
     }
-    // Each record in a buffer of its own, so that the sanitizer sees its bounds.
-    FuzzRecordSet set;
-    for (const uint8_t* r = data; r < data + size; r = NextRecord(r)) {
-        set.records.emplace_back(r, NextRecord(r));
-    }
+    FuzzRecordSet set(data, size);
     for (auto& record : set.records) {
         LayoutPageToWidth(record.data(), LayoutMetrics{clientWidth, 13});
     }
