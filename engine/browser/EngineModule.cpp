@@ -1,5 +1,6 @@
 #include "engine/browser/EngineModule.h"
 
+#include "engine/browser/TransportMessages.h"
 #include "engine/browser/WidgetResources.h"
 
 namespace qvr {
@@ -9,6 +10,7 @@ plat::ui::ResourceModule& engineModule() {
     // does not change which module a program's own code uses by default.
     static plat::ui::ResourceModule* module = [] {
         auto* m = new plat::ui::ResourceModule(u"QVRRender");
+        AddTransportMessageStrings(*m);
         AddWidgetResources(*m);
         plat::ui::ResourceModule::add(*m);
         return m;

@@ -1,5 +1,6 @@
 #include "engine/browser/WidgetLifecycle.h"
 
+#include "engine/browser/CacheFilter.h"
 #include "engine/browser/DeviceLayout.h"
 #include "engine/browser/EngineModule.h"
 #include "engine/browser/EngineSchemeFactory.h"
@@ -32,6 +33,7 @@ WidgetServices WidgetLifecycle::services() {
     services.layoutPage = LayoutPage;
     services.scrollTo = ScrollWidgetTo;
     services.releaseSession = releaseSession;
+    services.destroyCacheFilter = CacheFilterDestroyFetcher;
     return services;
 }
 
@@ -54,6 +56,11 @@ int32_t WidgetLifecycle::build(WidgetInstance** out, const ZorbWidRect& rect, Wi
     built = built && SessionCreate(&instance->session, kApplication, kApplicationVersion, info.deviceId,
                                    HostCallbacksAttach(instance)) == 0;
     built = built && StoreOpen(&instance->store, kStoreName, nullptr) == kStoreOk;
+    CacheFilter* filter = nullptr;
+    built = built && CacheFilterCreate(&filter, instance->store, instance->session, engineInstance()) == kCacheFilterOk;
+    if (filter) {
+        instance->cacheFilter = &filter->fetcher;
+    }
     if (!built) {
         tearDown(instance);
         return -1;

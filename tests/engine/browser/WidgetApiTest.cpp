@@ -252,7 +252,6 @@ TEST_F(WidgetApiTest, CancelEndsTheNavigationAndGetDocumentGivesTheLoader) {
 }
 
 TEST_F(WidgetApiTest, CacheExportsWorkOnTheWidgetsStore) {
-    ASSERT_EQ(CacheOpenDatabase(true), 1);
     uint32_t values[2] = {};
     ASSERT_EQ(zorbCchGetStatus(widget, values), 0);
     EXPECT_EQ(values[0], kCacheDefaultMaximum);
@@ -274,7 +273,6 @@ TEST_F(WidgetApiTest, CacheExportsWorkOnTheWidgetsStore) {
     EXPECT_EQ(zorbCchFlush(widget), 0);
     ASSERT_EQ(zorbCchGetStatus(widget, values), 0);
     EXPECT_EQ(values[1], page.size());
-    CacheCloseDatabase();
 }
 
 }  // namespace
