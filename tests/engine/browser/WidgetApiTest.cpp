@@ -13,6 +13,7 @@
 #include "engine/transport/bxti.h"
 #include "platform/fs/File.h"
 #include "platform/ui/Painting.h"
+#include "platform/ui/Window.h"
 #include "tests/engine/browser/WidgetFixture.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
@@ -277,6 +278,28 @@ TEST_F(WidgetApiTest, CacheExportsWorkOnTheWidgetsStore) {
     EXPECT_EQ(zorbCchFlush(widget), 0);
     ASSERT_EQ(zorbCchGetStatus(widget, values), 0);
     EXPECT_EQ(values[1], page.size());
+}
+
+TEST_F(WidgetApiTest, TapOnALinkOfThePageFollowsItAndFindInPageFindsText) {
+    Node linked = run(10, 40, 100, 60, "Go to bee");
+    linked.children.push_back(Node{8, 0, {}, {}, {textNode(129, "wtest:b")}});
+    server.pages["wtest:links"] = testPage("wtest:links", "Links", 240, 300, {linked});
+    open("wtest:links");
+
+    FindState* state = nullptr;
+    FindMatchRect match{};
+    ASSERT_EQ(zorbWidFindInPage(widget, &match, "bee", nullptr, &state), 0);
+    EXPECT_GT(match.left, 10);
+    EXPECT_EQ(zorbWidFindInPage(widget, &match, nullptr, nullptr, &state), -1);
+    EXPECT_EQ(zorbWidFindInPage(nullptr, nullptr, nullptr, nullptr, &state), 0);
+    EXPECT_EQ(state, nullptr);
+
+    plat::ui::sendMessage(window, WM_LBUTTONDOWN, 1, pointToLParam(20, 50));
+    plat::ui::sendMessage(window, WM_LBUTTONUP, 0, pointToLParam(20, 50));
+    pump();
+    EXPECT_EQ(currentUrl(), "wtest:b");
+    EXPECT_EQ(server.starts.back().params.tapOrigin, kTapOriginPage);
+    EXPECT_EQ(server.starts.back().params.newHistory, 1);
 }
 
 TEST_F(WidgetApiTest, PageFromTheProxyIsShownAndPainted) {
