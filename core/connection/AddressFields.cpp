@@ -73,12 +73,15 @@ void ShowAddressFields(HWND dialog, bool show)
         dialog, [](HWND control, bool visible) { showWindow(control, visible ? SW_SHOW : SW_HIDE); }, show);
 }
 
-bool ReadCheckedAddresses(HWND dialog, StoredAddresses* addresses)
+bool ReadCheckedAddresses(HWND dialog, StoredAddresses* addresses, const std::function<void()>& showBadAddress)
 {
     AddressNumbers primary = ReadAddressRow(dialog, IDC_PRIMARY_ADDRESS);
     AddressNumbers secondary = ReadAddressRow(dialog, IDC_SECONDARY_ADDRESS);
     if (!AddressRuleHolds(primary, secondary)) {
-        ShowMessageString(IDS_DNS_RANGE, MB_OK);
+        if (showBadAddress)
+            showBadAddress();
+        else
+            ShowMessageString(IDS_DNS_RANGE, MB_OK);
         return false;
     }
     addresses->primary = FormatAddress(primary);

@@ -4,6 +4,7 @@
 // text, reading them, showing or hiding them, and the address rule with its
 // message.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,10 @@ AddressNumbers ReadAddressRow(HWND dialog, int firstId);
 void ShowAddressFields(HWND dialog, bool show);
 
 // The addresses of both rows as stored text when the rule holds; otherwise
-// string 92 is shown and FALSE returned (the dialog stays open).
+// the caller's message (by default string 92) is shown and FALSE returned
+// (the dialog stays open).
 struct StoredAddresses {
     std::u16string primary;
     std::u16string secondary;  // empty: none
 };
-bool ReadCheckedAddresses(HWND dialog, StoredAddresses* addresses);
+bool ReadCheckedAddresses(HWND dialog, StoredAddresses* addresses, const std::function<void()>& showBadAddress = {});

@@ -138,9 +138,10 @@ void updateDataEncryption(HWND dialog)
         checkDlgButton(dialog, IDC_REQ_DATA_ENCRYPTION, BST_UNCHECKED);
 }
 
-BOOL securityProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+BOOL securityProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
+        setWindowLong(dialog, DWL_USER, lParam);
         SECURITY_CONFIG config {};
         if (!GetSecurityConfig(&config))
             config = SECURITY_CONFIG {};
@@ -164,6 +165,9 @@ BOOL securityProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         config.ReqMEncryption = isDlgButtonChecked(dialog, IDC_REQ_MS_ENCRYPTION) == BST_CHECKED;
         config.ReqDEncryption = isDlgButtonChecked(dialog, IDC_REQ_DATA_ENCRYPTION) == BST_CHECKED;
         StoreSecurityConfig(config);
+        const auto* source = reinterpret_cast<const SettingsDialogSource*>(getWindowLong(dialog, DWL_USER));
+        if (source && source->afterStore)
+            source->afterStore(dialog);
         endDialog(dialog, IDOK);
         return TRUE;
     }
@@ -179,5 +183,9 @@ BOOL securityProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 
 int CSecurityDlg::DoModal()
 {
-    return RunConnectionDialog(IDD_SECURITY, nullptr, securityProcedure, 0) == IDOK ? IDOK : IDCANCEL;
+    LPARAM source = reinterpret_cast<LPARAM>(&m_source);
+    INT_PTR result = m_source.ownTemplate()
+                         ? dialogBoxParam(m_source.module, m_source.templateId, nullptr, securityProcedure, source)
+                         : RunConnectionDialog(IDD_SECURITY, nullptr, securityProcedure, source);
+    return result == IDOK ? IDOK : IDCANCEL;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/connection/SettingsDialogSource.h"
 #include "core/database/ConnectionRecords.h"
 #include "platform/Types.h"
 
@@ -85,5 +86,8 @@ public:
 // while Require Microsoft Encryption is checked.
 class CSecurityDlg {
 public:
+    // The template and extra work on OK (QVR_DLL's template unless a
+    // program gives its own).
+    SettingsDialogSource m_source;
     int DoModal();
 };

@@ -133,6 +133,16 @@ void AddConnectionDialogs()
     });
 }
 
+std::optional<DialogTemplate> ConnectionDialogTemplate(UINT dialogId, int id)
+{
+    auto found = templates().find(dialogId);
+    if (found == templates().end())
+        return std::nullopt;
+    DialogTemplate copy = found->second;
+    copy.id = id;
+    return copy;
+}
+
 plat::ui::INT_PTR RunConnectionDialog(UINT dialogId, HWND parent, DLGPROC proc, LPARAM param)
 {
     AddConnectionDialogs();

@@ -69,9 +69,9 @@ void addressRows(std::vector<DialogItemTemplate>& items, short x, short fieldsX,
                short(y + 16), visible);
 }
 
-DialogTemplate personalNetworkDialog()
+DialogTemplate personalNetworkDialog(int id)
 {
-    DialogTemplate dialog {IDD_PERSONAL_NETWORK, u"Personal Network Settings", kPopup, 0, 0, 0, 0, {}};
+    DialogTemplate dialog {id, u"Personal Network Settings", kPopup, 0, 0, 0, 0, {}};
     auto& items = dialog.items;
     items.push_back({WC_BUTTON, -1, u"Personal Network Settings", 2, 2, 156, 152, BS_GROUPBOX});
     items.push_back(label(-1, u"Network:", 7, 16, 50));
@@ -123,9 +123,9 @@ DialogTemplate networkSettingsDialog()
     return dialog;
 }
 
-DialogTemplate winsSettingsDialog()
+DialogTemplate winsSettingsDialog(int id)
 {
-    DialogTemplate dialog {IDD_WINS_SETTINGS, u"WINS Settings", kPopup, 10, 40, 140, 96, {}};
+    DialogTemplate dialog {id, u"WINS Settings", kPopup, 10, 40, 140, 96, {}};
     auto& items = dialog.items;
     items.push_back({WC_STATIC, -1, u"Please provide your WINS server details", 7, 7, 126, 20, 0});
     addressRows(items, 7, 46, 32, true);
@@ -134,9 +134,9 @@ DialogTemplate winsSettingsDialog()
     return dialog;
 }
 
-DialogTemplate vpnSettingsDialog()
+DialogTemplate vpnSettingsDialog(int id)
 {
-    DialogTemplate dialog {IDD_VPN_SETTINGS, u"VPN Settings", kPopup, 0, 0, 0, 0, {}};
+    DialogTemplate dialog {id, u"VPN Settings", kPopup, 0, 0, 0, 0, {}};
     auto& items = dialog.items;
     items.push_back(checkBox(IDC_VPN_ACTIVE, u"Active", 7, 7, 100));
     items.push_back(label(-1, u"Host name:", 7, 25, 50));
@@ -158,15 +158,21 @@ void AddNetworkDialogs()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        addQvrDialog(personalNetworkDialog());
+        addQvrDialog(personalNetworkDialog(IDD_PERSONAL_NETWORK));
         addQvrDialog(networkSettingsDialog());
-        addQvrDialog(winsSettingsDialog());
-        addQvrDialog(vpnSettingsDialog());
+        addQvrDialog(winsSettingsDialog(IDD_WINS_SETTINGS));
+        addQvrDialog(vpnSettingsDialog(IDD_VPN_SETTINGS));
     });
 }
 
-plat::ui::INT_PTR RunNetworkDialog(UINT dialogId, DLGPROC proc, LPARAM param)
+DialogTemplate PersonalNetworkTemplate(int id) { return personalNetworkDialog(id); }
+DialogTemplate VPNSettingsTemplate(int id) { return vpnSettingsDialog(id); }
+DialogTemplate WINSSettingsTemplate(int id) { return winsSettingsDialog(id); }
+
+plat::ui::INT_PTR RunNetworkDialog(UINT dialogId, DLGPROC proc, LPARAM param, const SettingsDialogSource& source)
 {
+    if (source.ownTemplate())
+        return plat::ui::dialogBoxParam(source.module, source.templateId, nullptr, proc, param);
     AddNetworkDialogs();
     return plat::ui::dialogBoxParam(qvrResourceModule().instance(), int(LocalDialogId(dialogId)), nullptr, proc,
                                     param);

@@ -44,7 +44,7 @@ int CPersonalNetworkDlg::DoModal()
 {
     m_initialIspId = m_ispId;
     m_initialDialUp = m_dialUp;
-    INT_PTR result = RunNetworkDialog(IDD_PERSONAL_NETWORK, procedure, reinterpret_cast<LPARAM>(this));
+    INT_PTR result = RunNetworkDialog(IDD_PERSONAL_NETWORK, procedure, reinterpret_cast<LPARAM>(this), m_source);
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
@@ -222,7 +222,7 @@ bool CPersonalNetworkDlg::save()
 {
     bool queryDns = isChecked(dialog_, IDC_PN_QUERY_DNS);
     StoredAddresses addresses;
-    if (!m_dialUp && !queryDns && !ReadCheckedAddresses(dialog_, &addresses))
+    if (!m_dialUp && !queryDns && !ReadCheckedAddresses(dialog_, &addresses, m_source.showBadAddress))
         return false;
 
     CQVRDatabase db;

@@ -6,6 +6,7 @@
 // the user switch to another provider or kind; Save stores the record shown,
 // Delete removes it.
 
+#include "core/connection/SettingsDialogSource.h"
 #include "core/connection/SubclassedEdits.h"
 #include "core/database/ConnectionRecords.h"
 #include "platform/Types.h"
@@ -20,6 +21,8 @@ public:
     // the provider and kind it was last set to.
     DWORD m_ispId = 0;
     BOOL m_dialUp = TRUE;  // TRUE: GSM / HSCSD (kind 1); FALSE: GPRS (kind 2)
+    // The template and message (QVR_DLL's unless a program gives its own).
+    SettingsDialogSource m_source;
 
     // IDOK after Save or Delete, IDCANCEL otherwise.
     int DoModal();

@@ -44,10 +44,10 @@ void onInitDialog(HWND dialog)
 }
 
 // FALSE when the name servers break the address rule (the dialog stays open).
-bool store(HWND dialog)
+bool store(HWND dialog, const SettingsDialogSource& source)
 {
     StoredAddresses addresses;
-    if (nameServersWanted(dialog) && !ReadCheckedAddresses(dialog, &addresses))
+    if (nameServersWanted(dialog) && !ReadCheckedAddresses(dialog, &addresses, source.showBadAddress))
         return false;
     VPN_CONFIG config {};
     config.Active = isDlgButtonChecked(dialog, IDC_VPN_ACTIVE) == BST_CHECKED ? 1 : 0;
@@ -62,20 +62,30 @@ bool store(HWND dialog)
 
 }  // namespace
 
-BOOL CVPNSettingsDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+BOOL CVPNSettingsDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
+        setWindowLong(dialog, DWL_USER, lParam);
+        auto* self = reinterpret_cast<CVPNSettingsDlg*>(lParam);
+        if (self->m_source.subclassEdits)
+            self->edits_.attach(dialog, {IDC_VPN_HOST, IDC_VPN_USER, IDC_VPN_PASSWORD, IDC_PRIMARY_ADDRESS,
+                                         IDC_PRIMARY_ADDRESS + 1, IDC_PRIMARY_ADDRESS + 2, IDC_PRIMARY_ADDRESS + 3,
+                                         IDC_SECONDARY_ADDRESS, IDC_SECONDARY_ADDRESS + 1, IDC_SECONDARY_ADDRESS + 2,
+                                         IDC_SECONDARY_ADDRESS + 3});
         onInitDialog(dialog);
         return TRUE;
     }
-    if (message != WM_COMMAND)
+    auto* self = reinterpret_cast<CVPNSettingsDlg*>(getWindowLong(dialog, DWL_USER));
+    if (self && message == WM_DESTROY)
+        self->edits_.restore();
+    if (message != WM_COMMAND || !self)
         return FALSE;
     switch (LOWORD(wParam)) {
     case IDC_VPN_NAME_SERVERS:
         ShowAddressFields(dialog, nameServersWanted(dialog));
         return FALSE;
     case IDOK:
-        store(dialog);
+        store(dialog, self->m_source);
         return TRUE;
     case IDCANCEL:
         endDialog(dialog, IDCANCEL);
@@ -87,5 +97,6 @@ BOOL CVPNSettingsDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 int CVPNSettingsDlg::DoModal()
 {
-    return RunNetworkDialog(IDD_VPN_SETTINGS, procedure, 0) == IDOK ? IDOK : IDCANCEL;
+    return RunNetworkDialog(IDD_VPN_SETTINGS, procedure, reinterpret_cast<LPARAM>(this), m_source) == IDOK ? IDOK
+                                                                                                     : IDCANCEL;
 }

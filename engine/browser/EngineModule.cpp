@@ -1,5 +1,7 @@
 #include "engine/browser/EngineModule.h"
 
+#include "engine/browser/TransportMessages.h"
+
 namespace qvr {
 
 plat::ui::ResourceModule& engineModule() {
@@ -7,6 +9,7 @@ plat::ui::ResourceModule& engineModule() {
     // does not change which module a program's own code uses by default.
     static plat::ui::ResourceModule* module = [] {
         auto* m = new plat::ui::ResourceModule(u"QVRRender");
+        AddTransportMessageStrings(*m);
         plat::ui::ResourceModule::add(*m);
         return m;
     }();

@@ -1,7 +1,6 @@
 #include "engine/browser/SimpleRequest.h"
 
 #include <cstring>
-#include <new>
 #include <type_traits>
 
 #include "engine/browser/LocalMemory.h"
@@ -38,17 +37,16 @@ int32_t SimpleRequest::make(const char* url, int32_t schemeId, NavRequest** requ
     if (length == 0 || length > kMaxUrlLength) {
         return kBadArgument;
     }
-    void* block = memAlloc(sizeof(SimpleRequest));
-    if (!block) {
-        return kNoMemory;
-    }
     auto* text = static_cast<char*>(memAlloc(length + 1));
     if (!text) {
-        memFree(block);
         return kNoMemory;
     }
     std::memcpy(text, url, length + 1);
-    auto* simple = new (block) SimpleRequest;
+    auto* simple = ReferenceCount::makeLocal<SimpleRequest>();
+    if (!simple) {
+        memFree(text);
+        return kNoMemory;
+    }
     simple->schemeId_ = schemeId;
     simple->text_ = text;
     simple->length_ = static_cast<int32_t>(length);
@@ -60,17 +58,13 @@ bool SimpleRequest::isSimpleRequest(const NavRequest* request) { return request 
 
 SimpleRequest* SimpleRequest::from(NavRequest* request) { return reinterpret_cast<SimpleRequest*>(request); }
 
-int32_t SimpleRequest::addRef(NavRequest* request) { return ++from(request)->references_; }
+SimpleRequest::~SimpleRequest() { memFree(text_); }
+
+int32_t SimpleRequest::addRef(NavRequest* request) { return from(request)->references_.add(); }
 
 int32_t SimpleRequest::release(NavRequest* request) {
     SimpleRequest* simple = from(request);
-    const int32_t left = --simple->references_;
-    if (left == 0) {
-        memFree(simple->text_);
-        simple->~SimpleRequest();
-        memFree(simple);
-    }
-    return left;
+    return ReferenceCount::releaseLocal(simple, simple->references_);
 }
 
 int32_t SimpleRequest::getScheme(NavRequest* request, int32_t* schemeId) {

@@ -14,10 +14,10 @@
 // Slots 9 to 11 are empty. Fresh texts are allocated with memAlloc; a result
 // of 1 means no memory (no text).
 
-#include <atomic>
 #include <cstdint>
 
 #include "engine/browser/NavRequest.h"
+#include "engine/browser/ReferenceCount.h"
 
 namespace qvr {
 
@@ -31,7 +31,9 @@ public:
     static bool isSimpleRequest(const NavRequest* request);
 
 private:
+    friend class ReferenceCount;
     SimpleRequest() = default;
+    ~SimpleRequest();
     static const NavRequestTable kTable;
     static SimpleRequest* from(NavRequest* request);
 
@@ -47,7 +49,7 @@ private:
     int32_t schemeId_ = 0;
     char* text_ = nullptr;
     int32_t length_ = 0;  // without the NUL
-    std::atomic<int32_t> references_{1};
+    ReferenceCount references_;
 };
 
 }  // namespace qvr

@@ -1,7 +1,6 @@
 #include "engine/browser/StoreRecordSet.h"
 
 #include <cstring>
-#include <new>
 
 #include "engine/browser/LocalMemory.h"
 
@@ -12,11 +11,10 @@ constexpr int32_t kBodiesGrowth = 4;
 }
 
 StoreRecordSet* StoreRecordSet::Create() {
-    void* place = memAlloc(sizeof(StoreRecordSet));
-    if (!place) {
+    auto* set = ReferenceCount::makeLocal<StoreRecordSet>();
+    if (!set) {
         return nullptr;
     }
-    auto* set = new (place) StoreRecordSet();
     arrayInit(&set->bodies_, sizeof(Body), 0, kBodiesGrowth);
     return set;
 }
@@ -29,16 +27,11 @@ StoreRecordSet::~StoreRecordSet() {
 }
 
 uint32_t StoreRecordSet::AddRef() {
-    return ++references_;
+    return static_cast<uint32_t>(references_.add());
 }
 
 uint32_t StoreRecordSet::Release() {
-    uint32_t left = --references_;
-    if (left == 0) {
-        this->~StoreRecordSet();
-        memFree(this);
-    }
-    return left;
+    return static_cast<uint32_t>(ReferenceCount::releaseLocal(this, references_));
 }
 
 int32_t StoreRecordSet::GetCount() {

@@ -3,11 +3,11 @@
 // bodies, each copied onto the local heap, and a reference count. Takes no
 // lock; whoever shares it between threads keeps it from changing meanwhile.
 
-#include <atomic>
 #include <cstdint>
 
 #include "engine/browser/GrowableArray.h"
 #include "engine/browser/RecordSet.h"
+#include "engine/browser/ReferenceCount.h"
 
 namespace qvr {
 
@@ -27,6 +27,7 @@ public:
     bool Append(const uint8_t* body, uint32_t size);
 
 private:
+    friend class ReferenceCount;
     StoreRecordSet() = default;
     ~StoreRecordSet();
 
@@ -35,7 +36,7 @@ private:
         uint32_t size;
     };
     GrowableArray bodies_;
-    std::atomic<uint32_t> references_{1};
+    ReferenceCount references_;
 };
 
 }  // namespace qvr

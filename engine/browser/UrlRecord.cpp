@@ -75,17 +75,16 @@ int32_t UrlRecord::parse(const char* url, int32_t schemeId, NavRequest** request
     if (length == 0 || length > kMaxUrlLength) {
         return kBadArgument;
     }
-    void* block = memAlloc(sizeof(UrlRecord));
-    if (!block) {
-        return kNoMemory;
-    }
     auto* text = static_cast<char*>(memAlloc(length + 1));
     if (!text) {
-        memFree(block);
         return kNoMemory;
     }
     std::memcpy(text, url, length + 1);
-    auto* record = new (block) UrlRecord;
+    auto* record = ReferenceCount::makeLocal<UrlRecord>();
+    if (!record) {
+        memFree(text);
+        return kNoMemory;
+    }
     record->text_ = text;
     record->parts_ = parseUrl(std::string_view(text, length), schemeId);
     *request = &record->request_;
@@ -101,17 +100,13 @@ const UrlParts* UrlRecord::partsOf(const NavRequest* request) {
 
 UrlRecord* UrlRecord::from(NavRequest* request) { return reinterpret_cast<UrlRecord*>(request); }
 
-int32_t UrlRecord::addRef(NavRequest* request) { return ++from(request)->references_; }
+UrlRecord::~UrlRecord() { memFree(text_); }
+
+int32_t UrlRecord::addRef(NavRequest* request) { return from(request)->references_.add(); }
 
 int32_t UrlRecord::release(NavRequest* request) {
     UrlRecord* record = from(request);
-    const int32_t left = --record->references_;
-    if (left == 0) {
-        memFree(record->text_);
-        record->~UrlRecord();
-        memFree(record);
-    }
-    return left;
+    return ReferenceCount::releaseLocal(record, record->references_);
 }
 
 int32_t UrlRecord::getScheme(NavRequest* request, int32_t* schemeId) {

@@ -23,10 +23,10 @@
 // Fresh texts are NUL-terminated and allocated with memAlloc; the lengths of
 // GetUrl and GetExtra count the NUL. A result of 1 means no memory (no text).
 
-#include <atomic>
 #include <cstdint>
 
 #include "engine/browser/NavRequest.h"
+#include "engine/browser/ReferenceCount.h"
 #include "engine/browser/UrlParts.h"
 
 namespace qvr {
@@ -48,7 +48,9 @@ public:
     static const UrlParts* partsOf(const NavRequest* request);
 
 private:
+    friend class ReferenceCount;
     UrlRecord() = default;
+    ~UrlRecord();
     static const NavRequestTable kTable;
     static UrlRecord* from(NavRequest* request);
 
@@ -66,7 +68,7 @@ private:
     NavRequest request_{&kTable};
     UrlParts parts_;
     char* text_ = nullptr;  // the copy of the URL that every part points into
-    std::atomic<int32_t> references_{1};
+    ReferenceCount references_;
 };
 
 }  // namespace qvr

@@ -55,6 +55,10 @@ void WidgetInstanceDestroy(WidgetInstance* instance) {
     }
     HostCallbacksDetach(instance);
     instance->window = nullptr;
+    if (instance->cacheFilter) {
+        // No reply may reach the loader or the store once they start to go.
+        instance->cacheFilter->table->cancel(instance->cacheFilter);
+    }
     LoaderTeardown(&instance->loader);
     if (instance->session && instance->services.releaseSession) {
         instance->services.releaseSession(instance->session);

@@ -342,9 +342,14 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
 std::vector<Bytes> ProxySimulator::pageReplies(uint16_t sessionId, const Session& session, const Bytes& page,
                                                bool encrypt, const ReplyScript& script) {
     std::vector<Bytes> out;
-    int parts = script.parts > 1 ? script.parts : 1;
+    const bool scripted = !script.segments.empty();
+    int parts = scripted ? static_cast<int>(script.segments.size()) : (script.parts > 1 ? script.parts : 1);
     size_t per = (page.size() + parts - 1) / parts;
     auto segmentOf = [&](int index) {
+        if (scripted) {
+            const Segment& s = script.segments[static_cast<size_t>(index)];
+            return encodeSegment(s.type, s.field, s.id, s.data);
+        }
         size_t from = std::min(page.size(), per * static_cast<size_t>(index));
         size_t to = std::min(page.size(), from + per);
         bool last = index == parts - 1;

@@ -38,6 +38,9 @@ struct ReplyScript {
     size_t writeSize = 0;  // bytes per write; 0 = all at once
     std::string text;
     int httpStatus = 404;
+    // Normal style: when not empty, the reply is these segments, one packet
+    // each, in place of the page.
+    std::vector<Segment> segments;
 };
 
 struct ProxyOptions {

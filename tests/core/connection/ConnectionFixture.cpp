@@ -7,6 +7,7 @@
 #include "platform/net/NameResolver.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/telephony/TelephonyConfig.h"
+#include "platform/ui/Window.h"
 #include "tests/core/database/RecordBuilders.h"
 
 namespace velmora::test {
@@ -30,7 +31,42 @@ void setString(Hive hive, const char16_t* path, const char16_t* name, const std:
     key->setString(name, value);
 }
 
+int g_watchedControl = 0;
+WNDPROC g_watchedProcedure = nullptr;
+
+void lookAtWatchedControl(HWND, UINT, UINT_PTR id, DWORD)
+{
+    plat::ui::killTimer(nullptr, id);
+    HWND dialog = plat::ui::getActiveWindow();
+    g_watchedProcedure = reinterpret_cast<WNDPROC>(
+        plat::ui::getWindowLong(plat::ui::getDlgItem(dialog, g_watchedControl), plat::ui::GWL_WNDPROC));
+}
+
 }  // namespace
+
+std::string typeAddress(int firstId, const std::string& dotted)
+{
+    std::string lines;
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t dot = dotted.find('.', start);
+        lines += "type " + std::to_string(firstId + i) + " " + dotted.substr(start, dot - start) + "\n";
+        start = dot + 1;
+    }
+    return lines;
+}
+
+void watchControlProcedure(int controlId)
+{
+    g_watchedControl = controlId;
+    g_watchedProcedure = nullptr;
+    plat::ui::setTimer(nullptr, 0, 10, lookAtWatchedControl);
+}
+
+WNDPROC watchedControlProcedure()
+{
+    return g_watchedProcedure;
+}
 
 void ConnectionTest::expectScript(const std::string& lines)
 {

@@ -36,6 +36,15 @@ struct DialogAnswer {
     std::vector<std::pair<int, std::string>> fields;
 };
 
+// Script lines that type a dotted address into the four number fields that
+// start at firstId.
+std::string typeAddress(int firstId, const std::string& dotted);
+
+// Looks, from a timer while the next dialog is open (the script must let
+// 20 ms pass), at the window procedure of one of its controls.
+void watchControlProcedure(int controlId);
+WNDPROC watchedControlProcedure();
+
 class ConnectionTest : public DeviceTest {
 protected:
     void SetUp() override;

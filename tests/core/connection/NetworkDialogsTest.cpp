@@ -45,18 +45,6 @@ bool readCountry(DWORD id, COUNTRY* record, int unscramble = 1)
     return index >= 0 && db.GetCountry(record, index, unscramble);
 }
 
-std::string typeAddress(int firstId, const std::string& dotted)
-{
-    std::string lines;
-    size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        size_t dot = dotted.find('.', start);
-        lines += "type " + std::to_string(firstId + i) + " " + dotted.substr(start, dot - start) + "\n";
-        start = dot + 1;
-    }
-    return lines;
-}
-
 constexpr char kDnsRangeBox[] = "expect-msgbox DNS Values should be in the range of 1-255 -> ok\n";
 
 }  // namespace
@@ -227,29 +215,12 @@ TEST_F(NetworkDialogs, PersonalKindListLeavesOutDisabledProtocols)
     ResetDisableLists();
 }
 
-namespace {
-
-// The window procedure of the personal dialog's user name field, looked at
-// from a timer while the dialog is open.
-WNDPROC g_userFieldProc = nullptr;
-
-void probeUserField(HWND, UINT, UINT_PTR id, DWORD)
-{
-    plat::ui::killTimer(nullptr, id);
-    HWND dialog = plat::ui::getActiveWindow();
-    g_userFieldProc =
-        reinterpret_cast<WNDPROC>(plat::ui::getWindowLong(plat::ui::getDlgItem(dialog, 1006), plat::ui::GWL_WNDPROC));
-}
-
-}  // namespace
-
 TEST_F(NetworkDialogs, PersonalEditFieldsUseTheSharedEditProcedure)
 {
-    g_userFieldProc = nullptr;
-    plat::ui::setTimer(nullptr, 0, 10, probeUserField);
+    watchControlProcedure(1006);
     expectScript("expect-dialog #1146\nadvance 20\nclick 2\n");
     DoDialog(0);
-    EXPECT_EQ(g_userFieldProc, &MyEditWndProc);
+    EXPECT_EQ(watchedControlProcedure(), &MyEditWndProc);
 }
 
 TEST_F(NetworkDialogs, ProviderSettingsRewriteTheIspRecord)

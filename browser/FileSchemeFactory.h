@@ -1,0 +1,44 @@
+#pragma once
+// The scheme factory of page files, one object for the process. It serves
+// "file", for any path of the device, and "snap", a short form for an
+// imported page ".bxd" in My Documents named without folder and extension.
+// Its requests are FileRequests and every request gets a new FileFetcher.
+// AddRef and Release answer 1; the object is never freed.
+
+#include <cstdint>
+
+#include "engine/browser/SchemeFactory.h"
+
+namespace qvrweb {
+
+class FileSchemeFactory {
+public:
+    static qvr::SchemeFactory* factory();
+
+    // The ids the engine gave "file" and "snap"; 0 before they are registered.
+    static int32_t fileSchemeId();
+    static int32_t snapSchemeId();
+
+    // Registers the factory for "file" and then for "snap", each with an id
+    // the engine assigns, and keeps both ids. Once per process: later calls
+    // only report whether both are registered.
+    static bool registerSchemes();
+
+private:
+    static int32_t addRef(qvr::SchemeFactory* factory);
+    static int32_t release(qvr::SchemeFactory* factory);
+    // A FileRequest with one reference in word 0 of the parameters; 0, or -1
+    // and none.
+    static int32_t createRequest(qvr::SchemeFactory* factory, const char* url, int32_t schemeId,
+                                 int32_t schemeLength, qvr::NavigationParams* params);
+    // A new FileFetcher with one reference; 0, or -1 and none without memory.
+    static int32_t createFetcher(qvr::SchemeFactory* factory, qvr::NavRequest* request, qvr::Fetcher** fetcher);
+
+    static const qvr::SchemeFactoryTable kTable;
+};
+
+// Registers the "file" and "snap" schemes with the engine (see
+// FileSchemeFactory::registerSchemes). Done before the first navigation.
+bool RegisterFileSchemes();
+
+}  // namespace qvrweb
