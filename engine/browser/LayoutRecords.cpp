@@ -30,6 +30,24 @@ RECT RecordRect(const uint8_t* record, const POINT* origin) {
     return origin ? movedRect(rect, origin->x, origin->y) : rect;
 }
 
+BlockPlacement PlaceBlock(const uint8_t* block, POINT origin) { return BlockPlacement{origin, RecordRect(block, &origin)}; }
+
+POINT NestedBlockOrigin(const BlockPlacement& block) {
+    return POINT{addCoordinates(block.origin.x, block.moved.left), addCoordinates(block.origin.y, block.moved.top)};
+}
+
+RECT PlacedElementRect(const uint8_t* element, const BlockPlacement& block) {
+    const POINT corner{block.moved.left, block.moved.top};
+    return RecordRect(element, &corner);
+}
+
+POINT SubPageOrigin(const BlockPlacement& block, const RECT& placedSubPage) {
+    return POINT{addCoordinates(block.origin.x, placedSubPage.left),
+                 addCoordinates(block.origin.y, placedSubPage.top)};
+}
+
+RECT PaintedRect(const RECT& placed) { return movedRect(placed, kPaintedPixelShift, 0); }
+
 void SetCoordinateField(uint8_t* record, uint16_t selector, int64_t value) {
     const auto stored = static_cast<uint16_t>(std::clamp<int64_t>(value, 0, 0xFFFF));
     const uint8_t bytes[2] = {static_cast<uint8_t>(stored >> 8), static_cast<uint8_t>(stored)};

@@ -50,6 +50,28 @@ RECT movedRect(const RECT& rect, LONG dx, LONG dy);
 // The record's four rectangle fields (0x0402, 0x0602, 0x0802, 0x0A02),
 // moved by an origin when one is given.
 RECT RecordRect(const uint8_t* record, const POINT* origin = nullptr);
+// Where the painter puts a block's content. A block painted at `origin`
+// covers its rectangle moved by the origin; the elements inside it (text
+// runs, rules, images, sub-pages) are placed relative to that moved corner,
+// and nested blocks are painted at origin + moved corner, so an enclosing
+// origin counts again at every further level of nesting. Hit testing and find
+// in page place records with the same rules, so that what they report is
+// where the record was drawn.
+struct BlockPlacement {
+    POINT origin;  // the origin the block is painted at
+    RECT moved;    // its rectangle moved by that origin
+};
+BlockPlacement PlaceBlock(const uint8_t* block, POINT origin);
+// The origin a block or form nested in the placed block is painted at.
+POINT NestedBlockOrigin(const BlockPlacement& block);
+// An element's rectangle in page coordinates (before the painted pixel shift).
+RECT PlacedElementRect(const uint8_t* element, const BlockPlacement& block);
+// The origin of the page a sub-page shows, from the sub-page's placed rectangle.
+POINT SubPageOrigin(const BlockPlacement& block, const RECT& placedSubPage);
+// A text run's or image's placed rectangle as it is drawn: kPaintedPixelShift
+// further right.
+RECT PaintedRect(const RECT& placed);
+
 // Writes one 16-bit field, the value kept within 0..65535.
 void SetCoordinateField(uint8_t* record, uint16_t selector, int64_t value);
 // Writes all four rectangle fields.

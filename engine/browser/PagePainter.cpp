@@ -29,10 +29,6 @@ bool meetsUpdate(const PaintContext& context, const RECT& rect) {
     return update && rectIntersect(rect, *update, nullptr);
 }
 
-POINT nestedOrigin(POINT origin, const RECT& moved) {
-    return POINT{addCoordinates(origin.x, moved.left), addCoordinates(origin.y, moved.top)};
-}
-
 uint8_t flagsOf(const uint8_t* record) { return static_cast<uint8_t>(GetField(record, kFieldFlagByte)); }
 
 int32_t paintTextRun(PaintContext& context, uint8_t* run, RECT rect) {
@@ -84,8 +80,8 @@ void paintPlaceholder(PaintContext& context, const RECT& rect) {
     drawLine(context.surface, rect.left, rect.bottom, rect.right, rect.top);
 }
 
-int32_t paintSubPage(PaintContext& context, const uint8_t* subPage, const RECT& moved, const RECT& window,
-                     POINT origin) {
+int32_t paintSubPage(PaintContext& context, const uint8_t* subPage, const RECT& placed, const RECT& window,
+                     const BlockPlacement& block) {
     const uint8_t* url = FindChild(subPage, kBlockChildrenOffset, kKindString);
     if (!url) {
         return kRecordOk;
@@ -108,15 +104,15 @@ int32_t paintSubPage(PaintContext& context, const uint8_t* subPage, const RECT& 
     const char* pageUrl = context.pageUrl;
     const uint32_t pageFlag = context.pageFlag;
     const int32_t result = paintPage(context, context.document->records->GetRecord(index),
-                                     nestedOrigin(origin, moved), index);
+                                     SubPageOrigin(block, placed), index);
     context.pageUrl = pageUrl;
     context.pageFlag = pageFlag;
     return result;
 }
 
 int32_t paintBlock(PaintContext& context, uint8_t* block, POINT origin, int32_t pageIndex) {
-    const RECT moved = RecordRect(block, &origin);
-    if (!meetsUpdate(context, moved)) {
+    const BlockPlacement placement = PlaceBlock(block, origin);
+    if (!meetsUpdate(context, placement.moved)) {
         return kRecordOk;
     }
     if (context.depth >= kMaxPaintDepth) {
@@ -125,8 +121,7 @@ int32_t paintBlock(PaintContext& context, uint8_t* block, POINT origin, int32_t 
     ++context.depth;
     // The moved rectangle already holds the origin, so an enclosing origin
     // counts again for every nested block, form and sub-page.
-    const POINT inner = nestedOrigin(origin, moved);
-    const POINT blockCorner{moved.left, moved.top};
+    const POINT inner = NestedBlockOrigin(placement);
     int32_t result = kRecordOk;
     const uint8_t* end = NextRecord(block);
     for (uint8_t* child = RecordData(block, kBlockChildrenOffset); child < end && result == kRecordOk;
@@ -145,18 +140,16 @@ int32_t paintBlock(PaintContext& context, uint8_t* block, POINT origin, int32_t 
         if (kind != kKindTextRun && kind != kKindRule && kind != kKindImage && kind != kKindSubPage) {
             continue;
         }
-        const RECT element = RecordRect(child, &blockCorner);
+        const RECT element = PlacedElementRect(child, placement);
         if (!meetsUpdate(context, element)) {
             continue;
         }
-        RECT window = PageToWindow(context, element);
-        window.left = addCoordinates(window.left, kPaintedPixelShift);
-        window.right = addCoordinates(window.right, kPaintedPixelShift);
+        const RECT window = PaintedRect(PageToWindow(context, element));
         switch (kind) {
         case kKindTextRun: result = paintTextRun(context, child, window); break;
         case kKindRule: paintRule(context, child, window); break;
         case kKindImage: result = paintImage(context, child, window); break;
-        default: result = paintSubPage(context, child, element, window, origin); break;
+        default: result = paintSubPage(context, child, element, window, placement); break;
         }
     }
     --context.depth;

@@ -9,12 +9,16 @@
 //                  the file cannot be read)
 //
 // The windowed ones write their arguments, one per line, to
-// <root>/system/standins/<name>.args and run until WM_QUIT; they take
-// --ui-script FILE like the suite's programs.
+// <root>/system/standins/<name>.args and run until WM_QUIT, or until their
+// device root is removed (a run that never closed them leaves nothing behind);
+// they take --ui-script FILE like the suite's programs.
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fs/DeviceRoot.h"
@@ -61,7 +65,18 @@ int beam(const std::vector<std::string>& arguments) {
     return ec ? 1 : 0;
 }
 
+void endWithDeviceRoot() {
+    std::thread([root = plat::DeviceRoot::path()] {
+        std::error_code ec;
+        while (std::filesystem::exists(root, ec) || ec) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        std::_Exit(0);
+    }).detach();
+}
+
 int runWindow(const Program& program, const std::vector<std::string>& arguments) {
+    endWithDeviceRoot();
     auto folder = plat::DeviceRoot::systemDir() / "standins";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

@@ -30,6 +30,7 @@
 #include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/WireFixtures.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
 namespace qvr {
@@ -261,7 +262,7 @@ protected:
     void startProxy() {
         proxy = std::make_unique<proxysim::ProxySimulator>();
         proxy->addUser("guest", "mobra");
-        ASSERT_TRUE(proxy->loadPages(std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/fixtures/wire"));
+        ASSERT_TRUE(proxy->loadPages(velmora::test::wireFixtureFolder()));
         ASSERT_TRUE(proxy->start());
         TransportProperties p;
         p.options = 0x3;  // digest extension, Tunnel
@@ -334,21 +335,9 @@ protected:
     uint32_t lastRequestId = 100;
 };
 
-Bytes fixture(const std::string& name) {
-    std::string path = std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/fixtures/wire/" + name;
-    Bytes out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(f)) != EOF;) {
-            out.push_back(static_cast<uint8_t>(c));
-        }
-        std::fclose(f);
-    }
-    return out;
-}
-
 TEST_F(CacheFilterTest, AMissIsFetchedStoredAndThenServedFromTheCacheWithoutARequest) {
     startProxy();
-    const Bytes news = fixture("news.rec");
+    const Bytes news = velmora::test::wireFixture("news.rec");
     RecordingLoader first;
     ASSERT_EQ(start(first, kNews), kStartServed);
     ASSERT_TRUE(first.waitFor("end"));

@@ -16,6 +16,7 @@
 #include "engine/transport/network.h"
 #include "engine/transport/pintf.h"
 #include "engine/transport/vosk.h"
+#include "tests/support/WireFixtures.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
 namespace qvr {
@@ -28,19 +29,7 @@ using proxysim::ReplyStyle;
 const char* kNews = "http://news.velmora.test/";
 const char* kBig = "http://big.velmora.test/";
 
-Bytes fixture(const std::string& name) {
-    std::string path = std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/fixtures/wire/" + name;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    Bytes out;
-    if (f) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF) {
-            out.push_back(static_cast<uint8_t>(c));
-        }
-        std::fclose(f);
-    }
-    return out;
-}
+Bytes fixture(const std::string& name) { return velmora::test::wireFixture(name); }
 
 // The client side of a session, as the transport session keeps it.
 struct Client {
@@ -186,7 +175,7 @@ protected:
     void startProxy(proxysim::ProxyOptions options = {}) {
         proxy = std::make_unique<proxysim::ProxySimulator>(options);
         proxy->addUser("guest", "mobra");
-        ASSERT_TRUE(proxy->loadPages(std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/fixtures/wire"));
+        ASSERT_TRUE(proxy->loadPages(velmora::test::wireFixtureFolder()));
         ASSERT_TRUE(proxy->start());
         client.target.port = proxy->port();
         std::strcpy(client.target.host, "127.0.0.1");

@@ -22,6 +22,7 @@
 #include "engine/transport/bxti.h"
 #include "platform/net/TcpListener.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/WireFixtures.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
 namespace qvr {
@@ -37,17 +38,7 @@ const char* kBig = "http://big.velmora.test/";
 const char* kSecure = "https://secure.velmora.test/";
 constexpr auto kWait = 10s;
 
-Bytes fixture(const std::string& name) {
-    std::string path = std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/fixtures/wire/" + name;
-    Bytes out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(f)) != EOF;) {
-            out.push_back(static_cast<uint8_t>(c));
-        }
-        std::fclose(f);
-    }
-    return out;
-}
+Bytes fixture(const std::string& name) { return velmora::test::wireFixture(name); }
 
 // The widget's side as the transport sees it: credentials, the connection
 // question and what the progress reports say.
@@ -230,7 +221,7 @@ protected:
     void startProxy(proxysim::ProxyOptions options = {}) {
         proxy = std::make_unique<proxysim::ProxySimulator>(options);
         proxy->addUser("guest", "mobra");
-        ASSERT_TRUE(proxy->loadPages(std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/fixtures/wire"));
+        ASSERT_TRUE(proxy->loadPages(velmora::test::wireFixtureFolder()));
         proxy->addPage(kSecure, fixture("news.rec"));
         ASSERT_TRUE(proxy->start());
         makeSession(proxy->port(), options.tunnel);

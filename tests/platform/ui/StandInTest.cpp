@@ -45,6 +45,15 @@ TEST_F(StandInTest, TheMailClientOpensItsWindowKeepsItsArgumentsAndQuits) {
     EXPECT_EQ(mail->exitCode(), 1);
 }
 
+TEST_F(StandInTest, AMailClientLeftRunningEndsWhenItsDeviceRootIsRemoved) {
+    auto mail = ProcessLauncher::start(u"\\windows\\tmail.exe", {});
+    ASSERT_TRUE(mail);
+    ASSERT_TRUE(waitForWindow(u"Inbox"));
+    std::filesystem::remove_all(device.path());
+    ASSERT_TRUE(mail->wait(10000));
+    EXPECT_EQ(mail->exitCode(), 0);
+}
+
 TEST_F(StandInTest, TheInfraredSenderPutsTheFileIntoTheOutbox) {
     std::filesystem::create_directories(device.files() / "My Documents");
     std::ofstream(device.files() / "My Documents" / "Velmora.exe") << "image";
