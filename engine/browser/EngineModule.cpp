@@ -1,6 +1,7 @@
 #include "engine/browser/EngineModule.h"
 
 #include "engine/browser/TransportMessages.h"
+#include "engine/browser/WidgetResources.h"
 
 namespace qvr {
 
@@ -10,6 +11,7 @@ plat::ui::ResourceModule& engineModule() {
     static plat::ui::ResourceModule* module = [] {
         auto* m = new plat::ui::ResourceModule(u"QVRRender");
         AddTransportMessageStrings(*m);
+        AddWidgetResources(*m);
         plat::ui::ResourceModule::add(*m);
         return m;
     }();

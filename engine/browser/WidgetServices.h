@@ -10,10 +10,13 @@
 #include "engine/browser/ContentStream.h"
 #include "engine/browser/Fetcher.h"
 #include "engine/browser/NavRequest.h"
+#include "engine/browser/PaintContext.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace qvr {
 
+struct HitInformation;
+struct Loader;
 struct TransportSession;
 
 struct WidgetServices {
@@ -39,6 +42,23 @@ struct WidgetServices {
     void (*releaseSession)(TransportSession* session) = nullptr;
     // Frees the widget's cache filter.
     void (*destroyCacheFilter)(Fetcher* filter) = nullptr;
+
+    // The widget window's part. Paints a form of the shown page (its
+    // controls); none paints pages without their controls.
+    FormPainter paintForm = nullptr;
+    // Turns every live control of a document's form state into a kept value
+    // (the document is being covered).
+    void (*keepFormValues)(void* formState, HWND window) = nullptr;
+    // A command (notification code 0) from a form control: its id, the point
+    // in the control and the element record the control stands for.
+    int32_t (*formCommand)(void* formState, UINT controlId, POINT point, uint8_t* element) = nullptr;
+    // Hit-tests the current document at a point in window coordinates (the
+    // hit path is left in the loader): 0 when something was hit. The caller
+    // holds the loader lock.
+    int32_t (*hitTest)(Loader* loader, POINT point, POINT scroll, POINT origin, POINT* bitmapPoint) = nullptr;
+    // What the last hit test found and the rectangle of the element hit, in
+    // page coordinates; 0 on success. The caller holds the loader lock.
+    int32_t (*hitInformation)(Loader* loader, HitInformation* hit, RECT* rect) = nullptr;
 };
 
 }  // namespace qvr

@@ -1236,22 +1236,29 @@ int setScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw) {
     if (!record || !info || (bar != SB_HORZ && bar != SB_VERT)) {
         return 0;
     }
-    auto& mine = record->scroll[bar];
-    if (info->fMask & SIF_RANGE) {
-        mine.nMin = info->nMin;
-        mine.nMax = info->nMax;
+    int position = 0;
+    {
+        // A window's scroll state may be set from a thread other than the
+        // window's own (a page laid out where it arrives).
+        std::lock_guard lock(table().mutex);
+        auto& mine = record->scroll[bar];
+        if (info->fMask & SIF_RANGE) {
+            mine.nMin = info->nMin;
+            mine.nMax = info->nMax;
+        }
+        if (info->fMask & SIF_PAGE) {
+            mine.nPage = info->nPage;
+        }
+        if (info->fMask & SIF_POS) {
+            mine.nPos = info->nPos;
+        }
+        mine.nPos = clampScrollPos(mine, mine.nPos);
+        position = mine.nPos;
     }
-    if (info->fMask & SIF_PAGE) {
-        mine.nPage = info->nPage;
-    }
-    if (info->fMask & SIF_POS) {
-        mine.nPos = info->nPos;
-    }
-    mine.nPos = clampScrollPos(mine, mine.nPos);
     if (redraw) {
         invalidateRect(window, nullptr, FALSE);
     }
-    return mine.nPos;
+    return position;
 }
 
 BOOL getScrollInfo(HWND window, int bar, SCROLLINFO* info) {
@@ -1259,6 +1266,7 @@ BOOL getScrollInfo(HWND window, int bar, SCROLLINFO* info) {
     if (!record || !info || (bar != SB_HORZ && bar != SB_VERT)) {
         return FALSE;
     }
+    std::lock_guard lock(table().mutex);
     const auto& mine = record->scroll[bar];
     if (info->fMask & SIF_RANGE) {
         info->nMin = mine.nMin;

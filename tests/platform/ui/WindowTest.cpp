@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "platform/Error.h"
@@ -194,6 +196,30 @@ TEST_F(WindowTest, ScrollingMovesTheChildrenAndShellDialogsFillTheWorkArea) {
     EXPECT_TRUE(waitCursorShown());
     setCursor(previous);
     EXPECT_FALSE(waitCursorShown());
+}
+
+TEST_F(WindowTest, ScrollStateSetFromAnotherThreadStaysConsistent) {
+    HWND frame = makeFrame();
+    std::thread other([frame] {
+        for (int i = 0; i < 2000; ++i) {
+            SCROLLINFO info;
+            info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+            info.nMax = (i % 2) ? 999 : 99;
+            info.nPage = 10;
+            info.nPos = 50;
+            setScrollInfo(frame, SB_VERT, &info, FALSE);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        SCROLLINFO seen;
+        seen.fMask = SIF_ALL;
+        ASSERT_TRUE(getScrollInfo(frame, SB_VERT, &seen));
+        // Range and position always come from one setting.
+        EXPECT_TRUE(seen.nMax == 0 || seen.nMax == 99 || seen.nMax == 999);
+        EXPECT_LE(seen.nPos, std::max(seen.nMax - 9, 0));
+    }
+    other.join();
+    EXPECT_EQ(getScrollPos(frame, SB_VERT), 50);
 }
 
 }  // namespace
