@@ -16,6 +16,7 @@
 #include "engine/browser/CacheFilter.h"
 #include "engine/browser/EngineModule.h"
 #include "engine/browser/HostCallbacks.h"
+#include "engine/browser/LocalMemory.h"
 #include "engine/browser/PageRecord.h"
 #include "engine/browser/RecordInflater.h"
 #include "engine/browser/UrlRecord.h"
@@ -615,7 +616,7 @@ TEST_F(CacheFilterTest, ARefusedConnectionCancelsTheNavigationWithoutARequest) {
     EXPECT_FALSE(cached(kNews));
 }
 
-TEST_F(CacheFilterTest, DestroyingTheFilterSilencesItsRequest) {
+TEST_F(CacheFilterTest, TheWidgetsEndSilencesTheFiltersRequest) {
     startProxy();
     establishSession();
     const size_t requests = proxy->requests().size();
@@ -628,12 +629,35 @@ TEST_F(CacheFilterTest, DestroyingTheFilterSilencesItsRequest) {
     while (proxy->requests().size() == requests && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_EQ(CacheFilterDestroy(&filter), kCacheFilterOk);
-    EXPECT_EQ(filter, nullptr);
-    EXPECT_EQ(CacheFilterDestroy(&filter), kCacheFilterBadArgument);
+    // The widget owns the filter and frees it through its service entry.
+    instance->cacheFilter = &filter->fetcher;
+    instance->services.destroyCacheFilter = CacheFilterDestroyFetcher;
+    filter = nullptr;
+    WidgetInstanceDestroy(instance);
+    instance = nullptr;
     const size_t heard = loader.calls().size();
     TransportShutdown();  // the worker is done with everything
     EXPECT_EQ(loader.calls().size(), heard);
+}
+
+TEST_F(CacheFilterTest, CreateAndDestroyResults) {
+    EXPECT_EQ(CacheFilterDestroy(&filter), kCacheFilterOk);
+    EXPECT_EQ(filter, nullptr);
+    EXPECT_EQ(CacheFilterDestroy(&filter), kCacheFilterBadArgument);
+    EXPECT_EQ(CacheFilterDestroy(nullptr), kCacheFilterBadArgument);
+    EXPECT_EQ(CacheFilterCreate(&filter, nullptr, session, engineInstance()), kCacheFilterBadArgument);
+    EXPECT_EQ(CacheFilterCreate(nullptr, store, session, engineInstance()), kCacheFilterBadArgument);
+
+    setAllocationFailureHook([](size_t size) { return size == sizeof(CacheFilter); });
+    EXPECT_EQ(CacheFilterCreate(&filter, store, session, engineInstance()), kCacheFilterNoMemory);
+    setAllocationFailureHook({});
+    EXPECT_EQ(filter, nullptr);
+    // The cache database was closed again: nothing is cached meanwhile.
+    const Bytes a = page(kPageA, title("A"));
+    EXPECT_EQ(CacheAddEntry(store, a.data()), 0u);
+
+    ASSERT_EQ(CacheFilterCreate(&filter, store, session, engineInstance()), kCacheFilterOk);
+    EXPECT_NE(CacheAddEntry(store, a.data()), 0u);
 }
 
 // Restoring records without the transport.
