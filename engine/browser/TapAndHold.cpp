@@ -5,7 +5,7 @@
 
 #include "core/services/OwnerDrawnCombo.h"
 #include "engine/browser/EngineModule.h"
-#include "engine/browser/HitInformation.h"
+#include "engine/browser/HitTest.h"
 #include "engine/browser/LocalizedResourceId.h"
 #include "engine/browser/WidgetInstance.h"
 #include "engine/browser/WidgetNavigation.h"
@@ -47,7 +47,7 @@ TapAndHold* hitAt(HWND window, WidgetInstance* instance, POINT point) {
     }
     HitInformation hit;
     RECT rect{};
-    if (services.hitInformation(&instance->loader, &hit, &rect) != 0) {
+    if (services.hitInformation(&instance->loader, bitmapPoint, &hit, &rect) != 0) {
         return nullptr;
     }
     auto* record = new (std::nothrow) TapAndHold;

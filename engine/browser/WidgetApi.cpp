@@ -288,3 +288,8 @@ extern "C" int32_t zorbWidGetDocument(WidgetInstance* widget, LoaderSink** loade
     (*loader)->table->addRef(*loader);
     return kOk;
 }
+
+extern "C" int32_t zorbWidFindInPage(WidgetInstance* widget, FindMatchRect* rect, const char* text,
+                                     const void* /*reserved*/, FindState** state) {
+    return WidgetFindInPage(hasLiveWindow(widget) ? widget : nullptr, rect, text, state);
+}

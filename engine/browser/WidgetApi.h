@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "engine/browser/FindInPage.h"
 #include "engine/browser/Loader.h"
 #include "engine/browser/WidgetEvent.h"
 #include "engine/browser/WidgetInstance.h"
@@ -99,6 +100,10 @@ int32_t zorbWidSetParameters(qvr::WidgetInstance* widget, qvr::ZorbWidParameters
 int32_t zorbWidGetStatus(qvr::WidgetInstance* widget, qvr::ZorbWidStatus* status, char16_t* title,
                          uint16_t titleCapacity, char16_t* url, uint16_t urlCapacity);
 int32_t zorbWidGetDocument(qvr::WidgetInstance* widget, qvr::LoaderSink** loader);
+// Find in page (WidgetFindInPage); `reserved` is not read. A widget whose
+// window is gone counts as missing: the search state is freed.
+int32_t zorbWidFindInPage(qvr::WidgetInstance* widget, qvr::FindMatchRect* rect, const char* text,
+                          const void* reserved, qvr::FindState** state);
 
 int32_t zorbHstNext(qvr::WidgetInstance* widget);
 int32_t zorbHstPrevious(qvr::WidgetInstance* widget);

@@ -4,6 +4,7 @@
 #include "engine/browser/DeviceLayout.h"
 #include "engine/browser/EngineModule.h"
 #include "engine/browser/EngineSchemeFactory.h"
+#include "engine/browser/HitTest.h"
 #include "engine/browser/HostCallbacks.h"
 #include "engine/browser/NavigationDispatch.h"
 #include "engine/browser/OwnSitePage.h"
@@ -34,6 +35,8 @@ WidgetServices WidgetLifecycle::services() {
     services.scrollTo = ScrollWidgetTo;
     services.releaseSession = releaseSession;
     services.destroyCacheFilter = CacheFilterDestroyFetcher;
+    services.hitTest = HitTest;
+    services.hitInformation = GetHitInformation;
     return services;
 }
 

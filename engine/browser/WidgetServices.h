@@ -52,13 +52,12 @@ struct WidgetServices {
     // A command (notification code 0) from a form control: its id, the point
     // in the control and the element record the control stands for.
     int32_t (*formCommand)(void* formState, UINT controlId, POINT point, uint8_t* element) = nullptr;
-    // Hit-tests the current document at a point in window coordinates (the
-    // hit path is left in the loader): 0 when something was hit. The caller
-    // holds the loader lock.
+    // Hit-tests the current document at a point in window coordinates,
+    // leaving the hit path in the loader: 0 when something was hit.
     int32_t (*hitTest)(Loader* loader, POINT point, POINT scroll, POINT origin, POINT* bitmapPoint) = nullptr;
     // What the last hit test found and the rectangle of the element hit, in
-    // page coordinates; 0 on success. The caller holds the loader lock.
-    int32_t (*hitInformation)(Loader* loader, HitInformation* hit, RECT* rect) = nullptr;
+    // document coordinates; 0 on success.
+    int32_t (*hitInformation)(Loader* loader, POINT bitmapPoint, HitInformation* hit, RECT* rect) = nullptr;
 };
 
 }  // namespace qvr

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "engine/browser/Document.h"
 #include "engine/browser/NavigationDispatch.h"
@@ -10,7 +12,10 @@
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/bxti.h"
 #include "platform/fs/File.h"
+#include "platform/ui/Painting.h"
+#include "platform/ui/Window.h"
 #include "tests/engine/browser/WidgetFixture.h"
+#include "tools/proxy-sim/ProxySimulator.h"
 
 using namespace qvr;
 using namespace qvr::test;
@@ -273,6 +278,74 @@ TEST_F(WidgetApiTest, CacheExportsWorkOnTheWidgetsStore) {
     EXPECT_EQ(zorbCchFlush(widget), 0);
     ASSERT_EQ(zorbCchGetStatus(widget, values), 0);
     EXPECT_EQ(values[1], page.size());
+}
+
+TEST_F(WidgetApiTest, TapOnALinkOfThePageFollowsItAndFindInPageFindsText) {
+    Node linked = run(10, 40, 100, 60, "Go to bee");
+    linked.children.push_back(Node{8, 0, {}, {}, {textNode(129, "wtest:b")}});
+    server.pages["wtest:links"] = testPage("wtest:links", "Links", 240, 300, {linked});
+    open("wtest:links");
+
+    FindState* state = nullptr;
+    FindMatchRect match{};
+    ASSERT_EQ(zorbWidFindInPage(widget, &match, "bee", nullptr, &state), 0);
+    EXPECT_GT(match.left, 10);
+    EXPECT_EQ(zorbWidFindInPage(widget, &match, nullptr, nullptr, &state), -1);
+    EXPECT_EQ(zorbWidFindInPage(nullptr, nullptr, nullptr, nullptr, &state), 0);
+    EXPECT_EQ(state, nullptr);
+
+    plat::ui::sendMessage(window, WM_LBUTTONDOWN, 1, pointToLParam(20, 50));
+    plat::ui::sendMessage(window, WM_LBUTTONUP, 0, pointToLParam(20, 50));
+    pump();
+    EXPECT_EQ(currentUrl(), "wtest:b");
+    EXPECT_EQ(server.starts.back().params.tapOrigin, kTapOriginPage);
+    EXPECT_EQ(server.starts.back().params.newHistory, 1);
+}
+
+TEST_F(WidgetApiTest, PageFromTheProxyIsShownAndPainted) {
+    proxysim::ProxySimulator proxy;
+    proxy.addUser("guest", "mobra");
+    const char* url = "http://www.example.com/widget";
+    proxy.addPage(url, testPage(url, "From the proxy", 240, 600, {run(10, 20, 120, 40, "Proxy text")}));
+    ASSERT_TRUE(proxy.start());
+
+    ZorbWidParameters parameters;
+    parameters.tunnel = 1;
+    parameters.plainPassword = 1;
+    parameters.firstPort = proxy.port();
+    parameters.secondPort = proxy.port();
+    parameters.timeout = 10;
+    std::strcpy(parameters.firstHost, "127.0.0.1");
+    std::strcpy(parameters.secondHost, "127.0.0.1");
+    std::strcpy(parameters.userName, "guest");
+    std::strcpy(parameters.password, "mobra");
+    ASSERT_EQ(zorbWidSetParameters(widget, &parameters), 0);
+
+    ASSERT_EQ(zorbWidGetURL(widget, url, 0), 0);
+    // The reply arrives on the transport's thread; the window shows it when
+    // it handles the loader's message.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (currentUrl().empty() && std::chrono::steady_clock::now() < deadline) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pump();
+    ASSERT_EQ(currentUrl(), url);
+    EXPECT_STREQ(status().title, "From the proxy");
+    SCROLLINFO vertical;
+    vertical.fMask = SIF_ALL;
+    plat::ui::getScrollInfo(window, SB_VERT, &vertical);
+    EXPECT_EQ(vertical.nMax, 599);
+    size_t texts = 0;
+    for (const std::string& call : plat::ui::recordRepaint()) {
+        texts += call.rfind("drawText", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(texts, 1u);
+    EXPECT_FALSE(proxy.requests().empty());
+    EXPECT_TRUE(plat::ui::saveScreenshot(device.path() / "widget_from_proxy.png"));
+
+    zorbWidCancelRequest(widget, 1);
+    proxy.stop();
 }
 
 }  // namespace

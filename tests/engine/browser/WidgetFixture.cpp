@@ -191,9 +191,12 @@ std::vector<int32_t> WidgetTest::eventCodes() const {
     return codes;
 }
 
-int32_t WidgetTest::eventProc(int32_t event, const WidgetEventData* data, uint32_t* /*answer*/) {
+int32_t WidgetTest::eventProc(int32_t event, const WidgetEventData* data, uint32_t* answer) {
     if (!active) {
         return 0;
+    }
+    if (event == kEventConnectionNeeded && answer) {
+        *answer = 1;  // the connection is up
     }
     SeenWidgetEvent seen;
     seen.event = event;
@@ -206,6 +209,7 @@ int32_t WidgetTest::eventProc(int32_t event, const WidgetEventData* data, uint32
             seen.title = reinterpret_cast<const char*>(data->words[2]);
         }
     }
+    std::lock_guard guard(active->eventsLock);  // the transport's events come on its thread
     active->events.push_back(seen);
     return 1;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ protected:
     HWND host = nullptr;
     HWND window = nullptr;
     WidgetInstance* widget = nullptr;
+    std::mutex eventsLock;
     std::vector<SeenWidgetEvent> events;
 };
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine/browser/Document.h"
-#include "engine/browser/HitInformation.h"
+#include "engine/browser/HitTest.h"
 #include "engine/browser/TapAndHold.h"
 #include "engine/browser/WidgetScrolling.h"
 #include "engine/browser/WidgetWindow.h"
@@ -100,7 +100,7 @@ int32_t fakeHitTest(Loader*, POINT point, POINT scroll, POINT origin, POINT* bit
     return 0;
 }
 
-int32_t fakeHitInformation(Loader*, HitInformation* hit, RECT* rect) {
+int32_t fakeHitInformation(Loader*, POINT, HitInformation* hit, RECT* rect) {
     *hit = g_hit.hit;
     *rect = g_hit.rect;
     return 0;
