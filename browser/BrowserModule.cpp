@@ -1,6 +1,7 @@
 #include "browser/BrowserModule.h"
 
 #include "browser/BrowserStrings.h"
+#include "browser/SettingsResources.h"
 
 namespace qvrweb {
 
@@ -57,6 +58,7 @@ plat::ui::ResourceModule& browserModule() {
                 {IDS_SYSTEM_PATH_NOT_FOUND + texts.offset, texts.pathNotFound},
             });
         }
+        AddSettingsResources(*made);
         plat::ui::ResourceModule::add(*made);
         return made;
     }();

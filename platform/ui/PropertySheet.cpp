@@ -146,6 +146,10 @@ BOOL sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
             endDialog(sheet, 0);
             return TRUE;
         }
+        if (state->current >= 0 && state->pages[static_cast<size_t>(state->current)]) {
+            sendMessage(state->pages[static_cast<size_t>(state->current)], WM_COMMAND, wParam, lParam);
+            return TRUE;
+        }
         return FALSE;
     case PSM_SETCURSEL:
         if (state && wParam < state->pages.size()) {

@@ -3,7 +3,8 @@
 // dialog made from its template when first shown. OK (the caption's "ok",
 // command IDOK) asks the current page to give up (PSN_KILLACTIVE) and every
 // page made to apply (PSN_APPLY); a page answering PSNRET_INVALID keeps the
-// sheet open on it. Cancel tells the pages PSN_RESET.
+// sheet open on it. Cancel tells the pages PSN_RESET. Other commands that
+// reach the sheet (from its menu bar) go on to the current page.
 
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct PROPSHEETPAGE {
 
 using PFNPROPSHEETCALLBACK = int (*)(HWND sheet, UINT message, LPARAM lParam);
 inline constexpr UINT PSCB_INITIALIZED = 1;
+// The shell asks a sheet's callback for the sheet version it was made for.
+inline constexpr UINT PSCB_GETVERSION = 0x80000001;
 
 struct PROPSHEETHEADER {
     DWORD dwFlags = 0;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +27,29 @@ namespace {
 
 constexpr DWORD kNoRecord = static_cast<DWORD>(CQVRDatabase::kNoRecord);
 constexpr DWORD kNotApplicable = static_cast<DWORD>(CQVRDatabase::kNotApplicable);
+
+// Runs `body` in a child process whose store can no longer grow: past this
+// point every write to the object store fails as on a full device. The child
+// reports through its exit code (0 = every expectation held).
+int exitCodeWithoutRoomToGrow(const std::filesystem::path& root, const std::function<int(bool)>& body) {
+    pid_t child = fork();
+    if (child == 0) {
+        auto stopGrowing = [&] {
+            struct stat st {};
+            std::filesystem::path wal = root / "system" / "objectstore.db-wal";
+            rlim_t size = stat(wal.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<rlim_t>(st.st_size) : 1;
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{size, RLIM_INFINITY};
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        };
+        _exit(body(false) == 0 && stopGrowing() ? body(true) : 90);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
 
 class CQVRDatabaseTest : public DeviceTest {
 protected:
@@ -137,6 +165,59 @@ TEST_F(CQVRDatabaseTest, CreateReportsAFailureOtherThanAlreadyExisting) {
     EXPECT_FALSE(db.CreateDB(ELEM_ALL, 1));
     EXPECT_NE(g_dwLastError, 0u);
     EXPECT_NE(g_dwLastError, static_cast<DWORD>(plat::kErrDupName));
+}
+
+TEST_F(CQVRDatabaseTest, CreateReportsAnEarlierFailureEvenWhenTheLastOneAlreadyExisted) {
+    // The last database of the creation order exists; the others cannot be written.
+    int code = exitCodeWithoutRoomToGrow(device.path(), [&](bool full) {
+        if (!full) {
+            return db.CreateDB(ELEM_DISABLE, 1) ? 0 : 1;
+        }
+        if (db.CreateDB(ELEM_ALL, 1)) {
+            return 2;
+        }
+        return g_dwLastError == static_cast<DWORD>(plat::kErrDupName) ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(CQVRDatabaseTest, AValueFormAddThatCannotStoreShowsItsBoxAndKeepsTheOldRecord) {
+    struct Case {
+        std::function<BOOL(CQVRDatabase&)> add;
+        const char16_t* box;
+    };
+    const Case cases[] = {
+        {[](CQVRDatabase& d) { return d.AddApp(makeApp(1, u"Browser")); },
+         u"Failed to add record while adding to APP-Database"},
+        {[](CQVRDatabase& d) { return d.AddAccess(makeAccess(1, u"Everyone", 0x10)); },
+         u"Failed to add record while adding to ACCESS-Database"},
+        {[](CQVRDatabase& d) { return d.AddDisable(makeDisable(1, 2)); },
+         u"Failed to add record while adding to DISABLE-Database"},
+    };
+    int code = exitCodeWithoutRoomToGrow(device.path(), [&](bool full) {
+        if (!full) {
+            bool ok = db.CreateDB(ELEM_ALL, 1) && db.AddApp(makeApp(1, u"Mail")) &&
+                      db.AddAccess(makeAccess(1, u"Staff", 1)) && db.AddDisable(makeDisable(1, 1));
+            return ok ? 0 : 1;
+        }
+        int failures = 0;
+        for (const Case& c : cases) {
+            boxes.clear();
+            if (c.add(db) != FALSE || boxes != std::vector<std::u16string>{c.box}) {
+                ++failures;
+            }
+        }
+        return failures;
+    });
+    ASSERT_EQ(code, 0);
+    // Nothing of what was there before is lost.
+    APP app;
+    ASSERT_TRUE(db.GetApp(&app, 0, FALSE));
+    EXPECT_EQ(textOf(app.title), u"Mail");
+    ACCESS access;
+    ASSERT_TRUE(db.GetAccess(&access, 0, FALSE));
+    EXPECT_EQ(textOf(access.name), u"Staff");
+    EXPECT_EQ(db.GetRecordCount(ELEM_DISABLE), 1u);
 }
 
 TEST_F(CQVRDatabaseTest, RecordNumbersFollowTheSortKey) {
@@ -391,6 +472,24 @@ TEST_F(CQVRDatabaseTest, OverridesAreFoundByProviderAndKindAmongAllOfTheProvider
     ASSERT_TRUE(db.DeleteOverride(static_cast<DWORD>(db.FindOverride(10, kOverrideGprs))));
     EXPECT_EQ(db.FindOverride(10, kOverrideGprs), CQVRDatabase::kNoRecord);
     EXPECT_FALSE(db.DeleteOverride(10));
+}
+
+TEST_F(CQVRDatabaseTest, AnUnreadableOverrideIsSkippedNeverReturned) {
+    ASSERT_TRUE(db.CreateDB(ELEM_OVERRIDE, 0));
+    auto handle = plat::PropertyDatabase::open(u"QVR_OVERRIDE_DB");
+    ASSERT_TRUE(handle);
+    // Only the provider id: the connection kind and the rest are missing.
+    ASSERT_NE(handle->write(0, {plat::Property::ofU32(801, 10)}), 0u);
+    handle.reset();
+    EXPECT_EQ(db.FindOverride(10, kOverrideDialUp), CQVRDatabase::kNoRecord);
+    EXPECT_EQ(db.FindOverride(10, 0), CQVRDatabase::kNoRecord);
+
+    ASSERT_TRUE(db.AddOverride(makeOverride(10, kOverrideGprs, "behind")));
+    LONG i = db.FindOverride(10, kOverrideGprs);
+    ASSERT_NE(i, CQVRDatabase::kNoRecord);
+    OVERRIDE o;
+    ASSERT_TRUE(db.GetOverride(&o, i, TRUE));
+    EXPECT_EQ(textOf(o.apn), u"behind");
 }
 
 TEST_F(CQVRDatabaseTest, ProvidersAndCountriesAreFoundFromTheImsi) {

@@ -22,6 +22,7 @@ struct Seen {
     LRESULT refuseTabChange = FALSE;
 };
 Seen* g_seen = nullptr;
+HMENU g_menu = nullptr;
 
 LRESULT hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_seen && message == WM_NOTIFY) {
@@ -231,6 +232,43 @@ click 1
     EXPECT_EQ(propertySheet(header), 1);
     EXPECT_TRUE(automation.succeeded()) << automation.failure();
     EXPECT_EQ(std::count(seen.notifications.begin(), seen.notifications.end(), PSN_APPLY), 3);
+}
+
+// A sheet's menu bar sends its commands to the sheet, which passes them on
+// to the page that is shown.
+BOOL commandPageProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && g_seen) {
+        g_seen->commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int menuBarCallback(HWND sheet, UINT message, LPARAM) {
+    if (message == PSCB_INITIALIZED) {
+        HMENU menu = createMenu();
+        HMENU edit = createPopupMenu();
+        appendMenu(edit, MF_STRING, 2566, u"Select All");
+        appendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), u"Edit");
+        createMenuBar(sheet, menu);
+        g_menu = menu;
+    }
+    return 0;
+}
+
+TEST_F(CommonControlsTest, PropertySheetPassesMenuCommandsToTheShownPage) {
+    DialogTemplate first{3076, u"Custom", WS_POPUP, 0, 0, 0, 0, {}};
+    DialogTemplate second{3075, u"Advanced", WS_POPUP, 0, 0, 0, 0, {}};
+    PROPSHEETHEADER header;
+    header.pszCaption = u"Settings";
+    header.pfnCallback = menuBarCallback;
+    header.pages = {PROPSHEETPAGE{&first, 0, nullptr, pageProc, 0, nullptr},
+                    PROPSHEETPAGE{&second, 0, nullptr, commandPageProc, 0, nullptr}};
+    Automation automation(parse("expect-dialog Settings\nmenu 2566\nselect 0x3020 1\nmenu 2566\nclick 1\n"));
+    EXPECT_EQ(propertySheet(header), 1);
+    EXPECT_TRUE(automation.succeeded()) << automation.failure();
+    EXPECT_EQ(seen.commands, (std::vector<int>{2566}));  // only the second page counts
+    destroyMenu(g_menu);
 }
 
 }  // namespace

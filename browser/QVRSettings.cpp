@@ -1,0 +1,10 @@
+#include "browser/QVRSettings.h"
+
+namespace qvrweb {
+
+QVRSettings& programSettings() {
+    static QVRSettings settings;
+    return settings;
+}
+
+}  // namespace qvrweb
