@@ -1,0 +1,357 @@
+#include "browser/OfflineStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "browser/OfflineRecordFields.h"
+#include "browser/OfflineReplyImport.h"
+#include "engine/browser/PageRecord.h"
+#include "engine/browser/StoreRecordSet.h"
+#include "platform/fs/File.h"
+#include "tests/engine/browser/StoragePages.h"
+#include "tests/support/DeviceFixture.h"
+
+namespace qvrweb {
+namespace {
+
+using qvr::test::Bytes;
+using qvr::test::storagePage;
+
+Bytes rec(uint8_t kind, const Bytes& body) {
+    Bytes r = {kind, 0, uint8_t((body.size() + 4) >> 8), uint8_t(body.size() + 4)};
+    r.insert(r.end(), body.begin(), body.end());
+    return r;
+}
+Bytes be16(std::initializer_list<uint16_t> values) {
+    Bytes out;
+    for (uint16_t v : values) {
+        out.push_back(uint8_t(v >> 8));
+        out.push_back(uint8_t(v));
+    }
+    return out;
+}
+Bytes replyStart(uint16_t count, uint16_t id) { return rec(kOfflineKindReplyStart, be16({count, 0, id})); }
+Bytes pageFileStart(const std::string& name) {
+    Bytes body = {0, 0, 0, 0};
+    body.insert(body.end(), name.begin(), name.end());
+    body.push_back(0);
+    return rec(kOfflineKindPageFile, body);
+}
+Bytes statusList(uint16_t first, uint16_t second, std::initializer_list<uint16_t> ids) {
+    Bytes body = be16({first, second});
+    Bytes list = be16(ids);
+    body.insert(body.end(), list.begin(), list.end());
+    return rec(kOfflineKindStatusList, body);
+}
+Bytes package(const char type[4], const std::vector<Bytes>& embedded) {
+    Bytes header(78, 0);
+    std::memcpy(header.data() + 60, type, 4);
+    Bytes body(8, 0);
+    Bytes first = rec(129, header);
+    body.insert(body.end(), first.begin(), first.end());
+    for (const Bytes& e : embedded) {
+        Bytes child = {0, 0, 0, 0};
+        child.insert(child.end(), e.begin(), e.end());
+        child = rec(130, child);
+        body.insert(body.end(), child.begin(), child.end());
+    }
+    return rec(kOfflineKindPackage, body);
+}
+
+// A loader sink whose current document is a set of pages.
+struct PageSink {
+    qvr::LoaderSink sink{&kTable, nullptr};
+    qvr::StoreRecordSet* records = qvr::StoreRecordSet::Create();
+    const char* title = "Start page";
+
+    ~PageSink() { records->Release(); }
+    void add(const Bytes& page) { records->Append(page.data(), static_cast<uint32_t>(page.size())); }
+
+    static PageSink* of(qvr::LoaderSink* s) { return reinterpret_cast<PageSink*>(s); }
+    static int32_t recordSet(qvr::LoaderSink* s, qvr::RecordSet** out) {
+        *out = of(s)->records;
+        return 0;
+    }
+    static int32_t pageValue(qvr::LoaderSink* s, const char** text) {
+        *text = of(s)->title;
+        return 0;
+    }
+    static const qvr::LoaderSinkTable kTable;
+};
+const qvr::LoaderSinkTable PageSink::kTable = [] {
+    qvr::LoaderSinkTable t{};
+    t.getCurrentRecordSet = &PageSink::recordSet;
+    t.getPageValue = &PageSink::pageValue;
+    return t;
+}();
+
+class OfflineStoreTest : public velmora::test::DeviceTest {
+protected:
+    void SetUp() override { ASSERT_EQ(OfflineStoreOpen(&store, u"Velmora", nullptr, nullptr), kOfflineOk); }
+    void TearDown() override { OfflineStoreClose(&store); }
+
+    // Keeps a request and answers its id.
+    uint16_t addRequest(const char* url, qvr::LoaderSink* sink = nullptr, const OfflineCredentials* credentials = nullptr) {
+        const DWORD before = store->database->count();
+        EXPECT_EQ(OfflineStoreAddRequest(store, url, credentials, sink), kOfflineOk);
+        EXPECT_EQ(store->database->count(), before + 1);
+        const std::vector<uint16_t> wanted = {kOfflinePropId, kOfflinePropUrl};
+        for (DWORD i = 0; i < store->database->count(); ++i) {
+            if (!store->database->seek(plat::SeekType::Beginning, i)) {
+                break;
+            }
+            auto props = store->database->read(&wanted);
+            if (props && !(*props)[1].missing && std::string(reinterpret_cast<const char*>((*props)[1].blob.data())) == url) {
+                return static_cast<uint16_t>((*props)[0].integer);
+            }
+        }
+        ADD_FAILURE() << "no entry for " << url;
+        return 0;
+    }
+    uint8_t stateOf(uint16_t id) {
+        plat::ObjectId entry = 0;
+        EXPECT_EQ(OfflineStoreFind(store, id, &entry), kOfflineOk);
+        OfflineEntry e;
+        e.mask = kOfflineMaskState;
+        EXPECT_EQ(OfflineStoreRead(store, entry, &e), kOfflineOk);
+        return e.state;
+    }
+    void importAll(const std::vector<Bytes>& records, std::u16string folder = u"\\My Documents") {
+        OfflineReplyImport import(store, folder);
+        for (const Bytes& r : records) {
+            if (!import.processTopLevel(r.data(), r.size())) {
+                break;
+            }
+        }
+    }
+    int32_t bodyRefs(const Bytes& page) {
+        // Releases until the body is gone: the count the body had.
+        uint32_t key = 0;
+        if (qvr::StoreFind(store->contentStore, qvr::RecordUrl(page.data()), &key) != qvr::kStoreOk) {
+            return 0;
+        }
+        int32_t refs = 0;
+        while (true) {
+            qvr::StoreRecordSet* set = nullptr;
+            if (qvr::StoreRead(store->contentStore, key, qvr::PageContentKind(page.data()), &set) != qvr::kStoreOk) {
+                return refs;
+            }
+            set->Release();
+            qvr::StoreReleaseBody(store->contentStore, key, qvr::PageContentKind(page.data()));
+            ++refs;
+        }
+    }
+
+    OfflineStore* store = nullptr;
+};
+
+TEST_F(OfflineStoreTest, KeptRequestReadsBackWithCredentialsTitleAndPage) {
+    PageSink sink;
+    const Bytes page = storagePage("http://site.example/form", 60);
+    sink.add(page);
+    const OfflineCredentials credentials{"anna", "s3cret"};
+    const uint16_t id = addRequest("http://site.example/next", &sink.sink, &credentials);
+    ASSERT_NE(id, 0);
+
+    plat::ObjectId entry = 0;
+    ASSERT_EQ(OfflineStoreFind(store, id, &entry), kOfflineOk);
+    OfflineEntry e;
+    e.mask = kOfflineMaskId | kOfflineMaskState | kOfflineMaskTitle | kOfflineMaskUrl | kOfflineMaskCredentials |
+             kOfflineMaskRequest | kOfflineMaskReply | kOfflineMaskFormState;
+    ASSERT_EQ(OfflineStoreRead(store, entry, &e), kOfflineOk);
+    EXPECT_EQ(e.mask & (kOfflineMaskReply | kOfflineMaskFormState), 0u);  // never stored
+    EXPECT_EQ(e.id, id);
+    EXPECT_EQ(e.state, kOfflineRequestStored);
+    EXPECT_EQ(e.title, u"Start page");
+    EXPECT_EQ(e.credentials.user, "anna");
+    EXPECT_EQ(e.credentials.password, "s3cret");
+    ASSERT_NE(e.requestRecords, nullptr);
+    ASSERT_EQ(e.requestRecords->GetCount(), 1);
+    EXPECT_EQ(Bytes(e.requestRecords->GetRecord(0), e.requestRecords->GetRecord(0) + page.size()), page);
+}
+
+TEST_F(OfflineStoreTest, UnknownIdIsNotFoundAndIdsAreUnique) {
+    plat::ObjectId entry = 0;
+    EXPECT_EQ(OfflineStoreFind(store, 77, &entry), kOfflineNotFound);
+    const uint16_t a = addRequest("http://a.example/");
+    const uint16_t b = addRequest("http://b.example/");
+    EXPECT_NE(a, 0);
+    EXPECT_NE(b, 0);
+    EXPECT_NE(a, b);
+}
+
+TEST_F(OfflineStoreTest, SamePageKeptByTwoRequestsIsHeldOnceWithTwoReferences) {
+    PageSink sink;
+    const Bytes page = storagePage("http://site.example/shared", 60);
+    sink.add(page);
+    addRequest("http://one.example/", &sink.sink);
+    addRequest("http://two.example/", &sink.sink);
+    qvr::StoreInfo info;
+    ASSERT_EQ(qvr::StoreGetInfo(store->contentStore, &info), qvr::kStoreOk);
+    EXPECT_EQ(info.recordCount, 1u);
+    EXPECT_EQ(bodyRefs(page), 2);
+}
+
+TEST_F(OfflineStoreTest, StatusListMarksFirstAndSecondPart) {
+    const uint16_t a = addRequest("http://a.example/");
+    const uint16_t b = addRequest("http://b.example/");
+    const uint16_t c = addRequest("http://c.example/");
+    importAll({statusList(2, 1, {a, b, c, 999})});  // a fourth id beyond A + B is not read
+    EXPECT_EQ(stateOf(a), kOfflineListedFirst | kOfflineStatusListed);
+    EXPECT_EQ(stateOf(b), kOfflineListedFirst | kOfflineStatusListed);
+    EXPECT_EQ(stateOf(c), kOfflineReplyError | kOfflineStatusListed);
+}
+
+TEST_F(OfflineStoreTest, StatusListLongerThanItsRecordChangesNothing) {
+    const uint16_t a = addRequest("http://a.example/");
+    importAll({statusList(2, 0, {a})});
+    EXPECT_EQ(stateOf(a), 0);
+}
+
+TEST_F(OfflineStoreTest, ReplyWithNoRecordsMarksTheRequestAsError) {
+    const uint16_t a = addRequest("http://a.example/");
+    importAll({replyStart(0, a), storagePage("http://a.example/", 60)});
+    EXPECT_EQ(stateOf(a), kOfflineReplyError);
+}
+
+TEST_F(OfflineStoreTest, ReplyFilesItsAnnouncedRecordsAndDropsTheRest) {
+    const uint16_t a = addRequest("http://a.example/");
+    const Bytes first = storagePage("http://a.example/", 60);
+    const Bytes second = storagePage("http://a.example/img", 60, 9);
+    const Bytes third = storagePage("http://a.example/extra", 60);
+    importAll({replyStart(2, a), first, second, third});
+    EXPECT_EQ(stateOf(a), kOfflineReplyStored);
+
+    plat::ObjectId entry = 0;
+    ASSERT_EQ(OfflineStoreFind(store, a, &entry), kOfflineOk);
+    OfflineEntry e;
+    e.mask = kOfflineMaskReply;
+    ASSERT_EQ(OfflineStoreRead(store, entry, &e), kOfflineOk);
+    ASSERT_NE(e.replyRecords, nullptr);
+    ASSERT_EQ(e.replyRecords->GetCount(), 2);
+    EXPECT_EQ(qvr::RecordUrl(e.replyRecords->GetRecord(1)), std::string("http://a.example/img"));
+    uint32_t key = 0;
+    EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://a.example/extra", &key), qvr::kStoreNotFound);
+}
+
+TEST_F(OfflineStoreTest, SecondReplyReleasesTheBodiesOfTheFirst) {
+    const uint16_t a = addRequest("http://a.example/");
+    const Bytes old = storagePage("http://a.example/old", 60);
+    importAll({replyStart(1, a), old});
+    importAll({replyStart(0, a)});
+    EXPECT_EQ(stateOf(a), kOfflineReplyError);
+    uint32_t key = 0;
+    EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://a.example/old", &key), qvr::kStoreNotFound);
+}
+
+TEST_F(OfflineStoreTest, ReplyToUnknownRequestIsDroppedWithItsContent) {
+    const uint16_t a = addRequest("http://a.example/");
+    const uint16_t unknown = static_cast<uint16_t>(a + 1);
+    importAll({replyStart(1, unknown), storagePage("http://x.example/", 60)});
+    EXPECT_EQ(store->database->count(), 1u);
+    uint32_t key = 0;
+    EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://x.example/", &key), qvr::kStoreNotFound);
+}
+
+TEST_F(OfflineStoreTest, DamagedReplyListReadsAsNone) {
+    const uint16_t a = addRequest("http://a.example/");
+    plat::ObjectId entry = 0;
+    ASSERT_EQ(OfflineStoreFind(store, a, &entry), kOfflineOk);
+    // A count that promises more entries than the BLOB holds.
+    store->database->write(entry, {plat::Property::ofBlob(kOfflinePropReply, {9, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0})});
+    OfflineEntry e;
+    e.mask = kOfflineMaskReply;
+    ASSERT_EQ(OfflineStoreRead(store, entry, &e), kOfflineOk);
+    EXPECT_EQ(e.replyRecords, nullptr);
+    EXPECT_EQ(e.mask, 0u);
+}
+
+TEST(OfflineRecordList, CountMustMatchSize) {
+    struct Case {
+        Bytes blob;
+        bool valid;
+    } cases[] = {
+        {{}, false},
+        {{0, 0, 0, 0}, true},
+        {{1, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0}, true},
+        {{1, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0}, false},
+        {{2, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0}, false},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseOfflineRecordList(c.blob).has_value(), c.valid) << c.blob.size();
+    }
+}
+
+TEST(OfflinePageFilePath, NameIsCutSoThatTheFullNameFits) {
+    const std::u16string folder = u"\\My Documents";
+    const auto plain = OfflineReplyImport::PageFilePath(folder, "news");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, u"\\My Documents\\news.bxd");
+
+    const auto cut = OfflineReplyImport::PageFilePath(folder, std::string(400, 'n'));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), 259u);
+    EXPECT_EQ(cut->substr(cut->size() - 4), u".bxd");
+
+    EXPECT_TRUE(OfflineReplyImport::PageFilePath(std::u16string(254, u'f'), "x"));   // 254 + 1 + 4 = 259: empty name
+    EXPECT_FALSE(OfflineReplyImport::PageFilePath(std::u16string(255, u'f'), "x"));  // even the folder is too long
+    for (const char* name : {"..\\Windows\\x", "a/b", "..", "c:x", "a\x01"}) {
+        EXPECT_FALSE(OfflineReplyImport::PageFilePath(folder, name)) << name;
+    }
+}
+
+std::string hostFile(const velmora::test::TempDeviceRoot& device, const std::string& name) {
+    std::ifstream in(device.files() / "My Documents" / name, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("<missing>");
+}
+
+TEST_F(OfflineStoreTest, PageFileGetsItsRecordsPaddedWithZeros) {
+    plat::createDirectory(u"\\My Documents");
+    const Bytes page = storagePage("http://a.example/", 60, 7, 61);
+    importAll({pageFileStart("news"), page, pageFileStart("empty")});
+    Bytes expected = page;
+    expected.insert(expected.end(), 3, 0);
+    EXPECT_EQ(hostFile(device, "news.bxd"), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(hostFile(device, "empty.bxd"), "");
+}
+
+TEST_F(OfflineStoreTest, PackageRecordsAreImportedUntilAPackageOfAnotherType) {
+    plat::createDirectory(u"\\My Documents");
+    const Bytes page = storagePage("http://a.example/", 60, 7, 64);
+    importAll({package("OPkg", {pageFileStart("first"), page}), package("XPkg", {pageFileStart("second")}),
+               pageFileStart("third")});
+    EXPECT_EQ(hostFile(device, "first.bxd"), std::string(page.begin(), page.end()));
+    EXPECT_EQ(hostFile(device, "second.bxd"), "<missing>");
+    EXPECT_EQ(hostFile(device, "third.bxd"), "<missing>");
+}
+
+TEST_F(OfflineStoreTest, ContentAfterAnUnusablePageFileNameGoesNowhere) {
+    plat::createDirectory(u"\\My Documents");
+    const uint16_t a = addRequest("http://a.example/");
+    importAll({replyStart(1, a), pageFileStart("..\\evil"), storagePage("http://a.example/", 60)});
+    EXPECT_EQ(stateOf(a), kOfflineReplyStored);
+    uint32_t key = 0;
+    EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://a.example/", &key), qvr::kStoreNotFound);
+    EXPECT_EQ(hostFile(device, "..\\evil.bxd"), "<missing>");
+}
+
+TEST(OfflineStoreOpen, NeedsHandleAndName) {
+    velmora::test::TempDeviceRoot device;
+    OfflineStore* store = nullptr;
+    EXPECT_EQ(OfflineStoreOpen(nullptr, u"Velmora", nullptr, nullptr), kOfflineBadArgument);
+    EXPECT_EQ(OfflineStoreOpen(&store, u"", nullptr, nullptr), kOfflineBadArgument);
+    ASSERT_EQ(OfflineStoreOpen(&store, u"Velmora", u"\\offline.vol", nullptr), kOfflineOk);
+    EXPECT_NE(store->volume, 0u);
+    EXPECT_EQ(store->database->info().name, u"Velmora.Offline");
+    OfflineStoreClose(&store);
+    EXPECT_EQ(store, nullptr);
+}
+
+}  // namespace
+}  // namespace qvrweb
