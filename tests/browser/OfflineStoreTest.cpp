@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "browser/DefaultContentHandler.h"
 #include "browser/OfflineRecordFields.h"
 #include "browser/OfflineReplyImport.h"
+#include "engine/browser/ContentHandlerRegistry.h"
 #include "engine/browser/PageRecord.h"
 #include "engine/browser/StoreRecordSet.h"
 #include "platform/fs/File.h"
@@ -351,6 +353,31 @@ TEST(OfflineStoreOpen, NeedsHandleAndName) {
     EXPECT_EQ(store->database->info().name, u"Velmora.Offline");
     OfflineStoreClose(&store);
     EXPECT_EQ(store, nullptr);
+}
+
+}  // namespace
+}  // namespace qvrweb
+
+namespace qvrweb {
+namespace {
+
+TEST(DefaultContentHandler, SwallowsRepliesOfUnclaimedKinds) {
+    qvr::ContentHandlerRegistry registry;
+    ASSERT_EQ(registry.add(DefaultContentHandler::handler(), 0), 0);
+    for (uint32_t kind : {0u, 5u, 99u}) {
+        qvr::ContentStream* stream = nullptr;
+        ASSERT_EQ(registry.createStream(kind, &stream), 0) << kind;
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->table->getMode(stream), DefaultContentHandler::kStreamMode);
+        qvr::StoreRecordSet* records = qvr::StoreRecordSet::Create();
+        EXPECT_EQ(stream->table->start(stream, records, nullptr), 0);
+        records->Release();  // the stream keeps no reference
+        EXPECT_EQ(stream->table->notify(stream), 0);
+        EXPECT_EQ(stream->table->onEnd(stream), 0);
+        EXPECT_EQ(stream->table->addRef(stream), 2);
+        EXPECT_EQ(stream->table->release(stream), 1);
+        EXPECT_EQ(stream->table->release(stream), 0);
+    }
 }
 
 }  // namespace
