@@ -54,6 +54,9 @@ void addEnglishStrings(plat::ui::ResourceModule& module)
         {48, u"Authentication successfully completed."},
         {49, u"Connected."},
         {50, u"Disconnected."},
+        {kStringInboxFolder, u"Inbox"},
+        {kStringOutboxFolder, u"Outbox"},
+        {kStringSentFolder, u"Sent"},
         {78, u"Invalid modem type."},
         {82, u"A win32 error occured. ErrorCode = %d"},
         {kStringUnknownError, u"An unknown error occured. ErrorCode = %d"},
@@ -68,6 +71,26 @@ void addEnglishStrings(plat::ui::ResourceModule& module)
         {92, u"The account you are trying to add already exists."},
         {kStringBadAddress, u"DNS Values should be in the range of 1-255"},
         {115, u"Velmora cannot connect as the \"Tavo Phone\" is currently blocking the port."},
+    });
+}
+
+// The language copies of the mail client's folder names (string 75 is also
+// the caption of the mail client's window).
+void addFolderNameCopies(plat::ui::ResourceModule& module)
+{
+    module.addStrings({
+        {1000 + kStringInboxFolder, u"Posteingang"},
+        {1000 + kStringOutboxFolder, u"Postausgang"},
+        {1000 + kStringSentFolder, u"Gesendet"},
+        {2000 + kStringInboxFolder, u"Postainarrivo"},
+        {2000 + kStringOutboxFolder, u"Postainuscita"},
+        {2000 + kStringSentFolder, u"Postainviata"},
+        {3000 + kStringInboxFolder, u"Entrada"},
+        {3000 + kStringOutboxFolder, u"Salida"},
+        {3000 + kStringSentFolder, u"Enviado"},
+        {4000 + kStringInboxFolder, u"Boîte de réception"},
+        {4000 + kStringOutboxFolder, u"Boîte des e-mails sortants"},
+        {4000 + kStringSentFolder, u"Envoyé"},
     });
 }
 
@@ -138,6 +161,7 @@ plat::ui::ResourceModule& chooserResources()
     static plat::ui::ResourceModule* module = [] {
         auto* made = new plat::ui::ResourceModule(u"chooser");
         addEnglishStrings(*made);
+        addFolderNameCopies(*made);
         addDialogs(*made);
         made->addMenu(kMenuBarId, menuBar());
         plat::ui::ResourceModule::add(*made);

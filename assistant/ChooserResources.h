@@ -38,6 +38,11 @@ enum ChooserMenuCommand : UINT {
 // Strings named by the dialogs (English ids).
 inline constexpr UINT kStringUnknownError = 83;  // "... ErrorCode = %d", never mapped
 inline constexpr UINT kStringBadAddress = 110;
+// The mail client's folders of an account; the inbox name is also the
+// caption of the mail client's window.
+inline constexpr UINT kStringInboxFolder = 75;
+inline constexpr UINT kStringOutboxFolder = 76;
+inline constexpr UINT kStringSentFolder = 77;
 
 // The module, registered when first asked for.
 plat::ui::ResourceModule& chooserResources();

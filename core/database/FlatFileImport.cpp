@@ -62,6 +62,9 @@ struct Survey : FlatFileVisitor {
     }
     // The logo is written only for a logo record that names a file.
     bool writesLogo() const { return choice.corporate && logo && !logoRecordPath.empty(); }
+    // A corporate import replaces the administrator's lists and settings: only
+    // a corporate export, one that carries a user level, may do that.
+    bool isCorporateExport() const { return userLevel.has_value(); }
 
     ImportChoice choice;
     std::u16string logoRecordPath;
@@ -139,6 +142,10 @@ extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, in
     ParseResult checked = parseFlatFile(file, survey);
     if (checked != ParseResult::Complete) {
         GetLog()->LogPrintf(u"export file refused: %d", static_cast<int>(checked));
+        return 0;
+    }
+    if (survey.choice.corporate && !survey.isCorporateExport()) {
+        GetLog()->LogPrintf(u"export file refused: not a corporate export");
         return 0;
     }
 

@@ -5,6 +5,7 @@
 #include "core/connection/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/net/NameResolver.h"
+#include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/telephony/TelephonyConfig.h"
 #include "platform/ui/Window.h"
@@ -99,6 +100,19 @@ std::vector<int> ConnectionTest::shownDialogs() const
         }
     }
     return ids;
+}
+
+void ConnectionTest::writeOtherProgramsEntry()
+{
+    using plat::ras::RasPhoneBook;
+    plat::ras::RasEntry entry;
+    RasPhoneBook::getEntryProperties(u"", &entry);
+    entry.localPhoneNumber = u"0800999";
+    entry.deviceName = kModemLine;
+    ASSERT_EQ(RasPhoneBook::setEntryProperties(u"Office", entry), 0u);
+    plat::ras::RasDialParams params;
+    params.entryName = u"Office";
+    ASSERT_EQ(RasPhoneBook::setEntryDialParams(params, false), 0u);
 }
 
 void ConnectionTest::SetUp()

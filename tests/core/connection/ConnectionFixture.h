@@ -61,6 +61,8 @@ protected:
     void expectScript(const std::string& lines);
     // The dialogs the automation met so far.
     std::vector<int> shownDialogs() const;
+    // Another program's dial-up entry "Office" on the phone's modem.
+    void writeOtherProgramsEntry();
 
     std::string pendingScript_;
     std::unique_ptr<plat::ui::Automation> automation_;

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -70,26 +71,78 @@ protected:
         plat::net::redirectPort(80, proxy->port());
         plat::net::redirectPort(25, closed);
     }
+    // The device's plug-and-play card modem.
+    phonesim::PhoneProfile cardModem(phonesim::SimState sim = phonesim::SimState::PinNeeded)
+    {
+        phonesim::PhoneProfile profile;
+        profile.model = "EDS-000 GPRS card";
+        profile.compactReplies = true;
+        profile.sim = sim;
+        return profile;
+    }
+    static constexpr LONG kPnP = ('P' << 24) | ('n' << 16) | ('P' << 8) | 'M';
 };
 
-TEST_F(ConnectionRoad, ValidateConnectProbeAndDisconnect)
+// The whole road, from no entry to a hang-up, with a ready SIM on an
+// external phone and with the card modem's SIM asking for its PIN, either
+// while the entry is built or (after the card restarted) at the connect.
+struct Road {
+    const char* name;
+    bool cardModem;
+    bool pinWhileBuilding;
+    bool pinAtConnect;
+};
+
+class WholeRoad : public ConnectionRoad, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(WholeRoad, ValidateConnectProbeAndDisconnect)
 {
-    attachPhone({});
-    writeSelection(kCableConnType);
+    const Road& road = GetParam();
+    using phonesim::SimState;
+    if (road.cardModem)
+        attachPhone(cardModem(road.pinWhileBuilding ? SimState::PinNeeded : SimState::Ready), true);
+    else
+        attachPhone({});
+    writeSelection(road.cardModem ? kPnP : kCableConnType);
     listenOnPort80();
     DWORD status = 0;
     HRASCONN handle = 0;
     EXPECT_FALSE(QVRValidate2(&status, &handle));
     EXPECT_EQ(status, QVR_STATUS_NO_ENTRY);
 
+    if (road.pinWhileBuilding)
+        expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
     buildEntry();
     EXPECT_TRUE(QVRValidate2(&status, &handle));
     EXPECT_EQ(status, QVR_STATUS_DIAL);
 
+    if (road.pinAtConnect) {
+        // The card restarts with its SIM locked; nothing saved holds the PIN.
+        attachPhone(cardModem(SimState::PinNeeded), true);
+        expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
+    }
     ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
     EXPECT_EQ(status, QVR_STATUS_CONNECTED);
     EXPECT_NE(handle, 0u);
+    if (road.pinWhileBuilding || road.pinAtConnect) {
+        EXPECT_EQ(shownDialogs(), std::vector<int>({IDD_SIM_PIN}));
+        EXPECT_EQ(phone->profile().sim, SimState::Ready);
+    }
+
+    // The PIN is checked, then goes with the modem's initialisation; the
+    // context and the dial come last.
+    std::vector<std::string> expected;
+    if (road.pinWhileBuilding || road.pinAtConnect)
+        expected = {"AT+CPIN=\"1234\"", "at+cpin=\"1234\""};
+    expected.push_back("AT+cgdcont=1,\"IP\",\"web.example\"");
+    expected.push_back("ATD*99***1#");
     std::vector<std::string> lines = phone->commandLines();
+    auto next = lines.begin();
+    for (const std::string& line : expected) {
+        next = std::find(next, lines.end(), line);
+        ASSERT_NE(next, lines.end()) << line << " missing or out of order";
+        ++next;
+    }
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 2], "AT+cgdcont=1,\"IP\",\"web.example\"");
     EXPECT_EQ(lines.back(), "ATD*99***1#");
@@ -113,6 +166,12 @@ TEST_F(ConnectionRoad, ValidateConnectProbeAndDisconnect)
     EXPECT_FALSE(QVRDisconnect(handle, &status));
     EXPECT_EQ(status, QVR_STATUS_BAD_HANDLE);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sims, WholeRoad,
+                         ::testing::Values(Road {"ReadySimOnCable", false, false, false},
+                                           Road {"PinAskedWhileTheEntryIsBuilt", true, true, false},
+                                           Road {"PinAskedAtTheConnect", true, false, true}),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionRoad, DialFailuresEndWithDialFailed)
 {
@@ -179,15 +238,9 @@ TEST_F(ConnectionRoad, StoredProxyThatAnswersIsKept)
 TEST_F(ConnectionRoad, ForeignConnectionCountsAsUpButIsNeverHungUp)
 {
     attachPhone({});
-    // Another program's entry on the same modem.
-    plat::ras::RasEntry entry;
-    RasPhoneBook::getEntryProperties(u"", &entry);
-    entry.localPhoneNumber = u"0800999";
-    entry.deviceName = kModemLine;
-    ASSERT_EQ(RasPhoneBook::setEntryProperties(u"Office", entry), 0u);
+    writeOtherProgramsEntry();
     plat::ras::RasDialParams params;
     params.entryName = u"Office";
-    ASSERT_EQ(RasPhoneBook::setEntryDialParams(params, false), 0u);
     HRASCONN foreign = 0;
     ASSERT_EQ(RasDialer::dial(params, nullptr, &foreign), 0u);
 
@@ -242,18 +295,7 @@ TEST_F(ConnectionRoad, AutodetectFindsThePhoneAndProtocolBeforeTheDial)
 
 // The card modem with a PIN-locked SIM: the PIN is asked while the entry is
 // built, checked before the dial, and sent as an initialisation command.
-class CardModemRoad : public ConnectionRoad {
-protected:
-    phonesim::PhoneProfile cardModem(phonesim::SimState sim = phonesim::SimState::PinNeeded)
-    {
-        phonesim::PhoneProfile profile;
-        profile.model = "EDS-000 GPRS card";
-        profile.compactReplies = true;
-        profile.sim = sim;
-        return profile;
-    }
-    static constexpr LONG kPnP = ('P' << 24) | ('n' << 16) | ('P' << 8) | 'M';
-};
+class CardModemRoad : public ConnectionRoad {};
 
 TEST_F(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial)
 {

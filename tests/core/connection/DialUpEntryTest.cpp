@@ -7,6 +7,7 @@
 #include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/ras/RasPhoneBook.h"
+#include "platform/registry/RegistryDatabase.h"
 #include "platform/telephony/TapiTypes.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/core/database/RecordBuilders.h"
@@ -26,6 +27,26 @@ std::u16string dialModifierOf(const RasEntry& entry)
     std::memcpy(&cfg, entry.deviceInfo.data() + 24, sizeof cfg);
     return cfg.szDialModifier;
 }
+
+// A registry that refuses to delete keys of one name, as a damaged or
+// locked phone book does, for as long as the object lives.
+class KeyThatCannotBeDeleted {
+public:
+    explicit KeyThatCannotBeDeleted(const std::string& name)
+    {
+        std::string sql = "CREATE TRIGGER kept_key BEFORE DELETE ON reg_keys WHEN old.name = '" + name +
+                          "' BEGIN SELECT RAISE(ABORT, 'kept'); END";
+        auto session = plat::RegistryDatabase::session();
+        ok = session.db() && sqlite3_exec(session.db(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~KeyThatCannotBeDeleted()
+    {
+        auto session = plat::RegistryDatabase::session();
+        if (session.db())
+            sqlite3_exec(session.db(), "DROP TRIGGER IF EXISTS kept_key", nullptr, nullptr, nullptr);
+    }
+    bool ok = false;
+};
 
 }  // namespace
 
@@ -189,6 +210,38 @@ TEST_F(DialUpEntryTest, VpnEntryIsBuiltAndReplaced)
     ASSERT_EQ(RasPhoneBook::getEntryDialParams(u"QVRVPN", &params), 0u);
     EXPECT_EQ(params.userName, u"vpnuser");
     EXPECT_EQ(params.password, u"vpnpass");
+}
+
+TEST_F(DialUpEntryTest, VpnEntryThatCannotBeDeletedStopsWithOneError)
+{
+    attachPhone({});
+    VPN_CONFIG vpn {};
+    vpn.Active = 1;
+    plat::copyToField(vpn.VPNhost, 50, u"vpn.example");
+    ASSERT_TRUE(StoreVPNConfig(vpn));
+    RasEntry old;
+    old.localPhoneNumber = u"old.example";
+    ASSERT_EQ(RasPhoneBook::setEntryProperties(u"QVRVPN", old), 0u);
+    writeSelection(kCableConnType, 3);
+    KeyThatCannotBeDeleted kept("QVRVPN");
+    ASSERT_TRUE(kept.ok);
+
+    // Building the connection: the dial-up entry is made, the VPN entry's
+    // failure is shown once and changes nothing.
+    expectScript("expect-msgbox Error in RasDeleteEntry -> ok\n");
+    DWORD status = 99;
+    EXPECT_TRUE(AddConnection(&status, nullptr));
+    EXPECT_EQ(status, 0u);
+    RasEntry entry;
+    EXPECT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
+    ASSERT_EQ(RasPhoneBook::getEntryProperties(u"QVRVPN", &entry), 0u);
+    EXPECT_EQ(entry.localPhoneNumber, u"old.example");
+
+    // On its own the VPN entry reports the failure, again after one attempt.
+    expectScript("expect-msgbox Error in RasDeleteEntry -> ok\n");
+    EXPECT_FALSE(CreateQVRVPNEntry());
+    ASSERT_EQ(RasPhoneBook::getEntryProperties(u"QVRVPN", &entry), 0u);
+    EXPECT_EQ(entry.localPhoneNumber, u"old.example");
 }
 
 TEST(GetIPFromString, ReadsDottedText)

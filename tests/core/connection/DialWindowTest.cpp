@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -8,7 +10,10 @@
 #include "core/connection/DialUpEntry.h"
 #include "core/connection/Dialling.h"
 #include "core/connection/TerminalCover.h"
+#include "core/connection/TrayIcon.h"
 #include "platform/clock/DeviceClock.h"
+#include "platform/ras/RasConnectionTable.h"
+#include "platform/ras/RasDialer.h"
 #include "platform/shell/NotificationArea.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -48,6 +53,66 @@ bool pumpUntil(Pred pred)
     return pred();
 }
 
+// Another program's connection on the entry "Office", dialled by this process
+// or by a second process that keeps it up until it is released.
+class OtherProgramsConnection {
+public:
+    explicit OtherProgramsConnection(bool fromAnotherProcess)
+    {
+        plat::ras::RasDialParams params;
+        params.entryName = u"Office";
+        if (!fromAnotherProcess) {
+            if (plat::ras::RasDialer::dial(params, nullptr, &handle) != 0)
+                handle = 0;
+            return;
+        }
+        int up[2];
+        int release[2];
+        if (pipe(up) != 0 || pipe(release) != 0)
+            return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(up[0]);
+            close(release[1]);
+            HRASCONN dialled = 0;
+            if (plat::ras::RasDialer::dial(params, nullptr, &dialled) != 0)
+                dialled = 0;
+            (void)!write(up[1], &dialled, sizeof dialled);
+            char byte;
+            (void)!read(release[0], &byte, 1);
+            plat::ras::RasDialer::hangUp(dialled);
+            _exit(0);
+        }
+        close(up[1]);
+        close(release[0]);
+        release_ = release[1];
+        if (read(up[0], &handle, sizeof handle) != ssize_t(sizeof handle))
+            handle = 0;
+        close(up[0]);
+    }
+    ~OtherProgramsConnection()
+    {
+        if (child_ <= 0) {
+            if (handle)
+                plat::ras::RasDialer::hangUp(handle);
+            return;
+        }
+        close(release_);
+        waitpid(child_, nullptr, 0);
+    }
+    bool up() const
+    {
+        auto row = plat::ras::RasConnectionTable::find(handle);
+        return handle != 0 && row && row->state == plat::ras::RASCS_Connected && !row->hangUpRequested;
+    }
+
+    HRASCONN handle = 0;
+
+private:
+    pid_t child_ = 0;
+    int release_ = -1;
+};
+
 }  // namespace
 
 class DialWindow : public ConnectionTest {
@@ -60,6 +125,10 @@ protected:
         wc.lpfnWndProc = plainProcedure;
         wc.lpszClassName = u"VelmoraTestFrame";
         ui::registerClass(wc);
+        openWindow();
+    }
+    void openWindow()
+    {
         window = ui::createWindow(0, u"VelmoraTestFrame", u"Velmora", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
                                   nullptr, nullptr);
         ASSERT_NE(window, nullptr);
@@ -237,4 +306,54 @@ TEST_F(DialWindow, InitialisationTextGetsItsAtPrefixOnlyWhenMissing)
     // A port that cannot be opened ends the dial before it starts.
     EXPECT_NE(sendInitString(u"No such modem", u"AT", reply, 63), 0u);
     EXPECT_EQ(std::u16string(reply).rfind(u"Port:can't open port", 0), 0u);
+}
+
+// The suite may count another program's connection as up, but neither its
+// disconnect nor its icon ever hangs that connection up, whichever process
+// made it.
+TEST_F(DialWindow, OtherProgramsConnectionIsNeverHungUp)
+{
+    enum class Action { Disconnect, TapAndChooseDisconnect, CloseTheWindow };
+    attachPhone({});
+    writeSelection(kCableConnType);
+    buildEntry();
+    writeOtherProgramsEntry();
+    for (bool fromAnotherProcess : {false, true}) {
+        for (Action action : {Action::Disconnect, Action::TapAndChooseDisconnect, Action::CloseTheWindow}) {
+            SCOPED_TRACE(testing::Message() << "another process " << fromAnotherProcess << ", action " << int(action));
+            NotificationArea::reset();
+            if (!ui::isWindow(window))
+                openWindow();
+            OtherProgramsConnection other(fromAnotherProcess);
+            ASSERT_TRUE(other.up());
+            DWORD status = 0;
+            HRASCONN handle = 0;
+            EXPECT_TRUE(QVRValidate2(&status, &handle));
+            EXPECT_EQ(status, QVR_STATUS_UP);
+            EXPECT_EQ(handle, other.handle);
+            switch (action) {
+            case Action::Disconnect:
+                EXPECT_FALSE(QVRDisconnect(handle, &status));
+                EXPECT_EQ(status, QVR_STATUS_FAILURE);
+                break;
+            case Action::TapAndChooseDisconnect:
+                ASSERT_TRUE(AddTrayIcon(window));
+                expectScript("expect-dialog #1130\nclick 1\n");
+                ASSERT_TRUE(NotificationArea::tap(window, kIconId));
+                EXPECT_TRUE(pumpUntil([&] { return automation_->finished(); }));
+                ui::runUntilIdle();
+                EXPECT_EQ(NotificationArea::playedSounds(), std::vector<std::u16string>({u"RNBegin"}));
+                RemoveTrayIcon(window);
+                break;
+            case Action::CloseTheWindow:
+                ASSERT_TRUE(AddTrayIcon(window));
+                ui::sendMessage(window, WM_CLOSE, 0, 0);
+                EXPECT_EQ(NotificationArea::icons().size(), 1u);
+                RemoveTrayIcon(window);
+                break;
+            }
+            EXPECT_TRUE(other.up());
+            EXPECT_TRUE(phone->callActive());
+        }
+    }
 }

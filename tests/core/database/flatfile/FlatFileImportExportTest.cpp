@@ -232,6 +232,18 @@ TEST_F(FlatFileTest, OverridesNeedTheirFlagButProxyServersAlwaysCome) {
     EXPECT_EQ(db.GetRecordCount(ELEM_OVERRIDE), 3);
 }
 
+TEST_F(FlatFileTest, CorporateImportOfAPlainFileChangesNothing) {
+    fillCorporate();
+    SetUserLevel(2);
+    ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 0, 0), 1);
+    const std::string database = dumpConnectionDatabase();
+    const std::string settings = dumpImportedSettings();
+    EXPECT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), 1, 1), 0);
+    EXPECT_EQ(dumpConnectionDatabase(), database);
+    EXPECT_EQ(dumpImportedSettings(), settings);
+    EXPECT_EQ(GetUserLevel(), 2u);
+}
+
 TEST_F(FlatFileTest, AdministratorKeepsLevelThree) {
     fillCorporate();
     ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 0, 1, 1), 1);
@@ -266,6 +278,8 @@ TEST_F(FlatFileTest, LogoPathInTheFileNeverChoosesWhereAFileIsWritten) {
     ASSERT_TRUE(appendRecord(file, ELEM_APP, logo));
     appendSectionHeader(file, SECTION_APP_FILE, 3000);
     file.insert(file.end(), 3000, 0x42);
+    appendSectionHeader(file, SECTION_USER_LEVEL, 1);
+    file.insert(file.end(), {0, 0, 0, 2});
     appendSectionHeader(file, ELEM_PROTOCOL, 0);
     putDeviceFile(kExport, file);
 
