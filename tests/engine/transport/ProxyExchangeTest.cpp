@@ -41,6 +41,13 @@ struct Client {
     uint16_t sessionId = 0;
     uint16_t sessionFlags = 0x8;  // new session
     ~Client() { ce_handle_free(&key); }
+    // Starts over as a client the proxy has not seen.
+    void restart() {
+        ce_handle_free(&key);
+        key = RandomSessionKey();
+        sessionId = 0;
+        sessionFlags = 0x8;
+    }
 };
 
 struct Outcome {
@@ -48,6 +55,7 @@ struct Outcome {
     Bytes page;  // the reply segments' data, joined
     std::string shortText;
     int packets = 0;
+    uint8_t replyFlags = 0;  // the flags byte of the last full reply
 };
 
 int exchange(Client& c, const char* url, bool encrypt, Outcome* out) {
@@ -129,6 +137,7 @@ int exchange(Client& c, const char* url, bool encrypt, Outcome* out) {
             const uint8_t* h = parts.replyHeader->data;
             bool more = false;
             if (kind == kReplyFull) {
+                out->replyFlags = h[0];
                 c.sessionFlags = h[12] >> 4;
                 more = (h[4] & kControlMoreFollows) != 0;
                 c.sessionId = ReadBig16(h + 14);
@@ -173,6 +182,8 @@ int exchange(Client& c, const char* url, bool encrypt, Outcome* out) {
 class ProxyExchangeTest : public ::testing::Test {
 protected:
     void startProxy(proxysim::ProxyOptions options = {}) {
+        proxy.reset();
+        client.restart();
         proxy = std::make_unique<proxysim::ProxySimulator>(options);
         proxy->addUser("guest", "mobra");
         ASSERT_TRUE(proxy->loadPages(velmora::test::wireFixtureFolder()));
@@ -252,17 +263,28 @@ TEST_F(ProxyExchangeTest, RequestAsTheProxyReadsIt) {
                                 "Connection: KeepAlive\r\n\r\n");
 }
 
-TEST_F(ProxyExchangeTest, EncryptedAndCompressed) {
-    proxysim::ProxyOptions options;
-    options.compress = true;
-    startProxy(options);
-    exchangeKey();
-    Outcome o;
-    ASSERT_EQ(exchange(client, kBig, true, &o), 0);
-    EXPECT_EQ(o.page, fixture("big.rec"));
-    auto seen = proxy->requests();
-    EXPECT_TRUE(seen.back().decrypted);
-    EXPECT_TRUE(seen.back().digestChecked);
+TEST_F(ProxyExchangeTest, EncryptedOrCompressedReplies) {
+    struct Case {
+        const char* name;
+        bool encrypt;
+        bool compress;
+    };
+    for (const Case& c : {Case{"encrypted and compressed", true, true}, Case{"encrypted only", true, false},
+                          Case{"compressed only", false, true}}) {
+        SCOPED_TRACE(c.name);
+        proxysim::ProxyOptions options;
+        options.compress = c.compress;
+        startProxy(options);
+        exchangeKey();
+        Outcome o;
+        ASSERT_EQ(exchange(client, kBig, c.encrypt, &o), 0);
+        EXPECT_EQ(o.page, fixture("big.rec"));
+        EXPECT_EQ((o.replyFlags & kFlagEncrypted) != 0, c.encrypt);
+        EXPECT_EQ((o.replyFlags & kFlagCompressed) != 0, c.compress);
+        auto seen = proxy->requests();
+        EXPECT_EQ(seen.back().decrypted, c.encrypt);
+        EXPECT_TRUE(seen.back().digestChecked);
+    }
 }
 
 TEST_F(ProxyExchangeTest, WithoutTunnelOrKeyExchange) {
