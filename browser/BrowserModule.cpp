@@ -1,6 +1,7 @@
 #include "browser/BrowserModule.h"
 
 #include "browser/BrowserStrings.h"
+#include "browser/BuiltInPageResources.h"
 #include "browser/SettingsResources.h"
 
 namespace qvrweb {
@@ -59,6 +60,7 @@ plat::ui::ResourceModule& browserModule() {
             });
         }
         AddSettingsResources(*made);
+        AddBuiltInPageResources(*made);
         plat::ui::ResourceModule::add(*made);
         return made;
     }();

@@ -1,0 +1,47 @@
+#pragma once
+// The fetcher of the built-in pages, one object for the process, on the
+// thread that navigates. Start serves a request of the built-in schemes by its
+// kind:
+//   resource, HELP, SPLASH  the page record stored under the host's name (or
+//                           "HELP", "SPLASH") in the browser's module is
+//                           handed to the loader in a one-record set; 0.
+//   PREFS                   the query's values go into the settings record
+//                           and, when one was taken, to the navigating widget
+//                           (ApplySettings); no page is shown: -1.
+// Every failure answers -1 and reports nothing, and so does a request of any
+// other scheme, and so do the kinds whose user interface the browser's main
+// window shows (the Open sheet, the stored offline requests and the About box).
+//
+// Slots (Fetcher.h):
+//   0, 1  AddRef and Release answer 1; the object is never freed
+//   3     Cancel does nothing: everything happens inside Start
+//   4     ResolveUrl hands back the page's URL text it was given, length 0
+
+#include <cstdint>
+
+#include "engine/browser/Fetcher.h"
+#include "engine/browser/Loader.h"
+
+namespace qvrweb {
+
+class LocalRequest;
+
+class LocalPageFetcher {
+public:
+    static qvr::Fetcher* fetcher();
+
+private:
+    static int32_t addRef(qvr::Fetcher* fetcher);
+    static int32_t release(qvr::Fetcher* fetcher);
+    static int32_t start(qvr::Fetcher* fetcher, qvr::NavigationParams* params, qvr::LoaderSink* sink);
+    static int32_t cancel(qvr::Fetcher* fetcher);
+    static int32_t resolveUrl(qvr::Fetcher* fetcher, qvr::NavRequest* request, const char* pageUrl, char** text,
+                              int32_t* length);
+
+    static int32_t deliverResource(const LocalRequest& request, qvr::LoaderSink* sink);
+    static int32_t applyPrefs(const LocalRequest& request, qvr::LoaderSink* sink);
+
+    static const qvr::FetcherTable kTable;
+};
+
+}  // namespace qvrweb

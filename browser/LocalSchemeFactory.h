@@ -1,0 +1,50 @@
+#pragma once
+// The scheme factory of the built-in pages, one object for the process. It
+// serves "res", "puma" and "local" (one scheme under three names, sharing an
+// id) and "splash", "about" and "help", each under its own id. Its requests
+// are LocalRequests and every request gets the one LocalPageFetcher.
+// AddRef and Release answer 1; the object is never freed.
+
+#include <cstdint>
+
+#include "engine/browser/SchemeFactory.h"
+
+namespace qvrweb {
+
+class LocalSchemeFactory {
+public:
+    static qvr::SchemeFactory* factory();
+
+    // The ids the engine gave the schemes; 0 before they are registered.
+    static int32_t resSchemeId();  // also "puma" and "local"
+    static int32_t splashSchemeId();
+    static int32_t aboutSchemeId();
+    static int32_t helpSchemeId();
+    // True for a registered id of one of the six schemes.
+    static bool isLocalScheme(int32_t schemeId);
+
+    // Registers "res" with an id the engine assigns, then "puma" and "local"
+    // with that id, then "splash", "about" and "help" each with an id of its
+    // own, and keeps the ids. Once per process: later calls only report
+    // whether all are registered.
+    static bool registerSchemes();
+
+private:
+    static int32_t addRef(qvr::SchemeFactory* factory);
+    static int32_t release(qvr::SchemeFactory* factory);
+    // A LocalRequest with one reference in word 0 of the parameters; 0, or
+    // -1 and none (an empty URL gives none).
+    static int32_t createRequest(qvr::SchemeFactory* factory, const char* url, int32_t schemeId,
+                                 int32_t schemeLength, qvr::NavigationParams* params);
+    // The process's LocalPageFetcher; 0.
+    static int32_t createFetcher(qvr::SchemeFactory* factory, qvr::NavRequest* request, qvr::Fetcher** fetcher);
+
+    static const qvr::SchemeFactoryTable kTable;
+};
+
+// Registers the built-in page schemes with the engine (see
+// LocalSchemeFactory::registerSchemes). Done at start-up, before the "file"
+// and "snap" schemes and before the first navigation.
+bool RegisterLocalSchemes();
+
+}  // namespace qvrweb
