@@ -70,6 +70,7 @@ int CSimPinDlg::DoModal()
 {
     ConnectionForm form;
     form.dialogId = IDD_SIM_PIN;
+    form.raiseInputPanel = true;
     std::u16string saved;
     bool haveSaved = LoadSavedPin(&saved) && !saved.empty();
     if (!m_message.empty())

@@ -6,6 +6,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
 
 using namespace plat::ui;
@@ -35,6 +36,8 @@ BOOL formProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         }
         for (int id : form->hidden)
             showWindow(getDlgItem(dialog, id), SW_HIDE);
+        if (form->raiseInputPanel)
+            sipShowIM(SIPF_ON);
         if (form->listId != 0) {
             for (const auto& [text, data] : form->items) {
                 LRESULT index = sendDlgItemMessage(dialog, form->listId, listMessage(*form, CB_ADDSTRING, LB_ADDSTRING),

@@ -31,6 +31,8 @@ struct ConnectionForm {
     // With nothing chosen, OK does nothing, or ends the dialog with chosen -1.
     bool okWithoutChoiceEnds = false;
     LONG chosen = -1;
+    // The input panel comes up when the dialog opens (for typing a PIN).
+    bool raiseInputPanel = false;
 
     Field& field(int id);
     // Runs the dialog modally; IDOK or IDCANCEL.

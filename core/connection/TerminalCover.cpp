@@ -12,6 +12,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
 
 using namespace plat::ui;
@@ -39,6 +40,8 @@ BOOL coverProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_INITDIALOG) {
         setForegroundWindow(dialog);
+        shInitDialog(dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN);
+        sipShowIM(SIPF_OFF);
         return TRUE;
     }
     if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {

@@ -16,6 +16,7 @@
 #include "platform/ras/RasDialer.h"
 #include "platform/shell/NotificationArea.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
 #include "tests/core/connection/ConnectionFixture.h"
 
@@ -259,7 +260,18 @@ TEST(TerminalCover, HidesAndConfirmsTheTerminalWindow)
     g_terminalConfirmed = 0;
     EXPECT_TRUE(pumpUntil([] { return g_terminalConfirmed > 0; }));
     EXPECT_FALSE(ui::isWindowVisible(terminal));
-    EXPECT_NE(CoverWindow(), nullptr);
+    HWND cover = CoverWindow();
+    ASSERT_NE(cover, nullptr);
+    // A full-screen dialog with a Done button.
+    RECT area = ui::workArea();
+    area.bottom -= ui::kMenuBarHeight;
+    RECT rect{};
+    ASSERT_TRUE(ui::getWindowRect(cover, &rect));
+    EXPECT_EQ(rect.left, area.left);
+    EXPECT_EQ(rect.top, area.top);
+    EXPECT_EQ(rect.right, area.right);
+    EXPECT_EQ(rect.bottom, area.bottom);
+    EXPECT_NE(ui::getWindowLong(cover, ui::GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN, 0);
     DestroyCover();
     EXPECT_EQ(CoverWindow(), nullptr);
     ui::destroyWindow(terminal);
