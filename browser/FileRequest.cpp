@@ -21,7 +21,7 @@ constexpr size_t kMostSlashes = 2;
 }  // namespace
 
 const qvr::NavRequestTable FileRequest::kTable = {
-    &FileRequest::addRef, &FileRequest::release, &FileRequest::getScheme, &FileRequest::hasFragment,
+    &Slots::addRef, &Slots::release, &Slots::getScheme, &Slots::noFragment,
     &FileRequest::compare, &FileRequest::getUrl, &FileRequest::getExtra, nullptr,
     nullptr, nullptr, nullptr, nullptr,
 };
@@ -72,39 +72,9 @@ int32_t FileRequest::make(const char* url, int32_t schemeId, NavRequest** reques
     return kOk;
 }
 
-const FileRequest* FileRequest::from(const NavRequest* request) {
-    if (!request || request->table != &kTable) {
-        return nullptr;
-    }
-    return reinterpret_cast<const FileRequest*>(request);
-}
-
-FileRequest* FileRequest::self(NavRequest* request) { return reinterpret_cast<FileRequest*>(request); }
+const FileRequest* FileRequest::from(const NavRequest* request) { return Slots::from(request); }
 
 FileRequest::~FileRequest() { memFree(text_); }
-
-int32_t FileRequest::addRef(NavRequest* request) { return self(request)->references_.add(); }
-
-int32_t FileRequest::release(NavRequest* request) {
-    FileRequest* file = self(request);
-    return qvr::ReferenceCount::releaseLocal(file, file->references_);
-}
-
-int32_t FileRequest::getScheme(NavRequest* request, int32_t* schemeId) {
-    if (!schemeId) {
-        return kFailed;
-    }
-    *schemeId = self(request)->schemeId_;
-    return kOk;
-}
-
-int32_t FileRequest::hasFragment(NavRequest*, uint8_t* canCarry) {
-    if (!canCarry) {
-        return kFailed;
-    }
-    *canCarry = 0;
-    return kOk;
-}
 
 int32_t FileRequest::compare(NavRequest* request, NavRequest* other) {
     if (!other) {
@@ -114,7 +84,7 @@ int32_t FileRequest::compare(NavRequest* request, NavRequest* other) {
     if (other->table->getScheme(other, &otherScheme) != kOk) {
         return qvr::kDifferentDocument;
     }
-    const FileRequest* mine = self(request);
+    const FileRequest* mine = Slots::self(request);
     if (otherScheme != mine->schemeId_) {
         return qvr::kOtherScheme;
     }
@@ -128,7 +98,7 @@ int32_t FileRequest::getUrl(NavRequest* request, char** text, int32_t* length) {
     }
     *text = nullptr;
     *length = 0;
-    const FileRequest* mine = self(request);
+    const FileRequest* mine = Slots::self(request);
     auto* copy = static_cast<char*>(memAlloc(mine->length_ + 1));
     if (!copy) {
         return kFailed;

@@ -22,6 +22,7 @@
 
 #include "engine/browser/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
+#include "browser/RequestSlots.h"
 
 namespace qvrweb {
 
@@ -47,15 +48,12 @@ public:
 
 private:
     friend class qvr::ReferenceCount;
+    friend struct RequestSlots<FileRequest>;
     FileRequest() = default;
     ~FileRequest();
+    using Slots = RequestSlots<FileRequest>;
     static const qvr::NavRequestTable kTable;
-    static FileRequest* self(qvr::NavRequest* request);
 
-    static int32_t addRef(qvr::NavRequest* request);
-    static int32_t release(qvr::NavRequest* request);
-    static int32_t getScheme(qvr::NavRequest* request, int32_t* schemeId);
-    static int32_t hasFragment(qvr::NavRequest* request, uint8_t* canCarry);
     static int32_t compare(qvr::NavRequest* request, qvr::NavRequest* other);
     static int32_t getUrl(qvr::NavRequest* request, char** text, int32_t* length);
     static int32_t getExtra(qvr::NavRequest* request, char** text, int32_t* length);

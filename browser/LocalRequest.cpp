@@ -48,7 +48,7 @@ bool hostMatches(std::string_view host, std::string_view name) {
 }  // namespace
 
 const qvr::NavRequestTable LocalRequest::kTable = {
-    &LocalRequest::addRef,  &LocalRequest::release, &LocalRequest::getScheme, &LocalRequest::hasFragmentSlot,
+    &Slots::addRef,  &Slots::release, &Slots::getScheme, &Slots::noFragment,
     &LocalRequest::compare, &LocalRequest::getUrl,  &LocalRequest::getUrl,    nullptr,
     nullptr,                nullptr,                nullptr,                  nullptr,
 };
@@ -128,45 +128,15 @@ void LocalRequest::split(size_t schemeLength) {
     }
 }
 
-const LocalRequest* LocalRequest::from(const NavRequest* request) {
-    if (!request || request->table != &kTable) {
-        return nullptr;
-    }
-    return reinterpret_cast<const LocalRequest*>(request);
-}
-
-LocalRequest* LocalRequest::self(NavRequest* request) { return reinterpret_cast<LocalRequest*>(request); }
+const LocalRequest* LocalRequest::from(const NavRequest* request) { return Slots::from(request); }
 
 LocalRequest::~LocalRequest() { memFree(text_); }
-
-int32_t LocalRequest::addRef(NavRequest* request) { return self(request)->references_.add(); }
-
-int32_t LocalRequest::release(NavRequest* request) {
-    LocalRequest* local = self(request);
-    return qvr::ReferenceCount::releaseLocal(local, local->references_);
-}
-
-int32_t LocalRequest::getScheme(NavRequest* request, int32_t* schemeId) {
-    if (!schemeId) {
-        return kFailed;
-    }
-    *schemeId = self(request)->schemeId_;
-    return kOk;
-}
-
-int32_t LocalRequest::hasFragmentSlot(NavRequest*, uint8_t* canCarry) {
-    if (!canCarry) {
-        return kFailed;
-    }
-    *canCarry = 0;
-    return kOk;
-}
 
 int32_t LocalRequest::compare(NavRequest* request, NavRequest* other) {
     if (!other) {
         return qvr::kDifferentDocument;
     }
-    const LocalRequest* mine = self(request);
+    const LocalRequest* mine = Slots::self(request);
     int32_t otherScheme = 0;
     if (other->table->getScheme(other, &otherScheme) != kOk || otherScheme != mine->schemeId_) {
         return qvr::kDifferentDocument;
@@ -188,7 +158,7 @@ int32_t LocalRequest::getUrl(NavRequest* request, char** text, int32_t* length) 
     }
     *text = nullptr;
     *length = 0;
-    const LocalRequest* mine = self(request);
+    const LocalRequest* mine = Slots::self(request);
     auto* copy = static_cast<char*>(memAlloc(mine->length_ + 1));
     if (!copy) {
         return kFailed;

@@ -25,6 +25,7 @@
 
 #include "engine/browser/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
+#include "browser/RequestSlots.h"
 
 namespace qvrweb {
 
@@ -78,15 +79,12 @@ public:
 
 private:
     friend class qvr::ReferenceCount;
+    friend struct RequestSlots<LocalRequest>;
     LocalRequest() = default;
     ~LocalRequest();
+    using Slots = RequestSlots<LocalRequest>;
     static const qvr::NavRequestTable kTable;
-    static LocalRequest* self(qvr::NavRequest* request);
 
-    static int32_t addRef(qvr::NavRequest* request);
-    static int32_t release(qvr::NavRequest* request);
-    static int32_t getScheme(qvr::NavRequest* request, int32_t* schemeId);
-    static int32_t hasFragmentSlot(qvr::NavRequest* request, uint8_t* canCarry);
     static int32_t compare(qvr::NavRequest* request, qvr::NavRequest* other);
     static int32_t getUrl(qvr::NavRequest* request, char** text, int32_t* length);
 
