@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/process/NamedMutex.h"
 #include "tests/support/DeviceFixture.h"
 
 using namespace plat;
@@ -22,6 +25,28 @@ TEST_F(DevicePathTest, RootHasFilesAndSystem) {
     EXPECT_EQ(DeviceRoot::path(), device.path());
     EXPECT_TRUE(fs::is_directory(DeviceRoot::filesDir()));
     EXPECT_TRUE(fs::is_directory(DeviceRoot::systemDir()));
+}
+
+TEST_F(DevicePathTest, FoldersAreCreatedWithFixedModesWhateverTheUmask) {
+    const fs::path root = device.path() / "parent" / "fresh";
+    const mode_t saved = ::umask(0);  // the most permissive
+    DeviceRoot::use(root);
+    DeviceRoot::filesDir();
+    auto mutex = NamedMutex::create(u"ModesTest", false);
+    ::umask(saved);
+    ASSERT_TRUE(mutex);
+    struct Case {
+        fs::path folder;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{root.parent_path(), 0755}, Case{root, 0755}, Case{root / "files", 0755},
+                          Case{root / "system", 0700}, Case{root / "system" / "mutex", 0700}}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(c.folder.c_str(), &st), 0) << c.folder;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.folder;
+    }
+    mutex.reset();
+    DeviceRoot::use(device.path());
 }
 
 TEST_F(DevicePathTest, MapsBothSeparatorsAndKeepsSpellingOfNewComponents) {
