@@ -14,7 +14,9 @@
 #endif
 
 #ifdef VELMORA_TEST_SANITIZED_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes' count of live heap bytes (declared here: not every
+// compiler ships the sanitizer headers).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif

@@ -1,5 +1,6 @@
 #include "tools/proxy-sim/ProxySimulator.h"
 
+#include <chrono>
 #include <fstream>
 
 #include "platform/net/SocketError.h"
@@ -52,6 +53,7 @@ void ProxySimulator::stop() {
         std::lock_guard guard(connectionsLock_);
         stopping_ = true;
         ending.swap(connections_);
+        settled_.notify_all();
     }
     for (Connection& connection : ending) {
         connection.socket->cancel();
@@ -140,8 +142,11 @@ void ProxySimulator::serve() {
             continue;
         }
         auto done = std::make_shared<std::atomic<bool>>(false);
-        connections_.push_back(Connection{socket, std::thread([this, socket, done] {
-                                              handleConnection(socket);
+        const uint64_t ticket = nextTicket_++;
+        unsettled_.insert(ticket);
+        connections_.push_back(Connection{socket, std::thread([this, socket, done, ticket] {
+                                              handleConnection(socket, ticket);
+                                              settle(ticket);
                                               socket->cancel();
                                               done->store(true);
                                           }),
@@ -176,12 +181,55 @@ bool ProxySimulator::readRequest(net::TcpSocket& socket, RequestReader* reader, 
     }
 }
 
-void ProxySimulator::handleConnection(const std::shared_ptr<net::TcpSocket>& socket) {
+void ProxySimulator::settle(uint64_t ticket) {
+    std::lock_guard guard(connectionsLock_);
+    if (unsettled_.erase(ticket) != 0) {
+        settled_.notify_all();
+    }
+}
+
+void ProxySimulator::waitForEarlierConnections(uint64_t ticket) {
+    // Bounded, so that an earlier connection slow to be read cannot hold this
+    // one for long.
+    constexpr auto kMostWait = std::chrono::seconds(2);
+    std::unique_lock guard(connectionsLock_);
+    settled_.wait_for(guard, kMostWait,
+                      [&] { return stopping_ || unsettled_.empty() || *unsettled_.begin() >= ticket; });
+}
+
+RequestStatus ProxySimulator::readArrived(net::TcpSocket& socket, RequestReader* reader, std::string* head,
+                                          Bytes* body) {
+    for (;;) {
+        RequestStatus status = reader->next(head, body);
+        if (status != RequestStatus::NeedMore || socket.waitReadable(0) != net::kSockOk) {
+            return status;
+        }
+        uint8_t chunk[kReadChunk];
+        size_t got = 0;
+        if (socket.receive(chunk, sizeof chunk, &got) != net::kSockOk || got == 0) {
+            return RequestStatus::NeedMore;
+        }
+        reader->append(chunk, got);
+    }
+}
+
+void ProxySimulator::handleConnection(const std::shared_ptr<net::TcpSocket>& socket, uint64_t ticket) {
     RequestReader reader(options_.tunnel, options_.limits);
+    bool first = true;
     for (;;) {
         std::string head;
         Bytes body;
-        if (!readRequest(*socket, &reader, &head, &body)) {
+        if (first) {
+            first = false;
+            if (readArrived(*socket, &reader, &head, &body) == RequestStatus::Complete) {
+                waitForEarlierConnections(ticket);
+            } else {
+                settle(ticket);
+                if (!readRequest(*socket, &reader, &head, &body)) {
+                    return;
+                }
+            }
+        } else if (!readRequest(*socket, &reader, &head, &body)) {
             return;
         }
         SeenRequest seen;
@@ -203,6 +251,7 @@ void ProxySimulator::handleConnection(const std::shared_ptr<net::TcpSocket>& soc
             std::lock_guard<std::mutex> guard(lock_);
             seen_.push_back(seen);
         }
+        settle(ticket);
         switch (script.style) {
         case ReplyStyle::Hold: socket->waitReadable(kReadTimeoutMs); return;
         case ReplyStyle::EndlessMore: sendEndless(*socket, replies); return;

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,7 +115,18 @@ private:
     void serve();
     // Joins the threads of connections that have ended. The caller holds connectionsLock_.
     void reapConnections();
-    void handleConnection(const std::shared_ptr<plat::net::TcpSocket>& socket);
+    void handleConnection(const std::shared_ptr<plat::net::TcpSocket>& socket, uint64_t ticket);
+    // Connections are answered side by side, but a request whose bytes had
+    // all arrived when its connection was taken is answered in the order the
+    // connections came, as a proxy serving one connection at a time would:
+    // scripted replies then meet the requests they are meant for. A
+    // connection is settled once it has answered such a request, or found
+    // none waiting; a stalled client is settled at once and holds up no one.
+    void settle(uint64_t ticket);
+    void waitForEarlierConnections(uint64_t ticket);
+    // Reads what has already arrived, without waiting; Complete when that is
+    // a whole request.
+    RequestStatus readArrived(plat::net::TcpSocket& socket, RequestReader* reader, std::string* head, Bytes* body);
     // NeedMore never comes back: Complete, or Malformed (answered here when
     // the status is set) or the connection ended (false).
     bool readRequest(plat::net::TcpSocket& socket, RequestReader* reader, std::string* head, Bytes* body);
@@ -137,6 +150,9 @@ private:
     std::mutex connectionsLock_;
     std::list<Connection> connections_;
     bool stopping_ = false;  // guarded by connectionsLock_
+    uint64_t nextTicket_ = 0;             // guarded by connectionsLock_
+    std::set<uint64_t> unsettled_;        // guarded by connectionsLock_
+    std::condition_variable settled_;     // signalled with connectionsLock_
     mutable std::mutex lock_;
     std::map<std::string, std::string> users_;  // name -> password
     std::map<std::string, Bytes> pages_;

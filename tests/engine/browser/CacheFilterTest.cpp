@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -524,7 +525,8 @@ TEST_F(CacheFilterTest, EndlessReplyEndsWithAnErrorWithinBoundedMemory) {
         ASSERT_TRUE(loader.waitFor("error"));
         EXPECT_EQ(loader.last("error").first, u"Transport");
         EXPECT_EQ(loader.last("error").second, u"Invalid network");
-        EXPECT_LE(loader.calls().size(), 2u * 17 + 1) << "at most 16 pages of 1 MB were taken";
+        const auto names = loader.names();
+        EXPECT_LE(std::count(names.begin(), names.end(), "records"), 16) << "at most 16 pages of 1 MB were taken";
         ASSERT_TRUE(waitExchangeOver(0));
     }
     {

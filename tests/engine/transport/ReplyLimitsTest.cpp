@@ -32,7 +32,7 @@ TEST(ReplyLimitsTest, MeterEndsRepliesThatGrowTooLargeOrHardlyMove) {
     const std::vector<Case> cases = {
         {"at the limit", small, {{0s, 600, 0, 0}, {1s, 200, 200, 0}}},
         {"a byte past the limit", small, {{0s, 600, 0, 0}, {1s, 401, 0, kResultReplyTooLarge}}},
-        {"inflating past the limit", small, {{0s, 100, 900, kResultReplyTooLarge}}},
+        {"inflating past the limit", small, {{0s, 100, 900, 0}, {1s, 0, 1, kResultReplyTooLarge}}},
         {"slow GPRS passes", small,
          {{0s, 1, 0, 0}, {30s, 255, 0, 0}, {60s, 300, 0, 0}, {119s, 0, 0, 0}, {120s, 256, 0, 0}}},
         {"too few bytes in a window", small, {{0s, 1, 0, 0}, {59s, 254, 0, 0}, {60s, 1, 0, kResultTimedOut}}},
