@@ -309,6 +309,7 @@ bool deleteFile(std::u16string_view devicePath) {
         setErrorFor(errno, *host);
         return false;
     }
+    FolderNameCache::process().noteRemoved(*host);
     return true;
 }
 
@@ -348,6 +349,7 @@ bool removeDirectory(std::u16string_view devicePath) {
         setErrorFor(errno, *host);
         return false;
     }
+    FolderNameCache::process().noteRemoved(*host);
     return true;
 }
 
@@ -380,6 +382,7 @@ bool moveFile(std::u16string_view from, std::u16string_view to) {
         }
         return false;
     }
+    FolderNameCache::process().noteRemoved(*src);
     FolderNameCache::process().noteCreated(*dst);
     return true;
 }

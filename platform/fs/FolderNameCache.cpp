@@ -26,9 +26,9 @@ bool FolderNameCache::stampOf(const fs::path& folder, Stamp* stamp) {
 }
 
 void FolderNameCache::add(Listing& listing, const std::string& name) {
-    std::string& best = listing.byFoldedName[wideToLower(utf8ToWide(name))];
-    if (best.empty() || name < best) {
-        best = name;
+    Spellings& spellings = listing.byFoldedName[wideToLower(utf8ToWide(name))];
+    if (spellings.count++ == 0 || name < spellings.smallest) {
+        spellings.smallest = name;
     }
 }
 
@@ -77,7 +77,7 @@ std::string FolderNameCache::find(const fs::path& folder, std::u16string_view na
         const bool keep = read(folder, &fresh) && stampOf(folder, &after) && after == before;
         if (!keep) {
             auto found = fresh.byFoldedName.find(folded);
-            std::string result = found == fresh.byFoldedName.end() ? std::string() : found->second;
+            std::string result = found == fresh.byFoldedName.end() ? std::string() : found->second.smallest;
             if (kept != listings_.end()) {
                 uses_.erase(kept->second.use);
                 listings_.erase(kept);
@@ -95,26 +95,65 @@ std::string FolderNameCache::find(const fs::path& folder, std::u16string_view na
     }
     touch(kept->second, key);
     auto found = kept->second.byFoldedName.find(folded);
-    std::string result = found == kept->second.byFoldedName.end() ? std::string() : found->second;
+    std::string result = found == kept->second.byFoldedName.end() ? std::string() : found->second.smallest;
     evictBeyondBound();
     return result;
 }
 
-void FolderNameCache::noteCreated(const fs::path& entry) {
-    const fs::path folder = entry.parent_path();
-    std::lock_guard guard(lock_);
-    auto kept = listings_.find(folder.string());
+void FolderNameCache::forget(std::unordered_map<std::string, Listing>::iterator kept) {
+    uses_.erase(kept->second.use);
+    listings_.erase(kept);
+}
+
+FolderNameCache::Listing* FolderNameCache::changedListing(const fs::path& entry) {
+    auto kept = listings_.find(entry.parent_path().string());
     if (kept == listings_.end()) {
-        return;
+        return nullptr;
     }
     Stamp now;
-    if (!stampOf(folder, &now) || kept->second.byFoldedName.size() >= kMaxEntries) {
-        uses_.erase(kept->second.use);
-        listings_.erase(kept);
+    if (!stampOf(entry.parent_path(), &now) || now.device != kept->second.stamp.device ||
+        now.inode != kept->second.stamp.inode) {
+        forget(kept);
+        return nullptr;
+    }
+    kept->second.stamp = now;
+    return &kept->second;
+}
+
+void FolderNameCache::noteCreated(const fs::path& entry) {
+    std::lock_guard guard(lock_);
+    Listing* listing = changedListing(entry);
+    if (!listing) {
         return;
     }
-    add(kept->second, entry.filename().string());
-    kept->second.stamp = now;
+    if (listing->byFoldedName.size() >= kMaxEntries) {
+        forget(listings_.find(entry.parent_path().string()));
+        return;
+    }
+    add(*listing, entry.filename().string());
+}
+
+void FolderNameCache::noteRemoved(const fs::path& entry) {
+    std::lock_guard guard(lock_);
+    Listing* listing = changedListing(entry);
+    if (!listing) {
+        return;
+    }
+    const std::string name = entry.filename().string();
+    auto found = listing->byFoldedName.find(wideToLower(utf8ToWide(name)));
+    if (found == listing->byFoldedName.end()) {
+        return;
+    }
+    Spellings& spellings = found->second;
+    if (spellings.count <= 1) {
+        listing->byFoldedName.erase(found);
+    } else if (spellings.smallest == name) {
+        // Which spelling is the smallest now is not known: read the folder
+        // again next time.
+        forget(listings_.find(entry.parent_path().string()));
+    } else {
+        --spellings.count;
+    }
 }
 
 uint64_t FolderNameCache::folderReads() const {
