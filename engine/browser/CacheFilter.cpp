@@ -179,14 +179,25 @@ bool serveFromCache(CacheFilter* filter, const char* url, LoaderSink* sink) {
     return true;
 }
 
+// The bound of one reply's records: the session's reply limit.
+uint64_t replyLimitOf(TransportSession* session) {
+    TransportProperties properties;
+    if (bxtiGetProperties(session, kPropertyReplyLimit, &properties) != kResultOk || properties.replyLimitBytes == 0) {
+        return kDefaultReplyLimitBytes;
+    }
+    return properties.replyLimitBytes;
+}
+
 int32_t submit(CacheFilter* filter, NavigationParams* params, LoaderSink* sink) {
     // The request this one replaces is silenced before its state goes, so
     // none of its late packets can land in the new record set.
     AbortRequests(filter->session);
     ReplyRecordSet* fresh = ReplyRecordSet::Create();
     ReplyRecordSet* old = nullptr;
+    const uint64_t replyLimit = replyLimitOf(filter->session);
     {
         std::lock_guard guard(filter->lock);
+        filter->replyLimit = replyLimit;
         filter->currentRequestId = params->requestId;
         filter->loaderSink = sink;
         old = filter->records;
@@ -221,24 +232,16 @@ int32_t submit(CacheFilter* filter, NavigationParams* params, LoaderSink* sink) 
     return kStartFailed;
 }
 
-// The bound of one reply's records: the session's reply limit.
-uint64_t replyLimitOf(TransportSession* session) {
-    TransportProperties properties;
-    if (bxtiGetProperties(session, kPropertyReplyLimit, &properties) != kResultOk || properties.replyLimitBytes == 0) {
-        return kDefaultReplyLimitBytes;
-    }
-    return properties.replyLimitBytes;
-}
-
 // Counts a record against the reply's limit. false when the records of the
-// current reply would grow past it.
+// current reply would grow past it. (The limit was read when the request was
+// submitted: the reply side runs under the transport's slot lock, which
+// comes after the session's lock.)
 bool withinReplyLimit(CacheFilter* filter, const RequestState& state, uint32_t length) {
-    const uint64_t limit = replyLimitOf(filter->session);
     std::lock_guard guard(filter->lock);
     if (filter->records != state.records) {
         return true;  // a superseded reply: its record is dropped anyway
     }
-    if (filter->recordBytes + length > limit) {
+    if (filter->recordBytes + length > filter->replyLimit) {
         return false;
     }
     filter->recordBytes += length;

@@ -65,6 +65,7 @@ struct CacheFilter {
     ReplyRecordSet* records = nullptr;  // one reference held
     bool recordsShown = false;       // the loader has been given `records`
     uint64_t recordBytes = 0;        // bytes of the records kept of the current reply
+    uint64_t replyLimit = 0;         // the session's reply limit when the request was submitted
 
     std::atomic<int32_t> references{1};
 };
