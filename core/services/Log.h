@@ -11,6 +11,7 @@
 //
 // QVR_DLL's copy alone also has LogBinary and exports logError.
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/Types.h"
@@ -45,9 +46,11 @@ public:
 private:
     plat::File file_;
     std::recursive_mutex lock_;
-    bool opened_ = false;
-    bool enabled_ = false;
-    bool finished_ = false;  // closed at process exit: never opened again
+    // Written under lock_; read without it by GetLog and the entry calls,
+    // which check again under the lock where it matters.
+    std::atomic<bool> opened_{false};
+    std::atomic<bool> enabled_{false};
+    bool finished_ = false;  // guarded by lock_; closed at process exit: never opened again
 };
 
 // This deliverable's instance; opens the log when it is not open yet.

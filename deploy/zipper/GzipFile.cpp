@@ -156,3 +156,19 @@ int file_uncompress(std::string_view name, uint64_t limit)
     plat::deleteFile(compressedPath);
     return 0;
 }
+
+std::optional<uint64_t> gzipAnnouncedSize(std::u16string_view devicePath)
+{
+    // A gzip member ends with CRC-32 and ISIZE, each 4 bytes, little-endian.
+    constexpr int64_t kTrailerSize = 8;
+    constexpr int64_t kSmallestGzip = 18;
+    plat::File file = plat::File::open(devicePath, plat::kFileRead, plat::kShareRead, plat::FileDisposition::OpenExisting);
+    if (!file.isOpen())
+        return std::nullopt;
+    const int64_t size = file.size();
+    uint8_t trailer[kTrailerSize];
+    if (size < kSmallestGzip || file.seek(size - kTrailerSize, plat::File::Origin::Begin) < 0 ||
+        file.read(trailer, sizeof trailer) != kTrailerSize)
+        return std::nullopt;
+    return uint64_t{trailer[4]} | uint64_t{trailer[5]} << 8 | uint64_t{trailer[6]} << 16 | uint64_t{trailer[7]} << 24;
+}

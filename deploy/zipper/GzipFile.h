@@ -5,6 +5,7 @@
 // code 1.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,3 +28,9 @@ int file_uncompress(std::string_view name);
 // The same, refusing to write more than `limit` bytes: returns 3 (and keeps
 // no output) when the decompressed file would be larger.
 int file_uncompress(std::string_view name, uint64_t limit);
+
+// The plain size a gzip file announces in its trailer (the length of its
+// data modulo 2^32); nullopt when the file cannot be read or is too short to
+// be gzip. Decompression is bounded by it: data that inflates beyond what
+// its file announces is damaged or hostile.
+std::optional<uint64_t> gzipAnnouncedSize(std::u16string_view devicePath);

@@ -9,6 +9,7 @@
 #include "deploy/zipper/SelfInstallerImage.h"
 #include "deploy/zipper/ZipperMessages.h"
 #include "platform/fs/File.h"
+#include "platform/fs/FolderListing.h"
 #include "platform/fs/StorageSpace.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageBox.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr size_t kCopyBlock = 16 * 1024;
+constexpr size_t kGzSuffixLength = 3;  // ".gz"
 
 bool stop(UINT message)
 {
@@ -23,30 +25,75 @@ bool stop(UINT message)
     return false;
 }
 
+std::u16string plainName(const std::u16string& member)
+{
+    return member.substr(0, member.size() - kGzSuffixLength);
+}
+
+std::u16string staged(const std::u16string& name)
+{
+    return std::u16string(ZipperPaths::kStaging) + u"\\" + name;
+}
+
 }  // namespace
+
+// What an install that does not finish takes away again: the files it wrote
+// and the folders it created (innermost first, each only when empty).
+class InstallUndo {
+public:
+    InstallUndo() = default;
+    InstallUndo(const InstallUndo&) = delete;
+    InstallUndo& operator=(const InstallUndo&) = delete;
+    ~InstallUndo()
+    {
+        if (finished_)
+            return;
+        for (auto file = files_.rbegin(); file != files_.rend(); ++file)
+            plat::deleteFile(*file);
+        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
+            plat::removeDirectory(*folder);
+    }
+
+    void wroteFile(const std::u16string& path) { files_.push_back(path); }
+    void madeFolders(const std::vector<std::u16string>& folders)
+    {
+        folders_.insert(folders_.end(), folders.begin(), folders.end());
+    }
+    // The install is complete: what it wrote stays.
+    void finish() { finished_ = true; }
+
+private:
+    std::vector<std::u16string> files_;
+    std::vector<std::u16string> folders_;
+    bool finished_ = false;
+};
 
 bool SelfInstaller::run()
 {
     ProgressWindow progress(u"Velmora SelfInstaller");
-    ZipperPaths::createFolders(paths_.installFolder);
-    if (!extractPackage(progress))
+    InstallUndo undo;
+    undo.madeFolders(ZipperPaths::createFolders(paths_.installFolder));
+    if (!extractPackage(progress, undo))
         return false;
 
-    file_uncompress(plat::wideToAnsi(ZipperPaths::kPackage));
+    if (!uncompressArchive(undo))
+        return false;
     progress.advance(10);
 
-    if (!splitArchive())
+    if (!splitArchive(undo))
         return false;
     progress.advance(14);
     plat::deleteFile(ZipperPaths::kArchive);
 
-    if (!unpackMembers(progress))
+    if (!unpackMembers(progress) || !moveIntoInstallFolder(undo))
         return false;
+    plat::removeDirectory(ZipperPaths::kStaging);
+    undo.finish();
     progress.close();
     return true;
 }
 
-bool SelfInstaller::extractPackage(ProgressWindow& progress)
+bool SelfInstaller::extractPackage(ProgressWindow& progress, InstallUndo& undo)
 {
     plat::File image = plat::File::open(paths_.image, plat::kFileRead, plat::kShareRead, plat::FileDisposition::OpenExisting);
     if (!image.isOpen())
@@ -65,6 +112,8 @@ bool SelfInstaller::extractPackage(ProgressWindow& progress)
         return stop(IDS_NO_SPACE);
 
     plat::File out = plat::File::open(ZipperPaths::kPackage, plat::kFileWrite, 0, plat::FileDisposition::CreateAlways);
+    if (out.isOpen())
+        undo.wroteFile(ZipperPaths::kPackage);
     if (!out.isOpen() || image.seek(int64_t(package->offset), plat::File::Origin::Begin) < 0)
         return stop(IDS_ZIP_NOT_CREATED);
     std::vector<uint8_t> buffer(kCopyBlock);
@@ -78,11 +127,35 @@ bool SelfInstaller::extractPackage(ProgressWindow& progress)
     return true;
 }
 
-bool SelfInstaller::splitArchive()
+bool SelfInstaller::uncompressArchive(InstallUndo& undo)
+{
+    // The archive may not grow beyond what its package announces, nor beyond
+    // the free space. A package too short to announce anything fails in
+    // file_uncompress as before.
+    const auto announced = gzipAnnouncedSize(ZipperPaths::kPackage);
+    const uint64_t freeSpace = plat::freeStorageSpace();
+    if (announced && *announced > freeSpace)
+        return stop(IDS_NO_SPACE);
+    undo.wroteFile(ZipperPaths::kArchive);
+    const int result = file_uncompress(plat::wideToAnsi(ZipperPaths::kPackage), announced.value_or(freeSpace));
+    if (result == 3)
+        return stop(IDS_ARCHIVE_ERROR);
+    return true;
+}
+
+bool SelfInstaller::splitArchive(InstallUndo& undo)
 {
     plat::MappedFile archive = plat::MappedFile::open(ZipperPaths::kArchive);
     if (!archive.isOpen())
         return stop(IDS_ARCHIVE_NOT_CREATED);
+    // A staging folder left by an install that was cut off is emptied first.
+    if (auto stale = plat::listFiles(ZipperPaths::kStaging)) {
+        for (const auto& name : *stale)
+            plat::deleteFile(staged(name));
+    } else {
+        plat::createDirectory(ZipperPaths::kStaging);
+    }
+    undo.madeFolders({ZipperPaths::kStaging});
     ArchiveReader reader({archive.data(), archive.size()});
     ArchiveItem item;
     while (reader.next(item)) {
@@ -99,13 +172,17 @@ bool SelfInstaller::splitArchive()
         std::u16string fileName = plat::ansiToWide(item.name.substr(1));
         if (plat::freeStorageSpace() < item.data.size())
             return stop(IDS_NO_SPACE);
-        plat::File member = plat::File::open(paths_.installFolder + u"\\" + fileName, plat::kFileWrite, 0,
-                                             plat::FileDisposition::CreateAlways);
+        const std::u16string path = staged(fileName);
+        plat::File member = plat::File::open(path, plat::kFileWrite, 0, plat::FileDisposition::CreateAlways);
+        if (member.isOpen())
+            undo.wroteFile(path);
         if (!member.isOpen() ||
             member.write(item.data.data(), item.data.size()) != static_cast<int64_t>(item.data.size()))
             return stop(IDS_FINAL_FILE_NOT_OPENED);
-        if (std::find(members_.begin(), members_.end(), fileName) == members_.end())
+        if (known_.insert(fileName).second) {
             members_.push_back(fileName);
+            undo.wroteFile(staged(plainName(fileName)));
+        }
     }
     // An archive without a single member installs nothing.
     if (members_.empty())
@@ -115,16 +192,43 @@ bool SelfInstaller::splitArchive()
 
 bool SelfInstaller::unpackMembers(ProgressWindow& progress)
 {
+    // Every member together must fit before the first one is unpacked.
+    std::vector<uint64_t> announced;
+    announced.reserve(members_.size());
+    uint64_t total = 0;
     for (const auto& member : members_) {
+        auto size = gzipAnnouncedSize(staged(member));
+        announced.push_back(size.value_or(0));
+        total += announced.back();
+    }
+    if (total > plat::freeStorageSpace())
+        return stop(IDS_NO_SPACE);
+    for (size_t i = 0; i < members_.size(); ++i) {
+        const std::u16string& member = members_[i];
         plat::ui::messageBox(u"\\Velmora\\" + member, u"Zipper", plat::ui::MB_OK | plat::ui::MB_SETFOREGROUND);
         progress.advance(16);
-        // A member that would decompress beyond the free space is refused
-        // before it fills the store.
-        int result = file_uncompress(plat::wideToAnsi(paths_.installFolder + u"\\" + member), plat::freeStorageSpace());
+        // A member may not inflate beyond what it announces, nor beyond the
+        // free space.
+        const uint64_t limit = std::min(announced[i], plat::freeStorageSpace());
+        int result = file_uncompress(plat::wideToAnsi(staged(member)), limit);
         if (result == 3)
-            return stop(IDS_NO_SPACE);
+            return stop(announced[i] > limit ? IDS_NO_SPACE : IDS_ARCHIVE_ERROR);
         if (result != 0)
             return stop(IDS_FINAL_FILE_NOT_OPENED);
+    }
+    return true;
+}
+
+bool SelfInstaller::moveIntoInstallFolder(InstallUndo& undo)
+{
+    for (const auto& member : members_) {
+        const std::u16string name = plainName(member);
+        const std::u16string target = paths_.installFolder + u"\\" + name;
+        if (plat::fileExists(target))
+            plat::deleteFile(target);
+        if (!plat::moveFile(staged(name), target))
+            return stop(IDS_FINAL_FILE_NOT_OPENED);
+        undo.wroteFile(target);
     }
     return true;
 }

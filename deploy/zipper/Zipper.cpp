@@ -40,12 +40,13 @@ int Zipper::run(const std::vector<std::u16string>& arguments)
         // A second installer must not write the same files at the same time.
         if (!mutex || heldElsewhere)
             return 0;
-        if (SelfInstaller(*paths).run())
-            assistant = finishInstallation(*paths);
-        return 0;
+        if (!SelfInstaller(*paths).run())
+            return kExitInstallRefused;
+        assistant = finishInstallation(*paths);
+        return kExitDone;
     } catch (const GzipFailure& failure) {
         std::fputs(failure.what(), stderr);
-        return 1;
+        return kExitGzipFailed;
     }
 }
 

@@ -14,9 +14,14 @@
 
 class Zipper {
 public:
+    // Exit codes of run().
+    static constexpr int kExitDone = 0;            // also a packing that a message ended
+    static constexpr int kExitGzipFailed = 1;      // the reason is printed on stderr
+    static constexpr int kExitInstallRefused = 2;  // a message said why; nothing was installed
+
     // Runs the program with its arguments (without the program name); returns
-    // the exit code: 0, also after a message that ended the work; 1 when
-    // compression failed (the reason is printed on stderr).
+    // the exit code. An install that is refused or fails leaves the device as
+    // it was.
     static int run(const std::vector<std::u16string>& arguments);
 
     // The name of the mutex that the assistant waits for while the

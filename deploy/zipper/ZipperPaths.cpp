@@ -15,14 +15,15 @@ std::optional<ZipperPaths> ZipperPaths::fromRegistry()
     return forTopDir(*topDir);
 }
 
-void ZipperPaths::createFolders(const std::u16string& path)
+std::vector<std::u16string> ZipperPaths::createFolders(const std::u16string& path)
 {
+    std::vector<std::u16string> created;
     for (size_t slash = path.find(u'\\', 1);; slash = path.find(u'\\', slash + 1)) {
         std::u16string prefix = path.substr(0, slash);
-        if (!plat::fileExists(prefix))
-            plat::createDirectory(prefix);
+        if (!plat::fileExists(prefix) && plat::createDirectory(prefix))
+            created.push_back(prefix);
         if (slash == std::u16string::npos)
-            return;
+            return created;
     }
 }
 

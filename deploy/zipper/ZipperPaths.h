@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ZipperPaths {
     std::u16string installFolder;   // "\" + TopDir + "\Velmora"
@@ -17,12 +18,16 @@ struct ZipperPaths {
     // The archive files in the root folder.
     static constexpr const char16_t* kArchive = u"\\ZipFile";
     static constexpr const char16_t* kPackage = u"\\ZipFile.gz";
+    // The folder the members are unpacked in before they join the install
+    // folder, so that an install that is refused leaves nothing behind.
+    static constexpr const char16_t* kStaging = u"\\ZipFile.parts";
 
     // From the mail client's root folder, value TopDir under HKLM
     // PMail\Attachments; nullopt when the key or the value is missing.
     static std::optional<ZipperPaths> fromRegistry();
     static ZipperPaths forTopDir(const std::u16string& topDir);
 
-    // Creates each missing folder of a device path.
-    static void createFolders(const std::u16string& path);
+    // Creates each missing folder of a device path; the folders it created,
+    // outermost first.
+    static std::vector<std::u16string> createFolders(const std::u16string& path);
 };

@@ -179,19 +179,31 @@ bool serveFromCache(CacheFilter* filter, const char* url, LoaderSink* sink) {
     return true;
 }
 
+// The bound of one reply's records: the session's reply limit.
+uint64_t replyLimitOf(TransportSession* session) {
+    TransportProperties properties;
+    if (bxtiGetProperties(session, kPropertyReplyLimit, &properties) != kResultOk || properties.replyLimitBytes == 0) {
+        return kDefaultReplyLimitBytes;
+    }
+    return properties.replyLimitBytes;
+}
+
 int32_t submit(CacheFilter* filter, NavigationParams* params, LoaderSink* sink) {
     // The request this one replaces is silenced before its state goes, so
     // none of its late packets can land in the new record set.
     AbortRequests(filter->session);
     ReplyRecordSet* fresh = ReplyRecordSet::Create();
     ReplyRecordSet* old = nullptr;
+    const uint64_t replyLimit = replyLimitOf(filter->session);
     {
         std::lock_guard guard(filter->lock);
+        filter->replyLimit = replyLimit;
         filter->currentRequestId = params->requestId;
         filter->loaderSink = sink;
         old = filter->records;
         filter->records = fresh;
         filter->recordsShown = false;
+        filter->recordBytes = 0;
     }
     if (old) {
         old->Release();
@@ -220,33 +232,54 @@ int32_t submit(CacheFilter* filter, NavigationParams* params, LoaderSink* sink) 
     return kStartFailed;
 }
 
+// Counts a record against the reply's limit. false when the records of the
+// current reply would grow past it. (The limit was read when the request was
+// submitted: the reply side runs under the transport's slot lock, which
+// comes after the session's lock.)
+bool withinReplyLimit(CacheFilter* filter, const RequestState& state, uint32_t length) {
+    std::lock_guard guard(filter->lock);
+    if (filter->records != state.records) {
+        return true;  // a superseded reply: its record is dropped anyway
+    }
+    if (filter->recordBytes + length > filter->replyLimit) {
+        return false;
+    }
+    filter->recordBytes += length;
+    return true;
+}
+
 // A full packet: its record joins the reply's set, is cached when the proxy
-// says so and goes to the loader.
-void takeRecord(CacheFilter* filter, const ce_handle* payload) {
+// says so and goes to the loader. 0, or 52 when the reply's records would
+// grow past the reply limit (the record is dropped).
+int32_t takeRecord(CacheFilter* filter, const ce_handle* payload) {
     if (!payload || !payload->data) {
-        return;
+        return 0;
     }
     SegmentInfo segment;
     ce_handle* data = nullptr;
     if (ParseReplySegment(payload->data, payload->length, &segment, &data) != 0 || !data) {
         ce_handle_free(&data);
-        return;
+        return 0;
     }
     ce_handle* record = nullptr;
     const int restored = CacheInflateRecord(data, &record);
     ce_handle_free(&data);
     if (restored != 0) {
-        return;  // the reply is dropped
+        return 0;  // the reply is dropped
     }
 
     RequestState state(filter);
     if (!state.records) {
         ce_handle_free(&record);
-        return;
+        return 0;
+    }
+    if (!withinReplyLimit(filter, state, record->length)) {
+        ce_handle_free(&record);
+        return kResultReplyTooLarge;
     }
     const uint8_t* kept = record->data;  // owned by the set from here on
     if (state.records->Append(&record) != kRecordOk) {
-        return;  // malformed with what came before, or no memory: dropped
+        return 0;  // malformed with what came before, or no memory: dropped
     }
     // Only records with the lifetime and kind fields can be cached.
     const uint8_t kind = RecordKind(kept);
@@ -267,7 +300,7 @@ void takeRecord(CacheFilter* filter, const ce_handle* payload) {
     }
     LoaderSink* sink = state.loaderSink;
     if (!sink) {
-        return;
+        return 0;
     }
     if (show) {
         sink->table->onRecords(sink, state.records, &filter->fetcher);
@@ -276,6 +309,7 @@ void takeRecord(CacheFilter* filter, const ce_handle* payload) {
     if (last) {
         sink->table->onEnd(sink);
     }
+    return 0;
 }
 
 // A short packet: the server's text, shown as an error titled "Server".
@@ -383,13 +417,14 @@ int32_t CacheFilterOnReply(CacheFilter* filter, int32_t kind, PacketParts* parts
     if (!parts) {
         return 0;
     }
+    int32_t answer = 0;
     if (filter && kind == kReplyFull) {
-        takeRecord(filter, parts->replyPayload);
+        answer = takeRecord(filter, parts->replyPayload);
     } else if (filter && kind == kReplyShort) {
         showServerText(filter, parts->replyPayload);
     }
     FreePacketParts(parts, kPartsReply);
-    return 0;
+    return answer;
 }
 
 int32_t CacheFilterOnError(CacheFilter* filter, int32_t result, uint32_t requestId) {
@@ -397,12 +432,21 @@ int32_t CacheFilterOnError(CacheFilter* filter, int32_t result, uint32_t request
         return 0;
     }
     LoaderSink* sink = nullptr;
+    ReplyRecordSet* failed = nullptr;
     {
         std::lock_guard guard(filter->lock);
         if (requestId != filter->currentRequestId) {
             return 0;  // a request that is no longer the current one
         }
         sink = filter->loaderSink;
+        // The failed reply's records go; the loader keeps its own reference
+        // to what it was shown.
+        failed = filter->records;
+        filter->records = nullptr;
+        filter->recordBytes = 0;
+    }
+    if (failed) {
+        failed->Release();
     }
     if (sink) {
         showTransportMessage(filter, sink, result);

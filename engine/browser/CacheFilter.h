@@ -64,6 +64,8 @@ struct CacheFilter {
     LoaderSink* loaderSink = nullptr;
     ReplyRecordSet* records = nullptr;  // one reference held
     bool recordsShown = false;       // the loader has been given `records`
+    uint64_t recordBytes = 0;        // bytes of the records kept of the current reply
+    uint64_t replyLimit = 0;         // the session's reply limit when the request was submitted
 
     std::atomic<int32_t> references{1};
 };
@@ -90,9 +92,12 @@ CacheFilter* CacheFilterOf(ReplySink* sink);
 int32_t CacheFilterStart(CacheFilter* filter, NavigationParams* params, LoaderSink* sink);
 
 // The reply side (ReplySink slots 0 and 1), on the transport worker.
+// OnReply: 0, or 52 when the records of the reply (as inflated) would grow
+// past the session's reply limit; the record is then dropped and the
+// transport ends the exchange with that result.
 int32_t CacheFilterOnReply(CacheFilter* filter, int32_t kind, PacketParts* parts);
 // Shows the message for a transport result, when `requestId` is that of the
-// last submitted request.
+// last submitted request, and lets go of the records of that failed reply.
 int32_t CacheFilterOnError(CacheFilter* filter, int32_t result, uint32_t requestId);
 
 }  // namespace qvr

@@ -19,7 +19,10 @@ struct ReplySink;
 struct ReplySinkTable {
     // 0: a reply packet of the given ReplyKind; the sink takes over the reply
     // buffers of `parts` (header, payload, extension area) and frees them;
-    // the transport forgets them when the call returns.
+    // the transport forgets them when the call returns. Returns 0 to go on,
+    // or a transport result (TransportResult.h) that ends the exchange with
+    // that result, e.g. 52 when what the sink keeps of the reply grew past
+    // the session's reply limit.
     int32_t (*onReply)(ReplySink* sink, int32_t kind, PacketParts* parts);
     // 1: an exchange that was not cancelled failed with `result`; `requestId`
     // is the id the request was submitted with.

@@ -44,19 +44,19 @@ bool CancelSlot(RequestSlot* slot, ReplySink** sink) {
     return true;
 }
 
-bool DeliverReply(RequestSlot* slot, int kind) {
+int DeliverReply(RequestSlot* slot, int kind) {
     std::lock_guard guard(slot->lock);
     PacketParts& parts = slot->parts;
     if (slot->state != kSlotRunning || !slot->sink) {
         FreePacketParts(&parts, kPartsReply);
-        return false;
+        return 0;
     }
-    slot->sink->table->onReply(slot->sink, kind, &parts);
+    const int answer = slot->sink->table->onReply(slot->sink, kind, &parts);
     // The sink owns the reply buffers now.
     parts.replyHeader = nullptr;
     parts.replyPayload = nullptr;
     parts.replyExtension = nullptr;
-    return true;
+    return answer;
 }
 
 ReplySink* FinishSlot(RequestSlot* slot, int result) {

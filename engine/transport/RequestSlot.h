@@ -61,8 +61,10 @@ bool CancelSlot(RequestSlot* slot, ReplySink** sink);
 
 // Hands a completed reply packet to the sink while the slot still runs; the
 // sink then owns the reply buffers and the slot forgets them. Otherwise the
-// buffers are freed here. true when the sink got it.
-bool DeliverReply(RequestSlot* slot, int kind);
+// buffers are freed here. The sink's answer: 0, or the result that ends the
+// exchange (the sink refuses the rest of the reply); 0 when the sink did not
+// get the packet.
+int DeliverReply(RequestSlot* slot, int kind);
 // Ends the slot's exchange: a failure of a request that was not cancelled
 // goes to the sink's OnError with the request id; the state becomes done.
 // The sink, if the slot still held one, is handed back for release.

@@ -199,6 +199,7 @@ int TransportExchange::receive(const SessionSettings& settings) {
     uint32_t contentLength = 0;
     int result = kResultOk;
     ce_handle* buffer = nullptr;
+    ReplyMeter meter(settings.limits);
     while (!stop && result == kResultOk) {
         uint32_t received = 0;
         const int rc =
@@ -211,6 +212,13 @@ int TransportExchange::receive(const SessionSettings& settings) {
         }
         if (received == 0) {
             break;  // the proxy closed the connection: the result as it stands
+        }
+        // A reply that grows past its limit or hardly moves ends here, with
+        // what it holds freed below.
+        result = meter.received(received, ReplyMeter::Clock::now());
+        if (result != kResultOk) {
+            LogWireError(u"reply limit", result);
+            break;
         }
         uint32_t at = 0;
         while (at < received && result == kResultOk && !stop) {
@@ -234,7 +242,7 @@ int TransportExchange::receive(const SessionSettings& settings) {
                 continue;
             }
             bool more = false;
-            result = completePacket(kind, &more, &sendAgain);
+            result = completePacket(kind, &meter, &more, &sendAgain);
             if (!running()) {
                 stop = true;
             } else if (more) {
@@ -253,7 +261,7 @@ int TransportExchange::receive(const SessionSettings& settings) {
     return result;
 }
 
-int TransportExchange::completePacket(int kind, bool* more, bool* sendAgain) {
+int TransportExchange::completePacket(int kind, ReplyMeter* meter, bool* more, bool* sendAgain) {
     PacketParts& parts = slot_->parts;
     HostCallbacks* host = session_->host;
     ce_handle* digest = nullptr;
@@ -268,10 +276,14 @@ int TransportExchange::completePacket(int kind, bool* more, bool* sendAgain) {
         ce_handle_free(&digest);
         return outOfMemory();
     }
-    const bool hadPayload = lengthOf(parts.replyPayload) != 0;
+    const uint32_t wireLength = lengthOf(parts.replyPayload);
+    const bool hadPayload = wireLength != 0;
     int rc = ReadPacket(parts.replyHeader, parts.replyExtension, &parts.replyPayload, &key, digest->data,
                         &TransportExchange::progress, this);
     ce_handle_free(&digest);
+    if (rc == kResultOk && lengthOf(parts.replyPayload) > wireLength) {
+        rc = meter->inflated(lengthOf(parts.replyPayload) - wireLength);
+    }
     if (rc == kResultNewSessionKey) {
         std::lock_guard guard(session_->lock);
         std::swap(session_->sessionKey, key);
@@ -315,10 +327,9 @@ int TransportExchange::completePacket(int kind, bool* more, bool* sendAgain) {
         return rc;
     }
     if (h[1] == kReplyApplication) {
-        DeliverReply(slot_, kind);
-    } else {
-        FreePacketParts(&parts, kPartsReply);
+        return DeliverReply(slot_, kind);
     }
+    FreePacketParts(&parts, kPartsReply);
     return kResultOk;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/transport/ReplyLimits.h"
 #include "engine/transport/RequestSlot.h"
 #include "engine/transport/TransportProperties.h"
 
@@ -27,9 +28,10 @@ private:
     int open();
     int send(const SessionSettings& settings);
     int receive(const SessionSettings& settings);
-    // Decodes a completed packet, updates the session from it and hands it
-    // to the sink. *more: another packet follows on the connection.
-    int completePacket(int kind, bool* more, bool* sendAgain);
+    // Decodes a completed packet, counts what inflating it added against the
+    // reply's limit, updates the session from it and hands it to the sink.
+    // *more: another packet follows on the connection.
+    int completePacket(int kind, ReplyMeter* meter, bool* more, bool* sendAgain);
     void end();
     bool running() const;
     // A copy of the session's key (nullptr without memory).

@@ -62,6 +62,13 @@ void ApplyTransportProperties(SessionSettings* s, uint32_t mask, const Transport
     if (mask & kPropertyDeviceId) {
         s->deviceId = p.deviceId;
     }
+    if (mask & kPropertyReplyLimit) {
+        s->limits.replyLimitBytes = p.replyLimitBytes ? p.replyLimitBytes : kDefaultReplyLimitBytes;
+    }
+    if (mask & kPropertyProgress) {
+        s->limits.progressBytes = p.progressBytes;
+        s->limits.progressSeconds = p.progressSeconds;
+    }
 }
 
 void ReadTransportProperties(const SessionSettings& s, uint32_t mask, TransportProperties* p) {
@@ -97,6 +104,13 @@ void ReadTransportProperties(const SessionSettings& s, uint32_t mask, TransportP
     }
     if (mask & kPropertyDeviceId) {
         p->deviceId = s.deviceId;
+    }
+    if (mask & kPropertyReplyLimit) {
+        p->replyLimitBytes = s.limits.replyLimitBytes;
+    }
+    if (mask & kPropertyProgress) {
+        p->progressBytes = s.limits.progressBytes;
+        p->progressSeconds = s.limits.progressSeconds;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/transport/ReplyLimits.h"
 #include "engine/transport/network.h"
 #include "engine/transport/vosk.h"
 
@@ -38,6 +39,7 @@ struct SessionSettings {
     HostTarget connectHost;  // the TCP peer
     uint32_t timeoutSeconds = 0;
     uint16_t deviceId = 0;   // low 12 bits go to the request header
+    ReplyLimits limits;      // the bounds of every reply
 };
 
 // The exported property record.
@@ -48,6 +50,11 @@ struct TransportProperties {
     HostTarget connectHost;
     uint32_t timeoutSeconds = 0;
     uint16_t deviceId = 0;
+    // After the fields above, so that records of callers that never ask for
+    // these bits keep their layout.
+    uint32_t replyLimitBytes = 0;  // bytes of one reply; 0 sets the default (16 MB)
+    uint32_t progressBytes = 0;    // the least bytes in every progress window; 0 = no bound
+    uint32_t progressSeconds = 0;  // the progress window; 0 = no bound
 };
 
 enum TransportPropertyMask : uint32_t {
@@ -61,6 +68,8 @@ enum TransportPropertyMask : uint32_t {
     kPropertyConnectHost = 0x80,
     kPropertyTimeout = 0x100,
     kPropertyDeviceId = 0x400,
+    kPropertyReplyLimit = 0x800,  // replyLimitBytes
+    kPropertyProgress = 0x1000,   // progressBytes and progressSeconds
 };
 
 // The algorithm id the transport supports (DES-X in CFB mode).

@@ -39,6 +39,7 @@ enum TransportResult : int {
     kResultSendAgain = 49,
     kResultWaitFailed = 50,
     kResultAuthFailed = 51,
+    kResultReplyTooLarge = 52,      // the reply grew past the session's reply limit
 };
 
 }  // namespace qvr

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/transport/ReplyLimits.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/TransportDiagnostics.h"
 #include "engine/transport/TransportResult.h"
@@ -114,11 +115,15 @@ int HttpReplyHeaderFeed(HttpReplyHeaderParser* p, const uint8_t* chunk, uint32_t
         if (p->state == 1) {
             p->badLine = false;
             p->lineLength = 0;
+            p->lineCharacters = 0;
             p->state = 2;
         }
         if (p->state == 2) {
             if (c == '\r') {
                 p->state = 3;
+            } else if (++p->lineCharacters > kMaxHttpHeaderLineLength) {
+                rc = kResultBadHttpHeader;  // a line that never ends
+                break;
             } else if (std::isprint(static_cast<unsigned char>(c)) && p->lineLength < 32) {
                 p->line[p->lineLength++] = c;
             } else {

@@ -27,7 +27,8 @@ std::string BuildHttpHead(const HostTarget& postHost, const char* hint, bool enc
 // The reply header parser of one request slot.
 struct HttpReplyHeaderParser {
     int state = 1;
-    uint32_t lineLength = 0;
+    uint32_t lineLength = 0;      // characters kept in `line`
+    uint32_t lineCharacters = 0;  // characters of the current line, kept or not
     char line[33] = {};
     bool statusSeen = false;
     bool contentTypeSeen = false;
@@ -39,7 +40,8 @@ struct HttpReplyHeaderParser {
 void HttpReplyHeaderReset(HttpReplyHeaderParser* parser);
 // Feeds chunk[*consumed ..]; stops after the header's empty line. *complete is
 // set when the header is complete, with its content length and status. 0, or
-// 31 for a malformed header (the parser is then reset).
+// 31 for a malformed header, also one with a line longer than
+// kMaxHttpHeaderLineLength (the parser is then reset).
 int HttpReplyHeaderFeed(HttpReplyHeaderParser* parser, const uint8_t* chunk, uint32_t chunkLength, bool* complete,
                         uint32_t* consumed, uint32_t* contentLength, uint32_t* status);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/fs/FolderNameCache.h"
 #include "platform/text/WideText.h"
 
 namespace fs = std::filesystem;
@@ -34,9 +35,25 @@ fs::path madeAbsolute(const fs::path& p) {
     return (ec ? p : abs).lexically_normal();
 }
 
-fs::path ensureDirectory(fs::path dir) {
+// Modes of the folders the device root is made of.
+constexpr mode_t kSharedFolderMode = 0755;   // the root, files/ and missing parents of the root
+constexpr mode_t kPrivateFolderMode = 0700;  // system/ and below
+
+// Creates `dir` (and missing parents, with kSharedFolderMode) with exactly
+// `mode`: mkdir applies the umask, so the mode is set again afterwards. A
+// folder that exists keeps its mode.
+fs::path ensureDirectory(fs::path dir, mode_t mode = kSharedFolderMode) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    if (dir.empty() || fs::is_directory(dir, ec)) {
+        return dir;
+    }
+    const fs::path parent = dir.parent_path();
+    if (!parent.empty() && parent != dir) {
+        ensureDirectory(parent, kSharedFolderMode);
+    }
+    if (::mkdir(dir.c_str(), mode) == 0) {
+        ::chmod(dir.c_str(), mode);
+    }
     return dir;
 }
 
@@ -67,20 +84,6 @@ bool isWithin(const fs::path& p, const fs::path& base) {
     return baseEnd == base.end();
 }
 
-// The entry of `dir` whose name equals `name` without case; empty when none.
-// Of several such entries the smallest name wins, so the choice is stable.
-std::string findNoCase(const fs::path& dir, std::u16string_view name) {
-    std::error_code ec;
-    std::string best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (wideEqualsNoCase(utf8ToWide(entry), name) && (best.empty() || entry < best)) {
-            best = entry;
-        }
-    }
-    return best;
-}
-
 std::optional<fs::path> refuse() {
     setLastError(kErrAccessDenied);
     return std::nullopt;
@@ -102,7 +105,11 @@ const fs::path& DeviceRoot::path() {
 
 fs::path DeviceRoot::filesDir() { return ensureDirectory(path() / "files"); }
 
-fs::path DeviceRoot::systemDir() { return ensureDirectory(path() / "system"); }
+fs::path DeviceRoot::systemDir() { return ensureDirectory(path() / "system", kPrivateFolderMode); }
+
+fs::path DeviceRoot::systemSubdir(std::string_view name) {
+    return ensureDirectory(systemDir() / fs::path(name), kPrivateFolderMode);
+}
 
 void DeviceRoot::use(const fs::path& root) {
     RootState& s = state();
@@ -154,7 +161,7 @@ std::optional<fs::path> hostPathFor(std::u16string_view devicePath) {
         if (existing) {
             struct stat st {};
             if (::lstat((current / name).c_str(), &st) != 0) {
-                std::string found = findNoCase(current, part);
+                std::string found = FolderNameCache::process().find(current, part);
                 if (found.empty()) {
                     existing = false;
                 } else {

@@ -5,6 +5,10 @@
 //   <root>/system/  state of the device's services (registry, object store, ...)
 //
 // The root is $VELMORA_DEVICE, else ./device; it is created on first use.
+// Folders are created with fixed modes whatever the umask: the root and
+// files/ readable by others but writable by the user only (0755), system/
+// and the folders below it private to the user (0700). Folders that exist
+// keep their modes.
 
 #include <filesystem>
 #include <optional>
@@ -19,6 +23,8 @@ public:
     static const std::filesystem::path& path();
     static std::filesystem::path filesDir();   // <root>/files, created when missing
     static std::filesystem::path systemDir();  // <root>/system, created when missing
+    // <root>/system/<name> (one component), created private when missing.
+    static std::filesystem::path systemSubdir(std::string_view name);
 
     // Points this process at another root (tests). Services that keep state of
     // the old root (open registry, object store) drop it.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/fs/FolderNameCache.h"
 #include "platform/HostError.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/OpenFileTable.h"
@@ -110,6 +111,9 @@ File File::open(std::u16string_view devicePath, uint32_t access, uint32_t share,
     if (fd < 0) {
         setErrorFor(errno, *host);
         return file;
+    }
+    if (!existed) {
+        FolderNameCache::process().noteCreated(*host);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
@@ -305,6 +309,7 @@ bool deleteFile(std::u16string_view devicePath) {
         setErrorFor(errno, *host);
         return false;
     }
+    FolderNameCache::process().noteRemoved(*host);
     return true;
 }
 
@@ -331,6 +336,20 @@ bool createDirectory(std::u16string_view devicePath) {
         setLastError(err == EEXIST ? kErrAlreadyExists : err == ENOENT ? kErrPathNotFound : errorFromErrno(err));
         return false;
     }
+    FolderNameCache::process().noteCreated(*host);
+    return true;
+}
+
+bool removeDirectory(std::u16string_view devicePath) {
+    auto host = hostPathFor(devicePath);
+    if (!host) {
+        return false;
+    }
+    if (::rmdir(host->c_str()) != 0) {
+        setErrorFor(errno, *host);
+        return false;
+    }
+    FolderNameCache::process().noteRemoved(*host);
     return true;
 }
 
@@ -363,6 +382,8 @@ bool moveFile(std::u16string_view from, std::u16string_view to) {
         }
         return false;
     }
+    FolderNameCache::process().noteRemoved(*src);
+    FolderNameCache::process().noteCreated(*dst);
     return true;
 }
 

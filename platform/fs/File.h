@@ -71,6 +71,8 @@ private:
 bool deleteFile(std::u16string_view devicePath);
 bool fileExists(std::u16string_view devicePath);  // a file or a folder
 bool createDirectory(std::u16string_view devicePath);  // false with kErrAlreadyExists when present
+// Removes an empty folder; false (and the folder stays) when it holds anything.
+bool removeDirectory(std::u16string_view devicePath);
 bool moveFile(std::u16string_view from, std::u16string_view to);
 // Whole-file helpers; return false / nullopt-like empty optional on failure.
 bool readWholeFile(std::u16string_view devicePath, std::vector<uint8_t>& out);

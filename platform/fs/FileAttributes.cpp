@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/Error.h"
+#include "platform/fs/FolderNameCache.h"
 #include "platform/HostError.h"
 #include "platform/fs/DeviceRoot.h"
 
@@ -61,16 +62,18 @@ bool copyFile(std::u16string_view from, std::u16string_view to, bool failIfExist
         setLastError(kErrFileNotFound);
         return false;
     }
-    if (fs::exists(*target, ec)) {
-        if (failIfExists) {
-            setLastError(kErrFileExists);
-            return false;
-        }
+    const bool existed = fs::exists(*target, ec);
+    if (existed && failIfExists) {
+        setLastError(kErrFileExists);
+        return false;
     }
     fs::copy_file(*source, *target, fs::copy_options::overwrite_existing, ec);
     if (ec) {
         setLastErrorFromErrno(ec.value());
         return false;
+    }
+    if (!existed) {
+        FolderNameCache::process().noteCreated(*target);
     }
     return true;
 }

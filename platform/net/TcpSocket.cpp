@@ -211,6 +211,13 @@ int TcpSocket::receive(void* buffer, size_t capacity, size_t* received) {
     }
 }
 
+int TcpSocket::shutdownSend() {
+    if (cancelled_.load()) {
+        return kWsaEnotsock;
+    }
+    return ::shutdown(fd_, SHUT_WR) == 0 ? kSockOk : lastSocketError();
+}
+
 void TcpSocket::cancel() {
     if (cancelled_.exchange(true)) {
         return;

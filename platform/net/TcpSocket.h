@@ -50,6 +50,10 @@ public:
     // closed. kWsaEwouldblock when a non-blocking socket has nothing.
     int receive(void* buffer, size_t capacity, size_t* received);
 
+    // Ends the sending direction: the peer reads the end of the stream once
+    // it has what was sent; receiving goes on. 0 or the socket error.
+    int shutdownSend();
+
     // Thread-safe: ends the connection and wakes every wait on this socket.
     void cancel();
     bool cancelled() const { return cancelled_.load(); }

@@ -73,9 +73,7 @@ std::optional<NamedMutex> NamedMutex::create(std::u16string_view name, bool init
         setLastError(kErrInvalidParameter);
         return std::nullopt;
     }
-    auto folder = DeviceRoot::systemDir() / "mutex";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    auto folder = DeviceRoot::systemSubdir("mutex");
     auto path = folder / lockFileName(name);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -50,10 +51,34 @@ void forgetKey() {
     c.loaded = false;
 }
 
+constexpr mode_t kKeyFileMode = 0600;
+
+// Refuses the key file with a message that says why; the caller's protect
+// or unprotect then fails with "access denied".
+bool refuseKeyFile(int fd, const std::string& file, const char* why) {
+    ::close(fd);
+    std::fprintf(stderr, "protect: %s: %s; secrets cannot be protected or read\n", file.c_str(), why);
+    setLastError(kErrAccessDenied);
+    return false;
+}
+
 bool readKeyFile(const std::string& file, Key& key) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return false;
+    }
+    // The key must be a plain file of this user that nobody else can read or
+    // write. One that others could reach is set back to the owner's alone;
+    // one that belongs to someone else is not used at all.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return refuseKeyFile(fd, file, "not a plain file");
+    }
+    if (st.st_uid != ::geteuid()) {
+        return refuseKeyFile(fd, file, "the key file belongs to another user");
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd, kKeyFileMode) != 0) {
+        return refuseKeyFile(fd, file, "others can reach the key file and its mode cannot be set to 0600");
     }
     uint8_t buf[kKeySize + 1];
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -76,12 +101,12 @@ bool createKeyFile(const std::string& file) {
     }
     std::string temp = file + ".new." + std::to_string(::getpid()) + "." +
                        std::to_string(reinterpret_cast<uintptr_t>(&fresh));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kKeyFileMode);
     if (fd < 0) {
         OPENSSL_cleanse(fresh.data(), fresh.size());
         return false;
     }
-    bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, fresh.data(), fresh.size()) == static_cast<ssize_t>(kKeySize) &&
+    bool written = ::fchmod(fd, kKeyFileMode) == 0 && ::write(fd, fresh.data(), fresh.size()) == static_cast<ssize_t>(kKeySize) &&
                    ::fsync(fd) == 0;
     ::close(fd);
     OPENSSL_cleanse(fresh.data(), fresh.size());

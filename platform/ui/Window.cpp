@@ -49,6 +49,8 @@ struct WindowRecord {
     std::thread::id thread;
     std::vector<HWND> children;
     bool destroying = false;
+    // The update region: any thread may invalidate a window, so these three
+    // are read and written under the table's mutex.
     bool invalid = false;
     bool erase = false;
     RECT invalidRect;
@@ -1129,15 +1131,18 @@ BOOL invalidateRect(HWND window, const RECT* rect, BOOL erase) {
     }
     RECT client{0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
     RECT area = rect ? *rect : client;
-    if (record->invalid) {
-        auto& r = record->invalidRect;
-        r = RECT{std::min(r.left, area.left), std::min(r.top, area.top), std::max(r.right, area.right),
-                 std::max(r.bottom, area.bottom)};
-    } else {
-        record->invalidRect = area;
+    {
+        std::lock_guard lock(table().mutex);
+        if (record->invalid) {
+            auto& r = record->invalidRect;
+            r = RECT{std::min(r.left, area.left), std::min(r.top, area.top), std::max(r.right, area.right),
+                     std::max(r.bottom, area.bottom)};
+        } else {
+            record->invalidRect = area;
+        }
+        record->invalid = true;
+        record->erase = record->erase || erase;
     }
-    record->invalid = true;
-    record->erase = record->erase || erase;
     record->queue->wake();
     return TRUE;
 }
@@ -1148,6 +1153,7 @@ BOOL validateRect(HWND window, const RECT* rect) {
     if (!record) {
         return FALSE;
     }
+    std::lock_guard lock(table().mutex);
     record->invalid = false;
     record->erase = false;
     return TRUE;
@@ -1156,6 +1162,7 @@ BOOL validateRect(HWND window, const RECT* rect) {
 BOOL getUpdateRect(HWND window, RECT* out, BOOL erase) {
     (void)erase;
     auto record = find(window);
+    std::lock_guard lock(table().mutex);
     if (!record || !record->invalid) {
         if (out) {
             *out = RECT{};
@@ -1170,7 +1177,12 @@ BOOL getUpdateRect(HWND window, RECT* out, BOOL erase) {
 
 BOOL updateWindow(HWND window) {
     auto record = find(window);
-    if (record && record->invalid && isOwnThread(*record) && isWindowVisible(window)) {
+    bool invalid = false;
+    if (record) {
+        std::lock_guard lock(table().mutex);
+        invalid = record->invalid;
+    }
+    if (record && invalid && isOwnThread(*record) && isWindowVisible(window)) {
         sendMessage(window, WM_PAINT, 0, 0);
         // A window procedure that did not validate is not painted again and again.
         validateRect(window, nullptr);

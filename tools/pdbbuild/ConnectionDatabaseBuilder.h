@@ -33,6 +33,8 @@ public:
     // A record of raw bytes, placed among the data records.
     void addRaw(std::vector<uint8_t> data);
 
+    // The file. Throws std::length_error when the records (with the table of
+    // contents) are more than a Palm database holds (PalmDatabaseWriter).
     std::vector<uint8_t> build() const;
 
     // The bytes of one data record: type word, then each text with its NUL.

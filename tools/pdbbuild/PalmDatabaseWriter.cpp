@@ -1,5 +1,6 @@
 #include "tools/pdbbuild/PalmDatabaseWriter.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "core/database/BigEndian.h"
@@ -55,6 +56,9 @@ std::vector<uint8_t> PalmDatabaseWriter::build() const {
         out.push_back(static_cast<uint8_t>(uniqueId >> 8));
         out.push_back(static_cast<uint8_t>(uniqueId));
         offset += records_[i].size();
+        if (offset > UINT32_MAX) {
+            throw std::length_error("a Palm database's records must start within its first 4 GB");
+        }
     }
     for (const auto& record : records_) {
         out.insert(out.end(), record.begin(), record.end());

@@ -15,11 +15,13 @@ public:
     void setVersion(uint16_t version) { version_ = version; }
     void setTypeAndCreator(std::string type, std::string creator);
 
-    // Appends a record; returns its record number.
+    // Appends a record; returns its record number. Throws std::length_error
+    // past 65535 records.
     uint16_t addRecord(std::vector<uint8_t> data);
     size_t recordCount() const { return records_.size(); }
 
-    // The whole file.
+    // The whole file. Throws std::length_error when a record would start
+    // beyond the 32-bit offsets of the record list.
     std::vector<uint8_t> build() const;
 
 private:

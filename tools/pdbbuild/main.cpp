@@ -4,11 +4,15 @@
 //   pdbbuild DESCRIPTION OUTPUT     host paths; "-" reads the description from stdin
 
 #include <cstdio>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/services/DecString.h"
 #include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
@@ -36,14 +40,39 @@ int main(int argc, char** argv) {
         Decrypt::DecString text(std::string(plain).c_str());
         return std::string(text.getEString());
     };
-    if (!velmora::pdbbuild::buildFromDescription(description, scramble, builder, error)) {
-        std::fprintf(stderr, "pdbbuild: %s: %s\n", argv[1], error.c_str());
+    std::vector<uint8_t> bytes;
+    try {
+        if (!velmora::pdbbuild::buildFromDescription(description, scramble, builder, error)) {
+            std::fprintf(stderr, "pdbbuild: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
+        bytes = builder.build();
+    } catch (const std::length_error& tooLarge) {
+        std::fprintf(stderr, "pdbbuild: %s: the database would be too large: %s\n", argv[1], tooLarge.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "pdbbuild: %s: not enough memory\n", argv[1]);
         return 1;
     }
-    auto bytes = builder.build();
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
+    // Written beside the output and renamed into place, so that a failed
+    // write never leaves a partial database under the output's name.
+    const std::filesystem::path output = argv[2];
+    std::filesystem::path partial = output;
+    partial += ".partial";
+    std::error_code ec;
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(partial, ec);
+            std::fprintf(stderr, "pdbbuild: cannot write %s\n", argv[2]);
+            return 1;
+        }
+    }
+    std::filesystem::rename(partial, output, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
         std::fprintf(stderr, "pdbbuild: cannot write %s\n", argv[2]);
         return 1;
     }

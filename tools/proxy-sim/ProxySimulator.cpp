@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 
 #include "platform/net/SocketError.h"
 #include "tools/proxy-sim/ProxyCipher.h"
@@ -15,19 +14,13 @@ namespace {
 
 constexpr uint16_t kNewSessionBit = 0x8000;
 constexpr int kReadTimeoutMs = 5000;
+constexpr size_t kReadChunk = 4096;
+constexpr uint8_t kControlMoreFollows = 0x80;
+constexpr uint8_t kFlagCompressed = 0x10;
 
-size_t contentLengthOf(const std::string& head) {
-    std::istringstream lines(head);
-    std::string line;
-    while (std::getline(lines, line)) {
-        static const std::string kName = "Content-Length: ";
-        if (line.compare(0, kName.size(), kName) == 0) {
-            return std::stoul(line.substr(kName.size()));
-        }
-    }
-    return 0;
+bool sendText(net::TcpSocket& socket, const std::string& text) {
+    return socket.sendAll(text.data(), text.size()) == net::kSockOk;
 }
-
 
 }  // namespace
 
@@ -40,6 +33,10 @@ bool ProxySimulator::start() {
     if (!listener_) {
         return false;
     }
+    {
+        std::lock_guard guard(connectionsLock_);
+        stopping_ = false;
+    }
     thread_ = std::thread([this] { serve(); });
     return true;
 }
@@ -51,7 +48,31 @@ void ProxySimulator::stop() {
     if (thread_.joinable()) {
         thread_.join();
     }
+    std::list<Connection> ending;
+    {
+        std::lock_guard guard(connectionsLock_);
+        stopping_ = true;
+        ending.swap(connections_);
+        settled_.notify_all();
+    }
+    for (Connection& connection : ending) {
+        connection.socket->cancel();
+    }
+    for (Connection& connection : ending) {
+        connection.thread.join();
+    }
     listener_.reset();
+}
+
+void ProxySimulator::reapConnections() {
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = connections_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 uint16_t ProxySimulator::port() const { return listener_ ? listener_->port() : 0; }
@@ -114,65 +135,101 @@ void ProxySimulator::serve() {
             }
             continue;
         }
-        handleConnection(socket);
+        std::lock_guard guard(connectionsLock_);
+        reapConnections();
+        if (stopping_ || connections_.size() >= options_.maxConnections) {
+            sendText(*socket, httpErrorReply(503, "Service Unavailable"));
+            continue;
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        const uint64_t ticket = nextTicket_++;
+        unsettled_.insert(ticket);
+        connections_.push_back(Connection{socket, std::thread([this, socket, done, ticket] {
+                                              handleConnection(socket, ticket);
+                                              settle(ticket);
+                                              socket->cancel();
+                                              done->store(true);
+                                          }),
+                                          done});
     }
 }
 
-bool ProxySimulator::readRequest(net::TcpSocket& socket, Bytes* buffered, std::string* head, Bytes* body) {
-    auto fill = [&]() {
+bool ProxySimulator::readRequest(net::TcpSocket& socket, RequestReader* reader, std::string* head, Bytes* body) {
+    for (;;) {
+        switch (reader->next(head, body)) {
+        case RequestStatus::Complete: return true;
+        case RequestStatus::Malformed:
+            if (options_.tunnel) {
+                sendText(socket, httpErrorReply(reader->errorStatus(), reader->errorReason()));
+            } else {
+                Bytes text = encodeShortPacket(reader->errorReason());
+                socket.sendAll(text.data(), text.size());
+            }
+            lingeringClose(socket);
+            return false;
+        case RequestStatus::NeedMore: break;
+        }
         if (socket.waitReadable(kReadTimeoutMs) != net::kSockOk) {
             return false;
         }
-        uint8_t chunk[4096];
+        uint8_t chunk[kReadChunk];
         size_t got = 0;
         if (socket.receive(chunk, sizeof chunk, &got) != net::kSockOk || got == 0) {
             return false;
         }
-        buffered->insert(buffered->end(), chunk, chunk + got);
-        return true;
-    };
-    size_t bodyLength = 0;
-    if (options_.tunnel) {
-        static const std::string kEnd = "\r\n\r\n";
-        for (;;) {
-            std::string text(buffered->begin(), buffered->end());
-            size_t end = text.find(kEnd);
-            if (end != std::string::npos) {
-                *head = text.substr(0, end + kEnd.size());
-                buffered->erase(buffered->begin(), buffered->begin() + static_cast<long>(head->size()));
-                bodyLength = contentLengthOf(*head);
-                break;
-            }
-            if (!fill()) {
-                return false;
-            }
-        }
-    } else {
-        while (buffered->size() < 24) {
-            if (!fill()) {
-                return false;
-            }
-        }
-        const Bytes& b = *buffered;
-        size_t words = b[5] > 6 ? b[5] - 6u : 0;
-        bodyLength = 24 + words * 4 + ((size_t(b[8]) << 24) | (size_t(b[9]) << 16) | (size_t(b[10]) << 8) | b[11]);
+        reader->append(chunk, got);
     }
-    while (buffered->size() < bodyLength) {
-        if (!fill()) {
-            return false;
-        }
-    }
-    body->assign(buffered->begin(), buffered->begin() + static_cast<long>(bodyLength));
-    buffered->erase(buffered->begin(), buffered->begin() + static_cast<long>(bodyLength));
-    return true;
 }
 
-void ProxySimulator::handleConnection(const std::shared_ptr<net::TcpSocket>& socket) {
-    Bytes buffered;
+void ProxySimulator::settle(uint64_t ticket) {
+    std::lock_guard guard(connectionsLock_);
+    if (unsettled_.erase(ticket) != 0) {
+        settled_.notify_all();
+    }
+}
+
+void ProxySimulator::waitForEarlierConnections(uint64_t ticket) {
+    // Bounded, so that an earlier connection slow to be read cannot hold this
+    // one for long.
+    constexpr auto kMostWait = std::chrono::seconds(2);
+    std::unique_lock guard(connectionsLock_);
+    settled_.wait_for(guard, kMostWait,
+                      [&] { return stopping_ || unsettled_.empty() || *unsettled_.begin() >= ticket; });
+}
+
+RequestStatus ProxySimulator::readArrived(net::TcpSocket& socket, RequestReader* reader, std::string* head,
+                                          Bytes* body) {
+    for (;;) {
+        RequestStatus status = reader->next(head, body);
+        if (status != RequestStatus::NeedMore || socket.waitReadable(0) != net::kSockOk) {
+            return status;
+        }
+        uint8_t chunk[kReadChunk];
+        size_t got = 0;
+        if (socket.receive(chunk, sizeof chunk, &got) != net::kSockOk || got == 0) {
+            return RequestStatus::NeedMore;
+        }
+        reader->append(chunk, got);
+    }
+}
+
+void ProxySimulator::handleConnection(const std::shared_ptr<net::TcpSocket>& socket, uint64_t ticket) {
+    RequestReader reader(options_.tunnel, options_.limits);
+    bool first = true;
     for (;;) {
         std::string head;
         Bytes body;
-        if (!readRequest(*socket, &buffered, &head, &body)) {
+        if (first) {
+            first = false;
+            if (readArrived(*socket, &reader, &head, &body) == RequestStatus::Complete) {
+                waitForEarlierConnections(ticket);
+            } else {
+                settle(ticket);
+                if (!readRequest(*socket, &reader, &head, &body)) {
+                    return;
+                }
+            }
+        } else if (!readRequest(*socket, &reader, &head, &body)) {
             return;
         }
         SeenRequest seen;
@@ -182,6 +239,8 @@ void ProxySimulator::handleConnection(const std::shared_ptr<net::TcpSocket>& soc
             seen.packet = *packet;
         }
         ReplyScript script;
+        script.style = options_.mode;
+        script.intervalMs = options_.dripIntervalMs;
         std::vector<Bytes> replies;
         if (!packet || !seen.crcGood) {
             replies.push_back(encodeShortPacket("bad request packet"));
@@ -192,9 +251,16 @@ void ProxySimulator::handleConnection(const std::shared_ptr<net::TcpSocket>& soc
             std::lock_guard<std::mutex> guard(lock_);
             seen_.push_back(seen);
         }
-        if (script.style == ReplyStyle::Hold) {
-            socket->waitReadable(kReadTimeoutMs);
-            return;
+        settle(ticket);
+        switch (script.style) {
+        case ReplyStyle::Hold: socket->waitReadable(kReadTimeoutMs); return;
+        case ReplyStyle::EndlessMore: sendEndless(*socket, replies); return;
+        case ReplyStyle::EndlessHeader: sendEndlessHeader(*socket); return;
+        case ReplyStyle::Drip:
+            script.writeSize = 1;
+            script.intervalMs = script.intervalMs > 0 ? script.intervalMs : options_.dripIntervalMs;
+            break;
+        default: break;
         }
         int status = script.style == ReplyStyle::HttpStatus ? script.httpStatus : 200;
         for (const Bytes& reply : replies) {
@@ -204,6 +270,59 @@ void ProxySimulator::handleConnection(const std::shared_ptr<net::TcpSocket>& soc
                 return;
             }
         }
+    }
+}
+
+void ProxySimulator::lingeringClose(net::TcpSocket& socket) {
+    // Closing with unread request bytes would reset the connection and could
+    // destroy the answer before the client reads it: end the sending side and
+    // read what still comes, for a bounded time and amount.
+    constexpr int kLingerMs = 1000;
+    constexpr size_t kLingerBytes = 1024 * 1024;
+    if (socket.shutdownSend() != net::kSockOk) {
+        return;
+    }
+    size_t drained = 0;
+    uint8_t chunk[kReadChunk];
+    while (drained < kLingerBytes && socket.waitReadable(kLingerMs) == net::kSockOk) {
+        size_t got = 0;
+        if (socket.receive(chunk, sizeof chunk, &got) != net::kSockOk || got == 0) {
+            return;
+        }
+        drained += got;
+    }
+}
+
+bool ProxySimulator::pause(net::TcpSocket& socket, int ms) {
+    // Waiting on the socket rather than sleeping: stop() wakes it at once.
+    return socket.waitReadable(ms) != net::kWsaEnotsock;
+}
+
+void ProxySimulator::sendEndless(net::TcpSocket& socket, const std::vector<Bytes>& replies) {
+    if (replies.empty()) {
+        return;
+    }
+    for (;;) {
+        for (const Bytes& packet : replies) {
+            Bytes wire;
+            if (options_.tunnel) {
+                std::string head = httpReplyHead(200, packet.size());
+                wire.assign(head.begin(), head.end());
+            }
+            wire.insert(wire.end(), packet.begin(), packet.end());
+            if (socket.sendAll(wire.data(), wire.size()) != net::kSockOk) {
+                return;
+            }
+        }
+    }
+}
+
+void ProxySimulator::sendEndlessHeader(net::TcpSocket& socket) {
+    if (!sendText(socket, "HTTP/1.1 200 OK\r\nX-Filler: ")) {
+        return;
+    }
+    const std::string filler(kReadChunk, 'x');
+    while (sendText(socket, filler)) {
     }
 }
 
@@ -226,8 +345,9 @@ void ProxySimulator::send(net::TcpSocket& socket, const Bytes& packet, const Rep
             *dropped = true;
             return;
         }
-        if (script.writeSize) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (script.writeSize && at + n < wire.size() && !pause(socket, script.intervalMs > 0 ? script.intervalMs : 1)) {
+            *dropped = true;
+            return;
         }
     }
     if (*dropped) {
@@ -237,7 +357,8 @@ void ProxySimulator::send(net::TcpSocket& socket, const Bytes& packet, const Rep
 
 std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script) {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!scripts_.empty()) {
+    const bool scripted = !scripts_.empty();
+    if (scripted) {
         *script = scripts_.front();
         scripts_.pop_front();
     }
@@ -267,6 +388,9 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
         lastKey_ = session.key;
         if (options_.keyExchange) {
             pendingByUser_[request.userHash] = id;
+            if (!scripted) {
+                script->style = ReplyStyle::Normal;  // the proxy's mode is for pages, not for the key exchange
+            }
             if (user.empty()) {
                 return {encodeShortPacket("unknown user")};
             }
@@ -329,7 +453,8 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
                  ProxyCipher::seal(session.key, ProxyCipher::passwordDigest(users_[user]), request.userHash,
                                    ProxyCipher::kFromProxy));
         return {encodePacket(reply)};
-    case ReplyStyle::Hold: return {};
+    case ReplyStyle::Hold:
+    case ReplyStyle::EndlessHeader: return {};
     default: break;
     }
     auto page = pages_.find(seen.url);
@@ -361,11 +486,14 @@ std::vector<Bytes> ProxySimulator::pageReplies(uint16_t sessionId, const Session
         reply.sessionId = sessionId;
         reply.userHash = session.userHash;
         reply.flags = 0x24;
-        reply.control = i + 1 < parts ? 0x80 : 0x00;
+        // Endless replies: every packet announces another, and carries the
+        // page compressed, so little on the wire inflates to much.
+        const bool endless = script.style == ReplyStyle::EndlessMore;
+        reply.control = endless || i + 1 < parts ? kControlMoreFollows : 0x00;
         Bytes payload = segmentOf(i);
-        if (options_.compress) {
+        if (options_.compress || endless) {
             payload = deflateWindow10(payload);
-            reply.flags |= 0x10;
+            reply.flags |= kFlagCompressed;
         }
         if (encrypt) {
             payload = ProxyCipher::seal(payload, session.key, session.userHash, ProxyCipher::kFromProxy);

@@ -5,17 +5,22 @@
 // compressed as asked. Scripted replies test the client's error paths.
 
 #include <cstdint>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/net/TcpListener.h"
 #include "tools/proxy-sim/ProxyWire.h"
+#include "tools/proxy-sim/RequestReader.h"
 
 namespace proxysim {
 
@@ -30,12 +35,17 @@ enum class ReplyStyle {
     ResetSessionId,  // session id 0xFFFF
     NewKey,          // a fresh session key for the known session (field 1)
     Hold,            // no reply: waits until the client closes the connection
+    // Hostile proxies, for the client's bounds:
+    EndlessMore,     // the page, compressed, again and again, every packet saying "more follows"
+    Drip,            // the page, one byte every `intervalMs`
+    EndlessHeader,   // an HTTP reply header line that never ends
 };
 
 struct ReplyScript {
     ReplyStyle style = ReplyStyle::Normal;
     int parts = 1;
     size_t writeSize = 0;  // bytes per write; 0 = all at once
+    int intervalMs = 0;    // pause between writes (Drip; 1 ms when writeSize is set)
     std::string text;
     int httpStatus = 404;
     // Normal style: when not empty, the reply is these segments, one packet
@@ -48,6 +58,11 @@ struct ProxyOptions {
     bool keyExchange = true;   // new sessions get a key under the password digest
     bool compress = false;     // compress reply payloads
     bool encryptAlways = false;
+    // The style of every reply that is not scripted, and the pause of Drip.
+    ReplyStyle mode = ReplyStyle::Normal;
+    int dripIntervalMs = 4000;
+    RequestLimits limits;     // bounds of what one request may buffer
+    size_t maxConnections = 32;  // served at once; more are answered 503
 };
 
 // What the proxy saw of one request.
@@ -66,7 +81,11 @@ public:
     explicit ProxySimulator(ProxyOptions options = {});
     ~ProxySimulator();
 
-    bool start();  // listens on an ephemeral loopback port, serves on a thread
+    // Listens on an ephemeral loopback port and accepts on a thread; each
+    // connection is served on a thread of its own, so a client that stalls
+    // holds up no other.
+    bool start();
+    // Stops accepting, ends every connection and joins their threads.
     void stop();
     uint16_t port() const;
 
@@ -88,9 +107,37 @@ private:
         Bytes key;
         Bytes userHash;
     };
+    struct Connection {
+        std::shared_ptr<plat::net::TcpSocket> socket;
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
     void serve();
-    void handleConnection(const std::shared_ptr<plat::net::TcpSocket>& socket);
-    bool readRequest(plat::net::TcpSocket& socket, Bytes* buffered, std::string* head, Bytes* body);
+    // Joins the threads of connections that have ended. The caller holds connectionsLock_.
+    void reapConnections();
+    void handleConnection(const std::shared_ptr<plat::net::TcpSocket>& socket, uint64_t ticket);
+    // Connections are answered side by side, but a request whose bytes had
+    // all arrived when its connection was taken is answered in the order the
+    // connections came, as a proxy serving one connection at a time would:
+    // scripted replies then meet the requests they are meant for. A
+    // connection is settled once it has answered such a request, or found
+    // none waiting; a stalled client is settled at once and holds up no one.
+    void settle(uint64_t ticket);
+    void waitForEarlierConnections(uint64_t ticket);
+    // Reads what has already arrived, without waiting; Complete when that is
+    // a whole request.
+    RequestStatus readArrived(plat::net::TcpSocket& socket, RequestReader* reader, std::string* head, Bytes* body);
+    // NeedMore never comes back: Complete, or Malformed (answered here when
+    // the status is set) or the connection ended (false).
+    bool readRequest(plat::net::TcpSocket& socket, RequestReader* reader, std::string* head, Bytes* body);
+    // The hostile styles: sends until the client goes away or the proxy stops.
+    void sendEndless(plat::net::TcpSocket& socket, const std::vector<Bytes>& replies);
+    void sendEndlessHeader(plat::net::TcpSocket& socket);
+    // After the answer to a malformed request: lets the client read it
+    // before the connection goes.
+    void lingeringClose(plat::net::TcpSocket& socket);
+    // Pauses between writes; false when the proxy is stopping.
+    bool pause(plat::net::TcpSocket& socket, int ms);
     std::vector<Bytes> answer(SeenRequest& seen, ReplyScript* script);
     std::vector<Bytes> pageReplies(uint16_t sessionId, const Session& session, const Bytes& page, bool encrypt,
                                    const ReplyScript& script);
@@ -100,6 +147,12 @@ private:
     ProxyOptions options_;
     std::unique_ptr<plat::net::TcpListener> listener_;
     std::thread thread_;
+    std::mutex connectionsLock_;
+    std::list<Connection> connections_;
+    bool stopping_ = false;  // guarded by connectionsLock_
+    uint64_t nextTicket_ = 0;             // guarded by connectionsLock_
+    std::set<uint64_t> unsettled_;        // guarded by connectionsLock_
+    std::condition_variable settled_;     // signalled with connectionsLock_
     mutable std::mutex lock_;
     std::map<std::string, std::string> users_;  // name -> password
     std::map<std::string, Bytes> pages_;

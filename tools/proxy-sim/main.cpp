@@ -2,10 +2,16 @@
 //
 //   proxy-sim --pages FOLDER [--user NAME:PASSWORD]... [--compress]
 //             [--encrypt] [--no-tunnel] [--no-key-exchange]
+//             [--endless-more | --drip MS | --endless-header]
+//
+// The last three make a hostile proxy for the client's bounds: pages sent
+// again and again, each packet saying "more follows"; pages dripped one byte
+// every MS milliseconds; a reply header line that never ends.
 //
 // Serves until stdin closes; prints the port it listens on.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -36,6 +42,19 @@ int main(int argc, char** argv) {
             options.tunnel = false;
         } else if (arg == "--no-key-exchange") {
             options.keyExchange = false;
+        } else if (arg == "--endless-more") {
+            options.mode = proxysim::ReplyStyle::EndlessMore;
+        } else if (arg == "--endless-header") {
+            options.mode = proxysim::ReplyStyle::EndlessHeader;
+        } else if (arg == "--drip" && i + 1 < argc) {
+            options.mode = proxysim::ReplyStyle::Drip;
+            char* end = nullptr;
+            const long ms = std::strtol(argv[++i], &end, 10);
+            if (!end || *end != '\0' || ms <= 0 || ms > 600000) {
+                std::cerr << "proxy-sim: --drip MS needs milliseconds from 1 to 600000\n";
+                return 2;
+            }
+            options.dripIntervalMs = static_cast<int>(ms);
         } else {
             std::cerr << "proxy-sim: unknown argument " << arg << "\n";
             return 2;

@@ -247,7 +247,7 @@ TEST_F(ZipperTest, HostileNamesAreRefusedWithoutWritingAnything)
         SCOPED_TRACE(name);
         std::string data = gzip("evil");
         std::string archive = "-" + name + "*" + std::to_string(data.size()) + "#" + data;
-        EXPECT_EQ(installArchive(archive), 0);
+        EXPECT_EQ(installArchive(archive), Zipper::kExitInstallRefused);
         EXPECT_EQ(messages.texts().back(), u"Archive error");
         EXPECT_EQ(observed.assistantStarts, 0);
         for (const auto& file : allDeviceFiles())
@@ -275,12 +275,12 @@ TEST_F(ZipperTest, DamagedPackagesFailWithoutReportingSuccess)
     std::string bigTrailer = "prog" + std::string("\xff\xff\x00\x00", 4);
     const Case cases[] = {
         {"trailer of 0", selfInstallerImage(""), 1, nullptr},
-        {"trailer past the image", bigTrailer, 0, u"Package could not be opened"},
-        {"image shorter than a trailer", "ab", 0, u"Package could not be opened"},
+        {"trailer past the image", bigTrailer, 2, u"Package could not be opened"},
+        {"image shorter than a trailer", "ab", 2, u"Package could not be opened"},
         {"package not gzip", selfInstallerImage("plain text"), 1, nullptr},
         {"member not gzip", selfInstallerImage(gzip("-\\chooser.exe.gz*3#abc")), 1, nullptr},
-        {"archive record cut short", selfInstallerImage(gzip("-\\chooser.exe.gz*30#abc")), 0, u"Archive error"},
-        {"no member at all", selfInstallerImage(gzip("stray")), 0, u"Archive error"},
+        {"archive record cut short", selfInstallerImage(gzip("-\\chooser.exe.gz*30#abc")), 2, u"Archive error"},
+        {"no member at all", selfInstallerImage(gzip("stray")), 2, u"Archive error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,7 +304,7 @@ TEST_F(ZipperTest, NoSpaceForThePackageStopsTheInstaller)
 {
     plat::DeviceRoot::use(receiver.path());
     setDeviceValue(u"FreeStorage", 10);
-    EXPECT_EQ(installArchive(member("chooser.exe", "x")), 0);
+    EXPECT_EQ(installArchive(member("chooser.exe", "x")), Zipper::kExitInstallRefused);
     EXPECT_EQ(messages.texts(), (std::vector<std::u16string>{u"Not enough memory for the compress process"}));
     EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
 }
@@ -313,7 +313,7 @@ TEST_F(ZipperTest, AMemberLargerThanTheFreeSpaceIsRefused)
 {
     plat::DeviceRoot::use(receiver.path());
     setDeviceValue(u"FreeStorage", 50000);
-    EXPECT_EQ(installArchive(member("chooser.exe", std::string(60000, 'b'))), 0);
+    EXPECT_EQ(installArchive(member("chooser.exe", std::string(60000, 'b'))), Zipper::kExitInstallRefused);
     EXPECT_EQ(messages.texts().back(), u"Not enough memory for the compress process");
     EXPECT_FALSE(plat::fileExists(u"\\Storage\\Velmora\\chooser.exe"));
     EXPECT_EQ(observed.assistantStarts, 0);
@@ -328,6 +328,47 @@ TEST_F(ZipperTest, MissingLibrariesAndAssistantAreSkipped)
     EXPECT_EQ(installArchive(member("dbFlat.txt", kFlatFile)), 0);
     EXPECT_EQ(messages.texts().back(), u"Velmora successfully installed!");
     EXPECT_FALSE(plat::fileExists(u"\\Storage\\Velmora\\dbFlat.txt"));
+}
+
+// A refused or failed install takes away all it wrote: no archive files, no
+// staged or installed members (not even those before the bad record), no
+// folders it made.
+TEST_F(ZipperTest, RefusedInstallLeavesTheDeviceAsItWas)
+{
+    // A member whose data inflates far beyond the size its trailer announces.
+    std::string bomb = gzip(std::string(1 << 20, '\0'));
+    bomb[bomb.size() - 4] = 10;
+    bomb[bomb.size() - 3] = bomb[bomb.size() - 2] = bomb[bomb.size() - 1] = 0;
+    const std::string good = member("chooser.exe", "the assistant") + member("QVR_DLL.dll", "the core library");
+    struct Case {
+        const char* what;
+        std::string archive;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"damaged record after good members", good + "-\\big.bin.gz*30#abc", Zipper::kExitInstallRefused},
+        {"member inflating past its announced size",
+         good + archiveRecordHeader(archiveMemberName("bomb.bin"), bomb.size()) + bomb, Zipper::kExitInstallRefused},
+        {"member that is not gzip after good members", good + member("x", "y") + "-\\z.gz*3#abc",
+         Zipper::kExitGzipFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDeviceRoot device;
+        setMailRoot();
+        MessageLog log;
+        writeFile(u"\\My Documents\\Velmora.exe", selfInstallerImage(gzip(c.archive)));
+        const auto before = allDeviceFiles();
+        EXPECT_EQ(Zipper::run({}), c.exitCode);
+        EXPECT_EQ(allDeviceFiles(), before);
+        EXPECT_FALSE(plat::fileExists(u"\\ZipFile"));
+        EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
+        EXPECT_FALSE(plat::fileExists(u"\\ZipFile.parts"));
+        EXPECT_FALSE(plat::fileExists(u"\\Storage")) << "no empty folders";
+        EXPECT_EQ(observed.assistantStarts, 0);
+        auto texts = log.texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), u"Velmora successfully installed!"), 0);
+    }
 }
 
 }  // namespace

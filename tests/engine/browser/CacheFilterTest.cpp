@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/WireFixtures.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
@@ -154,8 +156,10 @@ private:
         {
             std::lock_guard guard(lock_);
             calls_.push_back(std::move(call));
+            // Notified under the lock: a waiter that wakes and ends the test
+            // destroys this condition only after the call has left it.
+            changed_.notify_all();
         }
-        changed_.notify_all();
     }
 
     static int32_t count(LoaderSink*) { return 1; }
@@ -501,6 +505,37 @@ TEST_F(CacheFilterTest, MalformedRecordsFromThePacketsAreRefused) {
     EXPECT_FALSE(cached(kPageB));
 }
 
+// A proxy that sends the same page for ever, each packet saying that more
+// follows, every page inflating from a few kilobytes to 1 MB: the reply's
+// records stop at the reply limit, the navigation ends with the transport's
+// message, and the records of the failed reply are let go.
+TEST_F(CacheFilterTest, EndlessReplyEndsWithAnErrorWithinBoundedMemory) {
+    startProxy();
+    establishSession();
+    proxy->addPage(kPageA, page(kPageA, compressedChild(title(std::string(1u << 20, 'x')))));
+    proxysim::ReplyScript endless;
+    endless.style = proxysim::ReplyStyle::EndlessMore;
+    proxy->script(endless);
+    const size_t before = velmora::test::heapInUse();
+    {
+        // Without the limit no error would ever come, and the records would
+        // grow for as long as the proxy sends.
+        RecordingLoader loader;
+        ASSERT_EQ(start(loader, kPageA), kStartServed);
+        ASSERT_TRUE(loader.waitFor("error"));
+        EXPECT_EQ(loader.last("error").first, u"Transport");
+        EXPECT_EQ(loader.last("error").second, u"Invalid network");
+        const auto names = loader.names();
+        EXPECT_LE(std::count(names.begin(), names.end(), "records"), 16) << "at most 16 pages of 1 MB were taken";
+        ASSERT_TRUE(waitExchangeOver(0));
+    }
+    {
+        std::lock_guard guard(filter->lock);
+        EXPECT_EQ(filter->records, nullptr) << "the failed reply's records are let go";
+    }
+    EXPECT_LT(static_cast<int64_t>(velmora::test::heapInUse()) - static_cast<int64_t>(before), int64_t{64} << 20);
+}
+
 TEST_F(CacheFilterTest, AServerTextIsShownTitledServer) {
     startProxy();
     establishSession();
@@ -571,6 +606,7 @@ TEST_F(CacheFilterTest, TransportResultsBecomeTheirMessagesForTheCurrentRequestO
         {49, u"Connection problem"},
         {50, u"Connection problem"},
         {51, u"You have entered an invalid username or password.  Please verify at Tools->Options->Security"},
+        {52, u"Invalid network"},
         {-7, u"Connection problem"},
     };
     RecordingLoader loader;

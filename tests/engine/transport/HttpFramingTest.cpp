@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/transport/ReplyLimits.h"
 #include "engine/transport/TransportResult.h"
 #include "engine/transport/http.h"
 
@@ -128,6 +129,13 @@ TEST(HttpFramingTest, ReplyHeaderParser) {
              {"length too large", "HTTP/1.1 200 OK\r\nContent-Type: vosk\r\nContent-Length: 99999999999\r\n\r\n",
               kResultBadHttpHeader, 0},
              {"CR without LF", "HTTP/1.1 200 OK\rX\n" + tail, kResultBadHttpHeader, 0},
+             // A line is ignored past 32 characters, but it must end at last.
+             {"longest header line", "HTTP/1.1 200 OK\r\nX: " + std::string(kMaxHttpHeaderLineLength - 3, 'x') +
+                                         "\r\n" + tail,
+              0, 200},
+             {"header line past the limit", "HTTP/1.1 200 OK\r\nX: " +
+                                                std::string(kMaxHttpHeaderLineLength - 2, 'x') + "\r\n" + tail,
+              kResultBadHttpHeader, 0},
          }) {
         HeaderResult r = parseHead(c.text);
         EXPECT_EQ(r.rc, c.rc) << c.name;

@@ -22,6 +22,7 @@
 #include "engine/transport/bxti.h"
 #include "platform/net/TcpListener.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/WireFixtures.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
@@ -36,6 +37,7 @@ using namespace std::chrono_literals;
 const char* kNews = "http://news.velmora.test/";
 const char* kBig = "http://big.velmora.test/";
 const char* kSecure = "https://secure.velmora.test/";
+const char* kHuge = "http://huge.velmora.test/";
 constexpr auto kWait = 10s;
 
 Bytes fixture(const std::string& name) { return velmora::test::wireFixture(name); }
@@ -110,8 +112,10 @@ private:
                 self->worker = std::this_thread::get_id();
             }
             hook = self->onPhase;
+            // Notified under the lock: a waiter that wakes and ends the test
+            // destroys this condition only after the call has left it.
+            self->changed.notify_all();
         }
-        self->changed.notify_all();
         if (hook) {
             hook(phase);
         }
@@ -191,8 +195,8 @@ private:
         {
             std::lock_guard guard(self->lock);
             ++self->releases;
+            self->changed.notify_all();
         }
-        self->changed.notify_all();
         return 0;
     }
     static constexpr ReplySinkTable kTable = {onReply, onError, release};
@@ -751,6 +755,78 @@ TEST_F(TransportSessionTest, SessionLifecycleAndProperties) {
     ASSERT_EQ(SessionRelease(&session), 0);
     EXPECT_EQ(host.releases, 1);
     EXPECT_EQ(SessionRelease(&session), kResultNoSession);
+}
+
+// A proxy that never ends its reply: the reply's bounds end the request with
+// the transport's error, and the worker lets go of what it held, with the
+// heap never growing by much even at its peak.
+TEST_F(TransportSessionTest, HostileRepliesEndWithAnErrorWithinBoundedMemory) {
+    startProxy();
+    fetchNews();
+    // 2 MB that travel as a few kilobytes and inflate again in the transport.
+    proxy->addPage(kHuge, Bytes(2u << 20, 'x'));
+    // A one-second progress window, so that dripping ends quickly.
+    TransportProperties p;
+    p.progressBytes = 256;
+    p.progressSeconds = 1;
+    ASSERT_EQ(bxtiSetProperties(session, kPropertyProgress, &p), 0);
+    constexpr size_t kMaxGrowth = 64u << 20;
+
+    struct Case {
+        const char* name;
+        ReplyStyle style;
+        const char* url;
+        int error;
+    };
+    uint32_t id = 300;
+    for (const Case& c : {Case{"endless more-follows packets", ReplyStyle::EndlessMore, kHuge, kResultReplyTooLarge},
+                          Case{"one byte at a time", ReplyStyle::Drip, kNews, kResultTimedOut},
+                          Case{"endless header line", ReplyStyle::EndlessHeader, kNews, kResultBadHttpHeader}}) {
+        SCOPED_TRACE(c.name);
+        ReplyScript s;
+        s.style = c.style;
+        s.intervalMs = 20;
+        proxy->script(s);
+        TestSink sink;
+        // The sink keeps the page bytes it is given: room for all it may get.
+        sink.page.reserve(kDefaultReplyLimitBytes);
+        const size_t before = velmora::test::heapInUse();
+        size_t peak = before;
+        {
+            std::lock_guard guard(host.lock);
+            host.onPhase = [&](int) { peak = std::max(peak, velmora::test::heapInUse()); };
+        }
+        ASSERT_EQ(submit(sink, c.url, ++id), 0);
+        ASSERT_TRUE(sink.waitReleased());
+        {
+            std::lock_guard guard(host.lock);
+            host.onPhase = nullptr;
+        }
+        EXPECT_EQ(sink.errors, (std::vector<std::pair<int, uint32_t>>{{c.error, id}}));
+        EXPECT_LT(peak - before, kMaxGrowth);
+        sink.page.clear();
+        EXPECT_LT(velmora::test::heapInUse(), before + (1u << 20)) << "what the reply held is freed";
+    }
+    // The session is still good for ordinary replies.
+    fetchNews();
+}
+
+// The reply limit is a setting: a smaller one ends a reply sooner.
+TEST_F(TransportSessionTest, ReplyLimitIsASessionSetting) {
+    startProxy();
+    fetchNews();
+    TransportProperties p;
+    ASSERT_EQ(bxtiGetProperties(session, kPropertyReplyLimit | kPropertyProgress, &p), 0);
+    EXPECT_EQ(p.replyLimitBytes, kDefaultReplyLimitBytes);
+    EXPECT_EQ(p.progressBytes, kDefaultProgressBytes);
+    EXPECT_EQ(p.progressSeconds, kDefaultProgressSeconds);
+    p.replyLimitBytes = 100;  // less than the news page with its heads
+    ASSERT_EQ(bxtiSetProperties(session, kPropertyReplyLimit, &p), 0);
+    TestSink sink;
+    ASSERT_EQ(submit(sink, kNews, 9), 0);
+    ASSERT_TRUE(sink.waitReleased());
+    EXPECT_EQ(sink.errors, (std::vector<std::pair<int, uint32_t>>{{kResultReplyTooLarge, 9}}));
+    EXPECT_TRUE(sink.page.empty());
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FolderNameCache.h"
+#include "platform/text/WideText.h"
+#include "platform/process/NamedMutex.h"
 #include "tests/support/DeviceFixture.h"
 
 using namespace plat;
@@ -22,6 +29,62 @@ TEST_F(DevicePathTest, RootHasFilesAndSystem) {
     EXPECT_EQ(DeviceRoot::path(), device.path());
     EXPECT_TRUE(fs::is_directory(DeviceRoot::filesDir()));
     EXPECT_TRUE(fs::is_directory(DeviceRoot::systemDir()));
+}
+
+TEST_F(DevicePathTest, FoldersAreCreatedWithFixedModesWhateverTheUmask) {
+    const fs::path root = device.path() / "parent" / "fresh";
+    const mode_t saved = ::umask(0);  // the most permissive
+    DeviceRoot::use(root);
+    DeviceRoot::filesDir();
+    auto mutex = NamedMutex::create(u"ModesTest", false);
+    ::umask(saved);
+    ASSERT_TRUE(mutex);
+    struct Case {
+        fs::path folder;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{root.parent_path(), 0755}, Case{root, 0755}, Case{root / "files", 0755},
+                          Case{root / "system", 0700}, Case{root / "system" / "mutex", 0700}}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(c.folder.c_str(), &st), 0) << c.folder;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.folder;
+    }
+    mutex.reset();
+    DeviceRoot::use(device.path());
+}
+
+// Filling one folder reads it once, not once per new file; what others
+// change in it is still seen.
+TEST_F(DevicePathTest, FolderListingsAreKeptAndRefreshedWhenTheFolderChanges) {
+    FolderNameCache& cache = FolderNameCache::process();
+    ASSERT_TRUE(createDirectory(u"\\Fill"));
+    const uint64_t readsBefore = cache.folderReads();
+    for (int i = 0; i < 300; ++i) {
+        const std::u16string name = u"\\fill\\Member" + utf8ToWide(std::to_string(i)) + u".bin";
+        File file = File::open(name, kFileWrite, 0, FileDisposition::CreateAlways);
+        ASSERT_TRUE(file.isOpen()) << i;
+        if (i % 2 == 0) {
+            file.close();
+            ASSERT_TRUE(deleteFile(name)) << i;
+        }
+    }
+    EXPECT_LE(cache.folderReads() - readsBefore, 3u);
+    // Looked up without case among the files this process made and removed.
+    EXPECT_EQ(hostPathFor(u"\\FILL\\member7.BIN"), DeviceRoot::filesDir() / "Fill" / "Member7.bin");
+    EXPECT_EQ(hostPathFor(u"\\FILL\\member8.BIN"), DeviceRoot::filesDir() / "Fill" / "member8.BIN");
+
+    // A file made by someone else: the folder's new time makes it seen.
+    const fs::path folder = DeviceRoot::filesDir() / "Fill";
+    std::ofstream(folder / "Outside.TXT") << "x";
+    fs::last_write_time(folder, fs::last_write_time(folder) + std::chrono::seconds(1));
+    EXPECT_EQ(hostPathFor(u"\\fill\\outside.txt"), folder / "Outside.TXT");
+
+    // More folders than the cache keeps: every lookup still right.
+    for (size_t i = 0; i < FolderNameCache::kMaxFolders + 8; ++i) {
+        const std::string name = "Dir" + std::to_string(i);
+        touch(DeviceRoot::filesDir() / name / "Inner.dat");
+        EXPECT_EQ(hostPathFor(u"\\" + utf8ToWide(name) + u"\\INNER.DAT"), DeviceRoot::filesDir() / name / "Inner.dat");
+    }
 }
 
 TEST_F(DevicePathTest, MapsBothSeparatorsAndKeepsSpellingOfNewComponents) {

@@ -92,3 +92,43 @@ TEST_F(DataProtectionTest, ProcessesCreatingTheKeyAgree) {
     ASSERT_TRUE(theirs);
     EXPECT_EQ(*theirs, std::vector<uint8_t>({7, 7}));
 }
+
+TEST_F(DataProtectionTest, KeyFileOthersCanReachIsMadePrivateAgain) {
+    const uint8_t secret[] = {3, 1, 4};
+    auto blob = protectData(secret, sizeof secret);
+    ASSERT_FALSE(blob.empty());
+    auto keyFile = device.path() / "system" / "protect.key";
+    for (mode_t loose : {mode_t{0666}, mode_t{0644}, mode_t{0620}}) {
+        SCOPED_TRACE(loose);
+        ASSERT_EQ(::chmod(keyFile.c_str(), loose), 0);
+        DeviceRoot::use(device.path());  // read the key file again
+        auto back = unprotectData(blob.data(), blob.size());
+        ASSERT_TRUE(back);  // the same key: nothing protected is lost
+        EXPECT_EQ(*back, std::vector<uint8_t>(secret, secret + sizeof secret));
+        struct stat st {};
+        ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+}
+
+TEST_F(DataProtectionTest, KeyFileOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving the key file to another user needs root";
+    }
+    const uint8_t secret[] = {2, 7};
+    auto blob = protectData(secret, sizeof secret);
+    ASSERT_FALSE(blob.empty());
+    auto keyFile = device.path() / "system" / "protect.key";
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chown(keyFile.c_str(), kNobody, kNobody), 0);
+    DeviceRoot::use(device.path());
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(protectData(secret, sizeof secret).empty());
+    EXPECT_FALSE(unprotectData(blob.data(), blob.size()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("belongs to another user"), std::string::npos) << said;
+    struct stat st {};
+    ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody) << "the key file is left as it was";
+    EXPECT_EQ(std::filesystem::file_size(keyFile), 32u);
+}

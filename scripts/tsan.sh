@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the tests that run threads (and only what they link with) with
+# ThreadSanitizer in build/tsan, then runs them. Any data race fails the run.
+# Usage: scripts/tsan.sh [extra ctest arguments]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+bash scripts/setup-machine.sh
+
+# The tests whose code runs more than one thread: the transport worker, the
+# proxy simulator, sockets, message queues and windows of several threads,
+# shared databases, the log written from threads of several modules.
+tests=(
+  tcp_socket_test
+  platform_fs_test
+  platform_registry_test
+  platform_connmgr_test
+  platform_objectstore_test
+  platform_objectstore_sharing_test
+  platform_messagebox_test
+  platform_ui_test
+  gdi_text_test
+  core_services_log
+  core_connection_link
+  transport_session_test
+  proxy_exchange_test
+  proxy_serving_test
+  cache_filter_test
+  cache_index_test
+  widget_loader_test
+  widget_window_test
+  engine_drawing_test
+  adapters_util_windows
+  deploy_sync_receiver_test
+)
+# Programs the tests start, built the same way.
+programs=(log_writer)
+
+build=${VELMORA_TSAN_BUILD:-build/tsan}
+jobs=${VELMORA_JOBS:-$(nproc)}
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+tsan_flags="-fsanitize=thread -fno-omit-frame-pointer -g -O1"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  "${launcher[@]}" -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=OFF -DVELMORA_BENCH=OFF \
+  -DCMAKE_C_FLAGS="$tsan_flags" -DCMAKE_CXX_FLAGS="$tsan_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build "$build" -j "$jobs" --target "${tests[@]}" "${programs[@]}"
+
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
+(cd "$build" && ctest -j "$jobs" --output-on-failure --timeout 600 -R "$pattern" "$@")
