@@ -174,6 +174,11 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
     std::optional<CURRENT_SELECTION> selection;  // made by this import
     {
         plat::Transaction transaction;
+        if (!transaction.isOpen()) {
+            // Another writer held the store for the whole busy time-out.
+            GetLog()->LogPrintf(u"import not stored: %lu", static_cast<unsigned long>(plat::lastError()));
+            return FALSE;
+        }
         if (!CreateDB(ELEM_ALL, version)) {
             return FALSE;
         }

@@ -28,6 +28,33 @@ constexpr size_t kLogoPathIndex = 2;  // 1003 among APP's fields
 constexpr DWORD kAdministratorLevel = 3;
 constexpr char16_t kLogoFileName[] = u"CorpLogo.bmp";
 
+// Reads an export file whole, refusing one above kMaxExportFileBytes before
+// reading it (kErrInvalidData): no real database and logo come near it.
+bool readExportFile(const WCHAR* path, std::vector<uint8_t>& out) {
+    plat::File file = plat::File::open(path, plat::kFileRead, plat::kShareRead | plat::kShareWrite,
+                                       plat::FileDisposition::OpenExisting);
+    if (!file.isOpen()) {
+        return false;
+    }
+    int64_t size = file.size();
+    if (size < 0) {
+        return false;
+    }
+    if (static_cast<uint64_t>(size) > kMaxExportFileBytes) {
+        GetLog()->LogPrintf(u"export file refused: %lld bytes", static_cast<long long>(size));
+        plat::setLastError(plat::kErrInvalidData);
+        return false;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    int64_t got = file.read(data.data(), data.size());
+    if (got < 0) {
+        return false;
+    }
+    data.resize(static_cast<size_t>(got));
+    out = std::move(data);
+    return true;
+}
+
 bool isCorporateSection(uint16_t id) {
     return id == ELEM_APP || id == ELEM_ACCESS || id == ELEM_DISABLE || rawSectionBytes(id, 0).has_value();
 }
@@ -135,7 +162,7 @@ std::u16string corporateLogoPath() {
 
 extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, int corporate) {
     std::vector<uint8_t> file;
-    if (!path || !plat::readWholeFile(path, file)) {
+    if (!path || !readExportFile(path, file)) {
         return 0;
     }
     Survey survey(ImportChoice{withOverrides == 1, corporate == 1});
@@ -153,6 +180,10 @@ extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, in
     Loader loader(db, survey);
     {
         plat::Transaction transaction;
+        if (!transaction.isOpen()) {
+            GetLog()->LogPrintf(u"export file not stored: %lu", static_cast<unsigned long>(plat::lastError()));
+            return 0;
+        }
         if (!db.CreateDB(ELEM_ALL, 0)) {
             return 0;
         }
@@ -193,7 +224,7 @@ extern "C" int GetImportingDBType(const WCHAR* path, LONG* type) {
         *type = -1;
     }
     std::vector<uint8_t> file;
-    if (!path || !type || !plat::readWholeFile(path, file)) {
+    if (!path || !type || !readExportFile(path, file)) {
         return 0;
     }
     Survey survey(ImportChoice{false, false});

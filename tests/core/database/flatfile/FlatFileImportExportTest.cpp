@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileImport.h"
 #include "core/services/InstallerSwitches.h"
+#include "platform/Error.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageBox.h"
@@ -349,6 +352,27 @@ TEST_F(FlatFileTest, DamagedFilesLeaveEverythingAsItWas) {
     }
     EXPECT_EQ(MakeDatabaseFromFlatFile(nullptr, 1, 1), 0);
     EXPECT_EQ(MakeDatabaseFromFlatFile(u"\\My Documents\\none.dat", 1, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A file above the size limit is refused before it is read: a good export
+// padded (sparsely) past the limit changes nothing, and the pre-scan refuses
+// it too.
+TEST_F(FlatFileTest, OversizedExportFileIsRefusedBeforeItIsRead) {
+    ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 0, 2), 1);
+    const std::string database = dumpConnectionDatabase();
+    auto host = plat::hostPathFor(kExport);
+    ASSERT_TRUE(host);
+    std::filesystem::resize_file(*host, kMaxExportFileBytes + 1);
+    EXPECT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), 1, 0), 0);
+    EXPECT_EQ(plat::lastError(), plat::kErrInvalidData);
+    EXPECT_EQ(dumpConnectionDatabase(), database);
+    LONG type = 5;
+    EXPECT_EQ(GetImportingDBType(kExport.c_str(), &type), 0);
+    EXPECT_EQ(type, -1);
 }
 
 }  // namespace

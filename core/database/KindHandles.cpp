@@ -1,0 +1,48 @@
+#include "core/database/KindHandles.h"
+
+#include "core/database/LookupKeys.h"
+#include "core/database/RecordLayout.h"
+#include "platform/Error.h"
+
+plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Use use) {
+    const RecordLayout* layout = recordLayout(kind);
+    if (!layout) {
+        plat::setLastError(plat::kErrInvalidParameter);
+        return nullptr;
+    }
+    Entry& entry = open_[{static_cast<int>(kind), sortPropId}];
+    if (entry.db) {
+        plat::setLastError(plat::kErrSuccess);
+        DWORD version = entry.db->type();
+        if (plat::lastError() == plat::kErrSuccess) {
+            entry.version = version;
+        } else {
+            entry.db.reset();  // deleted (or re-created) since: open it again
+        }
+    }
+    if (!entry.db) {
+        entry.db = plat::PropertyDatabase::open(layout->databaseName, sortPropId);
+        if (!entry.db) {
+            return nullptr;
+        }
+        entry.version = entry.db->type();
+    }
+    if (use == Use::Write && !hasLookupOrders(*entry.db, *layout)) {
+        if (!addLookupOrders(*entry.db, *layout)) {
+            entry.db.reset();
+            return nullptr;
+        }
+    }
+    return &*entry.db;
+}
+
+DWORD KindHandles::version(CONN_ELEM kind, uint16_t sortPropId) const {
+    auto found = open_.find({static_cast<int>(kind), sortPropId});
+    return found != open_.end() ? found->second.version : 0;
+}
+
+void KindHandles::forget(CONN_ELEM kind) {
+    for (auto it = open_.begin(); it != open_.end();) {
+        it = it->first.first == static_cast<int>(kind) ? open_.erase(it) : std::next(it);
+    }
+}
