@@ -9,6 +9,7 @@
 #include "core/database/PalmConnectionFile.h"
 #include "core/database/RecordAccess.h"
 #include "core/database/RecordLayout.h"
+#include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
@@ -222,30 +223,34 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
             stored = stored && recordFromFields(ELEM_OVERRIDE, fields, &delivered) && mergeOverride(*this, delivered);
         }
         GetLog()->LogPrintf(u"after Overrides");
-        if (!stored || !mailPresets || !overrides || !transaction.commit()) {
+        // The settings this import makes, staged with its records.
+        StagedSettings settings;
+        if (selection) {
+            settings.selection(*selection);
+        }
+        if (stored && !IsBraktonBuild()) {
+            PROXY_SERVER proxy{};
+            if (GetProxyServer(&proxy, 0, TRUE)) {
+                settings.proxyHost(proxy.host, kImportedProxyPort);
+            }
+        }
+        if (!stored || !mailPresets || !overrides || !settings.store() || !transaction.commit()) {
             GetLog()->LogPrintf(u"import not stored: %lu", static_cast<unsigned long>(plat::lastError()));
             selection.reset();
             return FALSE;
         }
     }
+    StagedSettings::runCommitHook();
+    StagedSettings::applyStored();
 
     BOOL result = TRUE;
     if (selection) {
-        WriteCurrentSelection(&*selection);
         DWORD status = rebuildConnection(*this, *selection);
         if (status == 0) {
             GetLog()->LogPrintf(u"setQVRConnection success");
         } else {
             GetLog()->LogPrintf(u"setQVRConnection failed. Error = %d", static_cast<int>(status));
             result = FALSE;
-        }
-    }
-    if (!IsBraktonBuild()) {
-        PROXY_SERVER proxy{};
-        if (GetProxyServer(&proxy, 0, TRUE)) {
-            WORD port = kImportedProxyPort;
-            putServerHostPort(proxy.host, &port);
-            GetLog()->LogPrintf(u"Wrote Default Server Host / Port");
         }
     }
     return result;

@@ -11,6 +11,7 @@
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"
 #include "core/database/RecordAccess.h"
+#include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"
 #include "platform/fs/File.h"
@@ -22,7 +23,6 @@ using namespace velmora::flatfile;
 
 namespace {
 
-constexpr size_t kLogoChunk = 5000;
 constexpr DWORD kLogoRecordId = 9999;
 constexpr size_t kLogoPathIndex = 2;  // 1003 among APP's fields
 constexpr DWORD kAdministratorLevel = 3;
@@ -134,24 +134,6 @@ struct Loader : FlatFileVisitor {
     std::optional<WINS_CONFIG> wins;
 };
 
-bool writeLogo(std::span<const uint8_t> logo) {
-    std::u16string path = corporateLogoPath();
-    for (size_t at = path.find(u'\\', 1); at != std::u16string::npos; at = path.find(u'\\', at + 1)) {
-        plat::createDirectory(path.substr(0, at));
-    }
-    plat::File file = plat::File::open(path, plat::kFileWrite, 0, plat::FileDisposition::CreateAlways);
-    if (!file.isOpen()) {
-        return false;
-    }
-    for (size_t at = 0; at < logo.size(); at += kLogoChunk) {
-        size_t n = std::min(kLogoChunk, logo.size() - at);
-        if (file.write(logo.data() + at, n) != static_cast<int64_t>(n)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::u16string corporateLogoPath() {
@@ -199,23 +181,27 @@ extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, in
                 return 0;
             }
         }
-        if (parseFlatFile(file, loader) != ParseResult::Complete || !transaction.commit()) {
+        bool parsed = parseFlatFile(file, loader) == ParseResult::Complete;
+        // The settings this import makes, staged with its records.
+        StagedSettings settings;
+        if (parsed && survey.choice.corporate) {
+            if (loader.vpn) settings.vpn(*loader.vpn);
+            if (loader.security) settings.security(*loader.security);
+            if (loader.wins) settings.wins(*loader.wins);
+            if (survey.userLevel && GetUserLevel() != kAdministratorLevel) {
+                settings.userLevel(static_cast<DWORD>(*survey.userLevel));
+            }
+            if (survey.writesLogo()) {
+                settings.logo(*survey.logo);
+            }
+        }
+        if (!parsed || !settings.store() || !transaction.commit()) {
             GetLog()->LogPrintf(u"export file not stored: %lu", static_cast<unsigned long>(plat::lastError()));
             return 0;
         }
     }
-
-    if (survey.choice.corporate) {
-        if (loader.vpn) StoreVPNConfig(*loader.vpn);
-        if (loader.security) StoreSecurityConfig(*loader.security);
-        if (loader.wins) StoreWINSConfig(*loader.wins);
-        if (survey.userLevel && GetUserLevel() != kAdministratorLevel) {
-            SetUserLevel(static_cast<DWORD>(*survey.userLevel));
-        }
-        if (survey.writesLogo() && !writeLogo(*survey.logo)) {
-            GetLog()->LogPrintf(u"logo not written: %lu", static_cast<unsigned long>(plat::lastError()));
-        }
-    }
+    StagedSettings::runCommitHook();
+    StagedSettings::applyStored();
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/database/LookupKeys.h"
 #include "core/database/RecordLayout.h"
+#include "core/database/StagedSettings.h"
 #include "platform/Error.h"
 
 plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Use use) {
@@ -9,6 +10,11 @@ plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Us
     if (!layout) {
         plat::setLastError(plat::kErrInvalidParameter);
         return nullptr;
+    }
+    if (!rolledForward_) {
+        // Settings of an import that committed but did not live to apply them.
+        rolledForward_ = true;
+        StagedSettings::applyStored();
     }
     Entry& entry = open_[{static_cast<int>(kind), sortPropId}];
     if (entry.db) {

@@ -5,6 +5,9 @@
 // database's version): when another process or object has deleted or
 // re-created the database since, the handle is opened again by name.
 //
+// The first use also applies the settings of an import that committed but
+// did not live to apply them (StagedSettings.h).
+//
 // Belongs to one CQVRDatabase object; used by one thread at a time.
 
 #include <map>
@@ -35,4 +38,5 @@ private:
         DWORD version = 0;
     };
     std::map<std::pair<int, uint16_t>, Entry> open_;
+    bool rolledForward_ = false;
 };

@@ -3,6 +3,8 @@
 // flags choose what an import takes; damaged files change nothing.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -15,6 +17,7 @@
 #include "core/database/FlatFileExport.h"
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileImport.h"
+#include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
@@ -204,6 +207,41 @@ TEST_F(FlatFileTest, CorporateRoundTripBringsListsSettingsLevelAndLogo) {
     ASSERT_TRUE(db.GetAccess(&access, 0, FALSE));
     EXPECT_EQ(text(access.name), u"Settings");
     EXPECT_EQ(db.GetRecordCount(ELEM_ISP), 5);
+}
+
+// A corporate import that dies between its commit and its settings: the next
+// program that opens the connection database applies them, and the device
+// ends as after an import that was not interrupted.
+TEST_F(FlatFileTest, CorporateSettingsOfACrashedImportAreAppliedByTheNextProgram) {
+    fillCorporate();
+    ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 1, 2), 1);
+    scrambleDevice();
+    ASSERT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), 1, 1), 1);
+    const std::string settings = dumpImportedSettings();
+    const std::string database = dumpConnectionDatabase();
+    const auto logo = deviceFile(corporateLogoPath());
+
+    scrambleDevice();
+    plat::deleteFile(corporateLogoPath());
+    const std::string scrambledSettings = dumpImportedSettings();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StagedSettings::setCommitHook([] { _exit(42); });
+        MakeDatabaseFromFlatFile(kExport.c_str(), 1, 1);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 42);
+    EXPECT_EQ(dumpImportedSettings(), scrambledSettings);  // not yet applied
+
+    CQVRDatabase db;  // its first look at the connection database rolls forward
+    EXPECT_NE(db.GetRecordCount(ELEM_ISP), CQVRDatabase::kCountUnavailable);
+    EXPECT_EQ(dumpImportedSettings(), settings);
+    EXPECT_EQ(dumpConnectionDatabase(), database);
+    EXPECT_EQ(deviceFile(corporateLogoPath()), logo);
 }
 
 TEST_F(FlatFileTest, PlainImportOfACorporateFileTakesNoCorporateSection) {
