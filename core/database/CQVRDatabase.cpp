@@ -235,25 +235,48 @@ bool findFirstWithImsiPrefix(KindHandles& handles, CONN_ELEM kind, uint16_t keyI
     return found;
 }
 
+// A provider found by its network code: its id (311), object id and, when
+// asked for, the whole record as stored (scrambled).
+struct NetworkMatch {
+    DWORD id;
+    ObjectId oid;
+    ISP record;
+    bool operator<(const NetworkMatch& o) const { return id != o.id ? id < o.id : oid < o.oid; }
+};
+
 // The providers whose plain network code is `wanted`, in record order (key
 // 311, then object id), found by a seek on the network-code order; nullopt
 // when the database has no such order yet. A record that cannot be read is
-// skipped.
-std::optional<std::vector<std::pair<DWORD, ObjectId>>> providersWithNetworkCode(KindHandles& handles,
-                                                                                std::u16string_view wanted) {
+// skipped. With `wholeRecords` each match is read whole on the way.
+std::optional<std::vector<NetworkMatch>> providersWithNetworkCode(KindHandles& handles, std::u16string_view wanted,
+                                                                  bool wholeRecords) {
     PropertyDatabase* db = handles.get(ELEM_ISP, kPlainNetworkCodePropId);
     if (!db) {
         return std::nullopt;
     }
-    std::vector<std::pair<DWORD, ObjectId>> matches;
-    const std::vector<uint16_t> key = {311};
+    const RecordLayout& layout = *recordLayout(ELEM_ISP);
+    std::vector<NetworkMatch> matches;
+    const std::vector<uint16_t> keyOnly = {311};
+    const std::vector<uint16_t> all = fieldIdsOf(layout);
     Property value = Property::ofText(kPlainNetworkCodePropId, std::u16string(wanted));
     for (auto oid = db->seekValue(SeekType::ValueFirstEqual, value); oid;
          oid = db->seekValue(SeekType::ValueNextEqual, value)) {
-        auto props = db->read(&key);
-        if (props && !props->empty() && !(*props)[0].missing) {
-            matches.emplace_back((*props)[0].asU32(), *oid);
+        auto props = db->read(wholeRecords ? &all : &keyOnly);
+        if (!props) {
+            continue;
         }
+        NetworkMatch match{0, *oid, ISP{}};
+        if (wholeRecords) {
+            if (!recordFromProperties(layout, *props, &match.record)) {
+                continue;
+            }
+            match.id = match.record.id;
+        } else if (!props->empty() && !(*props)[0].missing) {
+            match.id = (*props)[0].asU32();
+        } else {
+            continue;
+        }
+        matches.push_back(match);
     }
     std::sort(matches.begin(), matches.end());
     return matches;
@@ -607,6 +630,9 @@ BOOL CQVRDatabase::DeleteDisable(DWORD i) { return deleteRecordAt(*m_handles, EL
 
 DWORD CQVRDatabase::Find(DWORD value, CONN_ELEM kind) {
     g_dwLastError = 0;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
     const RecordLayout* layout = recordLayout(kind);
     if (!layout || kind == ELEM_EMAIL) {
         return static_cast<DWORD>(kNotApplicable);
@@ -624,6 +650,9 @@ DWORD CQVRDatabase::Find(DWORD value, CONN_ELEM kind) {
 
 LONG CQVRDatabase::FindString(std::u16string_view text, CONN_ELEM kind) {
     g_dwLastError = 0;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
     const RecordLayout* layout = recordLayout(kind);
     if (!layout || layout->textKeyPropId == 0) {
         return kNotApplicable;
@@ -634,6 +663,9 @@ LONG CQVRDatabase::FindString(std::u16string_view text, CONN_ELEM kind) {
 
 LONG CQVRDatabase::FindOverride(DWORD ispId, DWORD connKind) {
     g_dwLastError = 0;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
     PropertyDatabase* db = m_handles->get(ELEM_OVERRIDE, 801);
     if (!db) {
         return kNoRecord;
@@ -647,28 +679,29 @@ LONG CQVRDatabase::FindOverride(DWORD ispId, DWORD connKind) {
 
 BOOL CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, DWORD* id, ISP* isp) {
     g_dwLastError = 0;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
     std::u16string_view wanted = imsi.substr(0, kImsiIspDigits);
-    auto matches = providersWithNetworkCode(*m_handles, wanted);
+    auto matches = providersWithNetworkCode(*m_handles, wanted, true);
     if (!matches) {
         return findFirstWithImsiPrefix(*m_handles, ELEM_ISP, 311, 313, wanted, id, isp) ? TRUE : FALSE;
     }
-    PropertyDatabase* db = m_handles->get(ELEM_ISP);
-    if (!db) {
+    if (matches->empty()) {
         return FALSE;
     }
-    for (const auto& [key, oid] : *matches) {
-        ISP read;
-        if (db->seek(SeekType::ByObjectId, oid) && readCurrent(*db, *recordLayout(ELEM_ISP), &read, true)) {
-            if (id) *id = key;
-            if (isp) *isp = read;
-            return TRUE;
-        }
-    }
-    return FALSE;
+    NetworkMatch& first = matches->front();
+    unscrambleRecord(*recordLayout(ELEM_ISP), &first.record);
+    if (id) *id = first.id;
+    if (isp) *isp = first.record;
+    return TRUE;
 }
 
 BOOL CQVRDatabase::findCountryWithIMSI(std::u16string_view imsi, DWORD* id, COUNTRY* country) {
     g_dwLastError = 0;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
     return findFirstWithImsiPrefix(*m_handles, ELEM_COUNTRY, 203, 205, imsi.substr(0, kImsiCountryDigits), id,
                                    country)
                ? TRUE
@@ -677,10 +710,13 @@ BOOL CQVRDatabase::findCountryWithIMSI(std::u16string_view imsi, DWORD* id, COUN
 
 void CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, std::vector<WORD>& ids) {
     g_dwLastError = 0;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
     std::u16string wanted(imsi.substr(0, kImsiIspDigits));
-    if (auto matches = providersWithNetworkCode(*m_handles, wanted)) {
-        for (const auto& [key, oid] : *matches) {
-            ids.push_back(static_cast<WORD>(key & 0xFFFF));
+    if (auto matches = providersWithNetworkCode(*m_handles, wanted, false)) {
+        for (const NetworkMatch& match : *matches) {
+            ids.push_back(static_cast<WORD>(match.id & 0xFFFF));
         }
         return;
     }

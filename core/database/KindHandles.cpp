@@ -11,11 +11,7 @@ plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Us
         plat::setLastError(plat::kErrInvalidParameter);
         return nullptr;
     }
-    if (!rolledForward_) {
-        // Settings of an import that committed but did not live to apply them.
-        rolledForward_ = true;
-        StagedSettings::applyStored();
-    }
+    rollForward();
     Entry& entry = open_[{static_cast<int>(kind), sortPropId}];
     if (entry.db) {
         plat::setLastError(plat::kErrSuccess);
@@ -40,6 +36,14 @@ plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Us
         }
     }
     return &*entry.db;
+}
+
+void KindHandles::rollForward() {
+    if (!rolledForward_) {
+        // Settings of an import that committed but did not live to apply them.
+        rolledForward_ = true;
+        StagedSettings::applyStored();
+    }
 }
 
 DWORD KindHandles::version(CONN_ELEM kind, uint16_t sortPropId) const {

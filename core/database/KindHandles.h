@@ -27,6 +27,10 @@ public:
     // kind's own order), checked as above; nullptr with the platform's last
     // error set when it cannot be opened (no such database, or no such order).
     plat::PropertyDatabase* get(CONN_ELEM kind, uint16_t sortPropId = 0, Use use = Use::Read);
+    // Applies left-behind import settings, once per object (get() does it
+    // too): a caller that reads inside a plat::ReadSnapshot, where nothing
+    // may be written, calls it before making the snapshot.
+    void rollForward();
     // The version (type word) read by the last get() of the kind's handle.
     DWORD version(CONN_ELEM kind, uint16_t sortPropId = 0) const;
     // Closes every handle of the kind (after it was deleted).

@@ -93,9 +93,10 @@ std::optional<RecordOrder::Place> ForwardCursor::row() {
     return RecordOrder::Place{on_, std::vector<uint8_t>(key, key + (keySize > 0 ? keySize : 0))};
 }
 
-bool ForwardCursor::isOn(ObjectId oid) const {
-    return running_ && on_ == oid && connection_.holdsCursor(this) &&
-           std::chrono::steady_clock::now() - stepped_ < kFreshness;
+bool ForwardCursor::isOn(ObjectId oid) const { return on_ == oid && isRunning(); }
+
+bool ForwardCursor::isRunning() const {
+    return running_ && connection_.holdsCursor(this) && std::chrono::steady_clock::now() - stepped_ < kFreshness;
 }
 
 const uint8_t* ForwardCursor::propsData() const {

@@ -40,6 +40,8 @@ public:
     std::optional<RecordOrder::Place> next();
     // True while the cursor runs, is fresh and stands on the record `oid`.
     bool isOn(ObjectId oid) const;
+    // True while the cursor runs and is fresh (on any record).
+    bool isRunning() const;
     // The stored properties of the record the cursor stands on, valid until
     // the next call.
     const uint8_t* propsData() const;

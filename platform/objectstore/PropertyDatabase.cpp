@@ -187,11 +187,43 @@ struct PropertyDatabase::Impl {
     Impl() = default;
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+    // The type word asked while the cursor runs, so that asking does not end it.
+    sqlite3_stmt* typeStatement = nullptr;
+
     ~Impl() {
-        if (cursor) {
+        if (cursor || typeStatement) {
             std::lock_guard lock(connection->mutex());
             cursor.reset();
+            sqlite3_finalize(typeStatement);
         }
+    }
+
+    // The database's type word; 0 with kErrFileNotFound when it was deleted.
+    // Beside a running cursor it reads the cursor's snapshot (at most
+    // ForwardCursor::kFreshness old) instead of ending it.
+    DWORD typeWord() {
+        if (!cursor || !cursor->isRunning()) {
+            auto row = databaseById(*connection, database);
+            return row ? row->type : 0;
+        }
+        if (!typeStatement) {
+            typeStatement = connection->prepareOwned("SELECT type FROM databases WHERE oid = ?1");
+            if (!typeStatement) {
+                return 0;
+            }
+        }
+        sqlite3_bind_int64(typeStatement, 1, database);
+        int rc = sqlite3_step(typeStatement);
+        DWORD type = 0;
+        if (rc == SQLITE_ROW) {
+            type = static_cast<DWORD>(sqlite3_column_int64(typeStatement, 0));
+        } else if (rc == SQLITE_DONE) {
+            setLastError(kErrFileNotFound);
+        } else {
+            connection->fail(rc);
+        }
+        sqlite3_reset(typeStatement);
+        return type;
     }
 
     RecordOrder order() { return RecordOrder(*connection, database, slot); }
@@ -755,6 +787,62 @@ struct PropertyDatabase::Impl {
         return result;
     }
 
+    // Value seeks on the forward cursor: the first equal record as the start
+    // of a cursor (one statement, which the following read and next-equal
+    // seeks continue), the next equal one as a step of the running cursor.
+    // nullopt when the seek must go the long way: a first-equal seek that
+    // reports its index (counted in one snapshot with the find), or a
+    // next-equal one without a running cursor or a known index to report.
+    std::optional<std::optional<ObjectId>> quickValueSeek(SeekType how, const std::vector<uint8_t>& key,
+                                                          DWORD* indexOut) {
+        using Result = std::optional<std::optional<ObjectId>>;
+        if (how == SeekType::ValueFirstEqual) {
+            if (indexOut) {
+                return std::nullopt;
+            }
+            Place from{0, key};
+            auto reached = forward().start(&from);
+            if (!reached) {
+                return lastError() == kErrFileNotFound ? Result(std::optional<ObjectId>()) : std::nullopt;
+            }
+            if (reached->key != key) {
+                cursor->stop();
+                setLastError(kErrFileNotFound);
+                return Result(std::optional<ObjectId>());
+            }
+            at = At::Record;
+            place = std::move(*reached);
+            index.reset();
+            return Result(place.oid);
+        }
+        if (how != SeekType::ValueNextEqual || !cursorOnPlace() || (indexOut && !index)) {
+            return std::nullopt;
+        }
+        Place before = place;
+        std::optional<DWORD> beforeIndex = index;
+        switch (stepForward()) {
+        case Step::Moved:
+            if (place.key == key) {
+                if (indexOut) {
+                    *indexOut = *index;
+                }
+                return Result(place.oid);
+            }
+            // Not equal: the cursor stays where it was.
+            place = std::move(before);
+            index = beforeIndex;
+            setLastError(kErrFileNotFound);
+            return Result(std::optional<ObjectId>());
+        case Step::PastLast:
+            setLastError(kErrFileNotFound);
+            return Result(std::optional<ObjectId>());
+        case Step::NotRunning:
+        case Step::Failed:
+            break;
+        }
+        return std::nullopt;
+    }
+
     // The forward step of seek(Current, 1), and of seek(Beginning, n) from
     // record n - 1, on the running cursor; nullopt when it does not apply.
     std::optional<std::optional<ObjectId>> quickSeek(SeekType how, int64_t value, DWORD* indexOut) {
@@ -976,10 +1064,7 @@ DatabaseInfo PropertyDatabase::info() const {
 
 DWORD PropertyDatabase::type() const {
     // One query: its own snapshot is enough.
-    return onHandle<DWORD>(impl_.get(), Access::Cursor, [](Impl& d) -> DWORD {
-        auto row = databaseById(*d.connection, d.database);
-        return row ? row->type : 0;
-    });
+    return onHandle<DWORD>(impl_.get(), Access::Cursor, [](Impl& d) -> DWORD { return d.typeWord(); });
 }
 
 bool PropertyDatabase::setType(DWORD type) {
@@ -1020,8 +1105,14 @@ const std::vector<SortOrder>& PropertyDatabase::sortOrders() const {
 
 std::optional<ObjectId> PropertyDatabase::seek(SeekType how, int64_t value, DWORD* index) {
     using Result = std::optional<ObjectId>;
-    auto quick = onHandle<std::optional<Result>>(impl_.get(), Access::Cursor,
-                                                 [&](Impl& d) { return d.quickSeek(how, value, index); });
+    auto quick = onHandle<std::optional<Result>>(impl_.get(), Access::Cursor, [&](Impl& d) -> std::optional<Result> {
+        if (how == SeekType::ValueFirstEqual || how == SeekType::ValueNextEqual) {
+            const SortOrder* order = d.sortOrder();
+            auto key = order ? SortKey::forInteger(*order, value) : std::nullopt;
+            return key ? d.quickValueSeek(how, *key, index) : std::nullopt;
+        }
+        return d.quickSeek(how, value, index);
+    });
     if (quick) {
         return *quick;
     }
@@ -1044,6 +1135,14 @@ std::optional<ObjectId> PropertyDatabase::seekValue(SeekType how, const Property
         return seek(how, value.integer, index);
     }
     using Result = std::optional<ObjectId>;
+    auto quick = onHandle<std::optional<Result>>(impl_.get(), Access::Cursor, [&](Impl& d) -> std::optional<Result> {
+        const SortOrder* order = d.sortOrder();
+        auto key = order ? SortKey::forValue(*order, value) : std::nullopt;
+        return key ? d.quickValueSeek(how, *key, index) : std::nullopt;
+    });
+    if (quick) {
+        return *quick;
+    }
     return onHandle<Result>(impl_.get(), Access::Read, [&](Impl& d) -> Result {
         const SortOrder* order = d.sortOrder();
         auto key = order ? SortKey::forValue(*order, value) : std::nullopt;
@@ -1129,6 +1228,26 @@ bool Transaction::commit() {
     bool ok = connection_->commitWrite();
     connection_->mutex().unlock();
     return ok;
+}
+
+ReadSnapshot::ReadSnapshot(VolumeId volume) {
+    guarded<bool>([&] {
+        connection_ = connectionFor(volume);
+        if (connection_) {
+            connection_->mutex().lock();
+            began_ = connection_->beginRead();
+        }
+        return began_;
+    });
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    if (connection_) {
+        if (began_) {
+            connection_->endRead();
+        }
+        connection_->mutex().unlock();
+    }
 }
 
 VolumeId mountVolume(std::u16string_view devicePath, bool createIfMissing) {

@@ -184,6 +184,25 @@ private:
     std::shared_ptr<StoreConnection> connection_;
 };
 
+// Runs the reads of one operation of several steps in one snapshot of a
+// volume: every read of any handle of this thread sees the same committed
+// data, and the file locks are taken once instead of once per step. No write
+// may happen while it exists (writes fail). Like a Transaction, it belongs to
+// the thread that made it, and other threads of the process wait until it
+// ends. Snapshots do not nest with transactions: inside a running one it
+// does nothing.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(VolumeId volume = 0);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    bool began_ = false;
+    std::shared_ptr<StoreConnection> connection_;
+};
+
 // Mounting a volume file (a device path). Mounting the same file twice gives the
 // same id, and it stays mounted until unmounted as often; 0 on failure
 // (kErrFileNotFound when missing and not to be created, kErrInvalidData when
