@@ -2,10 +2,12 @@
 // Load family.
 
 #include <string>
+#include <unordered_set>
 
 #include "core/connection/ConnectionSettings.h"
 #include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/database/KindHandles.h"
 #include "core/database/PalmConnectionFile.h"
 #include "core/database/RecordAccess.h"
 #include "core/database/RecordLayout.h"
@@ -162,14 +164,15 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         return FALSE;
     }
 
-    std::vector<ISP> landIsps;
-    GetLandISPs(landIsps);
-    auto alreadyOnDevice = [&](DWORD id) {
+    std::unordered_set<DWORD> landIds;
+    {
+        std::vector<ISP> landIsps;
+        GetLandISPs(landIsps);
         for (const auto& isp : landIsps) {
-            if (isp.id == id) return true;
+            landIds.insert(isp.id);
         }
-        return false;
-    };
+    }
+    auto alreadyOnDevice = [&](DWORD id) { return landIds.count(id) != 0; };
 
     DWORD version = file.header().version;
     std::optional<CURRENT_SELECTION> selection;  // made by this import
@@ -187,6 +190,9 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         if (!CreateDB(ELEM_ALL, version)) {
             return FALSE;
         }
+        // One handle per kind for the whole import: inside this transaction
+        // nobody else can delete or re-create a database.
+        KindHandles::Unchecked unchecked(*m_handles);
         bool stored = true;
         file.forEachRecord([&](const PalmConnectionFile::TypedRecord& record) {
             plat::ui::pumpOneMessage();
@@ -201,7 +207,7 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
             if (kind == ELEM_ISP) {
                 DWORD id = integerField(*record.fields, 311);
                 CURRENT_SELECTION current{};
-                if (isLandProvider(id) && !alreadyOnDevice(id) && !selection && ReadCurrentSelection(&current)) {
+                if (!selection && isLandProvider(id) && !alreadyOnDevice(id) && ReadCurrentSelection(&current)) {
                     current.ISPId = static_cast<LONG>(id);
                     current.PhoneNetwork = static_cast<LONG>(id);
                     current.PROTOCOLId = 1;

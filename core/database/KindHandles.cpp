@@ -13,6 +13,9 @@ plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Us
     }
     rollForward();
     Entry& entry = open_[{static_cast<int>(kind), sortPropId}];
+    if (entry.db && unchecked_ && (use == Use::Read || entry.lookupOrdersChecked)) {
+        return &*entry.db;
+    }
     if (entry.db) {
         plat::setLastError(plat::kErrSuccess);
         DWORD version = entry.db->type();
@@ -20,6 +23,7 @@ plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Us
             entry.version = version;
         } else {
             entry.db.reset();  // deleted (or re-created) since: open it again
+            entry.lookupOrdersChecked = false;
         }
     }
     if (!entry.db) {
@@ -29,11 +33,12 @@ plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Us
         }
         entry.version = entry.db->type();
     }
-    if (use == Use::Write && !hasLookupOrders(*entry.db, *layout)) {
-        if (!addLookupOrders(*entry.db, *layout)) {
+    if (use == Use::Write && !entry.lookupOrdersChecked) {
+        if (!hasLookupOrders(*entry.db, *layout) && !addLookupOrders(*entry.db, *layout)) {
             entry.db.reset();
             return nullptr;
         }
+        entry.lookupOrdersChecked = true;
     }
     return &*entry.db;
 }

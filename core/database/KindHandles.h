@@ -36,11 +36,31 @@ public:
     // Closes every handle of the kind (after it was deleted).
     void forget(CONN_ELEM kind);
 
+    // While it exists, handles already open are used unchecked: for a bulk
+    // change inside a transaction of this thread, which nobody else can
+    // delete or re-create a database under (the caller's own deletes go
+    // through forget()).
+    class Unchecked {
+    public:
+        explicit Unchecked(KindHandles& handles) : handles_(handles), previous_(handles.unchecked_) {
+            handles.unchecked_ = true;
+        }
+        ~Unchecked() { handles_.unchecked_ = previous_; }
+        Unchecked(const Unchecked&) = delete;
+        Unchecked& operator=(const Unchecked&) = delete;
+
+    private:
+        KindHandles& handles_;
+        bool previous_;
+    };
+
 private:
     struct Entry {
         std::optional<plat::PropertyDatabase> db;
         DWORD version = 0;
+        bool lookupOrdersChecked = false;  // a writer made sure the database has them
     };
     std::map<std::pair<int, uint16_t>, Entry> open_;
     bool rolledForward_ = false;
+    bool unchecked_ = false;
 };
