@@ -1,9 +1,13 @@
 #include "core/database/CQVRDatabase.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <optional>
 
+#include "core/database/KindHandles.h"
+#include "core/database/LookupKeys.h"
 #include "core/database/RecordLayout.h"
 #include "core/services/DecString.h"
 #include "core/services/Log.h"
@@ -44,15 +48,13 @@ std::optional<PropertyDatabase> openKind(CONN_ELEM kind, uint16_t sortPropId = 0
     return PropertyDatabase::open(layout->databaseName, sortPropId);
 }
 
-bool deleteDatabase(CONN_ELEM kind) {
-    ObjectId oid = 0;
-    {
-        auto db = openKind(kind);
-        if (!db) {
-            return false;
-        }
-        oid = db->oid();
+bool deleteDatabase(KindHandles& handles, CONN_ELEM kind) {
+    PropertyDatabase* db = handles.get(kind);
+    if (!db) {
+        return false;
     }
+    ObjectId oid = db->oid();
+    handles.forget(kind);
     return PropertyDatabase::remove(oid);
 }
 
@@ -75,13 +77,13 @@ bool readCurrent(PropertyDatabase& db, const RecordLayout& layout, void* record,
     return true;
 }
 
-BOOL getRecord(CONN_ELEM kind, void* record, LONG i, int unscramble) {
+BOOL getRecord(KindHandles& handles, CONN_ELEM kind, void* record, LONG i, int unscramble) {
     g_dwLastError = 0;
     const RecordLayout* layout = recordLayout(kind);
     if (!record || !layout || i < 0) {
         return FALSE;
     }
-    auto db = openKind(kind);
+    PropertyDatabase* db = handles.get(kind);
     if (!db || !db->seek(SeekType::Beginning, i)) {
         return FALSE;
     }
@@ -145,26 +147,50 @@ std::optional<DWORD> findTextOn(PropertyDatabase& db, const RecordLayout& layout
     }
 }
 
-std::optional<DWORD> findText(const RecordLayout& layout, std::u16string_view text) {
-    auto db = openKind(layout.kind, layout.textKeyPropId == layout.keyPropId ? layout.keyPropId : 0);
+// The record number (in the kind's own order) of the first record, in that
+// order, whose text key equals `text` exactly: a seek on the name order and
+// the position of each match, or a walk where the database has no name order
+// yet.
+std::optional<DWORD> findText(KindHandles& handles, const RecordLayout& layout, std::u16string_view text) {
+    if (layout.textKeyPropId == layout.keyPropId) {
+        PropertyDatabase* db = handles.get(layout.kind, layout.keyPropId);
+        return db ? findTextOn(*db, layout, text) : std::nullopt;
+    }
+    PropertyDatabase* byName = handles.get(layout.kind, layout.textKeyPropId);
+    if (!byName) {
+        PropertyDatabase* db = handles.get(layout.kind);
+        return db ? findTextOn(*db, layout, text) : std::nullopt;
+    }
+    std::vector<ObjectId> matches;
+    std::vector<uint16_t> wanted = {layout.textKeyPropId};
+    Property value = Property::ofText(layout.textKeyPropId, std::u16string(text));
+    for (auto oid = byName->seekValue(SeekType::ValueFirstEqual, value); oid;
+         oid = byName->seekValue(SeekType::ValueNextEqual, value)) {
+        matches.push_back(*oid);
+    }
+    if (matches.empty()) {
+        return std::nullopt;
+    }
+    PropertyDatabase* db = handles.get(layout.kind);
     if (!db) {
         return std::nullopt;
     }
-    return findTextOn(*db, layout, text);
-}
-
-// The plain text of a scrambled field read alone.
-std::u16string plainText(const Property& p) {
-    Decrypt::DecString scrambled(plat::wideToAnsi(p.text).c_str());
-    return plat::ansiToWide(scrambled.getString());
+    std::optional<DWORD> first;
+    for (ObjectId oid : matches) {
+        DWORD index = 0;
+        if (db->seek(SeekType::ByObjectId, oid, &index) && (!first || index < *first)) {
+            first = index;
+        }
+    }
+    return first;
 }
 
 // Walks the records of `kind` in record order and calls `visit` with the ids
 // read first (the key and a scrambled match field, plain); stops when visit
 // returns false. False when a record cannot be read.
 template <class Visit>
-bool walkMatchField(CONN_ELEM kind, uint16_t keyId, uint16_t matchId, Visit visit) {
-    auto db = openKind(kind);
+bool walkMatchField(KindHandles& handles, CONN_ELEM kind, uint16_t keyId, uint16_t matchId, Visit visit) {
+    PropertyDatabase* db = handles.get(kind);
     if (!db) {
         return false;
     }
@@ -178,7 +204,7 @@ bool walkMatchField(CONN_ELEM kind, uint16_t keyId, uint16_t matchId, Visit visi
             g_dwLastError = props ? plat::kErrInvalidData : plat::lastError();
             return false;
         }
-        if (!visit(*db, (*props)[0].asU32(), plainText((*props)[1]))) {
+        if (!visit(*db, (*props)[0].asU32(), plainTextOf((*props)[1]))) {
             return true;
         }
         if (!db->seek(SeekType::Current, 1)) {
@@ -191,10 +217,10 @@ bool walkMatchField(CONN_ELEM kind, uint16_t keyId, uint16_t matchId, Visit visi
 // `wanted` in plain text: its key into *id and the whole record, unscrambled,
 // into *record.
 template <class Record>
-bool findFirstWithImsiPrefix(CONN_ELEM kind, uint16_t keyId, uint16_t matchId, std::u16string_view wanted, DWORD* id,
-                             Record* record) {
+bool findFirstWithImsiPrefix(KindHandles& handles, CONN_ELEM kind, uint16_t keyId, uint16_t matchId,
+                             std::u16string_view wanted, DWORD* id, Record* record) {
     bool found = false;
-    walkMatchField(kind, keyId, matchId, [&](PropertyDatabase& db, DWORD key, const std::u16string& value) {
+    walkMatchField(handles, kind, keyId, matchId, [&](PropertyDatabase& db, DWORD key, const std::u16string& value) {
         if (value != wanted) {
             return true;
         }
@@ -209,6 +235,53 @@ bool findFirstWithImsiPrefix(CONN_ELEM kind, uint16_t keyId, uint16_t matchId, s
     return found;
 }
 
+// A provider found by its network code: its id (311), object id and, when
+// asked for, the whole record as stored (scrambled).
+struct NetworkMatch {
+    DWORD id;
+    ObjectId oid;
+    ISP record;
+    bool operator<(const NetworkMatch& o) const { return id != o.id ? id < o.id : oid < o.oid; }
+};
+
+// The providers whose plain network code is `wanted`, in record order (key
+// 311, then object id), found by a seek on the network-code order; nullopt
+// when the database has no such order yet. A record that cannot be read is
+// skipped. With `wholeRecords` each match is read whole on the way.
+std::optional<std::vector<NetworkMatch>> providersWithNetworkCode(KindHandles& handles, std::u16string_view wanted,
+                                                                  bool wholeRecords) {
+    PropertyDatabase* db = handles.get(ELEM_ISP, kPlainNetworkCodePropId);
+    if (!db) {
+        return std::nullopt;
+    }
+    const RecordLayout& layout = *recordLayout(ELEM_ISP);
+    std::vector<NetworkMatch> matches;
+    const std::vector<uint16_t> keyOnly = {311};
+    const std::vector<uint16_t> all = fieldIdsOf(layout);
+    Property value = Property::ofText(kPlainNetworkCodePropId, std::u16string(wanted));
+    for (auto oid = db->seekValue(SeekType::ValueFirstEqual, value); oid;
+         oid = db->seekValue(SeekType::ValueNextEqual, value)) {
+        auto props = db->read(wholeRecords ? &all : &keyOnly);
+        if (!props) {
+            continue;
+        }
+        NetworkMatch match{0, *oid, ISP{}};
+        if (wholeRecords) {
+            if (!recordFromProperties(layout, *props, &match.record)) {
+                continue;
+            }
+            match.id = match.record.id;
+        } else if (!props->empty() && !(*props)[0].missing) {
+            match.id = (*props)[0].asU32();
+        } else {
+            continue;
+        }
+        matches.push_back(match);
+    }
+    std::sort(matches.begin(), matches.end());
+    return matches;
+}
+
 void logPhoneSkipped(const void* record) {
     GetLog()->LogPrintf(u"Phone Adding Failed %ld", static_cast<long>(static_cast<const PHONE*>(record)->id));
 }
@@ -221,17 +294,22 @@ enum class KeyRule {
 };
 
 // The array form of the Add operations.
-BOOL addRecords(CONN_ELEM kind, void* records, DWORD n, KeyRule rule) {
+BOOL addRecords(KindHandles& handles, CONN_ELEM kind, void* records, DWORD n, KeyRule rule) {
     const RecordLayout* layout = recordLayout(kind);
     if (!records || !layout) {
         return FALSE;
     }
-    auto db = openKind(kind, layout->keyPropId);
+    PropertyDatabase* db = handles.get(kind, layout->keyPropId, KindHandles::Use::Write);
     if (!db) {
         return FALSE;
     }
     const FieldLayout& key = *findField(*layout, layout->keyPropId);
-    plat::Transaction transaction;
+    // One record that needs no delete is one write: inside a running
+    // transaction (an import) it joins that one instead of nesting another.
+    std::optional<plat::Transaction> transaction;
+    if (n != 1 || rule == KeyRule::ReplaceOverride || !plat::Transaction::isOpenOnThisThread()) {
+        transaction.emplace();
+    }
     auto* bytes = static_cast<uint8_t*>(records);
     for (DWORD i = 0; i < n; ++i) {
         void* record = bytes + size_t{i} * layout->size;
@@ -260,9 +338,9 @@ BOOL addRecords(CONN_ELEM kind, void* records, DWORD n, KeyRule rule) {
             case KeyRule::AddAlways:
                 break;
         }
-        db->write(0, recordToProperties(*layout, record));
+        db->write(0, storedPropertiesOf(*layout, record));
     }
-    bool committed = transaction.commit();
+    bool committed = !transaction || transaction->commit();
     if (kind == ELEM_PHONE) {
         GetLog()->LogPrintf(u"Phone Added");
     }
@@ -270,9 +348,9 @@ BOOL addRecords(CONN_ELEM kind, void* records, DWORD n, KeyRule rule) {
 }
 
 // The value form: a present record with the same key is deleted first.
-BOOL addReplacing(CONN_ELEM kind, const void* record, const char16_t* failureMessage) {
+BOOL addReplacing(KindHandles& handles, CONN_ELEM kind, const void* record, const char16_t* failureMessage) {
     const RecordLayout* layout = recordLayout(kind);
-    auto db = openKind(kind, layout->keyPropId);
+    PropertyDatabase* db = handles.get(kind, layout->keyPropId, KindHandles::Use::Write);
     if (!db) {
         return FALSE;
     }
@@ -290,7 +368,7 @@ BOOL addReplacing(CONN_ELEM kind, const void* record, const char16_t* failureMes
         if (present) {
             db->deleteRecord(*present);
         }
-        stored = db->write(0, recordToProperties(*layout, record)) != 0 && transaction.commit();
+        stored = db->write(0, storedPropertiesOf(*layout, record)) != 0 && transaction.commit();
     }
     if (!stored) {
         // Shown once the store is free again: the box may run other code.
@@ -302,9 +380,9 @@ BOOL addReplacing(CONN_ELEM kind, const void* record, const char16_t* failureMes
     return TRUE;
 }
 
-BOOL deleteRecordAt(CONN_ELEM kind, DWORD i) {
+BOOL deleteRecordAt(KindHandles& handles, CONN_ELEM kind, DWORD i) {
     g_dwLastError = 0;
-    auto db = openKind(kind);
+    PropertyDatabase* db = handles.get(kind, 0, KindHandles::Use::Write);
     if (!db) {
         return FALSE;
     }
@@ -326,10 +404,24 @@ void zeroVersionZeroFields(ISP& isp) {
 
 }  // namespace
 
-CQVRDatabase::CQVRDatabase() {
+CQVRDatabase::CQVRDatabase() : m_handles(std::make_unique<KindHandles>()) {
     for (auto& index : m_currentIndex) {
         index = -1;
     }
+}
+
+CQVRDatabase::~CQVRDatabase() = default;
+
+CQVRDatabase::CQVRDatabase(const CQVRDatabase& other) : m_handles(std::make_unique<KindHandles>()) {
+    std::copy(std::begin(other.m_currentIndex), std::end(other.m_currentIndex), std::begin(m_currentIndex));
+}
+
+CQVRDatabase& CQVRDatabase::operator=(const CQVRDatabase& other) {
+    if (this != &other) {
+        m_handles = std::make_unique<KindHandles>();
+        std::copy(std::begin(other.m_currentIndex), std::end(other.m_currentIndex), std::begin(m_currentIndex));
+    }
+    return *this;
 }
 
 // ---- databases as a whole ----
@@ -360,7 +452,7 @@ BOOL CQVRDatabase::CreateDB(CONN_ELEM kind, DWORD version) {
     for (CONN_ELEM k : kinds) {
         plat::ui::pumpOneMessage();
         const RecordLayout& layout = *recordLayout(k);
-        if (PropertyDatabase::create(layout.databaseName, version, sortOrdersOf(layout)) == 0) {
+        if (PropertyDatabase::create(layout.databaseName, version, storedSortOrdersOf(layout)) == 0) {
             DWORD code = plat::lastError();
             g_dwLastError = code;
             if (code != plat::kErrDupName) {
@@ -373,8 +465,7 @@ BOOL CQVRDatabase::CreateDB(CONN_ELEM kind, DWORD version) {
 }
 
 DWORD CQVRDatabase::GetVersion(CONN_ELEM kind) {
-    auto db = openKind(kind);
-    return db ? db->type() : kNoVersion;
+    return m_handles->get(kind) ? m_handles->version(kind) : kNoVersion;
 }
 
 BOOL CQVRDatabase::SetVersion(DWORD version, CONN_ELEM kind) {
@@ -387,7 +478,7 @@ BOOL CQVRDatabase::SetVersion(DWORD version, CONN_ELEM kind) {
         return FALSE;
     }
     for (CONN_ELEM k : kinds) {
-        auto db = openKind(k);
+        PropertyDatabase* db = m_handles->get(k);
         if (!db || !db->setType(version)) {
             GetLog()->LogPrintf(u"cannot set version of %s: %lu", recordLayout(k)->databaseName,
                                 static_cast<unsigned long>(plat::lastError()));
@@ -400,7 +491,7 @@ WORD CQVRDatabase::GetRecordCount(CONN_ELEM kind) {
     if (!recordLayout(kind)) {
         return 0;
     }
-    auto db = openKind(kind);
+    PropertyDatabase* db = m_handles->get(kind);
     if (!db) {
         return kCountUnavailable;
     }
@@ -413,7 +504,7 @@ BOOL CQVRDatabase::Reset() {
     LogScope scope(u"CQVRDatabase::Reset");
     for (CONN_ELEM kind : kResetOrder) {
         plat::ui::pumpOneMessage();
-        if (!deleteDatabase(kind)) {
+        if (!deleteDatabase(*m_handles, kind)) {
             GetLog()->LogPrintf(u"cannot delete %s: %lu", recordLayout(kind)->databaseName,
                                 static_cast<unsigned long>(plat::lastError()));
         }
@@ -422,17 +513,17 @@ BOOL CQVRDatabase::Reset() {
     return TRUE;
 }
 
-BOOL CQVRDatabase::DeleteEMailDB() { return deleteDatabase(ELEM_EMAIL) ? TRUE : FALSE; }
-BOOL CQVRDatabase::DeleteAppDB() { return deleteDatabase(ELEM_APP) ? TRUE : FALSE; }
-BOOL CQVRDatabase::DeleteAccessDB() { return deleteDatabase(ELEM_ACCESS) ? TRUE : FALSE; }
-BOOL CQVRDatabase::DeleteDisableDB() { return deleteDatabase(ELEM_DISABLE) ? TRUE : FALSE; }
-BOOL CQVRDatabase::DeleteOverrideDatabase() { return deleteDatabase(ELEM_OVERRIDE) ? TRUE : FALSE; }
+BOOL CQVRDatabase::DeleteEMailDB() { return deleteDatabase(*m_handles, ELEM_EMAIL) ? TRUE : FALSE; }
+BOOL CQVRDatabase::DeleteAppDB() { return deleteDatabase(*m_handles, ELEM_APP) ? TRUE : FALSE; }
+BOOL CQVRDatabase::DeleteAccessDB() { return deleteDatabase(*m_handles, ELEM_ACCESS) ? TRUE : FALSE; }
+BOOL CQVRDatabase::DeleteDisableDB() { return deleteDatabase(*m_handles, ELEM_DISABLE) ? TRUE : FALSE; }
+BOOL CQVRDatabase::DeleteOverrideDatabase() { return deleteDatabase(*m_handles, ELEM_OVERRIDE) ? TRUE : FALSE; }
 
 BOOL CQVRDatabase::DeleteAllDBs() {
     BOOL result = TRUE;
     for (DWORD k = 0; k < kConnElemCount; ++k) {
         auto kind = static_cast<CONN_ELEM>(k);
-        if (IsDatabaseExisting(kind) && !deleteDatabase(kind)) {
+        if (IsDatabaseExisting(kind) && !deleteDatabase(*m_handles, kind)) {
             result = FALSE;
         }
     }
@@ -455,52 +546,54 @@ void CQVRDatabase::SeekToEnd() {}
 
 // ---- reading ----
 
-BOOL CQVRDatabase::GetPhone(PHONE* r, LONG i, int u) { return getRecord(ELEM_PHONE, r, i, u); }
-BOOL CQVRDatabase::GetCountry(COUNTRY* r, LONG i, int u) { return getRecord(ELEM_COUNTRY, r, i, u); }
-BOOL CQVRDatabase::GetISP(ISP* r, LONG i, int u) { return getRecord(ELEM_ISP, r, i, u); }
-BOOL CQVRDatabase::GetConnType(CONN_TYPE* r, LONG i, int u) { return getRecord(ELEM_CONN_TYPE, r, i, u); }
-BOOL CQVRDatabase::GetEMail(EMAIL* r, LONG i, int u) { return getRecord(ELEM_EMAIL, r, i, u); }
-BOOL CQVRDatabase::GetProtocol(PROTOCOL* r, LONG i, int u) { return getRecord(ELEM_PROTOCOL, r, i, u); }
-BOOL CQVRDatabase::GetRoaming(ROAMING* r, LONG i, int u) { return getRecord(ELEM_ROAMING, r, i, u); }
-BOOL CQVRDatabase::GetOverride(OVERRIDE* r, LONG i, int u) { return getRecord(ELEM_OVERRIDE, r, i, u); }
-BOOL CQVRDatabase::GetProxyServer(PROXY_SERVER* r, LONG i, int u) { return getRecord(ELEM_PROXY_SERVER, r, i, u); }
-BOOL CQVRDatabase::GetApp(APP* r, LONG i, int u) { return getRecord(ELEM_APP, r, i, u); }
-BOOL CQVRDatabase::GetAccess(ACCESS* r, LONG i, int u) { return getRecord(ELEM_ACCESS, r, i, u); }
-BOOL CQVRDatabase::GetDisable(DISABLE* r, LONG i, int u) { return getRecord(ELEM_DISABLE, r, i, u); }
+BOOL CQVRDatabase::GetPhone(PHONE* r, LONG i, int u) { return getRecord(*m_handles, ELEM_PHONE, r, i, u); }
+BOOL CQVRDatabase::GetCountry(COUNTRY* r, LONG i, int u) { return getRecord(*m_handles, ELEM_COUNTRY, r, i, u); }
+BOOL CQVRDatabase::GetISP(ISP* r, LONG i, int u) { return getRecord(*m_handles, ELEM_ISP, r, i, u); }
+BOOL CQVRDatabase::GetConnType(CONN_TYPE* r, LONG i, int u) { return getRecord(*m_handles, ELEM_CONN_TYPE, r, i, u); }
+BOOL CQVRDatabase::GetEMail(EMAIL* r, LONG i, int u) { return getRecord(*m_handles, ELEM_EMAIL, r, i, u); }
+BOOL CQVRDatabase::GetProtocol(PROTOCOL* r, LONG i, int u) { return getRecord(*m_handles, ELEM_PROTOCOL, r, i, u); }
+BOOL CQVRDatabase::GetRoaming(ROAMING* r, LONG i, int u) { return getRecord(*m_handles, ELEM_ROAMING, r, i, u); }
+BOOL CQVRDatabase::GetOverride(OVERRIDE* r, LONG i, int u) { return getRecord(*m_handles, ELEM_OVERRIDE, r, i, u); }
+BOOL CQVRDatabase::GetProxyServer(PROXY_SERVER* r, LONG i, int u) { return getRecord(*m_handles, ELEM_PROXY_SERVER, r, i, u); }
+BOOL CQVRDatabase::GetApp(APP* r, LONG i, int u) { return getRecord(*m_handles, ELEM_APP, r, i, u); }
+BOOL CQVRDatabase::GetAccess(ACCESS* r, LONG i, int u) { return getRecord(*m_handles, ELEM_ACCESS, r, i, u); }
+BOOL CQVRDatabase::GetDisable(DISABLE* r, LONG i, int u) { return getRecord(*m_handles, ELEM_DISABLE, r, i, u); }
 
 // ---- adding ----
 
-BOOL CQVRDatabase::AddPhone(PHONE* r, DWORD n) { return addRecords(ELEM_PHONE, r, n, KeyRule::SkipPresentKey); }
-BOOL CQVRDatabase::AddCountry(COUNTRY* r, DWORD n) { return addRecords(ELEM_COUNTRY, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddPhone(PHONE* r, DWORD n) { return addRecords(*m_handles, ELEM_PHONE, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddCountry(COUNTRY* r, DWORD n) { return addRecords(*m_handles, ELEM_COUNTRY, r, n, KeyRule::SkipPresentKey); }
 BOOL CQVRDatabase::AddConnType(CONN_TYPE* r, DWORD n) {
-    return addRecords(ELEM_CONN_TYPE, r, n, KeyRule::SkipPresentKey);
+    return addRecords(*m_handles, ELEM_CONN_TYPE, r, n, KeyRule::SkipPresentKey);
 }
-BOOL CQVRDatabase::AddEMail(EMAIL* r, DWORD n) { return addRecords(ELEM_EMAIL, r, n, KeyRule::SkipPresentText); }
+BOOL CQVRDatabase::AddEMail(EMAIL* r, DWORD n) { return addRecords(*m_handles, ELEM_EMAIL, r, n, KeyRule::SkipPresentText); }
 BOOL CQVRDatabase::AddProtocol(PROTOCOL* r, DWORD n) {
-    return addRecords(ELEM_PROTOCOL, r, n, KeyRule::SkipPresentKey);
+    return addRecords(*m_handles, ELEM_PROTOCOL, r, n, KeyRule::SkipPresentKey);
 }
-BOOL CQVRDatabase::AddRoaming(ROAMING* r, DWORD n) { return addRecords(ELEM_ROAMING, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddRoaming(ROAMING* r, DWORD n) { return addRecords(*m_handles, ELEM_ROAMING, r, n, KeyRule::SkipPresentKey); }
 BOOL CQVRDatabase::AddOverride(OVERRIDE* r, DWORD n) {
-    return addRecords(ELEM_OVERRIDE, r, n, KeyRule::ReplaceOverride);
+    return addRecords(*m_handles, ELEM_OVERRIDE, r, n, KeyRule::ReplaceOverride);
 }
 BOOL CQVRDatabase::AddProxyServer(PROXY_SERVER* r, DWORD n) {
-    return addRecords(ELEM_PROXY_SERVER, r, n, KeyRule::SkipPresentKey);
+    return addRecords(*m_handles, ELEM_PROXY_SERVER, r, n, KeyRule::SkipPresentKey);
 }
-BOOL CQVRDatabase::AddApp(APP* r, DWORD n) { return addRecords(ELEM_APP, r, n, KeyRule::SkipPresentKey); }
-BOOL CQVRDatabase::AddAccess(ACCESS* r, DWORD n) { return addRecords(ELEM_ACCESS, r, n, KeyRule::SkipPresentKey); }
-BOOL CQVRDatabase::AddDisable(DISABLE* r, DWORD n) { return addRecords(ELEM_DISABLE, r, n, KeyRule::AddAlways); }
+BOOL CQVRDatabase::AddApp(APP* r, DWORD n) { return addRecords(*m_handles, ELEM_APP, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddAccess(ACCESS* r, DWORD n) { return addRecords(*m_handles, ELEM_ACCESS, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddDisable(DISABLE* r, DWORD n) { return addRecords(*m_handles, ELEM_DISABLE, r, n, KeyRule::AddAlways); }
 
 BOOL CQVRDatabase::AddISP(ISP* records, DWORD n) {
     if (!records) {
         return FALSE;
     }
-    DWORD version = GetVersion(ELEM_ISP);
+    // The handle addRecords uses: opening it reads the version once.
+    const uint16_t keyPropId = recordLayout(ELEM_ISP)->keyPropId;
+    DWORD version = m_handles->get(ELEM_ISP, keyPropId) ? m_handles->version(ELEM_ISP, keyPropId) : kNoVersion;
     if (version == 0 || version == kNoVersion) {
         for (DWORD i = 0; i < n; ++i) {
             zeroVersionZeroFields(records[i]);
         }
     }
-    return addRecords(ELEM_ISP, records, n, KeyRule::SkipPresentKey);
+    return addRecords(*m_handles, ELEM_ISP, records, n, KeyRule::SkipPresentKey);
 }
 
 BOOL CQVRDatabase::AddISP(ISP record) {
@@ -508,40 +601,43 @@ BOOL CQVRDatabase::AddISP(ISP record) {
     if (version == 0 || version == kNoVersion) {
         zeroVersionZeroFields(record);
     }
-    return addReplacing(ELEM_ISP, &record, nullptr);
+    return addReplacing(*m_handles, ELEM_ISP, &record, nullptr);
 }
 
-BOOL CQVRDatabase::AddOverride(OVERRIDE record) { return addReplacing(ELEM_OVERRIDE, &record, nullptr); }
+BOOL CQVRDatabase::AddOverride(OVERRIDE record) { return addReplacing(*m_handles, ELEM_OVERRIDE, &record, nullptr); }
 
 BOOL CQVRDatabase::AddApp(APP record) {
-    return addReplacing(ELEM_APP, &record, u"Failed to add record while adding to APP-Database");
+    return addReplacing(*m_handles, ELEM_APP, &record, u"Failed to add record while adding to APP-Database");
 }
 
 BOOL CQVRDatabase::AddAccess(ACCESS record) {
-    return addReplacing(ELEM_ACCESS, &record, u"Failed to add record while adding to ACCESS-Database");
+    return addReplacing(*m_handles, ELEM_ACCESS, &record, u"Failed to add record while adding to ACCESS-Database");
 }
 
 BOOL CQVRDatabase::AddDisable(DISABLE record) {
-    return addReplacing(ELEM_DISABLE, &record, u"Failed to add record while adding to DISABLE-Database");
+    return addReplacing(*m_handles, ELEM_DISABLE, &record, u"Failed to add record while adding to DISABLE-Database");
 }
 
 // ---- deleting ----
 
-BOOL CQVRDatabase::DeleteISP(DWORD i) { return deleteRecordAt(ELEM_ISP, i); }
-BOOL CQVRDatabase::DeleteOverride(DWORD i) { return deleteRecordAt(ELEM_OVERRIDE, i); }
-BOOL CQVRDatabase::DeleteApp(DWORD i) { return deleteRecordAt(ELEM_APP, i); }
-BOOL CQVRDatabase::DeleteAccess(DWORD i) { return deleteRecordAt(ELEM_ACCESS, i); }
-BOOL CQVRDatabase::DeleteDisable(DWORD i) { return deleteRecordAt(ELEM_DISABLE, i); }
+BOOL CQVRDatabase::DeleteISP(DWORD i) { return deleteRecordAt(*m_handles, ELEM_ISP, i); }
+BOOL CQVRDatabase::DeleteOverride(DWORD i) { return deleteRecordAt(*m_handles, ELEM_OVERRIDE, i); }
+BOOL CQVRDatabase::DeleteApp(DWORD i) { return deleteRecordAt(*m_handles, ELEM_APP, i); }
+BOOL CQVRDatabase::DeleteAccess(DWORD i) { return deleteRecordAt(*m_handles, ELEM_ACCESS, i); }
+BOOL CQVRDatabase::DeleteDisable(DWORD i) { return deleteRecordAt(*m_handles, ELEM_DISABLE, i); }
 
 // ---- finding ----
 
 DWORD CQVRDatabase::Find(DWORD value, CONN_ELEM kind) {
     g_dwLastError = 0;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
     const RecordLayout* layout = recordLayout(kind);
     if (!layout || kind == ELEM_EMAIL) {
         return static_cast<DWORD>(kNotApplicable);
     }
-    auto db = openKind(kind, layout->keyPropId);
+    PropertyDatabase* db = m_handles->get(kind, layout->keyPropId);
     if (!db) {
         return static_cast<DWORD>(kNoRecord);
     }
@@ -554,17 +650,23 @@ DWORD CQVRDatabase::Find(DWORD value, CONN_ELEM kind) {
 
 LONG CQVRDatabase::FindString(std::u16string_view text, CONN_ELEM kind) {
     g_dwLastError = 0;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
     const RecordLayout* layout = recordLayout(kind);
     if (!layout || layout->textKeyPropId == 0) {
         return kNotApplicable;
     }
-    auto index = findText(*layout, text);
+    auto index = findText(*m_handles, *layout, text);
     return index ? static_cast<LONG>(*index) : kNoRecord;
 }
 
 LONG CQVRDatabase::FindOverride(DWORD ispId, DWORD connKind) {
     g_dwLastError = 0;
-    auto db = openKind(ELEM_OVERRIDE, 801);
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
+    PropertyDatabase* db = m_handles->get(ELEM_OVERRIDE, 801);
     if (!db) {
         return kNoRecord;
     }
@@ -577,19 +679,48 @@ LONG CQVRDatabase::FindOverride(DWORD ispId, DWORD connKind) {
 
 BOOL CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, DWORD* id, ISP* isp) {
     g_dwLastError = 0;
-    return findFirstWithImsiPrefix(ELEM_ISP, 311, 313, imsi.substr(0, kImsiIspDigits), id, isp) ? TRUE : FALSE;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
+    std::u16string_view wanted = imsi.substr(0, kImsiIspDigits);
+    auto matches = providersWithNetworkCode(*m_handles, wanted, true);
+    if (!matches) {
+        return findFirstWithImsiPrefix(*m_handles, ELEM_ISP, 311, 313, wanted, id, isp) ? TRUE : FALSE;
+    }
+    if (matches->empty()) {
+        return FALSE;
+    }
+    NetworkMatch& first = matches->front();
+    unscrambleRecord(*recordLayout(ELEM_ISP), &first.record);
+    if (id) *id = first.id;
+    if (isp) *isp = first.record;
+    return TRUE;
 }
 
 BOOL CQVRDatabase::findCountryWithIMSI(std::u16string_view imsi, DWORD* id, COUNTRY* country) {
     g_dwLastError = 0;
-    return findFirstWithImsiPrefix(ELEM_COUNTRY, 203, 205, imsi.substr(0, kImsiCountryDigits), id, country) ? TRUE
-                                                                                                            : FALSE;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
+    return findFirstWithImsiPrefix(*m_handles, ELEM_COUNTRY, 203, 205, imsi.substr(0, kImsiCountryDigits), id,
+                                   country)
+               ? TRUE
+               : FALSE;
 }
 
 void CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, std::vector<WORD>& ids) {
     g_dwLastError = 0;
+    // One snapshot for every read of the look-up.
+    m_handles->rollForward();
+    plat::ReadSnapshot snapshot;
     std::u16string wanted(imsi.substr(0, kImsiIspDigits));
-    walkMatchField(ELEM_ISP, 311, 313, [&](PropertyDatabase&, DWORD key, const std::u16string& mccMnc) {
+    if (auto matches = providersWithNetworkCode(*m_handles, wanted, false)) {
+        for (const NetworkMatch& match : *matches) {
+            ids.push_back(static_cast<WORD>(match.id & 0xFFFF));
+        }
+        return;
+    }
+    walkMatchField(*m_handles, ELEM_ISP, 311, 313, [&](PropertyDatabase&, DWORD key, const std::u16string& mccMnc) {
         if (mccMnc == wanted) {
             ids.push_back(static_cast<WORD>(key & 0xFFFF));
         }

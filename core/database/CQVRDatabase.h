@@ -1,8 +1,10 @@
 #pragma once
 // Access to the connection database: twelve property databases, one per
-// record kind (ConnectionRecords.h). The class keeps no handles: every
-// operation opens the database it needs and closes it again, so any number of
-// objects may exist at once.
+// record kind (ConnectionRecords.h). An object keeps the databases it has
+// used open until it is destroyed (KindHandles.h) and notices when another
+// process or object deletes or re-creates one; any number of objects may
+// exist at once. An object is used by one thread at a time; a copy starts
+// with no databases open.
 //
 // Records are addressed by record number (position in the kind's sort order)
 // and found by key. Index results: kNoRecord (-2) when there is no such
@@ -10,12 +12,15 @@
 // Read, find and delete operations clear g_dwLastError when they start and set
 // it to the platform's error when a record cannot be fetched.
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "core/database/ConnectionRecords.h"
 #include "core/database/LastError.h"
 #include "platform/Types.h"
+
+class KindHandles;
 
 class CQVRDatabase {
 public:
@@ -25,6 +30,9 @@ public:
     static constexpr DWORD kNoVersion = 0xFFFFFFFF;
 
     CQVRDatabase();
+    ~CQVRDatabase();
+    CQVRDatabase(const CQVRDatabase& other);
+    CQVRDatabase& operator=(const CQVRDatabase& other);
 
     // Databases as a whole.
     static BOOL IsDatabaseExisting(CONN_ELEM kind);
@@ -121,4 +129,5 @@ public:
 
 private:
     LONG m_currentIndex[kConnElemCount];
+    std::unique_ptr<KindHandles> m_handles;
 };

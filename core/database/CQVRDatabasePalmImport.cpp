@@ -2,13 +2,16 @@
 // Load family.
 
 #include <string>
+#include <unordered_set>
 
 #include "core/connection/ConnectionSettings.h"
 #include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/database/KindHandles.h"
 #include "core/database/PalmConnectionFile.h"
 #include "core/database/RecordAccess.h"
 #include "core/database/RecordLayout.h"
+#include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
@@ -161,19 +164,25 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         return FALSE;
     }
 
-    std::vector<ISP> landIsps;
-    GetLandISPs(landIsps);
-    auto alreadyOnDevice = [&](DWORD id) {
+    std::unordered_set<DWORD> landIds;
+    {
+        std::vector<ISP> landIsps;
+        GetLandISPs(landIsps);
         for (const auto& isp : landIsps) {
-            if (isp.id == id) return true;
+            landIds.insert(isp.id);
         }
-        return false;
-    };
+    }
+    auto alreadyOnDevice = [&](DWORD id) { return landIds.count(id) != 0; };
 
     DWORD version = file.header().version;
     std::optional<CURRENT_SELECTION> selection;  // made by this import
     {
         plat::Transaction transaction;
+        if (!transaction.isOpen()) {
+            // Another writer held the store for the whole busy time-out.
+            GetLog()->LogPrintf(u"import not stored: %lu", static_cast<unsigned long>(plat::lastError()));
+            return FALSE;
+        }
         if (!CreateDB(ELEM_ALL, version)) {
             return FALSE;
         }
@@ -181,6 +190,9 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         if (!CreateDB(ELEM_ALL, version)) {
             return FALSE;
         }
+        // One handle per kind for the whole import: inside this transaction
+        // nobody else can delete or re-create a database.
+        KindHandles::Unchecked unchecked(*m_handles);
         bool stored = true;
         file.forEachRecord([&](const PalmConnectionFile::TypedRecord& record) {
             plat::ui::pumpOneMessage();
@@ -195,7 +207,7 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
             if (kind == ELEM_ISP) {
                 DWORD id = integerField(*record.fields, 311);
                 CURRENT_SELECTION current{};
-                if (isLandProvider(id) && !alreadyOnDevice(id) && !selection && ReadCurrentSelection(&current)) {
+                if (!selection && isLandProvider(id) && !alreadyOnDevice(id) && ReadCurrentSelection(&current)) {
                     current.ISPId = static_cast<LONG>(id);
                     current.PhoneNetwork = static_cast<LONG>(id);
                     current.PROTOCOLId = 1;
@@ -217,30 +229,34 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
             stored = stored && recordFromFields(ELEM_OVERRIDE, fields, &delivered) && mergeOverride(*this, delivered);
         }
         GetLog()->LogPrintf(u"after Overrides");
-        if (!stored || !mailPresets || !overrides || !transaction.commit()) {
+        // The settings this import makes, staged with its records.
+        StagedSettings settings;
+        if (selection) {
+            settings.selection(*selection);
+        }
+        if (stored && !IsBraktonBuild()) {
+            PROXY_SERVER proxy{};
+            if (GetProxyServer(&proxy, 0, TRUE)) {
+                settings.proxyHost(proxy.host, kImportedProxyPort);
+            }
+        }
+        if (!stored || !mailPresets || !overrides || !settings.store() || !transaction.commit()) {
             GetLog()->LogPrintf(u"import not stored: %lu", static_cast<unsigned long>(plat::lastError()));
             selection.reset();
             return FALSE;
         }
     }
+    StagedSettings::runCommitHook();
+    StagedSettings::applyStored();
 
     BOOL result = TRUE;
     if (selection) {
-        WriteCurrentSelection(&*selection);
         DWORD status = rebuildConnection(*this, *selection);
         if (status == 0) {
             GetLog()->LogPrintf(u"setQVRConnection success");
         } else {
             GetLog()->LogPrintf(u"setQVRConnection failed. Error = %d", static_cast<int>(status));
             result = FALSE;
-        }
-    }
-    if (!IsBraktonBuild()) {
-        PROXY_SERVER proxy{};
-        if (GetProxyServer(&proxy, 0, TRUE)) {
-            WORD port = kImportedProxyPort;
-            putServerHostPort(proxy.host, &port);
-            GetLog()->LogPrintf(u"Wrote Default Server Host / Port");
         }
     }
     return result;

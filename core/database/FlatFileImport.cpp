@@ -11,6 +11,7 @@
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"
 #include "core/database/RecordAccess.h"
+#include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"
 #include "platform/fs/File.h"
@@ -22,11 +23,37 @@ using namespace velmora::flatfile;
 
 namespace {
 
-constexpr size_t kLogoChunk = 5000;
 constexpr DWORD kLogoRecordId = 9999;
 constexpr size_t kLogoPathIndex = 2;  // 1003 among APP's fields
 constexpr DWORD kAdministratorLevel = 3;
 constexpr char16_t kLogoFileName[] = u"CorpLogo.bmp";
+
+// Reads an export file whole, refusing one above kMaxExportFileBytes before
+// reading it (kErrInvalidData): no real database and logo come near it.
+bool readExportFile(const WCHAR* path, std::vector<uint8_t>& out) {
+    plat::File file = plat::File::open(path, plat::kFileRead, plat::kShareRead | plat::kShareWrite,
+                                       plat::FileDisposition::OpenExisting);
+    if (!file.isOpen()) {
+        return false;
+    }
+    int64_t size = file.size();
+    if (size < 0) {
+        return false;
+    }
+    if (static_cast<uint64_t>(size) > kMaxExportFileBytes) {
+        GetLog()->LogPrintf(u"export file refused: %lld bytes", static_cast<long long>(size));
+        plat::setLastError(plat::kErrInvalidData);
+        return false;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    int64_t got = file.read(data.data(), data.size());
+    if (got < 0) {
+        return false;
+    }
+    data.resize(static_cast<size_t>(got));
+    out = std::move(data);
+    return true;
+}
 
 bool isCorporateSection(uint16_t id) {
     return id == ELEM_APP || id == ELEM_ACCESS || id == ELEM_DISABLE || rawSectionBytes(id, 0).has_value();
@@ -107,24 +134,6 @@ struct Loader : FlatFileVisitor {
     std::optional<WINS_CONFIG> wins;
 };
 
-bool writeLogo(std::span<const uint8_t> logo) {
-    std::u16string path = corporateLogoPath();
-    for (size_t at = path.find(u'\\', 1); at != std::u16string::npos; at = path.find(u'\\', at + 1)) {
-        plat::createDirectory(path.substr(0, at));
-    }
-    plat::File file = plat::File::open(path, plat::kFileWrite, 0, plat::FileDisposition::CreateAlways);
-    if (!file.isOpen()) {
-        return false;
-    }
-    for (size_t at = 0; at < logo.size(); at += kLogoChunk) {
-        size_t n = std::min(kLogoChunk, logo.size() - at);
-        if (file.write(logo.data() + at, n) != static_cast<int64_t>(n)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::u16string corporateLogoPath() {
@@ -135,7 +144,7 @@ std::u16string corporateLogoPath() {
 
 extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, int corporate) {
     std::vector<uint8_t> file;
-    if (!path || !plat::readWholeFile(path, file)) {
+    if (!path || !readExportFile(path, file)) {
         return 0;
     }
     Survey survey(ImportChoice{withOverrides == 1, corporate == 1});
@@ -153,6 +162,10 @@ extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, in
     Loader loader(db, survey);
     {
         plat::Transaction transaction;
+        if (!transaction.isOpen()) {
+            GetLog()->LogPrintf(u"export file not stored: %lu", static_cast<unsigned long>(plat::lastError()));
+            return 0;
+        }
         if (!db.CreateDB(ELEM_ALL, 0)) {
             return 0;
         }
@@ -168,23 +181,27 @@ extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, in
                 return 0;
             }
         }
-        if (parseFlatFile(file, loader) != ParseResult::Complete || !transaction.commit()) {
+        bool parsed = parseFlatFile(file, loader) == ParseResult::Complete;
+        // The settings this import makes, staged with its records.
+        StagedSettings settings;
+        if (parsed && survey.choice.corporate) {
+            if (loader.vpn) settings.vpn(*loader.vpn);
+            if (loader.security) settings.security(*loader.security);
+            if (loader.wins) settings.wins(*loader.wins);
+            if (survey.userLevel && GetUserLevel() != kAdministratorLevel) {
+                settings.userLevel(static_cast<DWORD>(*survey.userLevel));
+            }
+            if (survey.writesLogo()) {
+                settings.logo(*survey.logo);
+            }
+        }
+        if (!parsed || !settings.store() || !transaction.commit()) {
             GetLog()->LogPrintf(u"export file not stored: %lu", static_cast<unsigned long>(plat::lastError()));
             return 0;
         }
     }
-
-    if (survey.choice.corporate) {
-        if (loader.vpn) StoreVPNConfig(*loader.vpn);
-        if (loader.security) StoreSecurityConfig(*loader.security);
-        if (loader.wins) StoreWINSConfig(*loader.wins);
-        if (survey.userLevel && GetUserLevel() != kAdministratorLevel) {
-            SetUserLevel(static_cast<DWORD>(*survey.userLevel));
-        }
-        if (survey.writesLogo() && !writeLogo(*survey.logo)) {
-            GetLog()->LogPrintf(u"logo not written: %lu", static_cast<unsigned long>(plat::lastError()));
-        }
-    }
+    StagedSettings::runCommitHook();
+    StagedSettings::applyStored();
     return 1;
 }
 
@@ -193,7 +210,7 @@ extern "C" int GetImportingDBType(const WCHAR* path, LONG* type) {
         *type = -1;
     }
     std::vector<uint8_t> file;
-    if (!path || !type || !plat::readWholeFile(path, file)) {
+    if (!path || !type || !readExportFile(path, file)) {
         return 0;
     }
     Survey survey(ImportChoice{false, false});

@@ -11,16 +11,22 @@
 // suite's own folder as "CorpLogo.bmp" and the logo record is pointed there; a
 // path in the file never chooses where a file is written.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Types.h"
 
+// The largest export file the import reads (64 MB): a larger file is refused
+// before it is read.
+inline constexpr uint64_t kMaxExportFileBytes = 64ull * 1024 * 1024;
+
 // 1 when the file was imported; 0 when the path is null, the file cannot be
-// read, is not a complete export file, or the databases cannot be written.
+// read or is larger than kMaxExportFileBytes, is not a complete export file, or the databases cannot be written.
 extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, int corporate);
 
 // Sets *type to -1, then to the file's user level when it carries one (a
-// corporate export). 0 when the path is null, the file cannot be read or a
+// corporate export). 0 when the path is null, the file cannot be read (or is
+// larger than kMaxExportFileBytes) or a
 // section id is not one of the format's; 1 otherwise. Changes nothing.
 extern "C" int GetImportingDBType(const WCHAR* path, LONG* type);
 

@@ -24,6 +24,9 @@ PalmConnectionFile::~PalmConnectionFile() { pdbClose(handle_); }
 DWORD PalmConnectionFile::open(const char16_t* path) {
     pdbClose(handle_);
     handle_ = nullptr;
+    records_.reset();
+    mailPresets_.reset();
+    overrides_.reset();
     return pdbOpen(path, &handle_, &size_);
 }
 
@@ -50,6 +53,18 @@ std::optional<ParsedRecord> PalmConnectionFile::parseFields(std::span<const Fiel
 }
 
 bool PalmConnectionFile::forEachRecord(const std::function<bool(const TypedRecord&)>& visit) {
+    if (records_) {
+        for (const TypedRecord& record : *records_) {
+            if (!visit(record)) {
+                break;
+            }
+        }
+        return true;
+    }
+    return parseEachRecord([&](TypedRecord&& record) { return visit(record); });
+}
+
+bool PalmConnectionFile::parseEachRecord(const std::function<bool(TypedRecord&&)>& visit) {
     for (DWORD r = 0; r < header_.numRecords; ++r) {
         auto data = recordData(r);
         if (!data || data->size() < kTypeWordSize) {
@@ -62,7 +77,7 @@ bool PalmConnectionFile::forEachRecord(const std::function<bool(const TypedRecor
                                         unscrambleText);
             record.parsed = record.fields.has_value();
         }
-        if (!visit(record)) {
+        if (!visit(std::move(record))) {
             return true;
         }
     }
@@ -70,6 +85,14 @@ bool PalmConnectionFile::forEachRecord(const std::function<bool(const TypedRecor
 }
 
 std::optional<std::vector<ParsedRecord>> PalmConnectionFile::tocRecords(TocRecordKind kind) {
+    auto& kept = kind == TocRecordKind::MailPreset ? mailPresets_ : overrides_;
+    if (kept) {
+        return kept;
+    }
+    return parseTocRecords(kind);
+}
+
+std::optional<std::vector<ParsedRecord>> PalmConnectionFile::parseTocRecords(TocRecordKind kind) {
     TOCEntry toc(handle_, &header_, size_, kind == TocRecordKind::MailPreset ? kTocMailPresets : kTocOverrides);
     std::vector<ParsedRecord> records;
     for (DWORD j = 0; j < toc.count(); ++j) {
@@ -100,9 +123,13 @@ bool PalmConnectionFile::tocIsSound(std::span<const uint8_t> record) {
 }
 
 PalmConnectionFile::Problem PalmConnectionFile::validate() {
+    records_.reset();
+    mailPresets_.reset();
+    overrides_.reset();
     Problem problem = Problem::None;
     bool anyKnown = false;
-    bool fetched = forEachRecord([&](const TypedRecord& record) {
+    std::vector<TypedRecord> records;
+    bool fetched = parseEachRecord([&](TypedRecord&& record) {
         if (record.type == TOCEntry::kTocMark && !tocIsSound(*recordData(record.number))) {
             problem = Problem::BadTableOfContents;
             return false;
@@ -112,6 +139,7 @@ PalmConnectionFile::Problem PalmConnectionFile::validate() {
             return false;
         }
         anyKnown = anyKnown || record.fields.has_value();
+        records.push_back(std::move(record));
         return true;
     });
     if (!fetched) {
@@ -129,8 +157,16 @@ PalmConnectionFile::Problem PalmConnectionFile::validate() {
     if (problem != Problem::None) {
         return problem;
     }
-    if (!tocRecords(TocRecordKind::MailPreset) || !tocRecords(TocRecordKind::Override)) {
+    auto mailPresets = parseTocRecords(TocRecordKind::MailPreset);
+    auto overrides = parseTocRecords(TocRecordKind::Override);
+    if (!mailPresets || !overrides) {
         return Problem::BadTableOfContents;
     }
-    return anyKnown ? Problem::None : Problem::NoConnectionRecords;
+    if (!anyKnown) {
+        return Problem::NoConnectionRecords;
+    }
+    records_ = std::move(records);
+    mailPresets_ = std::move(mailPresets);
+    overrides_ = std::move(overrides);
+    return Problem::None;
 }

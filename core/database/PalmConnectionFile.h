@@ -4,12 +4,14 @@
 // each parsed into the fields of its record kind.
 //
 // validate() reads the whole file the way the import will, so that a file the
-// import cannot take whole is refused before the database is touched.
+// import cannot take whole is refused before the database is touched; it
+// keeps what it parsed, so that the import's own walk parses nothing again.
 
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/database/CQVRDatabase.h"
 #include "core/database/PalmDatabaseReader.h"
@@ -62,9 +64,16 @@ public:
                                                                   CONN_ELEM kind, const BYTE* start, DWORD length);
 
 private:
+    // Parses each data record in record order; false when one cannot be fetched.
+    bool parseEachRecord(const std::function<bool(TypedRecord&&)>& visit);
+    std::optional<std::vector<velmora::palm::ParsedRecord>> parseTocRecords(velmora::palm::TocRecordKind kind);
     std::optional<std::span<const uint8_t>> recordData(DWORD number);
     bool tocIsSound(std::span<const uint8_t> record);
 
+    // What validate() parsed of a sound file.
+    std::optional<std::vector<TypedRecord>> records_;
+    std::optional<std::vector<velmora::palm::ParsedRecord>> mailPresets_;
+    std::optional<std::vector<velmora::palm::ParsedRecord>> overrides_;
     PdbHandle* handle_ = nullptr;
     DWORD size_ = 0;
     PilotDatabaseHeader header_{};

@@ -14,7 +14,7 @@ namespace {
 
 constexpr DWORD kOutOfMemoryResult = 0x8007000E;
 
-// The bytes both the caller and the mapping agree the file has.
+// The bytes both the caller and the handle agree the file has.
 size_t usableSize(const PdbHandle* handle, DWORD fileSize) {
     if (!handle || !handle->view()) {
         return 0;
@@ -35,17 +35,23 @@ DWORD pdbOpen(const char16_t* path, PdbHandle** handle, DWORD* fileSize) {
         return kOutOfMemoryResult;
     }
     plat::setLastError(plat::kErrSuccess);
-    opened->mapping = plat::MappedFile::open(path);
-    if (!opened->mapping.isOpen()) {
+    bool read = false;
+    try {
+        read = plat::readWholeFile(path, opened->bytes);
+    } catch (const std::bad_alloc&) {
+        delete opened;
+        return kOutOfMemoryResult;
+    }
+    if (!read) {
         DWORD error = plat::lastError();
         delete opened;
         return error != plat::kErrSuccess ? error : static_cast<DWORD>(plat::kErrFileNotFound);
     }
-    if (opened->mapping.size() > std::numeric_limits<DWORD>::max()) {
+    if (opened->bytes.size() > std::numeric_limits<DWORD>::max()) {
         delete opened;
         return plat::kErrInvalidData;
     }
-    *fileSize = static_cast<DWORD>(opened->mapping.size());
+    *fileSize = static_cast<DWORD>(opened->bytes.size());
     *handle = opened;
     return 0;
 }

@@ -2,13 +2,15 @@
 // Reader of Palm-format database files (.pdb), as the connection database, the
 // desktop-sync package and the browser's page packages deliver them.
 //
-// The file is mapped read-only and read in place. Every offset, length and
-// count taken from the file is checked against the file's size before it is
-// used: a truncated or hostile file gives an error, never a read outside the
-// mapping.
+// The file is read into memory once when it is opened: another program that
+// shortens or rewrites it meanwhile cannot pull the bytes from under the
+// reader. Every offset, length and count taken from the file is checked
+// against the size read before it is used: a truncated or hostile file gives
+// an error, never a read outside the bytes.
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Types.h"
 #include "platform/fs/File.h"
@@ -35,15 +37,15 @@ struct PilotDatabaseHeader {
 inline constexpr size_t kPdbHeaderSize = 78;
 inline constexpr size_t kPdbRecordEntrySize = 8;
 
-// An open file: the read-only mapping and what has been learnt about it. The
+// An open file: its bytes and what has been learnt about it. The
 // master table-of-contents record's number is cached here, so it belongs to
 // this file only; -1 until TOCEntry has looked for it, -2 when there is none.
 struct PdbHandle {
-    plat::MappedFile mapping;
+    std::vector<uint8_t> bytes;
     int32_t masterRecord = -1;
 
-    const uint8_t* view() const { return mapping.data(); }
-    size_t size() const { return mapping.size(); }
+    const uint8_t* view() const { return bytes.data(); }
+    size_t size() const { return bytes.size(); }
 };
 
 // One record entry: where its data starts, how long it is, and the entry's raw
@@ -54,7 +56,7 @@ struct PdbRecordEntry {
     BYTE attributesAndId[4] = {0, 0, 0, 0};
 };
 
-// Opens and maps a file. 0 with *handle and *fileSize set, otherwise the error
+// Opens a file and reads it whole. 0 with *handle and *fileSize set, otherwise the error
 // code of the step that failed (nothing is left open).
 DWORD pdbOpen(const char16_t* path, PdbHandle** handle, DWORD* fileSize);
 void pdbClose(PdbHandle* handle);
@@ -69,6 +71,6 @@ BOOL pdbGetHeader(PilotDatabaseHeader* header, const PdbHandle* handle, DWORD fi
 BOOL pdbGetRecordAt(const PilotDatabaseHeader* header, PdbRecordEntry* entry, DWORD index,
                     const PdbHandle* handle, DWORD fileSize);
 
-// The record's data inside the mapping; null when the entry's data does not lie
+// The record's data inside the file's bytes; null when the entry's data does not lie
 // inside the file.
 const uint8_t* pdbGetRecordData(const PdbRecordEntry* entry, const PdbHandle* handle, DWORD fileSize);

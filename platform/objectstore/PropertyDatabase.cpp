@@ -1,5 +1,6 @@
 #include "platform/objectstore/PropertyDatabase.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <mutex>
@@ -7,6 +8,7 @@
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/objectstore/ForwardCursor.h"
 #include "platform/objectstore/RecordCodec.h"
 #include "platform/objectstore/ReadScope.h"
 #include "platform/objectstore/RecordOrder.h"
@@ -179,15 +181,106 @@ struct PropertyDatabase::Impl {
     Place place;                        // the current record when at == Record
     std::optional<DWORD> index;         // its position, while indexStamp is current
     StoreConnection::ChangeStamp indexStamp;
+    // Consecutive reads and forward steps; made on first use.
+    std::unique_ptr<ForwardCursor> cursor;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    // The type word asked while the cursor runs, so that asking does not end it.
+    sqlite3_stmt* typeStatement = nullptr;
+
+    ~Impl() {
+        if (cursor || typeStatement) {
+            std::lock_guard lock(connection->mutex());
+            cursor.reset();
+            sqlite3_finalize(typeStatement);
+        }
+    }
+
+    // The database's type word; 0 with kErrFileNotFound when it was deleted.
+    // Beside a running cursor it reads the cursor's snapshot (at most
+    // ForwardCursor::kFreshness old) instead of ending it.
+    DWORD typeWord() {
+        if (!cursor || !cursor->isRunning()) {
+            auto row = databaseById(*connection, database);
+            return row ? row->type : 0;
+        }
+        if (!typeStatement) {
+            typeStatement = connection->prepareOwned("SELECT type FROM databases WHERE oid = ?1");
+            if (!typeStatement) {
+                return 0;
+            }
+        }
+        sqlite3_bind_int64(typeStatement, 1, database);
+        int rc = sqlite3_step(typeStatement);
+        DWORD type = 0;
+        if (rc == SQLITE_ROW) {
+            type = static_cast<DWORD>(sqlite3_column_int64(typeStatement, 0));
+        } else if (rc == SQLITE_DONE) {
+            setLastError(kErrFileNotFound);
+        } else {
+            connection->fail(rc);
+        }
+        sqlite3_reset(typeStatement);
+        return type;
+    }
 
     RecordOrder order() { return RecordOrder(*connection, database, slot); }
     const SortOrder* sortOrder() const { return sorts.empty() ? nullptr : &sorts[slot]; }
 
+    ForwardCursor& forward() {
+        if (!cursor) {
+            cursor = std::make_unique<ForwardCursor>(*connection, database, slot);
+        }
+        return *cursor;
+    }
+    // True while the cursor's running statement stands on the current record:
+    // nothing else has used the connection since, so the index is still right.
+    bool cursorOnPlace() const { return cursor && at == At::Record && cursor->isOn(place.oid); }
+
     std::optional<DWORD> knownIndex() {
-        if (at == At::Record && index && indexStamp == connection->changeStamp()) {
+        if (at == At::Record && index && (cursorOnPlace() || indexStamp == connection->changeStamp())) {
             return index;
         }
         return std::nullopt;
+    }
+
+    // One step on with the running cursor: the next record becomes the
+    // current one (its index one more), or the cursor goes past the last.
+    // False (nothing moved) when the cursor is not on the current record.
+    enum class Step { Moved, PastLast, NotRunning, Failed };
+    Step stepForward() {
+        if (!cursorOnPlace()) {
+            return Step::NotRunning;
+        }
+        auto next = cursor->next();
+        if (!next) {
+            if (lastError() != kErrFileNotFound) {
+                return Step::Failed;
+            }
+            return Step::PastLast;
+        }
+        place = std::move(*next);
+        if (index) {
+            ++*index;
+        }
+        return Step::Moved;
+    }
+
+    // Starts the cursor on the current record; false when the record there
+    // is not the current one any more (deleted or moved by another writer).
+    bool startCursorOnPlace() {
+        auto reached = forward().start(&place);
+        if (!reached || reached->oid != place.oid) {
+            cursor->stop();
+            return false;
+        }
+        // The index stays known only when it counts the data the cursor sees.
+        if (index && !(indexStamp == connection->changeStamp())) {
+            index.reset();
+        }
+        return true;
     }
 
     void moveTo(Place found, std::optional<DWORD> foundIndex) {
@@ -199,6 +292,35 @@ struct PropertyDatabase::Impl {
         }
     }
 
+    // The places of every record of the open order, kept while nothing has
+    // changed, so that the position of a record is a binary search. Built on
+    // the second count under one change stamp: a handle that asks once counts.
+    std::vector<Place> ranks;
+    StoreConnection::ChangeStamp ranksStamp;
+    StoreConnection::ChangeStamp countedStamp;
+
+    std::optional<DWORD> rankOf(const Place& at) {
+        StoreConnection::ChangeStamp now = connection->changeStamp();
+        if (!(ranksStamp == now)) {
+            ranks.clear();
+            ranksStamp = {};
+            if (!(countedStamp == now)) {
+                countedStamp = now;
+                return order().countBefore(at);
+            }
+            auto all = order().all();
+            if (!all) {
+                return std::nullopt;
+            }
+            ranks = std::move(*all);
+            ranksStamp = now;
+        }
+        auto before = [](const Place& a, const Place& b) {
+            return a.key != b.key ? a.key < b.key : a.oid < b.oid;
+        };
+        return static_cast<DWORD>(std::lower_bound(ranks.begin(), ranks.end(), at, before) - ranks.begin());
+    }
+
     std::optional<DWORD> currentIndex() {
         if (at != At::Record) {
             setLastError(kErrFileNotFound);
@@ -207,7 +329,7 @@ struct PropertyDatabase::Impl {
         if (auto known = knownIndex()) {
             return known;
         }
-        auto counted = order().countBefore(place);
+        auto counted = rankOf(place);
         if (counted) {
             index = counted;
             indexStamp = connection->changeStamp();
@@ -457,6 +579,83 @@ struct PropertyDatabase::Impl {
         return written;
     }
 
+    bool addSortOrders(const std::vector<SortOrder>& more) {
+        std::vector<SortOrder> combined = sorts;
+        combined.insert(combined.end(), more.begin(), more.end());
+        if (sorts.empty() || !validSortOrders(combined)) {
+            // Without a first order every record shares one key; adding one
+            // would change the order the handles walk.
+            setLastError(kErrInvalidParameter);
+            return false;
+        }
+        WriteScope scope(*connection);
+        if (!scope.isOpen()) {
+            return false;
+        }
+        Statement setSorts = connection->prepare("UPDATE databases SET sorts = ?1 WHERE oid = ?2");
+        if (setSorts.ok()) {
+            setSorts.bind(1, RecordCodec::encodeSortOrders(combined)).bind(2, database);
+        }
+        if (!runToDone(*connection, setSorts)) {
+            return false;
+        }
+        if (connection->changes() == 0) {
+            setLastError(kErrFileNotFound);
+            return false;
+        }
+        std::vector<std::pair<ObjectId, std::vector<Property>>> records;
+        {
+            Statement st = connection->prepare("SELECT oid, props FROM records WHERE db = ?1");
+            if (!st.ok()) {
+                return false;
+            }
+            st.bind(1, database);
+            int rc;
+            while ((rc = st.step()) == SQLITE_ROW) {
+                auto props = RecordCodec::decode(st.blobData(1), st.blobSize(1));
+                if (!props) {
+                    setLastError(kErrInvalidData);
+                    return false;
+                }
+                records.emplace_back(static_cast<ObjectId>(st.integer(0)), std::move(*props));
+            }
+            if (rc != SQLITE_DONE) {
+                return connection->fail(rc);
+            }
+        }
+        std::vector<SortOrder> previous = std::move(sorts);
+        sorts = combined;
+        for (const auto& [oid, props] : records) {
+            KeyColumns keys;
+            if (!keysFor(props, keys)) {
+                sorts = std::move(previous);
+                return false;
+            }
+            Statement st = connection->prepare("UPDATE records SET k1 = ?1, k2 = ?2, k3 = ?3 WHERE oid = ?4");
+            if (!st.ok()) {
+                sorts = std::move(previous);
+                return false;
+            }
+            for (int i = 1; i < kKeyColumns; ++i) {
+                if (keys[i]) {
+                    st.bind(i, *keys[i]);
+                } else {
+                    st.bindNull(i);
+                }
+            }
+            st.bind(4, oid);
+            if (!runToDone(*connection, st)) {
+                sorts = std::move(previous);
+                return false;
+            }
+        }
+        if (!scope.commit()) {
+            sorts = std::move(previous);
+            return false;
+        }
+        return true;
+    }
+
     bool deleteRecord(ObjectId oid) {
         WriteScope scope(*connection, true);
         if (!scope.isOpen()) {
@@ -503,55 +702,178 @@ struct PropertyDatabase::Impl {
         return true;
     }
 
+    static std::vector<Property> select(std::vector<Property> stored, const std::vector<uint16_t>* wanted) {
+        if (!wanted) {
+            return stored;
+        }
+        std::vector<Property> result;
+        result.reserve(wanted->size());
+        for (uint16_t id : *wanted) {
+            Property* match = nullptr;
+            for (Property& p : stored) {
+                if (p.id == id) {
+                    match = &p;
+                    break;
+                }
+            }
+            if (match) {
+                result.push_back(std::move(*match));
+            } else {
+                Property missing;
+                missing.id = id;
+                missing.missing = true;
+                result.push_back(std::move(missing));
+            }
+        }
+        return result;
+    }
+
+    // Reads through the forward cursor, so that the next read or forward step
+    // continues the same statement. Runs without a read scope: the cursor's
+    // statement is the snapshot.
     std::optional<std::vector<Property>> read(const std::vector<uint16_t>* wanted) {
         if (at == At::BeforeFirst) {
-            auto first = order().fromFirst(0);
+            auto first = forward().start(nullptr);
             if (!first) {
                 return std::nullopt;
             }
-            moveTo(std::move(*first), 0);
+            at = At::Record;
+            place = std::move(*first);
+            index = 0;
+            indexStamp = {};
         }
         if (at == At::AfterLast) {
             setLastError(kErrFileNotFound);
             return std::nullopt;
         }
-        auto stored = load(place.oid);
-        if (!stored) {
-            return std::nullopt;
-        }
-        std::vector<Property> result;
-        if (wanted) {
-            for (uint16_t id : *wanted) {
-                Property* match = nullptr;
-                for (Property& p : stored->props) {
-                    if (p.id == id) {
-                        match = &p;
-                        break;
-                    }
-                }
-                if (match) {
-                    result.push_back(*match);
-                } else {
-                    Property missing;
-                    missing.id = id;
-                    missing.missing = true;
-                    result.push_back(std::move(missing));
-                }
+        std::optional<std::vector<Property>> props;
+        if (cursorOnPlace() || startCursorOnPlace()) {
+            props = RecordCodec::decode(cursor->propsData(), cursor->propsSize());
+            if (!props) {
+                setLastError(kErrInvalidData);
+                return std::nullopt;
             }
         } else {
-            result = std::move(stored->props);
+            // The record left its place in the order: read it by its id.
+            auto stored = load(place.oid);
+            if (!stored) {
+                return std::nullopt;
+            }
+            props = std::move(stored->props);
         }
+        std::vector<Property> result = select(std::move(*props), wanted);
         if (autoSeek) {
-            auto known = knownIndex();
-            auto next = order().after(place);
-            if (next) {
-                moveTo(std::move(*next), known ? std::optional<DWORD>(*known + 1) : std::nullopt);
-            } else {
+            switch (stepForward()) {
+            case Step::Moved:
+                break;
+            case Step::PastLast:
                 at = At::AfterLast;
                 index.reset();
+                break;
+            case Step::NotRunning:
+            case Step::Failed: {
+                auto known = knownIndex();
+                auto next = order().after(place);
+                if (next) {
+                    moveTo(std::move(*next), known ? std::optional<DWORD>(*known + 1) : std::nullopt);
+                } else {
+                    at = At::AfterLast;
+                    index.reset();
+                }
+                break;
+            }
             }
         }
         return result;
+    }
+
+    // Value seeks on the forward cursor: the first equal record as the start
+    // of a cursor (one statement, which the following read and next-equal
+    // seeks continue), the next equal one as a step of the running cursor.
+    // nullopt when the seek must go the long way: a first-equal seek that
+    // reports its index (counted in one snapshot with the find), or a
+    // next-equal one without a running cursor or a known index to report.
+    std::optional<std::optional<ObjectId>> quickValueSeek(SeekType how, const std::vector<uint8_t>& key,
+                                                          DWORD* indexOut) {
+        using Result = std::optional<std::optional<ObjectId>>;
+        if (how == SeekType::ValueFirstEqual) {
+            if (indexOut) {
+                return std::nullopt;
+            }
+            Place from{0, key};
+            auto reached = forward().start(&from);
+            if (!reached) {
+                return lastError() == kErrFileNotFound ? Result(std::optional<ObjectId>()) : std::nullopt;
+            }
+            if (reached->key != key) {
+                cursor->stop();
+                setLastError(kErrFileNotFound);
+                return Result(std::optional<ObjectId>());
+            }
+            at = At::Record;
+            place = std::move(*reached);
+            index.reset();
+            return Result(place.oid);
+        }
+        if (how != SeekType::ValueNextEqual || !cursorOnPlace() || (indexOut && !index)) {
+            return std::nullopt;
+        }
+        Place before = place;
+        std::optional<DWORD> beforeIndex = index;
+        switch (stepForward()) {
+        case Step::Moved:
+            if (place.key == key) {
+                if (indexOut) {
+                    *indexOut = *index;
+                }
+                return Result(place.oid);
+            }
+            // Not equal: the cursor stays where it was.
+            place = std::move(before);
+            index = beforeIndex;
+            setLastError(kErrFileNotFound);
+            return Result(std::optional<ObjectId>());
+        case Step::PastLast:
+            setLastError(kErrFileNotFound);
+            return Result(std::optional<ObjectId>());
+        case Step::NotRunning:
+        case Step::Failed:
+            break;
+        }
+        return std::nullopt;
+    }
+
+    // The forward step of seek(Current, 1), and of seek(Beginning, n) from
+    // record n - 1, on the running cursor; nullopt when it does not apply.
+    std::optional<std::optional<ObjectId>> quickSeek(SeekType how, int64_t value, DWORD* indexOut) {
+        if (!cursorOnPlace()) {
+            return std::nullopt;
+        }
+        bool oneOn = (how == SeekType::Current && value == 1) ||
+                     (how == SeekType::Beginning && index && value == static_cast<int64_t>(*index) + 1);
+        if (!oneOn) {
+            return std::nullopt;
+        }
+        using Result = std::optional<std::optional<ObjectId>>;
+        switch (stepForward()) {
+        case Step::Moved:
+            if (indexOut) {
+                auto reached = currentIndex();  // counted only when not known
+                if (!reached) {
+                    return Result(std::optional<ObjectId>());
+                }
+                *indexOut = *reached;
+            }
+            return Result(place.oid);
+        case Step::PastLast:
+            // No next record: the cursor stays where it was.
+            setLastError(kErrFileNotFound);
+            return Result(std::optional<ObjectId>());
+        case Step::NotRunning:
+        case Step::Failed:
+            break;
+        }
+        return std::nullopt;
     }
 };
 
@@ -572,8 +894,9 @@ Result onVolume(VolumeId volume, Operation&& operation) {
 }
 
 // Runs an operation of an open handle under its connection's lock; a
-// read-only one in one read transaction.
-enum class Access { Read, Write };
+// read-only one in one read transaction, except one on the forward cursor,
+// whose running statement is its snapshot, or one of a single query.
+enum class Access { Read, Cursor, Write };
 template <typename Result, typename Handle, typename Operation>
 Result onHandle(Handle* handle, Access access, Operation&& operation) {
     if (!handle) {
@@ -740,10 +1063,8 @@ DatabaseInfo PropertyDatabase::info() const {
 }
 
 DWORD PropertyDatabase::type() const {
-    return onHandle<DWORD>(impl_.get(), Access::Read, [](Impl& d) -> DWORD {
-        auto row = databaseById(*d.connection, d.database);
-        return row ? row->type : 0;
-    });
+    // One query: its own snapshot is enough.
+    return onHandle<DWORD>(impl_.get(), Access::Cursor, [](Impl& d) -> DWORD { return d.typeWord(); });
 }
 
 bool PropertyDatabase::setType(DWORD type) {
@@ -773,8 +1094,28 @@ DWORD PropertyDatabase::count() const {
                                  [](Impl& d) -> DWORD { return d.order().count().value_or(0); });
 }
 
+bool PropertyDatabase::addSortOrders(const std::vector<SortOrder>& more) {
+    return onHandle<bool>(impl_.get(), Access::Write, [&](Impl& d) { return d.addSortOrders(more); });
+}
+
+const std::vector<SortOrder>& PropertyDatabase::sortOrders() const {
+    static const std::vector<SortOrder> kNone;
+    return impl_ ? impl_->sorts : kNone;
+}
+
 std::optional<ObjectId> PropertyDatabase::seek(SeekType how, int64_t value, DWORD* index) {
     using Result = std::optional<ObjectId>;
+    auto quick = onHandle<std::optional<Result>>(impl_.get(), Access::Cursor, [&](Impl& d) -> std::optional<Result> {
+        if (how == SeekType::ValueFirstEqual || how == SeekType::ValueNextEqual) {
+            const SortOrder* order = d.sortOrder();
+            auto key = order ? SortKey::forInteger(*order, value) : std::nullopt;
+            return key ? d.quickValueSeek(how, *key, index) : std::nullopt;
+        }
+        return d.quickSeek(how, value, index);
+    });
+    if (quick) {
+        return *quick;
+    }
     return onHandle<Result>(impl_.get(), Access::Read, [&](Impl& d) -> Result {
         std::optional<std::vector<uint8_t>> key;
         if (how == SeekType::ValueFirstEqual || how == SeekType::ValueNextEqual) {
@@ -794,6 +1135,14 @@ std::optional<ObjectId> PropertyDatabase::seekValue(SeekType how, const Property
         return seek(how, value.integer, index);
     }
     using Result = std::optional<ObjectId>;
+    auto quick = onHandle<std::optional<Result>>(impl_.get(), Access::Cursor, [&](Impl& d) -> std::optional<Result> {
+        const SortOrder* order = d.sortOrder();
+        auto key = order ? SortKey::forValue(*order, value) : std::nullopt;
+        return key ? d.quickValueSeek(how, *key, index) : std::nullopt;
+    });
+    if (quick) {
+        return *quick;
+    }
     return onHandle<Result>(impl_.get(), Access::Read, [&](Impl& d) -> Result {
         const SortOrder* order = d.sortOrder();
         auto key = order ? SortKey::forValue(*order, value) : std::nullopt;
@@ -819,8 +1168,8 @@ ObjectId PropertyDatabase::current() const {
 }
 
 std::optional<std::vector<Property>> PropertyDatabase::read(const std::vector<uint16_t>* wanted) {
-    return onHandle<std::optional<std::vector<Property>>>(impl_.get(), Access::Read,
-                                                                [&](Impl& d) { return d.read(wanted); });
+    return onHandle<std::optional<std::vector<Property>>>(impl_.get(), Access::Cursor,
+                                                          [&](Impl& d) { return d.read(wanted); });
 }
 
 ObjectId PropertyDatabase::write(ObjectId oid, const std::vector<Property>& props) {
@@ -848,6 +1197,20 @@ Transaction::Transaction(VolumeId volume) : volume_(volume) {
     }
 }
 
+bool Transaction::isOpenOnThisThread(VolumeId volume) {
+    return guarded<bool>([&] {
+        std::shared_ptr<StoreConnection> connection = connectionFor(volume);
+        // Another thread's transaction holds the lock: try_lock fails. This
+        // thread's own holds it too, and the recursive lock lets it in.
+        if (!connection || !connection->mutex().try_lock()) {
+            return false;
+        }
+        bool open = connection->inWrite();
+        connection->mutex().unlock();
+        return open;
+    });
+}
+
 Transaction::~Transaction() {
     if (active_) {
         connection_->rollbackWrite();
@@ -865,6 +1228,26 @@ bool Transaction::commit() {
     bool ok = connection_->commitWrite();
     connection_->mutex().unlock();
     return ok;
+}
+
+ReadSnapshot::ReadSnapshot(VolumeId volume) {
+    guarded<bool>([&] {
+        connection_ = connectionFor(volume);
+        if (connection_) {
+            connection_->mutex().lock();
+            began_ = connection_->beginRead();
+        }
+        return began_;
+    });
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    if (connection_) {
+        if (began_) {
+            connection_->endRead();
+        }
+        connection_->mutex().unlock();
+    }
 }
 
 VolumeId mountVolume(std::u16string_view devicePath, bool createIfMissing) {

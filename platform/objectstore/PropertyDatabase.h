@@ -119,6 +119,13 @@ public:
     DWORD type() const;
     bool setType(DWORD type);
     DWORD count() const;
+    // Adds sort orders after the database's present ones (which keep their
+    // places) and sorts every record into them, in one atomic change. At most
+    // four orders in all (kErrInvalidParameter). Other handles keep the
+    // orders they were opened with.
+    bool addSortOrders(const std::vector<SortOrder>& more);
+    // The sort orders of the database, as this handle opened it.
+    const std::vector<SortOrder>& sortOrders() const;
 
     // Moves the cursor. Value seeks compare `value` with the property of the
     // open sort order. Returns the object id of the record reached and, in
@@ -159,7 +166,14 @@ class Transaction {
 public:
     explicit Transaction(VolumeId volume = 0);
     ~Transaction();
+    // False when the transaction could not start (e.g. another process held
+    // the write lock for the whole busy time-out): the caller should give up
+    // rather than wait again for each of its writes.
+    bool isOpen() const { return active_; }
     bool commit();
+    // True when the calling thread has a Transaction open on the volume, so
+    // that a single write joins it instead of needing one of its own.
+    static bool isOpenOnThisThread(VolumeId volume = 0);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
@@ -167,6 +181,25 @@ private:
     VolumeId volume_;
     bool active_ = false;
     DWORD error_ = 0;  // why the transaction could not start
+    std::shared_ptr<StoreConnection> connection_;
+};
+
+// Runs the reads of one operation of several steps in one snapshot of a
+// volume: every read of any handle of this thread sees the same committed
+// data, and the file locks are taken once instead of once per step. No write
+// may happen while it exists (writes fail). Like a Transaction, it belongs to
+// the thread that made it, and other threads of the process wait until it
+// ends. Snapshots do not nest with transactions: inside a running one it
+// does nothing.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(VolumeId volume = 0);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    bool began_ = false;
     std::shared_ptr<StoreConnection> connection_;
 };
 

@@ -107,6 +107,25 @@ std::optional<DWORD> RecordOrder::countBefore(const Place& place) {
     return static_cast<DWORD>(st.integer(0));
 }
 
+std::optional<std::vector<RecordOrder::Place>> RecordOrder::all() {
+    Statement st = connection_.prepare(sql("SELECT oid, $ FROM records WHERE db = ?1 AND $ IS NOT NULL ORDER BY $, oid").c_str());
+    if (!st.ok()) {
+        return std::nullopt;
+    }
+    st.bind(1, database_);
+    std::vector<Place> places;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const uint8_t* key = st.blobData(1);
+        places.push_back(Place{static_cast<ObjectId>(st.integer(0)), std::vector<uint8_t>(key, key + st.blobSize(1))});
+    }
+    if (rc != SQLITE_DONE) {
+        connection_.fail(rc);
+        return std::nullopt;
+    }
+    return places;
+}
+
 std::optional<DWORD> RecordOrder::count() {
     Statement st = connection_.prepare("SELECT COUNT(*) FROM records WHERE db = ?1");
     if (!st.ok()) {

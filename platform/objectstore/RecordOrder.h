@@ -40,6 +40,8 @@ public:
     // Number of records before a place; the number of records.
     std::optional<DWORD> countBefore(const Place& place);
     std::optional<DWORD> count();
+    // Every place of the order, first to last.
+    std::optional<std::vector<Place>> all();
 
     // Failed queries set the last error; "no such record" is kErrFileNotFound.
 private:

@@ -33,10 +33,14 @@ const char* const kSchema =
     "CREATE INDEX IF NOT EXISTS records_k1 ON records(db, k1, oid) WHERE k1 IS NOT NULL;"
     "CREATE INDEX IF NOT EXISTS records_k2 ON records(db, k2, oid) WHERE k2 IS NOT NULL;"
     "CREATE INDEX IF NOT EXISTS records_k3 ON records(db, k3, oid) WHERE k3 IS NOT NULL;";
+// The tables and indexes kSchema makes.
+constexpr int64_t kSchemaObjects = 6;
 
 }  // namespace
 
 StoreConnection::~StoreConnection() {
+    endCursor();
+    sqlite3_finalize(dataVersion_);
     for (auto& [sql, stmt] : statements_) {
         sqlite3_finalize(stmt);
     }
@@ -81,6 +85,26 @@ std::optional<int64_t> StoreConnection::queryInteger(const char* sql) {
     return st.integer(0);
 }
 
+std::optional<int64_t> StoreConnection::dataVersion() {
+    // Its own statement: asking must not end a running forward cursor, whose
+    // snapshot is the one the answer then describes.
+    if (!dataVersion_) {
+        dataVersion_ = prepareOwned("PRAGMA data_version");
+        if (!dataVersion_) {
+            return std::nullopt;
+        }
+    }
+    int rc = sqlite3_step(dataVersion_);
+    std::optional<int64_t> version;
+    if (rc == SQLITE_ROW) {
+        version = sqlite3_column_int64(dataVersion_, 0);
+    } else {
+        fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+    }
+    sqlite3_reset(dataVersion_);
+    return version;
+}
+
 bool StoreConnection::isVolumeFile() {
     // Another program's SQLite file is not touched: no tables, no journal mode.
     auto id = queryInteger("PRAGMA application_id");
@@ -104,10 +128,23 @@ bool StoreConnection::isVolumeFile() {
 }
 
 bool StoreConnection::createTables() {
+    // Per-connection settings: they change nothing in the file.
+    // A bulk import keeps its pages in memory until it commits.
+    if (!exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA cache_size=-16384")) {
+        return false;
+    }
+    // A file that is already a volume is only read: opening it must not wait
+    // for (or hold up) another process's write.
+    auto ready = isReadyVolume();
+    if (!ready) {
+        return false;
+    }
+    if (*ready) {
+        return true;
+    }
     // The journal mode is a property of the file; switching it needs the file
     // to itself, which the busy timeout waits for.
-    // A bulk import keeps its pages in memory until it commits.
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA cache_size=-16384")) {
+    if (!exec("PRAGMA journal_mode=WAL")) {
         return false;
     }
     if (!beginWrite(false)) {
@@ -120,7 +157,32 @@ bool StoreConnection::createTables() {
     return commitWrite();
 }
 
+std::optional<bool> StoreConnection::isReadyVolume() {
+    auto id = queryInteger("PRAGMA application_id");
+    if (!id) {
+        return std::nullopt;
+    }
+    Statement mode = prepare("PRAGMA journal_mode");
+    if (!mode.ok()) {
+        return std::nullopt;
+    }
+    int rc = mode.step();
+    if (rc != SQLITE_ROW) {
+        fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+        return std::nullopt;
+    }
+    bool wal = mode.text(0) == u"wal";
+    auto objects = queryInteger(
+        "SELECT COUNT(*) FROM sqlite_master WHERE name IN"
+        " ('databases', 'records', 'records_k0', 'records_k1', 'records_k2', 'records_k3')");
+    if (!objects) {
+        return std::nullopt;
+    }
+    return *id == kApplicationId && wal && *objects == kSchemaObjects;
+}
+
 Statement StoreConnection::prepare(const char* sql) {
+    endCursor();
     auto found = statements_.find(sql);
     if (found != statements_.end()) {
         return Statement(found->second);
@@ -135,7 +197,18 @@ Statement StoreConnection::prepare(const char* sql) {
     return Statement(stmt);
 }
 
+sqlite3_stmt* StoreConnection::prepareOwned(const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return nullptr;
+    }
+    return stmt;
+}
+
 bool StoreConnection::exec(const char* sql) {
+    endCursor();
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     return rc == SQLITE_OK || fail(rc);
 }
@@ -183,6 +256,7 @@ bool StoreConnection::step(const char* sql) {
 }
 
 bool StoreConnection::beginWrite(bool singleChange) {
+    endCursor();
     if (levels_.empty() && !reading_ && !sqlite3_get_autocommit(db_)) {
         // A transaction left open by a failed statement: start clean.
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -225,6 +299,7 @@ bool StoreConnection::commitWrite() {
 }
 
 void StoreConnection::rollbackWrite() {
+    endCursor();
     if (levels_.empty()) {
         return;
     }
@@ -242,6 +317,7 @@ void StoreConnection::rollbackWrite() {
 }
 
 bool StoreConnection::beginRead() {
+    endCursor();
     if (reading_ || !levels_.empty() || !sqlite3_get_autocommit(db_) || !step("BEGIN")) {
         return false;
     }
@@ -250,6 +326,7 @@ bool StoreConnection::beginRead() {
 }
 
 void StoreConnection::endRead() {
+    endCursor();
     reading_ = false;
     readStamp_.reset();
     if (levels_.empty() && !sqlite3_get_autocommit(db_)) {
@@ -264,7 +341,7 @@ StoreConnection::ChangeStamp StoreConnection::changeStamp() {
     }
     ChangeStamp stamp;
     stamp.localChanges = localChanges_;
-    stamp.dataVersion = queryInteger("PRAGMA data_version").value_or(-1);
+    stamp.dataVersion = dataVersion().value_or(-1);
     if (reading_) {
         readStamp_ = stamp;
     }

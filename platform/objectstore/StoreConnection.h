@@ -36,10 +36,30 @@ public:
     std::recursive_mutex& mutex() { return mutex_; }
 
     // A cached prepared statement; not ok() (and the last error set) when the
-    // SQL cannot be prepared.
+    // SQL cannot be prepared. Like every other use of the connection, it ends
+    // a running forward cursor first.
     Statement prepare(const char* sql);
+    // A statement the caller owns and finalizes (a forward cursor's);
+    // nullptr with the last error set.
+    sqlite3_stmt* prepareOwned(const char* sql);
     // Runs SQL without results; false with the last error set.
     bool exec(const char* sql);
+
+    // The one forward cursor (ForwardCursor.h) the connection lets run
+    // between calls: `owner` identifies it, `stmt` is its running statement.
+    // endCursor() resets that statement, ending its snapshot.
+    void holdCursor(const void* owner, sqlite3_stmt* stmt) {
+        cursorOwner_ = owner;
+        cursorStatement_ = stmt;
+    }
+    bool holdsCursor(const void* owner) const { return cursorOwner_ == owner; }
+    void endCursor() {
+        if (cursorStatement_) {
+            sqlite3_reset(cursorStatement_);
+        }
+        cursorOwner_ = nullptr;
+        cursorStatement_ = nullptr;
+    }
 
     // Rows changed by the last statement; object id of the last insert.
     int changes() const { return sqlite3_changes(db_); }
@@ -56,6 +76,8 @@ public:
     bool beginWrite(bool singleChange = false);
     bool commitWrite();
     void rollbackWrite();
+    // True while a write scope is open (for the caller holding the lock).
+    bool inWrite() const { return !levels_.empty(); }
 
     // A read transaction for a read-only operation; false (and nothing to
     // end) when a transaction is already running or none could start.
@@ -81,9 +103,16 @@ private:
     // False (kErrInvalidData) for a file that is not a volume: not SQLite, or
     // another program's database.
     bool isVolumeFile();
+    // Sets up the connection; creates the tables (taking the write lock) only
+    // when the file is not yet a complete volume.
     bool createTables();
+    // True when the file is marked, in WAL mode and has every table and
+    // index; nullopt with the last error set when it cannot be read.
+    std::optional<bool> isReadyVolume();
     // The one integer of a single-row query; nullopt with the last error set.
     std::optional<int64_t> queryInteger(const char* sql);
+    // PRAGMA data_version of the current snapshot.
+    std::optional<int64_t> dataVersion();
     // Runs one cached statement that returns no rows.
     bool step(const char* sql);
 
@@ -96,6 +125,9 @@ private:
     bool reading_ = false;  // a read scope's transaction is open
     std::optional<ChangeStamp> readStamp_;
     uint64_t localChanges_ = 0;
+    const void* cursorOwner_ = nullptr;
+    sqlite3_stmt* cursorStatement_ = nullptr;
+    sqlite3_stmt* dataVersion_ = nullptr;
 };
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "platform/objectstore/VolumeTable.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -34,9 +35,19 @@ VolumeTable& VolumeTable::instance() {
     return *table;
 }
 
-VolumeTable::VolumeTable() : owner_(getpid()) {}
+// Set in a child made by fork(), so that the table need not ask for the
+// process id on every call.
+std::atomic<bool> VolumeTable::forked_{false};
+
+VolumeTable::VolumeTable() : owner_(getpid()) {
+    pthread_atfork(nullptr, nullptr, [] { forked_.store(true, std::memory_order_relaxed); });
+}
 
 void VolumeTable::forgetParentConnections() {
+    if (!forked_.load(std::memory_order_relaxed)) {
+        return;
+    }
+    forked_.store(false, std::memory_order_relaxed);
     if (owner_ == getpid()) {
         return;
     }

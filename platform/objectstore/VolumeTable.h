@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -41,6 +42,7 @@ private:
         int mounts = 0;
     };
 
+    static std::atomic<bool> forked_;
     std::mutex mutex_;
     pid_t owner_;
     std::shared_ptr<StoreConnection> objectStore_;

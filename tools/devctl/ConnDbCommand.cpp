@@ -76,13 +76,22 @@ bool readRecord(CQVRDatabase& db, CONN_ELEM kind, LONG i, std::vector<uint8_t>& 
     }
 }
 
-void showKind(CQVRDatabase& db, const RecordLayout& layout) {
+// Prints the records of one kind; false when the kind or a record could not
+// be read (a database that does not exist is shown as missing).
+bool showKind(CQVRDatabase& db, const RecordLayout& layout) {
     std::string dbName = plat::wideToUtf8(layout.databaseName);
     WORD count = db.GetRecordCount(layout.kind);
     if (count == CQVRDatabase::kCountUnavailable) {
-        std::printf("%s (%s): missing\n", layout.typeName, dbName.c_str());
-        return;
+        DWORD error = plat::lastError();
+        if (error == plat::kErrFileNotFound) {
+            std::printf("%s (%s): missing\n", layout.typeName, dbName.c_str());
+            return true;
+        }
+        std::fprintf(stderr, "conndb: %s (%s) cannot be read (error %lu)\n", layout.typeName, dbName.c_str(),
+                     static_cast<unsigned long>(error));
+        return false;
     }
+    bool whole = true;
     std::printf("%s (%s, version %lu): %u records\n", layout.typeName, dbName.c_str(),
                 static_cast<unsigned long>(db.GetVersion(layout.kind)), unsigned{count});
     std::vector<uint8_t> buffer(layout.size);
@@ -90,6 +99,7 @@ void showKind(CQVRDatabase& db, const RecordLayout& layout) {
         if (!readRecord(db, layout.kind, i, buffer)) {
             std::printf("  [%ld] unreadable (error %lu)\n", static_cast<long>(i),
                         static_cast<unsigned long>(g_dwLastError));
+            whole = false;
             continue;
         }
         std::printf("  [%ld]\n", static_cast<long>(i));
@@ -103,6 +113,7 @@ void showKind(CQVRDatabase& db, const RecordLayout& layout) {
             }
         }
     }
+    return whole;
 }
 
 int show(const devctl::Args& args) {
@@ -117,13 +128,13 @@ int show(const devctl::Args& args) {
             std::fprintf(stderr, "conndb: unknown kind '%s'\n", args[1].c_str());
             return 2;
         }
-        showKind(db, *layout);
-        return 0;
+        return showKind(db, *layout) ? 0 : 1;
     }
+    bool whole = true;
     for (DWORD k = 0; k < kConnElemCount; ++k) {
-        showKind(db, *recordLayout(k));
+        whole = showKind(db, *recordLayout(k)) && whole;
     }
-    return 0;
+    return whole ? 0 : 1;
 }
 
 int run(const devctl::Args& args) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/objectstore/PropertyDatabase.h"
@@ -104,6 +105,51 @@ TEST_F(DevctlDatabaseTest, Volume) {
     std::string objectStore;
     ASSERT_EQ(devctl("db-list", objectStore), 0);
     EXPECT_EQ(objectStore.find("Velmora.Offline"), std::string::npos) << objectStore;
+}
+
+}  // namespace
+
+namespace {
+
+// `conndb show` while another process holds an import's write transaction
+// answers at once from the committed data; a store that cannot be read is
+// an error with a non-zero status, a database that does not exist is not.
+TEST_F(DevctlDatabaseTest, ConnDbShowReadsCommittedDataBesideAWriter) {
+    std::string created;
+    ASSERT_EQ(devctl("conndb create 4", created), 0) << created;
+    {
+        Transaction importing;
+        ASSERT_TRUE(importing.isOpen());
+        auto isp = PropertyDatabase::open(u"QVR_ISP_DB");
+        ASSERT_TRUE(isp);
+        ASSERT_NE(isp->write(0, {Property::ofU32(311, 77), Property::ofText(301, u"Uncommitted")}), 0u);
+        ASSERT_TRUE(PropertyDatabase::removeByName(u"QVR_PHONE_DB"));
+
+        std::string shown;
+        EXPECT_EQ(devctl("conndb show", shown), 0) << shown;
+        EXPECT_NE(shown.find("ISP (QVR_ISP_DB, version 4): 0 records"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("PHONE (QVR_PHONE_DB, version 4): 0 records"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Uncommitted"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("missing"), std::string::npos) << shown;
+    }
+    ASSERT_TRUE(PropertyDatabase::removeByName(u"QVR_APP_DB"));
+    std::string shown;
+    EXPECT_EQ(devctl("conndb show app", shown), 0) << shown;
+    EXPECT_NE(shown.find("APP (QVR_APP_DB): missing"), std::string::npos) << shown;
+
+    // Another program's file where the store should be.
+    std::error_code ec;
+    std::filesystem::remove_all(device.path() / "system", ec);
+    std::filesystem::create_directories(device.path() / "system");
+    {
+        std::FILE* f = std::fopen((device.path() / "system" / "objectstore.db").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a database, not at all; just text long enough to be read as a header by anything", f);
+        std::fclose(f);
+    }
+    std::string failed;
+    EXPECT_EQ(devctl("conndb show isp", failed), 1) << failed;
+    EXPECT_NE(failed.find("cannot be read"), std::string::npos) << failed;
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // flags choose what an import takes; damaged files change nothing.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,10 @@
 #include "core/database/FlatFileExport.h"
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileImport.h"
+#include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
+#include "platform/Error.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageBox.h"
@@ -203,6 +209,41 @@ TEST_F(FlatFileTest, CorporateRoundTripBringsListsSettingsLevelAndLogo) {
     EXPECT_EQ(db.GetRecordCount(ELEM_ISP), 5);
 }
 
+// A corporate import that dies between its commit and its settings: the next
+// program that opens the connection database applies them, and the device
+// ends as after an import that was not interrupted.
+TEST_F(FlatFileTest, CorporateSettingsOfACrashedImportAreAppliedByTheNextProgram) {
+    fillCorporate();
+    ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 1, 2), 1);
+    scrambleDevice();
+    ASSERT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), 1, 1), 1);
+    const std::string settings = dumpImportedSettings();
+    const std::string database = dumpConnectionDatabase();
+    const auto logo = deviceFile(corporateLogoPath());
+
+    scrambleDevice();
+    plat::deleteFile(corporateLogoPath());
+    const std::string scrambledSettings = dumpImportedSettings();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StagedSettings::setCommitHook([] { _exit(42); });
+        MakeDatabaseFromFlatFile(kExport.c_str(), 1, 1);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 42);
+    EXPECT_EQ(dumpImportedSettings(), scrambledSettings);  // not yet applied
+
+    CQVRDatabase db;  // its first look at the connection database rolls forward
+    EXPECT_NE(db.GetRecordCount(ELEM_ISP), CQVRDatabase::kCountUnavailable);
+    EXPECT_EQ(dumpImportedSettings(), settings);
+    EXPECT_EQ(dumpConnectionDatabase(), database);
+    EXPECT_EQ(deviceFile(corporateLogoPath()), logo);
+}
+
 TEST_F(FlatFileTest, PlainImportOfACorporateFileTakesNoCorporateSection) {
     fillCorporate();
     SetUserLevel(1);
@@ -349,6 +390,27 @@ TEST_F(FlatFileTest, DamagedFilesLeaveEverythingAsItWas) {
     }
     EXPECT_EQ(MakeDatabaseFromFlatFile(nullptr, 1, 1), 0);
     EXPECT_EQ(MakeDatabaseFromFlatFile(u"\\My Documents\\none.dat", 1, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A file above the size limit is refused before it is read: a good export
+// padded (sparsely) past the limit changes nothing, and the pre-scan refuses
+// it too.
+TEST_F(FlatFileTest, OversizedExportFileIsRefusedBeforeItIsRead) {
+    ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 0, 2), 1);
+    const std::string database = dumpConnectionDatabase();
+    auto host = plat::hostPathFor(kExport);
+    ASSERT_TRUE(host);
+    std::filesystem::resize_file(*host, kMaxExportFileBytes + 1);
+    EXPECT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), 1, 0), 0);
+    EXPECT_EQ(plat::lastError(), plat::kErrInvalidData);
+    EXPECT_EQ(dumpConnectionDatabase(), database);
+    LONG type = 5;
+    EXPECT_EQ(GetImportingDBType(kExport.c_str(), &type), 0);
+    EXPECT_EQ(type, -1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/database/PalmDatabaseReader.h"
 #include "core/database/TOCEntry.h"
 #include "platform/Error.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "tests/support/DeviceFixture.h"
 #include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
@@ -82,6 +84,38 @@ TEST_F(PalmReaderTest, HeaderAndRecordsReadInPlace) {
     }
     PdbRecordEntry entry;
     EXPECT_FALSE(pdbGetRecordAt(&header_, &entry, 3, handle_, size_));
+}
+
+// Another program shortens the file after it was opened: the reader keeps
+// reading what it opened (a shared mapping would fault on the lost pages).
+TEST_F(PalmReaderTest, FileShortenedAfterOpeningReadsAsOpened) {
+    PalmDatabaseWriter writer;
+    std::string big(3 * 4096, 'x');
+    writer.addRecord(bytesOf("first"));
+    writer.addRecord(bytesOf(big));
+    writer.addRecord(bytesOf("last"));
+    handle_ = openBytes(writer.build());
+    ASSERT_NE(handle_, nullptr);
+    auto host = plat::hostPathFor(kPath);
+    ASSERT_TRUE(host);
+    std::filesystem::resize_file(*host, 0);
+
+    const std::string expected[] = {"first", big, "last"};
+    for (DWORD i = 0; i < 3; ++i) {
+        PdbRecordEntry entry;
+        ASSERT_TRUE(pdbGetRecordAt(&header_, &entry, i, handle_, size_));
+        const uint8_t* data = pdbGetRecordData(&entry, handle_, size_);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), entry.length), expected[i]);
+    }
+    // Opened again, the shortened file is simply too short.
+    PdbHandle* again = nullptr;
+    DWORD size = 99;
+    ASSERT_EQ(pdbOpen(kPath, &again, &size), 0u);
+    PilotDatabaseHeader header{};
+    EXPECT_EQ(size, 0u);
+    EXPECT_FALSE(pdbGetHeader(&header, again, size));
+    pdbClose(again);
 }
 
 TEST_F(PalmReaderTest, ShortFileHasNoHeader) {

@@ -1,0 +1,104 @@
+#include "core/database/LookupKeys.h"
+
+#include "core/services/DecString.h"
+#include "platform/Error.h"
+#include "platform/text/WideText.h"
+
+namespace {
+
+constexpr uint16_t kNetworkCodePropId = 313;
+
+plat::SortOrder textOrder(uint16_t propId) { return plat::SortOrder{propId, plat::PropType::String, false, false, false}; }
+
+bool hasOrderOn(const std::vector<plat::SortOrder>& sorts, uint16_t propId) {
+    for (const auto& s : sorts) {
+        if (s.propId == propId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::u16string plainTextOf(const plat::Property& scrambled) {
+    Decrypt::DecString text(plat::wideToAnsi(scrambled.text).c_str());
+    return plat::ansiToWide(text.getString());
+}
+
+std::vector<plat::SortOrder> lookupOrdersOf(const RecordLayout& layout) {
+    std::vector<plat::SortOrder> orders;
+    if (layout.textKeyPropId != 0 && layout.textKeyPropId != layout.keyPropId) {
+        orders.push_back(textOrder(layout.textKeyPropId));
+    }
+    if (layout.kind == ELEM_ISP) {
+        orders.push_back(textOrder(kPlainNetworkCodePropId));
+    }
+    return orders;
+}
+
+std::vector<plat::SortOrder> storedSortOrdersOf(const RecordLayout& layout) {
+    std::vector<plat::SortOrder> orders = sortOrdersOf(layout);
+    for (const auto& order : lookupOrdersOf(layout)) {
+        orders.push_back(order);
+    }
+    return orders;
+}
+
+std::vector<plat::Property> storedPropertiesOf(const RecordLayout& layout, const void* record) {
+    std::vector<plat::Property> props = recordToProperties(layout, record);
+    if (layout.kind == ELEM_ISP) {
+        for (const auto& p : props) {
+            if (p.id == kNetworkCodePropId) {
+                props.push_back(plat::Property::ofText(kPlainNetworkCodePropId, plainTextOf(p)));
+                break;
+            }
+        }
+    }
+    return props;
+}
+
+bool hasLookupOrders(const plat::PropertyDatabase& db, const RecordLayout& layout) {
+    for (const auto& order : lookupOrdersOf(layout)) {
+        if (!hasOrderOn(db.sortOrders(), order.propId)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool addLookupOrders(plat::PropertyDatabase& db, const RecordLayout& layout) {
+    std::vector<plat::SortOrder> missing;
+    for (const auto& order : lookupOrdersOf(layout)) {
+        if (!hasOrderOn(db.sortOrders(), order.propId)) {
+            missing.push_back(order);
+        }
+    }
+    if (missing.empty()) {
+        return true;
+    }
+    plat::Transaction transaction;
+    if (!transaction.isOpen()) {
+        return false;
+    }
+    if (layout.kind == ELEM_ISP && hasOrderOn(missing, kPlainNetworkCodePropId)) {
+        // Every record gains the plain copy of its network code first.
+        std::vector<std::pair<plat::ObjectId, plat::Property>> plain;
+        const std::vector<uint16_t> wanted = {kNetworkCodePropId};
+        for (auto oid = db.seek(plat::SeekType::Beginning, 0); oid; oid = db.seek(plat::SeekType::Current, 1)) {
+            auto props = db.read(&wanted);
+            if (props && !props->empty() && !(*props)[0].missing) {
+                plain.emplace_back(*oid, plat::Property::ofText(kPlainNetworkCodePropId, plainTextOf((*props)[0])));
+            }
+        }
+        if (plat::lastError() != plat::kErrFileNotFound) {
+            return false;  // the walk ended early
+        }
+        for (const auto& [oid, p] : plain) {
+            if (db.write(oid, {p}) == 0) {
+                return false;
+            }
+        }
+    }
+    return db.addSortOrders(missing) && transaction.commit();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The sort orders the connection database keeps for its look-ups, beside each
+// kind's own order: the name FindString looks for, and for providers a plain
+// copy of the network code (313, stored scrambled) that findISPWithIMSI seeks.
+// The plain copy is a property of its own (kPlainNetworkCodePropId) that every
+// writer stores with the record; the network code is no secret, only the
+// file format scrambles it.
+//
+// A database created before these orders existed gains them the first time
+// a writer opens it (addLookupOrders); until then the look-ups walk the
+// records. Pure functions apart from addLookupOrders; no locks of their own.
+
+#include <vector>
+
+#include "core/database/RecordLayout.h"
+#include "platform/objectstore/PropertyDatabase.h"
+
+// The plain network code of a provider record (the first five digits of the
+// IMSIs of its network).
+inline constexpr uint16_t kPlainNetworkCodePropId = 390;
+
+// The look-up orders of a kind (may be none).
+std::vector<plat::SortOrder> lookupOrdersOf(const RecordLayout& layout);
+
+// Every sort order a kind's database is created with: its own, then the look-up ones.
+std::vector<plat::SortOrder> storedSortOrdersOf(const RecordLayout& layout);
+
+// The properties a writer stores for a record: its fields and the derived ones.
+std::vector<plat::Property> storedPropertiesOf(const RecordLayout& layout, const void* record);
+
+// True when an open database has every look-up order of the kind.
+bool hasLookupOrders(const plat::PropertyDatabase& db, const RecordLayout& layout);
+
+// Gives an existing database the derived properties and look-up orders it
+// lacks, in one transaction; false (the database as it was) on failure.
+bool addLookupOrders(plat::PropertyDatabase& db, const RecordLayout& layout);
+
+// The plain text of a scrambled text property.
+std::u16string plainTextOf(const plat::Property& scrambled);

@@ -1,0 +1,160 @@
+// The look-up orders of the connection database: providers found by their
+// plain network code and records by name give the answers of a walk in record
+// order, on a device root from before the orders (readers walk, the first
+// writer adds them) as on a new one; the kept handles notice a database that
+// another process re-created.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/database/CQVRDatabase.h"
+#include "core/database/LookupKeys.h"
+#include "core/database/RecordLayout.h"
+#include "platform/objectstore/PropertyDatabase.h"
+#include "tests/core/database/RecordBuilders.h"
+#include "tests/support/DeviceFixture.h"
+
+namespace velmora::test {
+namespace {
+
+// Providers in an order that is not their record order: two share a network
+// code and a name, so "first in record order" decides.
+std::vector<ISP> providers() {
+    return {makeIsp(40, u"Twin", "26201"), makeIsp(0x10005, u"Far", "26201"), makeIsp(7, u"Solo", "26202"),
+            makeIsp(12, u"Twin", "26201"), makeIsp(9, u"Other", "23415")};
+}
+
+// What the look-ups answer, as text, for comparing two device roots.
+std::string answers(CQVRDatabase& db) {
+    std::string out;
+    for (const char16_t* imsi : {u"262011234567890", u"262021234567890", u"234159", u"20801999", u"2620"}) {
+        DWORD id = 0;
+        ISP isp{};
+        BOOL found = db.findISPWithIMSI(imsi, &id, &isp);
+        std::vector<WORD> ids;
+        db.findISPWithIMSI(imsi, ids);
+        out += std::to_string(found) + ":" + std::to_string(found ? id : 0) + "[";
+        for (WORD w : ids) out += std::to_string(w) + ",";
+        out += "] ";
+    }
+    for (const char16_t* name : {u"Twin", u"Solo", u"Far", u"twin", u"Nobody"}) {
+        out += std::to_string(db.FindString(name, ELEM_ISP)) + " ";
+    }
+    for (DWORD id : {7u, 12u, 40u, 0x10005u, 99u}) {
+        out += std::to_string(static_cast<LONG>(db.Find(id, ELEM_ISP))) + " ";
+    }
+    return out;
+}
+
+size_t sortOrderCount(const char16_t* name) {
+    auto handle = plat::PropertyDatabase::open(name);
+    return handle ? handle->sortOrders().size() : 0;
+}
+
+class LookupKeysTest : public DeviceTest {};
+
+TEST_F(LookupKeysTest, OldRootsAnswerAsNewOnesAndGainTheOrdersOnTheFirstWrite) {
+    auto isps = providers();
+    std::string expected;
+    {
+        CQVRDatabase db;
+        ASSERT_TRUE(db.CreateDB(ELEM_ISP, 1));
+        ASSERT_TRUE(db.AddISP(isps.data(), static_cast<DWORD>(isps.size())));
+        EXPECT_EQ(sortOrderCount(u"QVR_ISP_DB"), 3u);
+        expected = answers(db);
+    }
+    EXPECT_EQ(expected,
+              "1:12[12,40,5,] 1:7[7,] 1:9[9,] 0:0[] 0:0[] "  // the twin with the lower id comes first
+              "2 0 4 -2 -2 "
+              "0 2 3 4 -2 ");
+
+    // The same records as a writer from before the look-up orders stored them.
+    const RecordLayout& layout = *recordLayout(ELEM_ISP);
+    ASSERT_TRUE(plat::PropertyDatabase::removeByName(u"QVR_ISP_DB"));
+    ASSERT_NE(plat::PropertyDatabase::create(u"QVR_ISP_DB", 1, sortOrdersOf(layout)), 0u);
+    {
+        auto old = plat::PropertyDatabase::open(u"QVR_ISP_DB");
+        ASSERT_TRUE(old);
+        for (const ISP& isp : isps) {
+            ASSERT_NE(old->write(0, recordToProperties(layout, &isp)), 0u);
+        }
+    }
+    CQVRDatabase reader;
+    EXPECT_EQ(answers(reader), expected);
+    EXPECT_EQ(sortOrderCount(u"QVR_ISP_DB"), 1u);  // readers never write
+
+    CQVRDatabase writer;
+    ISP added = makeIsp(3, u"Twin", "26201");
+    ASSERT_TRUE(writer.AddISP(&added, 1));
+    EXPECT_EQ(sortOrderCount(u"QVR_ISP_DB"), 3u);
+    EXPECT_EQ(answers(writer),
+              "1:3[3,12,40,5,] 1:7[7,] 1:9[9,] 0:0[] 0:0[] "
+              "0 1 5 -2 -2 "
+              "1 3 4 5 -2 ");
+    // The object that walked before now seeks, with the same answers.
+    EXPECT_EQ(answers(reader), answers(writer));
+}
+
+TEST_F(LookupKeysTest, AnUnreadableProviderIsSkipped) {
+    CQVRDatabase db;
+    ASSERT_TRUE(db.CreateDB(ELEM_ISP, 1));
+    ISP good = makeIsp(20, u"Good", "26201");
+    ASSERT_TRUE(db.AddISP(&good, 1));
+    {
+        // A damaged record first in record order: its id and network code only.
+        auto handle = plat::PropertyDatabase::open(u"QVR_ISP_DB");
+        ASSERT_TRUE(handle);
+        ASSERT_NE(handle->write(0, {plat::Property::ofU32(311, 2),
+                                    plat::Property::ofText(kPlainNetworkCodePropId, u"26201")}),
+                  0u);
+    }
+    DWORD id = 0;
+    ISP isp{};
+    ASSERT_TRUE(db.findISPWithIMSI(u"26201", &id, &isp));
+    EXPECT_EQ(id, 20u);
+    EXPECT_EQ(textOf(isp.name), u"Good");
+}
+
+TEST_F(LookupKeysTest, RecordNumbersFollowWritesOfOtherObjectsAndProcesses) {
+    CQVRDatabase db;
+    ASSERT_TRUE(db.CreateDB(ELEM_ISP, 1));
+    auto isps = providers();
+    ASSERT_TRUE(db.AddISP(isps.data(), static_cast<DWORD>(isps.size())));
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(db.Find(40, ELEM_ISP), 3u);  // asked more than once: kept positions
+    }
+    CQVRDatabase other;
+    ISP first = makeIsp(1, u"First", "26209");
+    ASSERT_TRUE(other.AddISP(&first, 1));
+    EXPECT_EQ(db.Find(40, ELEM_ISP), 4u);
+    EXPECT_EQ(db.FindString(u"Solo", ELEM_ISP), 1);
+
+    // Another process re-creates the database with other records.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CQVRDatabase writer;
+        ISP only = makeIsp(40, u"Alone", "99999");
+        bool ok = writer.Reset() && writer.CreateDB(ELEM_ISP, 5) && writer.AddISP(&only, 1);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(db.GetVersion(ELEM_ISP), 5u);
+    EXPECT_EQ(db.GetRecordCount(ELEM_ISP), 1u);
+    EXPECT_EQ(db.Find(40, ELEM_ISP), 0u);
+    EXPECT_EQ(db.FindString(u"Alone", ELEM_ISP), 0);
+    DWORD id = 0;
+    EXPECT_TRUE(db.findISPWithIMSI(u"99999", &id, nullptr));
+    EXPECT_EQ(id, 40u);
+    EXPECT_FALSE(db.findISPWithIMSI(u"26201", &id, nullptr));
+}
+
+}  // namespace
+}  // namespace velmora::test

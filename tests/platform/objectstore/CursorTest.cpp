@@ -1,0 +1,136 @@
+// Consecutive reads and forward steps of one handle, interleaved with other
+// handles and another process.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/Error.h"
+#include "platform/objectstore/PropertyDatabase.h"
+#include "tests/platform/objectstore/ObjectStoreTestHelpers.h"
+#include "tests/support/DeviceFixture.h"
+
+namespace {
+
+using namespace plat;
+using velmora::test::sortOn;
+using velmora::test::walk;
+
+constexpr uint16_t kKey = 0x8800;
+constexpr uint16_t kText = 0x8801;
+
+class CursorTest : public velmora::test::DeviceTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(PropertyDatabase::create(u"Velmora.Cursor", 7, {sortOn(kKey, PropType::UI4)}), 0u);
+        auto db = open();
+        for (uint32_t key : {10u, 20u, 30u, 40u}) {
+            ASSERT_NE(db.write(0, record(key)), 0u);
+        }
+    }
+    static PropertyDatabase open(bool autoSeek = false) {
+        auto db = PropertyDatabase::open(u"Velmora.Cursor", 0, 0, autoSeek);
+        EXPECT_TRUE(db);
+        return std::move(*db);
+    }
+    static std::vector<Property> record(uint32_t key) {
+        return {Property::ofU32(kKey, key), Property::ofText(kText, u"record " + std::u16string(1, u'0' + key / 10))};
+    }
+    static uint32_t keyOf(PropertyDatabase& db) {
+        auto props = db.read();
+        EXPECT_TRUE(props);
+        return props ? props->at(0).asU32() : 0;
+    }
+};
+
+TEST_F(CursorTest, StepsWithIndexesAndStopsAfterTheLast) {
+    auto db = open();
+    DWORD index = 99;
+    ASSERT_TRUE(db.seek(SeekType::Beginning, 0, &index));
+    std::vector<std::pair<DWORD, uint32_t>> seen;
+    for (;;) {
+        seen.emplace_back(index, keyOf(db));
+        if (!db.seek(SeekType::Current, 1, &index)) {
+            break;
+        }
+    }
+    EXPECT_EQ(lastError(), kErrFileNotFound);
+    std::vector<std::pair<DWORD, uint32_t>> expected{{0, 10}, {1, 20}, {2, 30}, {3, 40}};
+    EXPECT_EQ(seen, expected);
+    // A failed step leaves the cursor on the last record.
+    EXPECT_EQ(keyOf(db), 40u);
+    EXPECT_EQ(db.currentIndex(), 3u);
+    // Positional reads one after another, as record numbers are read.
+    for (DWORD i = 0; i < 4; ++i) {
+        ASSERT_TRUE(db.seek(SeekType::Beginning, i, &index));
+        EXPECT_EQ(index, i);
+        EXPECT_EQ(keyOf(db), (i + 1) * 10);
+    }
+}
+
+TEST_F(CursorTest, SeesWritesOfOtherHandlesBetweenSteps) {
+    auto reader = open();
+    auto writer = open();
+    ASSERT_EQ(keyOf(reader), 10u);
+    // A record that sorts right after the current one, and a change to the one after it.
+    ASSERT_NE(writer.write(0, record(15)), 0u);
+    ASSERT_TRUE(reader.seek(SeekType::Current, 1));
+    EXPECT_EQ(keyOf(reader), 15u);
+    auto twenty = writer.seek(SeekType::ValueFirstEqual, 20);
+    ASSERT_TRUE(twenty);
+    ASSERT_NE(writer.write(*twenty, {Property::ofText(kText, u"changed")}), 0u);
+    DWORD index = 0;
+    ASSERT_TRUE(reader.seek(SeekType::Current, 1, &index));
+    EXPECT_EQ(index, 2u);
+    auto props = reader.read();
+    ASSERT_TRUE(props);
+    EXPECT_EQ(props->at(1).text, u"changed");
+    // The current record deleted underneath: reading it fails, the step goes on.
+    ASSERT_TRUE(writer.deleteRecord(*twenty));
+    EXPECT_FALSE(reader.read());
+    EXPECT_EQ(lastError(), kErrFileNotFound);
+    ASSERT_TRUE(reader.seek(SeekType::Current, 1, &index));
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(keyOf(reader), 30u);
+}
+
+TEST_F(CursorTest, AutoSeekReadsEveryRecordOnceWhileAnotherHandleWrites) {
+    auto reader = open(true);
+    auto writer = open();
+    std::vector<uint32_t> keys;
+    while (auto props = reader.read()) {
+        keys.push_back(props->at(0).asU32());
+        if (keys.size() == 2) {
+            ASSERT_NE(writer.write(0, record(35)), 0u);
+        }
+    }
+    EXPECT_EQ(lastError(), kErrFileNotFound);
+    EXPECT_EQ(keys, (std::vector<uint32_t>{10, 20, 30, 35, 40}));
+    EXPECT_EQ(walk(writer, kKey), (std::vector<std::string>{"10", "20", "30", "35", "40"}));
+}
+
+// A reader in another process answers from the committed data while this
+// process holds an uncommitted write transaction; opening the store does not
+// wait for the write lock.
+TEST_F(CursorTest, ReaderOfAnotherProcessDoesNotWaitForAWriter) {
+    Transaction transaction;
+    {
+        auto db = open();
+        ASSERT_NE(db.write(0, record(50)), 0u);
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto db = PropertyDatabase::open(u"Velmora.Cursor");
+        bool ok = db && db->count() == 4u && walk(*db, kKey) == std::vector<std::string>{"10", "20", "30", "40"};
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(transaction.commit());
+    EXPECT_EQ(open().count(), 5u);
+}
+
+}  // namespace
