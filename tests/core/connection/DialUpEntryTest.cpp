@@ -136,6 +136,36 @@ TEST_F(DialUpEntryTest, AccessPointNameThatBreaksTheCommandIsRefused)
     EXPECT_EQ(status, QVR_ENTRY_FAILED);
 }
 
+TEST_F(DialUpEntryTest, InitialisationThatWouldBeCutInTheDialModifierIsRefused)
+{
+    // +cgdcont=1,"IP","<apn>" takes 18 characters besides the name; the dial
+    // modifier holds 40.
+    struct Case {
+        std::string apn;
+        bool built;
+    } cases[] = {
+        {std::string(22, 'a'), true},
+        {std::string(23, 'a'), false},
+        {"internet.provider.example.com", false},
+    };
+    attachPhone({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apn);
+        CQVRDatabase db;
+        ISP isp {};
+        ASSERT_TRUE(db.GetISP(&isp, 0, 0));
+        setScrambled(isp.apn, c.apn.c_str());
+        ASSERT_TRUE(db.AddISP(isp));
+        writeSelection(kCableConnType, 3);
+        RasPhoneBook::deleteEntry(u"QVRConnection");
+        DWORD status = 0;
+        EXPECT_EQ(AddConnection(&status, nullptr), c.built ? TRUE : FALSE);
+        EXPECT_EQ(status, c.built ? 0u : DWORD(QVR_ENTRY_FAILED));
+        RasEntry entry;
+        EXPECT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry) == 0, c.built);
+    }
+}
+
 TEST_F(DialUpEntryTest, ProviderHintAsksForUserAndPassword)
 {
     attachPhone({});
