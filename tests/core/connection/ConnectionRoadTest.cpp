@@ -473,6 +473,12 @@ TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain)
         ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE)) << status;
         EXPECT_EQ(status, QVR_STATUS_CONNECTED);
         EXPECT_NE(handle, 0u);
+        if (road.cardModem)
+            EXPECT_EQ(shownDialogs(), std::vector<int>({IDD_SIM_PIN}));  // only while the entry was built
+        else if (round == 0)
+            EXPECT_EQ(shownDialogs(), std::vector<int>({IDD_SIM_PIN, 1131}));
+        else
+            EXPECT_EQ(shownDialogs(), std::vector<int>({1131}));  // the SIM stays unlocked
         EXPECT_TRUE(phone->callActive());
         EXPECT_EQ(phone->profile().sim, SimState::Ready);
         EXPECT_EQ(phone->lastDialString(), "*99***1#");
@@ -488,8 +494,6 @@ TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain)
     }
     EXPECT_EQ(phone->profile().dtrMode, 0);
     EXPECT_EQ(phone->profile().cmee, 1);
-    std::vector<int> shown = shownDialogs();
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), int(IDD_SIM_PIN)), 1);
     if (road.cardModem) {
         // The PIN went with the modem's set-up at each dial, was refused as no
         // PIN was pending, and the dial went on.
