@@ -1,0 +1,78 @@
+#include "core/services/LanguageCopies.h"
+
+#include <string_view>
+
+namespace {
+
+// Texts that read the same in every language: names, abbreviations and
+// punctuation.
+constexpr std::u16string_view kSameInEveryLanguage[] = {
+    u"", u"OK", u"PIN:", u"PUK", u"PUK:", u"APN:", u"HSCSD", u".", u"Velmora", u"QVRConnection",
+};
+
+constexpr UINT kEnglishDialogBase = 1000;
+constexpr UINT kLastEnglishString = 999;
+
+}  // namespace
+
+const std::vector<LanguageTexts>& QvrLanguageTexts() {
+    static const std::vector<LanguageTexts> all = {GermanTexts()};
+    return all;
+}
+
+std::optional<const char16_t*> TranslateText(const LanguageTexts& language, const char16_t* english) {
+    std::u16string_view wanted = english ? english : u"";
+    for (size_t i = 0; i < language.count; ++i) {
+        if (wanted == language.texts[i].english) {
+            return language.texts[i].text;
+        }
+    }
+    for (std::u16string_view same : kSameInEveryLanguage) {
+        if (wanted == same) {
+            return english ? english : u"";
+        }
+    }
+    return std::nullopt;
+}
+
+void AddStringCopies(ResourceTable& table) {
+    for (UINT id = 1; id <= kLastEnglishString; ++id) {
+        std::u16string english = table.string(id);
+        if (english.empty()) {
+            continue;
+        }
+        for (const LanguageTexts& language : QvrLanguageTexts()) {
+            if (std::optional<const char16_t*> text = TranslateText(language, english.c_str())) {
+                table.addString(language.stringBase + id, *text);
+            }
+        }
+    }
+}
+
+std::vector<plat::ui::DialogTemplate> DialogCopies(const plat::ui::DialogTemplate& english) {
+    std::vector<plat::ui::DialogTemplate> copies;
+    if (english.id < int(kEnglishDialogBase) || english.id >= int(2 * kEnglishDialogBase)) {
+        return copies;
+    }
+    for (const LanguageTexts& language : QvrLanguageTexts()) {
+        plat::ui::DialogTemplate copy = english;
+        copy.id = int(language.dialogBase) + english.id % int(kEnglishDialogBase);
+        bool complete = true;
+        if (std::optional<const char16_t*> caption = TranslateText(language, english.caption)) {
+            copy.caption = *caption;
+        } else {
+            complete = false;
+        }
+        for (plat::ui::DialogItemTemplate& item : copy.items) {
+            if (std::optional<const char16_t*> text = TranslateText(language, item.text)) {
+                item.text = *text;
+            } else {
+                complete = false;
+            }
+        }
+        if (complete) {
+            copies.push_back(std::move(copy));
+        }
+    }
+    return copies;
+}
