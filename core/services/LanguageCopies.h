@@ -35,6 +35,7 @@ struct LanguageTexts {
 
 // One per language file.
 LanguageTexts GermanTexts();
+LanguageTexts ItalianTexts();
 
 // The languages that have copies, in LanguageID order.
 const std::vector<LanguageTexts>& QvrLanguageTexts();
