@@ -36,6 +36,7 @@ struct LanguageTexts {
 // One per language file.
 LanguageTexts GermanTexts();
 LanguageTexts ItalianTexts();
+LanguageTexts SpanishTexts();
 
 // The languages that have copies, in LanguageID order.
 const std::vector<LanguageTexts>& QvrLanguageTexts();

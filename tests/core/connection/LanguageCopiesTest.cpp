@@ -37,6 +37,7 @@ constexpr Language kLanguages[] = {
     {1, "English", u"Sim Card PIN", u"Out of memory"},
     {2, "German", u"PIN der SIM-Karte", u"Nicht genügend Speicher"},
     {3, "Italian", u"PIN della SIM", u"Memoria insufficiente"},
+    {4, "Spanish", u"PIN de la tarjeta SIM", u"Memoria insuficiente"},
 };
 
 // Every English dialog of the library except the VPN settings (101), which
