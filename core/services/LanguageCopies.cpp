@@ -16,7 +16,7 @@ constexpr UINT kLastEnglishString = 999;
 }  // namespace
 
 const std::vector<LanguageTexts>& QvrLanguageTexts() {
-    static const std::vector<LanguageTexts> all = {GermanTexts(), ItalianTexts(), SpanishTexts()};
+    static const std::vector<LanguageTexts> all = {GermanTexts(), ItalianTexts(), SpanishTexts(), FrenchTexts()};
     return all;
 }
 

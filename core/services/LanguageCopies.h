@@ -37,8 +37,9 @@ struct LanguageTexts {
 LanguageTexts GermanTexts();
 LanguageTexts ItalianTexts();
 LanguageTexts SpanishTexts();
+LanguageTexts FrenchTexts();
 
-// The languages that have copies, in LanguageID order.
+// The four languages that have copies, in LanguageID order.
 const std::vector<LanguageTexts>& QvrLanguageTexts();
 
 // The language's text for an English text; the English text itself when it

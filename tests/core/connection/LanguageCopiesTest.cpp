@@ -38,6 +38,7 @@ constexpr Language kLanguages[] = {
     {2, "German", u"PIN der SIM-Karte", u"Nicht genügend Speicher"},
     {3, "Italian", u"PIN della SIM", u"Memoria insufficiente"},
     {4, "Spanish", u"PIN de la tarjeta SIM", u"Memoria insuficiente"},
+    {5, "French", u"Code PIN de la carte SIM", u"Mémoire insuffisante"},
 };
 
 // Every English dialog of the library except the VPN settings (101), which
