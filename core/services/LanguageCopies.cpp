@@ -49,29 +49,35 @@ void AddStringCopies(ResourceTable& table) {
     }
 }
 
+std::optional<plat::ui::DialogTemplate> TranslatedDialog(const plat::ui::DialogTemplate& english, int id,
+                                                         const TextLookup& translate) {
+    plat::ui::DialogTemplate copy = english;
+    copy.id = id;
+    std::optional<const char16_t*> caption = translate(english.caption);
+    if (!caption) {
+        return std::nullopt;
+    }
+    copy.caption = *caption;
+    for (plat::ui::DialogItemTemplate& item : copy.items) {
+        std::optional<const char16_t*> text = translate(item.text);
+        if (!text) {
+            return std::nullopt;
+        }
+        item.text = *text;
+    }
+    return copy;
+}
+
 std::vector<plat::ui::DialogTemplate> DialogCopies(const plat::ui::DialogTemplate& english) {
     std::vector<plat::ui::DialogTemplate> copies;
     if (english.id < int(kEnglishDialogBase) || english.id >= int(2 * kEnglishDialogBase)) {
         return copies;
     }
     for (const LanguageTexts& language : QvrLanguageTexts()) {
-        plat::ui::DialogTemplate copy = english;
-        copy.id = int(language.dialogBase) + english.id % int(kEnglishDialogBase);
-        bool complete = true;
-        if (std::optional<const char16_t*> caption = TranslateText(language, english.caption)) {
-            copy.caption = *caption;
-        } else {
-            complete = false;
-        }
-        for (plat::ui::DialogItemTemplate& item : copy.items) {
-            if (std::optional<const char16_t*> text = TranslateText(language, item.text)) {
-                item.text = *text;
-            } else {
-                complete = false;
-            }
-        }
-        if (complete) {
-            copies.push_back(std::move(copy));
+        int id = int(language.dialogBase) + english.id % int(kEnglishDialogBase);
+        auto translate = [&language](const char16_t* text) { return TranslateText(language, text); };
+        if (std::optional<plat::ui::DialogTemplate> copy = TranslatedDialog(english, id, translate)) {
+            copies.push_back(std::move(*copy));
         }
     }
     return copies;

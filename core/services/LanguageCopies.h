@@ -13,6 +13,7 @@
 // The VPN settings dialog (101) exists in English only and is never copied.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,3 +53,10 @@ void AddStringCopies(ResourceTable& table);
 // The language copies of one of the library's English dialogs (ids 1000 to
 // 1999); none for other ids.
 std::vector<plat::ui::DialogTemplate> DialogCopies(const plat::ui::DialogTemplate& english);
+
+// A copy of a dialog under `id` with its caption and every control text given
+// by `translate`; nullopt when a text has no translation. Other deliverables
+// with the same kind of language copies build theirs with it.
+using TextLookup = std::function<std::optional<const char16_t*>(const char16_t* english)>;
+std::optional<plat::ui::DialogTemplate> TranslatedDialog(const plat::ui::DialogTemplate& english, int id,
+                                                         const TextLookup& translate);
