@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/DialUpEntry.h"
@@ -143,11 +148,26 @@ TEST_F(DialUpEntryTest, InitialisationThatWouldBeCutInTheDialModifierIsRefused)
     struct Case {
         std::string apn;
         bool built;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {std::string(22, 'a'), true},
         {std::string(23, 'a'), false},
         {"internet.provider.example.com", false},
     };
+    // The access-point names of the demo connection database all fit.
+    const char* source = std::getenv("VELMORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream demo(std::filesystem::path(source) / "tools/pdbbuild/demo/demo-connection-db.txt");
+    ASSERT_TRUE(demo);
+    std::string word;
+    size_t demoNames = 0;
+    while (demo >> word) {
+        if (word.rfind("308=", 0) == 0) {
+            cases.push_back({word.substr(4), true});
+            ++demoNames;
+        }
+    }
+    EXPECT_GT(demoNames, 0u);
     attachPhone({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.apn);
