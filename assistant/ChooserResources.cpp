@@ -1,5 +1,8 @@
 #include "assistant/ChooserResources.h"
 
+#include <vector>
+
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ResourceLanguage.h"
 #include "core/connection/ConnectionChoosers.h"
 #include "core/connection/ConnectionDialogTemplates.h"
@@ -151,7 +154,25 @@ void addDialogs(plat::ui::ResourceModule& module)
         module.addDialog(*security);
     module.addDialog(selectConnectionDialog());
     module.addDialog(initialisationDialog(kInitialisationDialogId));
-    module.addDialog(initialisationDialog(kInitialisationBaseDialogId));
+}
+
+// The German, Italian, Spanish and French copies. String 83 is always loaded
+// by its own id and the VPN settings stay English, so neither is copied. The
+// initialisation window's base id is its German copy; should that copy be
+// missing, the English window stands in under that id.
+void addLanguageCopies(plat::ui::ResourceModule& module)
+{
+    std::vector<UINT> strings;
+    for (UINT id = 1; id < 1000; ++id) {
+        if (id != kStringUnknownError && module.hasString(id))
+            strings.push_back(id);
+    }
+    AddChooserLanguageCopies(module, strings,
+                             {kPersonalNetworkDialogId, kSelectConnectionDialogId, kInitialisationDialogId,
+                              kWINSConfigurationDialogId, kSecurityDialogId},
+                             kMenuBarId);
+    if (!module.hasDialog(kInitialisationBaseDialogId))
+        module.addDialog(initialisationDialog(kInitialisationBaseDialogId));
 }
 
 }  // namespace
@@ -164,6 +185,7 @@ plat::ui::ResourceModule& chooserResources()
         addFolderNameCopies(*made);
         addDialogs(*made);
         made->addMenu(kMenuBarId, menuBar());
+        addLanguageCopies(*made);
         plat::ui::ResourceModule::add(*made);
         return made;
     }();

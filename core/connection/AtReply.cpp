@@ -24,9 +24,26 @@ std::u16string ReplyTextFromBytes(std::string_view bytes)
     return text;
 }
 
+namespace {
+
+// A line "+CME ERROR: n" or "+CMS ERROR: n" that has ended (its CR LF came).
+bool hasExtendedError(std::string_view bytes)
+{
+    for (std::string_view code : {std::string_view("\r\n+CME ERROR"), std::string_view("\r\n+CMS ERROR")}) {
+        for (size_t at = bytes.find(code); at != std::string_view::npos; at = bytes.find(code, at + 1)) {
+            if (bytes.find("\r\n", at + code.size()) != std::string_view::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool RawReplyComplete(std::string_view bytes)
 {
-    return bytes.find("\r\nOK\r\n") != std::string_view::npos || bytes.find("\r\nERROR\r\n") != std::string_view::npos;
+    return bytes.find("\r\nOK\r\n") != std::string_view::npos || bytes.find("\r\nERROR\r\n") != std::string_view::npos ||
+           hasExtendedError(bytes);
 }
 
 BOOL ReplyHasOK(std::u16string_view reply)
@@ -49,6 +66,10 @@ std::u16string StripEcho(std::u16string_view reply, std::u16string_view prefix, 
         start = crlf + 4;
     }
     std::u16string_view rest = reply.substr(start);
+    // Replies of the prefixed style put a blank behind the prefix
+    // ("+GMI: \"Maker\""): it is no part of the value.
+    while (!rest.empty() && rest.front() == u' ')
+        rest.remove_prefix(1);
     std::u16string value;
     bool cut = false;
     if (cutAtSpace) {

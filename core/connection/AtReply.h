@@ -16,14 +16,15 @@
 std::u16string ReplyTextFromBytes(std::string_view bytes);
 
 // True when raw bytes received so far end a reply: they contain CR LF "OK"
-// CR LF or CR LF "ERROR" CR LF.
+// CR LF, CR LF "ERROR" CR LF, or a whole line "+CME ERROR: n" or
+// "+CMS ERROR: n" (the phone's extended error results, also final).
 bool RawReplyComplete(std::string_view bytes);
 
 // The reply text contains \r\nOK\r\n.
 BOOL ReplyHasOK(std::u16string_view reply);
 
 // The value part of a reply: behind `prefix` (or the first \r\n when the prefix
-// is missing), up to the first blank when cutAtSpace and one exists, else up
+// is missing) and the blanks that follow it, up to the first blank when cutAtSpace and one exists, else up
 // to the next \r\n; one leading and one trailing double quote removed. Empty
 // when the reply lacks OK.
 std::u16string StripEcho(std::u16string_view reply, std::u16string_view prefix, BOOL cutAtSpace);

@@ -248,6 +248,14 @@ BOOL GetDeviceConfigEx(const std::u16string& deviceName, const ISP* isp, const P
         text.erase(0, 2);
     DWORD ppc = QVRGetPPCType();
     cfg.wVersion = (ppc == kPPC2002 || ppc == kPPC2003) ? 0x0020 : 0x0010;
+    // The dial modifier holds the command below Pocket PC 2003; one that would
+    // be cut in the middle (a long access-point name) would reach the modem
+    // broken, so such an entry is not built.
+    if (ppc != kPPC2003 && text.size() >= plat::tapi::kDialModifierChars) {
+        GetLog()->LogPrintf(u"initstring too long: %d", int(text.size()));
+        plat::setLastError(plat::kErrInvalidData);
+        return FALSE;
+    }
 
     GetLog()->LogPrintf(u"Creating key: %s", kConnectionKey);
     auto key = plat::RegistryKey::create(plat::Hive::LocalMachine, kConnectionKey);

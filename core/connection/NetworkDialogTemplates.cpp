@@ -74,22 +74,22 @@ DialogTemplate personalNetworkDialog(int id)
     DialogTemplate dialog {id, u"Personal Network Settings", kPopup, 0, 0, 0, 0, {}};
     auto& items = dialog.items;
     items.push_back({WC_BUTTON, -1, u"Personal Network Settings", 2, 2, 156, 152, BS_GROUPBOX});
-    items.push_back(label(-1, u"Network:", 7, 16, 50));
-    items.push_back(dropDown(IDC_PN_NETWORK, 59, 14, 95));
-    items.push_back(label(-1, u"Connection:", 7, 32, 50));
-    items.push_back(dropDown(IDC_PN_KIND, 59, 30, 95));
+    items.push_back(label(-1, u"Network:", 7, 16, 56));
+    items.push_back(dropDown(IDC_PN_NETWORK, 65, 14, 89));
+    items.push_back(label(-1, u"Connection:", 7, 32, 56));
+    items.push_back(dropDown(IDC_PN_KIND, 65, 30, 89));
     items.push_back(checkBox(IDC_PN_ACTIVE, u"Active", 7, 46, 100));
-    items.push_back(label(-1, u"User name:", 7, 62, 50));
-    items.push_back(edit(IDC_PN_USER, 59, 60, 95));
-    items.push_back(label(-1, u"Password:", 7, 78, 50));
-    items.push_back(edit(IDC_PN_PASSWORD, 59, 76, 95, ES_PASSWORD));
-    items.push_back(label(IDC_PN_NUMBER_LABEL, u"Phone:", 7, 94, 50));
-    items.push_back(edit(IDC_PN_NUMBER, 59, 92, 95));
+    items.push_back(label(-1, u"User name:", 7, 62, 56));
+    items.push_back(edit(IDC_PN_USER, 65, 60, 89));
+    items.push_back(label(-1, u"Password:", 7, 78, 56));
+    items.push_back(edit(IDC_PN_PASSWORD, 65, 76, 89, ES_PASSWORD));
+    items.push_back(label(IDC_PN_NUMBER_LABEL, u"Phone:", 7, 94, 56));
+    items.push_back(edit(IDC_PN_NUMBER, 65, 92, 89));
     items.push_back(checkBox(IDC_PN_QUERY_DNS, u"Query DNS", 7, 108, 100));
     addressRows(items, 7, 59, 122, true);
-    items.push_back(button(IDC_PN_SAVE, u"Save", 7, 160, 45, BS_DEFPUSHBUTTON));
-    items.push_back(button(IDC_PN_DELETE, u"Delete", 57, 160));
-    items.push_back(button(IDCANCEL, u"Cancel", 107, 160));
+    items.push_back(button(IDC_PN_SAVE, u"Save", 7, 160, 48, BS_DEFPUSHBUTTON));
+    items.push_back(button(IDC_PN_DELETE, u"Delete", 57, 160, 48));
+    items.push_back(button(IDCANCEL, u"Cancel", 107, 160, 48));
     return dialog;
 }
 

@@ -108,6 +108,7 @@ BOOL CPersonalNetworkDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LP
 
 void CPersonalNetworkDlg::onInitDialog()
 {
+    phoneLabel_ = dlgItemText(dialog_, IDC_PN_NUMBER_LABEL);
     edits_.attach(dialog_, {IDC_PN_USER, IDC_PN_PASSWORD, IDC_PN_NUMBER, IDC_PRIMARY_ADDRESS, IDC_PRIMARY_ADDRESS + 1,
                             IDC_PRIMARY_ADDRESS + 2, IDC_PRIMARY_ADDRESS + 3, IDC_SECONDARY_ADDRESS,
                             IDC_SECONDARY_ADDRESS + 1, IDC_SECONDARY_ADDRESS + 2, IDC_SECONDARY_ADDRESS + 3});
@@ -199,7 +200,7 @@ void CPersonalNetworkDlg::load()
             FillAddressRow(dialog_, IDC_SECONDARY_ADDRESS, recordText(record.dnsSecondary));
         }
     } else {
-        setDlgItemText(dialog_, IDC_PN_NUMBER_LABEL, u"Phone:");
+        setDlgItemText(dialog_, IDC_PN_NUMBER_LABEL, phoneLabel_.c_str());
         sendDlgItemMessage(dialog_, IDC_PN_NUMBER, EM_LIMITTEXT, ScrambledCapacity(record.dialNumber), 0);
         setChecked(dialog_, IDC_PN_QUERY_DNS, true);
         enableWindow(queryDns, FALSE);

@@ -6,6 +6,8 @@
 // the user switch to another provider or kind; Save stores the record shown,
 // Delete removes it.
 
+#include <string>
+
 #include "core/connection/SettingsDialogSource.h"
 #include "core/connection/SubclassedEdits.h"
 #include "core/database/ConnectionRecords.h"
@@ -43,5 +45,7 @@ private:
     DWORD m_initialIspId = 0;
     BOOL m_initialDialUp = TRUE;
     HWND dialog_ = nullptr;
+    // The template's label of the phone number, in the dialog's language.
+    std::u16string phoneLabel_;
     SubclassedEdits edits_;
 };

@@ -169,12 +169,18 @@ DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim)
             return error;
         *connTypeId = chooser.m_connTypeId;
     }
-    if (!checkSim || !isRTMModem(nullptr))
+    if (!checkSim)
         return error;
+    // The card modem and external phones alike get the SIM PIN dialog when
+    // their SIM asks for its PIN. A phone that does not report its SIM state
+    // is left to the detection as it is; only the card modem must report it.
+    bool cardModem = isRTMModem(nullptr) != FALSE;
     bool secondPass = false;
     for (;;) {
         DWORD state = getSimState(*port);
         if (state == kSimReady)
+            return error;
+        if (state == kSimUnknown && !cardModem)
             return error;
         if (state == kSimUnknown) {
             GetLog()->LogPrintf(u"UNKNOWN SIMSTATE");

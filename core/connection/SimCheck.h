@@ -12,7 +12,9 @@
 enum SimState : DWORD { kSimReady = 0, kSimPinNeeded = 1, kSimPukNeeded = 2, kSimUnknown = 4 };
 
 // Link errors of initSerial: 1 the port cannot be opened, 2 writing failed,
-// 3 the phone did not answer OK, 4 cancelled by the user.
+// 3 the phone did not answer OK, 4 cancelled by the user (or the card modem's
+// SIM state unknown). With checkSim, a SIM that wants its PIN or PUK (card
+// modem or external phone) is unlocked through the PIN and PUK dialogs.
 DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim);
 DWORD getSimState(PortHandle port);
 // Brings the SIM into the ready state with the stored PIN command

@@ -3,23 +3,58 @@
 #include <mutex>
 
 #include "core/services/InstallerSwitches.h"
+#include "platform/process/ProcessLauncher.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
+// A top-level window of any process of the device titled `title`, made the
+// active and foreground window.
+ComponentHandle activateWindowTitled(std::u16string_view title) {
+    std::u16string wanted(title);
+    HWND window = plat::ui::findWindow(nullptr, wanted.c_str());
+    if (!window) {
+        return 0;
+    }
+    plat::ui::setForegroundWindow(window);
+    if (!plat::ui::isForeignWindow(window)) {
+        plat::ui::setActiveWindow(window);
+    }
+    return reinterpret_cast<ComponentHandle>(window);
+}
+
+ComponentHandle startProgram(std::u16string_view program, std::u16string_view commandLine) {
+    std::vector<std::u16string> arguments;
+    if (!commandLine.empty()) {
+        arguments.emplace_back(commandLine);
+    }
+    std::unique_ptr<plat::ChildProcess> child = plat::ProcessLauncher::start(program, arguments);
+    if (!child) {
+        return kLaunchFailed;
+    }
+    return reinterpret_cast<ComponentHandle>(child.release());
+}
+
 std::mutex g_lock;
-WindowActivator g_activator;
-ProcessStarter g_starter;
+WindowActivator g_activator = activateWindowTitled;
+ProcessStarter g_starter = startProgram;
 
 }  // namespace
 
+void ReleaseComponentProcess(ComponentHandle process) {
+    if (process != 0 && process != kLaunchFailed) {
+        delete reinterpret_cast<plat::ChildProcess*>(process);
+    }
+}
+
 void setComponentWindowActivator(WindowActivator activator) {
     std::lock_guard<std::mutex> guard(g_lock);
-    g_activator = std::move(activator);
+    g_activator = activator ? std::move(activator) : WindowActivator(activateWindowTitled);
 }
 
 void setComponentProcessStarter(ProcessStarter starter) {
     std::lock_guard<std::mutex> guard(g_lock);
-    g_starter = std::move(starter);
+    g_starter = starter ? std::move(starter) : ProcessStarter(startProgram);
 }
 
 ComponentHandle QVRLaunchComponent(const char16_t* name, const char16_t* commandLine) {

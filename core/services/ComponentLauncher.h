@@ -2,9 +2,14 @@
 // Bringing a running component of the suite to the front or starting it from
 // the installation folder (InstallDir of the installer switches).
 //
-// Finding windows and starting processes belong to the window system and the
-// process service; they plug in through the two functions below. Until they
-// do, no window is found and every start fails.
+// By default a running component is looked up in the device's window
+// directory (any process of the device) and a program is started with the
+// process launcher; the two functions below replace either (tests), and
+// nullptr puts the default back.
+//
+// A started program's handle is an owned ChildProcess (platform/process):
+// the caller releases it with ReleaseComponentProcess. The command line goes
+// to the program as one argument, never split by a shell.
 
 #include <cstdint>
 #include <functional>
@@ -26,5 +31,9 @@ using ProcessStarter = std::function<ComponentHandle(std::u16string_view program
 
 void setComponentWindowActivator(WindowActivator activator);
 void setComponentProcessStarter(ProcessStarter starter);
+
+// Frees a process handle that the default starter gave (the program goes on
+// running). Any thread.
+void ReleaseComponentProcess(ComponentHandle process);
 
 ComponentHandle QVRLaunchComponent(const char16_t* name, const char16_t* commandLine);

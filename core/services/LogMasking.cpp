@@ -37,7 +37,9 @@ std::basic_string<Char> maskCommands(std::basic_string_view<Char> input) {
                 continue;
             }
             size_t j = i + command.size();
-            for (; j < text.size() && text[j] != '\r' && text[j] != '\n' && text[j] != ';'; ++j) {
+            // The command ends at CR, LF, ';' or, in a reply text where CR and
+            // LF are written as \r and \n, at the backslash.
+            for (; j < text.size() && text[j] != '\r' && text[j] != '\n' && text[j] != ';' && text[j] != '\\'; ++j) {
                 if (isDigit(text[j])) {
                     text[j] = static_cast<Char>(kMask);
                 }

@@ -2,8 +2,9 @@
 // Keeps the digits of a SIM PIN or PUK out of log lines.
 //
 // maskPinDigits replaces every digit that follows "+CPIN=", "+CPWD=" or
-// "+CLCK=" (in any case) up to the end of that command (CR, LF, ';' or the end
-// of the text) by '*'; the rest of the text is kept. maskAllDigits masks every
+// "+CLCK=" (in any case) up to the end of that command (CR, LF, ';', the
+// backslash of an escaped \r or \n in a reply text, or the end of the text) by
+// '*'; the rest of the text, such as a "+CME ERROR: n" code, is kept. maskAllDigits masks every
 // digit, for texts that are a PIN as a whole.
 
 #include <string>

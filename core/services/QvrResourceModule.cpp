@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/services/LanguageCopies.h"
 #include "core/services/Resources.h"
 #include "platform/gdi/Dib.h"
 
@@ -60,4 +61,8 @@ plat::ui::ResourceModule& qvrResourceModule() {
 void addQvrDialog(const plat::ui::DialogTemplate& dialog) {
     qvrResourceModule().addDialog(dialog);
     qvrResources().addDialog(static_cast<UINT>(dialog.id));
+    for (const plat::ui::DialogTemplate& copy : DialogCopies(dialog)) {
+        qvrResourceModule().addDialog(copy);
+        qvrResources().addDialog(static_cast<UINT>(copy.id));
+    }
 }

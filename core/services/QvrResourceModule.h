@@ -7,8 +7,9 @@
 
 plat::ui::ResourceModule& qvrResourceModule();
 
-// Adds one of the library's dialog templates, so that the window system finds
-// it and the language mapping (Language.h) knows that this copy exists.
+// Adds one of the library's English dialog templates and its language copies
+// (LanguageCopies.h), so that the window system finds them and the language
+// mapping (Language.h) knows which copies exist.
 void addQvrDialog(const plat::ui::DialogTemplate& dialog);
 
 // Bitmap 1: the 7 x 7, 16-colour down arrow of the combo box, as a BMP file.

@@ -1,5 +1,7 @@
 #include "core/services/Resources.h"
 
+#include "core/services/LanguageCopies.h"
+
 void ResourceTable::addString(UINT id, std::u16string text) {
     std::lock_guard<std::mutex> guard(lock_);
     strings_[id] = std::move(text);
@@ -105,6 +107,7 @@ ResourceTable& qvrResources() {
     static ResourceTable* table = [] {
         auto* t = new ResourceTable();
         addEnglishStrings(*t);
+        AddStringCopies(*t);
         return t;
     }();
     return *table;

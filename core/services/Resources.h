@@ -30,7 +30,8 @@ private:
     std::set<UINT> dialogs_;
 };
 
-// QVR_DLL's table, holding its English strings from the first call on.
+// QVR_DLL's table, holding its English strings and their language copies
+// (LanguageCopies.h) from the first call on.
 ResourceTable& qvrResources();
 
 // Ids of QVR_DLL's English strings that its own code uses.

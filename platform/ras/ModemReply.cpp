@@ -17,7 +17,7 @@ ModemResult classify(std::string_view line)
         return ModemResult::Ok;
     if (line == "CONNECT" || startsWith(line, "CONNECT "))
         return ModemResult::Connect;
-    if (line == "ERROR" || startsWith(line, "+CME ERROR"))
+    if (line == "ERROR" || startsWith(line, "+CME ERROR") || startsWith(line, "+CMS ERROR"))
         return ModemResult::Error;
     if (line == "NO CARRIER")
         return ModemResult::NoCarrier;

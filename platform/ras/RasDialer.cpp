@@ -27,6 +27,9 @@ namespace {
 constexpr uint32_t kCommandLimitMs = 5000;
 constexpr uint32_t kTerminalLimitMs = 120000;
 std::atomic<uint32_t> g_callSetupLimitMs{60000};
+// A little more than the modems' usual escape guard time (S12 = 50, one second).
+std::atomic<uint32_t> g_escapeGuardMs{1100};
+constexpr uint32_t kEscapeAnswerLimitMs = 2000;
 
 struct Link {
     HRASCONN handle = 0;
@@ -88,15 +91,18 @@ Links& links()
     return l;
 }
 
-// Sends a command and waits for the modem's final result code.
-ModemResult exchange(Link& link, const std::string& command, uint32_t limitMs)
+// Sends a command and waits for the modem's final result code; *reply, when
+// given, gets everything the modem sent.
+ModemResult exchange(Link& link, const std::string& command, uint32_t limitMs, std::string* reply = nullptr)
 {
     char scratch[256];
     while (link.port.read(scratch, sizeof scratch) > 0) {
     }
     if (link.port.write(command.data(), command.size()) != 0)
         return ModemResult::Error;
-    std::string received;
+    std::string scratchReply;
+    std::string& received = reply ? *reply : scratchReply;
+    received.clear();
     uint64_t start = DeviceClock::nowMs();
     while (!link.stop) {
         DWORD error = 0;
@@ -129,6 +135,23 @@ std::string asCommand(std::u16string_view text)
     if (cmd.back() != '\r')
         cmd += '\r';
     return cmd;
+}
+
+bool carriesSimPin(const std::string& command)
+{
+    std::string lower;
+    for (char c : command)
+        lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return lower.find("+cpin=") != std::string::npos;
+}
+
+// Asks the modem whether its SIM wants nothing more (AT+CPIN? answers READY).
+bool simIsReady(Link& link)
+{
+    std::string reply;
+    if (exchange(link, "AT+CPIN?\r", kCommandLimitMs, &reply) != ModemResult::Ok)
+        return false;
+    return reply.find("READY") != std::string::npos;
 }
 
 bool readDeviceConfig(const std::vector<uint8_t>& info, tapi::DEVMINICFG* cfg)
@@ -196,7 +219,13 @@ DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params)
             std::optional<std::u16string> text = readSecretString(*init, name, 260);
             if (!text || text->empty())
                 continue;
-            if (DWORD e = step(asCommand(*text), kCommandLimitMs))
+            std::string command = asCommand(*text);
+            DWORD e = step(command, kCommandLimitMs);
+            // A standard phone refuses a PIN when none is pending (its SIM was
+            // unlocked before the dial): that refusal does not stop the dial.
+            if (e == RAS_ERROR_FROM_DEVICE && carriesSimPin(command) && simIsReady(link))
+                continue;
+            if (e)
                 return e;
         }
     }
@@ -229,24 +258,57 @@ DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params)
     return RAS_OK;
 }
 
-// Leaves data mode and hangs the modem up, then closes the port.
-void hangUpModem(Link& link)
+// Waits for the modem's final result code, at most limitMs of device time.
+ModemResult awaitResult(Link& link, uint32_t limitMs)
+{
+    char scratch[256];
+    std::string received;
+    uint64_t start = DeviceClock::nowMs();
+    for (;;) {
+        DWORD error = 0;
+        size_t n = link.port.read(scratch, sizeof scratch, &error);
+        if (n > 0) {
+            received.append(scratch, n);
+            ModemResult r = findModemResult(received);
+            if (r != ModemResult::None)
+                return r;
+            continue;
+        }
+        if (error != 0 || DeviceClock::nowMs() - start >= limitMs)
+            return ModemResult::None;
+        link.port.waitReadable(50);
+    }
+}
+
+// Leaves data mode and hangs the modem up, then closes the port. The escape
+// "+++" counts only with the modem's guard time of silence before and after
+// it; the modem's answer to it and to ATH is waited for, so a modem that
+// ignores DTR ("&D0") still ends the call and is back in command mode for
+// whoever opens the port next.
+void hangUpModem(Link& link, bool inDataMode)
 {
     if (!link.port.isOpen())
         return;
-    const char escape[] = "+++";
-    link.port.write(escape, 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    link.port.write("ATH\r", 4);
-    char scratch[256];
-    std::string received;
-    for (int i = 0; i < 50 && findModemResult(received) == ModemResult::None; ++i) {
-        size_t n = link.port.read(scratch, sizeof scratch);
-        if (n > 0)
-            received.append(scratch, n);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!inDataMode) {
+        link.port.write("ATH\r", 4);
+        awaitResult(link, kCommandLimitMs);
+        link.port.close();
+        return;
     }
+    // The guard is silence on the wire: it is kept in real time whatever
+    // clock the device runs on.
+    auto guard = std::chrono::milliseconds(g_escapeGuardMs.load());
+    char scratch[256];
+    while (link.port.read(scratch, sizeof scratch) > 0) {
+    }
+    std::this_thread::sleep_for(guard);
+    link.port.write("+++", 3);
+    std::this_thread::sleep_for(guard);
+    // OK once the modem left data mode; nothing when it had already (the line
+    // dropped), in which case ATH finds it in command mode anyway.
+    awaitResult(link, kEscapeAnswerLimitMs);
+    link.port.write("ATH\r", 4);
+    awaitResult(link, kCommandLimitMs);
     link.port.close();
 }
 
@@ -281,7 +343,7 @@ void watch(Link& link)
         if (++ticks % 5 == 0) {
             std::optional<RasConnectionRow> row = RasConnectionTable::find(link.handle);
             if (!row || row->hangUpRequested) {
-                hangUpModem(link);
+                hangUpModem(link, true);
                 RasConnectionTable::remove(link.handle);
                 link.notify(RASCS_Disconnected, 0);
                 // The link stays listed in this process until its owner hangs
@@ -291,7 +353,7 @@ void watch(Link& link)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    hangUpModem(link);
+    hangUpModem(link, true);
 }
 
 // Runs a dial to its end; returns its error. On success the link is up.
@@ -299,8 +361,9 @@ DWORD runDial(Link& link, const RasEntry& entry, const RasDialParams& params)
 {
     DWORD error = dialSteps(link, entry, params);
     if (error != 0) {
+        // No CONNECT came, so the modem is still in command mode.
         if (link.port.isOpen())
-            hangUpModem(link);
+            hangUpModem(link, false);
         RasConnectionTable::setState(link.handle, RASCS_Disconnected, error);
         return error;
     }
@@ -313,6 +376,11 @@ DWORD runDial(Link& link, const RasEntry& entry, const RasDialParams& params)
 void RasDialer::setCallSetupLimit(uint32_t ms)
 {
     g_callSetupLimitMs = ms;
+}
+
+void RasDialer::setEscapeGuardTime(uint32_t ms)
+{
+    g_escapeGuardMs = ms;
 }
 
 DWORD RasDialer::dial(const RasDialParams& params, RasNotifier notifier, HRASCONN* handle)

@@ -6,7 +6,9 @@
 // configuration), sends "AT", the modem's initialisation commands
 // (HKLM\Drivers\Unimodem\Init values "1" to "5"), the entry's dial modifier,
 // then the dial command, and waits for CONNECT, BUSY, NO CARRIER, NO DIALTONE,
-// ERROR or the set-up time-out. No PPP runs: the link counts as up until it is
+// ERROR or the set-up time-out. An initialisation command with a SIM PIN that
+// the modem refuses while its SIM is ready already (no PIN pending) does not
+// stop the dial. No PPP runs: the link counts as up until it is
 // hung up or the modem reports NO CARRIER. Connections are listed in a table
 // that every process of the device sees; the process that dialled keeps the
 // port and watches the line, and hangs up when any process asks.
@@ -36,6 +38,10 @@ public:
     static DWORD enumConnections(RasConnection* connections, DWORD capacity, DWORD* count);
     // How long a dial waits for the modem's answer to the dial command (device ms).
     static void setCallSetupLimit(uint32_t ms);
+    // The silence kept before and after the escape "+++" of a hang-up, in real
+    // milliseconds (default 1100: modems wait one second, S12 = 50). It must
+    // exceed the modem's own guard time.
+    static void setEscapeGuardTime(uint32_t ms);
 };
 
 }  // namespace plat::ras

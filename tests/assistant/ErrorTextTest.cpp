@@ -93,6 +93,6 @@ TEST_F(ErrorTextTest, TextsFollowTheLanguageButTheUnknownErrorTextIsNotMapped)
                                    {1083, u"Unbekannter Fehler. Fehlercode = %d"}});
     plat::RegistryKey::create(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer")->setDword(u"LanguageID", 2);
     EXPECT_EQ(ErrorText(5003, 0), u"QVR-Verbindung ist nicht aktiv.");
-    EXPECT_EQ(ErrorText(5006, 0), u"QVR-Connection established.");  // no German copy
+    EXPECT_EQ(ErrorText(5006, 0), u"Die QVR-Verbindung ist hergestellt.");  // chooser's own German copy
     EXPECT_EQ(ErrorText(5026, 0), u"An unknown error occured. ErrorCode = 5026");
 }

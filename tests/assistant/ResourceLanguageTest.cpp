@@ -116,9 +116,11 @@ TEST_F(ResourceLanguageTest, ChoosersOwnResourcesFallBackToTheGivenIds)
     setDevice(0x0413);
     EXPECT_EQ(LocalDialogResourceId(kInitialisationBaseDialogId), kInitialisationBaseDialogId);
     EXPECT_TRUE(chooserResources().hasDialog(kInitialisationBaseDialogId));
-    // Italian has no copies of its own: the English ones are used.
+    // Italian: chooser carries its copies.
     setInstalled(3);
-    EXPECT_EQ(LocalDialogResourceId(kSecurityDialogId), kSecurityDialogId);
-    EXPECT_EQ(LocalResourceId(kMenuResource, kMenuBarId), kMenuBarId);
-    EXPECT_EQ(LoadChooserString(kStringBadAddress), u"DNS Values should be in the range of 1-255");
+    EXPECT_EQ(LocalDialogResourceId(kSecurityDialogId), 3000 + kSecurityDialogId % 1000);
+    EXPECT_EQ(LocalResourceId(kMenuResource, kMenuBarId), 933u);
+    EXPECT_EQ(LoadChooserString(kStringBadAddress), u"I valori DNS devono essere compresi tra 1 e 255");
+    // The VPN settings have no copies in any language.
+    EXPECT_EQ(LocalDialogResourceId(kVPNSettingsDialogId), kVPNSettingsDialogId);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/ras/RasDialer.h"
 #include "platform/telephony/TelephonyConfig.h"
 #include "tools/phone-sim/PhoneSimulator.h"
 
@@ -12,9 +13,23 @@ namespace velmora::test {
 inline constexpr char16_t kPhonePort[] = u"COM3:";
 inline constexpr char16_t kPhoneLine[] = u"Hayes Compatible on COM3:";
 
+// Escape guard times of the tests: short, so that a hang-up takes
+// milliseconds, and the dialler's longer than the phone's, as on a device.
+inline constexpr uint32_t kPhoneEscapeGuardMs = 30;
+inline constexpr uint32_t kDiallerEscapeGuardMs = 60;
+
+// The profile with the tests' short escape guard time, and the dialler set
+// to match it.
+inline phonesim::PhoneProfile withTestGuardTimes(phonesim::PhoneProfile profile)
+{
+    profile.escapeGuardMs = kPhoneEscapeGuardMs;
+    plat::ras::RasDialer::setEscapeGuardTime(kDiallerEscapeGuardMs);
+    return profile;
+}
+
 class PhoneOnPort {
 public:
-    explicit PhoneOnPort(phonesim::PhoneProfile profile = {}) : phone_(std::move(profile))
+    explicit PhoneOnPort(phonesim::PhoneProfile profile = {}) : phone_(withTestGuardTimes(std::move(profile)))
     {
         plat::TelephonyConfig config = plat::TelephonyConfig::load();
         std::erase_if(config.ports, [](const plat::TelephonyPort& p) { return p.name == kPhonePort; });

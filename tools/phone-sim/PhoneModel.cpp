@@ -1,6 +1,7 @@
 #include "tools/phone-sim/PhoneModel.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace phonesim {
 
@@ -27,23 +28,56 @@ std::string PhoneModel::final(const char* code) const
     return std::string("\r\n") + code + "\r\n";
 }
 
+std::string PhoneModel::cmeError(int code) const
+{
+    if (profile_.cmee == 1)
+        return final(("+CME ERROR: " + std::to_string(code)).c_str());
+    if (profile_.cmee == 2) {
+        const char* text = code == 3    ? "operation not allowed"
+                           : code == 11 ? "SIM PIN required"
+                           : code == 12 ? "SIM PUK required"
+                           : code == 16 ? "incorrect password"
+                                        : "unknown";
+        return final((std::string("+CME ERROR: ") + text).c_str());
+    }
+    return final("ERROR");
+}
+
+std::string PhoneModel::completeEscape()
+{
+    if (!dataMode_ || escapePluses_ != 3 || nowMs_ - lastPlusMs_ < profile_.escapeGuardMs)
+        return {};
+    escapePluses_ = 0;
+    dataMode_ = false;
+    return profile_.silent ? std::string() : final("OK");
+}
+
+std::string PhoneModel::passTime(uint64_t nowMs)
+{
+    nowMs_ = std::max(nowMs_, nowMs);
+    return completeEscape();
+}
+
 std::string PhoneModel::receive(std::string_view bytes)
 {
     std::string out;
     for (char c : bytes) {
         if (dataMode_) {
-            // Data goes to the network; "+++" returns to command mode.
-            if (c == '+') {
-                escapeBuffer_ += c;
-                if (escapeBuffer_ == "+++") {
-                    escapeBuffer_.clear();
-                    dataMode_ = false;
-                    if (!profile_.silent)
-                        out += final("OK");
-                }
+            // Data goes to the network. "+++" returns to command mode only
+            // after a guard time of silence, with its three characters less
+            // than a guard time apart, and once a guard time of silence
+            // follows it (passTime); any other byte makes it data.
+            uint32_t guard = profile_.escapeGuardMs;
+            bool counts = c == '+' && escapePluses_ < 3 &&
+                          (escapePluses_ == 0 ? nowMs_ - lastDataMs_ >= guard : nowMs_ - lastPlusMs_ < guard ||
+                                                                                    guard == 0);
+            if (counts) {
+                ++escapePluses_;
+                lastPlusMs_ = nowMs_;
             } else {
-                escapeBuffer_.clear();
+                escapePluses_ = 0;
             }
+            lastDataMs_ = nowMs_;
             continue;
         }
         if (profile_.echo && !profile_.silent)
@@ -52,6 +86,8 @@ std::string PhoneModel::receive(std::string_view bytes)
             std::string line = pending_;
             pending_.clear();
             out += handleLine(line);
+            if (dataMode_)
+                lastDataMs_ = nowMs_;
         } else if (c == '\n') {
             // line feeds between commands are ignored
         } else if (c == 8) {
@@ -61,7 +97,7 @@ std::string PhoneModel::receive(std::string_view bytes)
             pending_ += c;
         }
     }
-    return out;
+    return out + completeEscape();
 }
 
 std::string PhoneModel::dropCarrier()
@@ -107,14 +143,34 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop)
         *stop = true;
         return final("ERROR");
     };
+    auto cmeError = [&](int code) {
+        *stop = true;
+        return this->cmeError(code);
+    };
+    constexpr int kNotAllowed = 3, kPinRequired = 11, kPukRequired = 12, kWrongPassword = 16;
     const std::string& n = cmd.name;
     bool simReady = profile_.sim == SimState::Ready;
     if (n == "E") {
         profile_.echo = cmd.value != "0";
         return {};
     }
-    if (n == "V" || n == "Q" || n == "X" || n == "Z" || n == "&F" || n == "&C" || n == "&D" || n == "S" ||
-        n == "L" || n == "M" || n == "&K" || n == "+CMEE" || n == "+CRC" || n == "+CBST" || n == "+CHSN")
+    if (n == "+CMEE") {
+        if (cmd.form == Form::Read)
+            return info("+CMEE: " + std::to_string(profile_.cmee));
+        if (cmd.form == Form::Set && !cmd.args.empty()) {
+            int mode = std::atoi(cmd.args[0].c_str());
+            if (mode < 0 || mode > 2)
+                return error();
+            profile_.cmee = mode;
+        }
+        return {};
+    }
+    if (n == "&D") {
+        profile_.dtrMode = cmd.value.empty() ? 0 : std::atoi(cmd.value.c_str());
+        return {};
+    }
+    if (n == "V" || n == "Q" || n == "X" || n == "Z" || n == "&F" || n == "&C" || n == "S" || n == "L" ||
+        n == "M" || n == "&K" || n == "+CRC" || n == "+CBST" || n == "+CHSN")
         return {};
     if (n == "H") {
         callActive_ = false;
@@ -124,16 +180,22 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop)
         if (!callActive_)
             return error();
         dataMode_ = true;
+        escapePluses_ = 0;
         *stop = true;
         return final("CONNECT");
     }
     if (n == "I" || n == "+GMI" || n == "+CGMI") {
         if (n == "+CGMI")
             return info(std::string("+CGMI:") + (profile_.compactReplies ? "" : " ") + "\"" + profile_.manufacturer + "\"");
+        if (n == "+GMI" && profile_.prefixedIdentification)
+            return info("+GMI: \"" + profile_.manufacturer + "\"");
         return info(profile_.manufacturer);
     }
-    if (n == "+GMM")
+    if (n == "+GMM") {
+        if (profile_.prefixedIdentification)
+            return info("+GMM: \"" + profile_.model + "\"");
         return info(profile_.model);
+    }
     if (n == "+CGMM")
         return info(std::string("+CGMM:") + (profile_.compactReplies ? "" : " ") + "\"" + profile_.model + "\"");
     if (n == "+CPIN") {
@@ -151,15 +213,11 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop)
             }
             if (--profile_.pinTries <= 0)
                 profile_.sim = SimState::PukNeeded;
-            return error();
-        }
-        if (profile_.sim == SimState::Ready && cmd.args.size() == 1 && cmd.args[0] == profile_.pin) {
-            // The SIM is ready already: the right PIN is taken again without harm.
-            return {};
+            return cmeError(kWrongPassword);
         }
         if (profile_.sim == SimState::PukNeeded) {
             if (cmd.args.size() < 2)
-                return error();
+                return cmeError(kPukRequired);
             if (cmd.args[0] == profile_.puk) {
                 profile_.pin = cmd.args[1];
                 profile_.sim = SimState::Ready;
@@ -169,14 +227,16 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop)
             }
             if (--profile_.pukTries <= 0)
                 profile_.sim = SimState::Blocked;
-            return error();
+            return cmeError(kWrongPassword);
         }
-        // No PIN is wanted: the command is not allowed.
-        return error();
+        // No PIN is pending: the command is not allowed.
+        return cmeError(kNotAllowed);
     }
     if (n == "+CIMI") {
+        if (profile_.sim == SimState::PinNeeded)
+            return cmeError(kPinRequired);
         if (!simReady)
-            return error();
+            return cmeError(kPukRequired);
         return info(profile_.imsi);
     }
     if (n == "+COPS") {
@@ -226,6 +286,7 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop)
         case DialOutcome::Connect:
             callActive_ = true;
             dataMode_ = true;
+            escapePluses_ = 0;
             return final("CONNECT 115200");
         case DialOutcome::Busy: return final("BUSY");
         case DialOutcome::NoCarrier: return final("NO CARRIER");

@@ -4,6 +4,12 @@
 // and PUK and their counters, an IMSI, a manufacturer and model, an operator
 // it is registered with (home or roaming), GPRS contexts, and a dial outcome
 // chosen by the test (CONNECT, BUSY, NO CARRIER, NO DIALTONE or silence).
+//
+// Like a standard phone it refuses AT+CPIN= when no PIN is pending, reports
+// errors as "+CME ERROR: n" once AT+CMEE=1 asked for them, and leaves a data
+// call for command mode only on "+++" framed by the escape guard time (silence
+// before and after it, AT S12). A pseudo-terminal has no DTR line, so the
+// phone always behaves as "&D0" asks: only the escape and ATH end a call.
 
 #include <cstdint>
 #include <string>
@@ -32,6 +38,11 @@ struct PhoneProfile {
     bool echo = true;
     bool silent = false;  // answers nothing at all
     bool compactReplies = false;  // "+CGMM:x" instead of "+CGMM: x", as some card modems answer
+    // AT+GMI and AT+GMM answer with their prefix: +GMI: "Maker".
+    bool prefixedIdentification = false;
+    int cmee = 0;  // 0: plain ERROR, 1: +CME ERROR: n, 2: +CME ERROR: text (AT+CMEE)
+    int dtrMode = 2;  // AT&D; recorded only (see above)
+    uint32_t escapeGuardMs = 1000;  // AT S12 = 50 fiftieths of a second
     DialOutcome dialOutcome = DialOutcome::Connect;
 };
 
@@ -39,8 +50,12 @@ class PhoneModel {
 public:
     explicit PhoneModel(PhoneProfile profile = {});
 
-    // Feeds bytes from the terminal; returns the bytes the phone answers.
+    // Feeds bytes from the terminal, received at the phone's current time;
+    // returns the bytes the phone answers.
     std::string receive(std::string_view bytes);
+    // Moves the phone's clock (milliseconds, never backwards); returns what the
+    // phone sends because time passed (the OK of a completed escape).
+    std::string passTime(uint64_t nowMs);
     // The network drops the data call: "NO CARRIER" and back to command mode.
     std::string dropCarrier();
 
@@ -59,6 +74,10 @@ private:
     std::string handleCommand(const AtCommand& cmd, bool* stop);
     std::string info(const std::string& text) const;
     std::string final(const char* code) const;
+    // The final result of a refused command: ERROR, or +CME ERROR with the
+    // code (27.007 numbering) as AT+CMEE asks.
+    std::string cmeError(int code) const;
+    std::string completeEscape();
 
     PhoneProfile profile_;
     std::string pending_;
@@ -68,7 +87,10 @@ private:
     int copsFormat_ = 0;
     std::string apn_;
     std::string dialString_;
-    std::string escapeBuffer_;
+    uint64_t nowMs_ = 0;
+    uint64_t lastDataMs_ = 0;  // last byte in data mode, or the CONNECT
+    uint64_t lastPlusMs_ = 0;
+    int escapePluses_ = 0;
 };
 
 const char* simStateText(SimState state);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace phonesim {
 
@@ -66,12 +67,31 @@ void PhoneSimulator::send(const std::string& bytes)
     }
 }
 
+namespace {
+
+// The phone keeps its own time: the escape guard is a silence on the wire,
+// whatever clock the suite under test runs on.
+uint64_t phoneClockMs()
+{
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
 void PhoneSimulator::run()
 {
     char buffer[512];
     while (!stop_) {
         pollfd pfd {master_, POLLIN, 0};
-        int rc = ::poll(&pfd, 1, 20);
+        int rc = ::poll(&pfd, 1, 10);
+        std::string reply;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            reply = model_.passTime(phoneClockMs());
+        }
+        if (!reply.empty())
+            send(reply);
         if (rc <= 0)
             continue;
         ssize_t n = ::read(master_, buffer, sizeof buffer);
@@ -79,9 +99,9 @@ void PhoneSimulator::run()
             ::poll(nullptr, 0, 5);
             continue;
         }
-        std::string reply;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            model_.passTime(phoneClockMs());
             reply = model_.receive(std::string_view(buffer, size_t(n)));
         }
         if (!reply.empty()) {
@@ -143,6 +163,16 @@ bool PhoneSimulator::callActive() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return model_.callActive();
+}
+
+}  // namespace phonesim
+
+namespace phonesim {
+
+bool PhoneSimulator::inDataMode() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return model_.inDataMode();
 }
 
 }  // namespace phonesim

@@ -35,6 +35,7 @@ public:
     std::string contextApn() const;
     std::string lastDialString() const;
     bool callActive() const;
+    bool inDataMode() const;
 
 private:
     void run();

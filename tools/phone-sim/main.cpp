@@ -3,7 +3,11 @@
 //   phone-sim [--port COM3:] [--pin 1234] [--puk 12345678] [--sim ready|pin|puk]
 //             [--imsi 262...] [--maker TEXT] [--model TEXT] [--operator NAME]
 //             [--code 26201] [--roaming] [--dial connect|busy|nocarrier|nodialtone|silent]
-//             [--silent]
+//             [--silent] [--prefixed] [--cmee 0|1|2] [--guard MS]
+//
+// --prefixed: AT+GMI and AT+GMM answer with their prefix (+GMI: "Maker");
+// --cmee: the extended error mode at start (AT+CMEE); --guard: the escape guard
+// time in milliseconds (default 1000, AT S12 = 50).
 //
 // Prints the terminal's path. With --port, the port of that name is added to the
 // telephony configuration of the device root ($VELMORA_DEVICE), so the suite's
@@ -11,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -32,7 +37,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: phone-sim [--port COM3:] [--pin N] [--puk N] [--sim ready|pin|puk] [--imsi N]\n"
                          "                 [--maker T] [--model T] [--operator T] [--code N] [--roaming]\n"
-                         "                 [--dial connect|busy|nocarrier|nodialtone|silent] [--silent]\n");
+                         "                 [--dial connect|busy|nocarrier|nodialtone|silent] [--silent]\n"
+                         "                 [--prefixed] [--cmee 0|1|2] [--guard MS]\n");
     return 2;
 }
 
@@ -50,6 +56,8 @@ int main(int argc, char** argv)
             profile.roaming = true;
         } else if (arg == "--silent") {
             profile.silent = true;
+        } else if (arg == "--prefixed") {
+            profile.prefixedIdentification = true;
         } else if ((v = next()) == nullptr) {
             return usage();
         } else if (arg == "--port") {
@@ -68,6 +76,10 @@ int main(int argc, char** argv)
             profile.operatorName = v;
         } else if (arg == "--code") {
             profile.operatorCode = v;
+        } else if (arg == "--cmee") {
+            profile.cmee = std::atoi(v);
+        } else if (arg == "--guard") {
+            profile.escapeGuardMs = uint32_t(std::atoi(v));
         } else if (arg == "--sim") {
             std::string s = v;
             profile.sim = s == "pin" ? phonesim::SimState::PinNeeded

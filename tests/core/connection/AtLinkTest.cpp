@@ -43,12 +43,14 @@ TEST(AtReply, StripEchoTakesTheValueOfRealReplies)
         const char16_t* value;
     } cases[] = {
         // AT+CGMM with the model in quotes, prefix without cut
-        {u"AT+CGMM\\r\\r\\n+CGMM: \"VT-100 x\"\\r\\n\\r\\nOK\\r\\n", u"CGMM:", FALSE, u" \"VT-100 x"},
+        {u"AT+CGMM\\r\\r\\n+CGMM: \"VT-100 x\"\\r\\n\\r\\nOK\\r\\n", u"CGMM:", FALSE, u"VT-100 x"},
         {u"AT+CGMM\\r\\r\\n+CGMM:\"VT-100\"\\r\\n\\r\\nOK\\r\\n", u"CGMM:", FALSE, u"VT-100"},
         // AT+CIMI: no prefix in the reply, the IMSI on its own line
         {u"AT+CIMI\\r\\r\\n262019876543210\\r\\n\\r\\nOK\\r\\n", u"CIMI:", TRUE, u"262019876543210"},
-        // a blank right behind the prefix cuts to nothing
-        {u"AT+CGMI\\r\\r\\n+CGMI: \"Maker\"\\r\\n\\r\\nOK\\r\\n", u"CGMI:", TRUE, u""},
+        // blanks right behind the prefix are skipped before the cut
+        {u"AT+CGMI\\r\\r\\n+CGMI: \"Maker\"\\r\\n\\r\\nOK\\r\\n", u"CGMI:", TRUE, u"Maker"},
+        {u"AT+GMI\\r\\r\\n+GMI:  \"Velmora Test\"\\r\\n\\r\\nOK\\r\\n", u"GMI:", TRUE, u"Velmora"},
+        {u"AT+GMM\\r\\r\\n+GMM: \"VT-100\"\\r\\n\\r\\nOK\\r\\n", u"GMM:", FALSE, u"VT-100"},
         // no OK: nothing
         {u"AT+CIMI\\r\\r\\n262019876543210\\r\\n", u"CIMI:", TRUE, u""},
         {u"\\r\\nERROR\\r\\n", u"CGMM:", FALSE, u""},
@@ -104,6 +106,27 @@ TEST_F(AtLink, SendsCommandsAndJudgesReplies)
     EXPECT_FALSE(PortClose(&port));
     EXPECT_NE(PortInitialize(u"COM8:", &port), 0u);
     EXPECT_EQ(port, kPortClosed);
+}
+
+TEST_F(AtLink, ExtendedErrorResultsEndTheReadAtOnce)
+{
+    phonesim::PhoneProfile profile;
+    profile.cmee = 1;
+    velmora::test::PhoneOnPort phone(profile);
+    PortHandle port = kPortClosed;
+    ASSERT_EQ(PortInitialize(u"COM3:", &port), 0u);
+    plat::VirtualClock clock;
+    uint64_t start = clock.now();
+    std::u16string reply;
+    // No PIN is pending: the phone refuses with "+CME ERROR: 3".
+    EXPECT_EQ(sendAT(port, u"AT+CPIN=\"1234\"\r", reply, 0, TRUE), -1);
+    EXPECT_NE(reply.find(u"\\r\\n+CME ERROR: 3\\r\\n"), std::u16string::npos);
+    EXPECT_LT(clock.now() - start, 20000u);  // the idle limit was not waited for
+    PortClose(&port);
+
+    EXPECT_TRUE(RawReplyComplete("AT+CMGS\r\r\n+CMS ERROR: 500\r\n"));
+    EXPECT_FALSE(RawReplyComplete("AT+CPIN?\r\r\n+CME ERROR: 1"));  // the line has not ended yet
+    EXPECT_FALSE(RawReplyComplete("\r\n+CPIN: SIM PIN\r\n"));
 }
 
 TEST_F(AtLink, LongRepliesAreCutAndSilenceEndsTheRead)

@@ -10,6 +10,7 @@
 #include "platform/telephony/TelephonyConfig.h"
 #include "platform/ui/Window.h"
 #include "tests/core/database/RecordBuilders.h"
+#include "tests/support/PhoneOnPort.h"
 
 namespace velmora::test {
 
@@ -181,7 +182,7 @@ void ConnectionTest::TearDown()
 
 void ConnectionTest::attachPhone(phonesim::PhoneProfile profile, bool cardModem)
 {
-    phone = std::make_unique<phonesim::PhoneSimulator>(std::move(profile));
+    phone = std::make_unique<phonesim::PhoneSimulator>(withTestGuardTimes(std::move(profile)));
     ASSERT_TRUE(phone->ok());
     plat::TelephonyConfig config;
     config.ports.push_back({u"COM3:", phone->slavePath(), u"serial"});

@@ -405,3 +405,106 @@ TEST_F(CardModemRoad, GsmCallOnALockedSimConfirmsTheTerminalWindowBehindTheCover
     EXPECT_EQ(CoverWindow(), nullptr);  // gone with the attempt
     QVRDisconnect(handle, &status);
 }
+
+// Standard phones: a PIN command is refused when no PIN is pending, errors
+// come as "+CME ERROR: n" (AT+CMEE=1 in the modem's set-up), the phone ignores
+// DTR ("&D0") so only the escape with its guard time and ATH end a call, and
+// identification replies carry their prefix. Each connects, hangs up and
+// connects again.
+struct StandardRoad {
+    const char* name;
+    bool cardModem;  // else an external phone found by detection at each connect
+};
+
+class StandardPhoneRoad : public ConnectionRoad, public ::testing::WithParamInterface<StandardRoad> {
+protected:
+    static void modemSetUp(const char16_t* command)
+    {
+        auto init = plat::RegistryKey::create(plat::Hive::LocalMachine, u"Drivers\\Unimodem\\Init");
+        ASSERT_TRUE(init);
+        init->setString(u"1", command);
+    }
+    void expectStatus(BOOL result, DWORD status, DWORD wanted)
+    {
+        EXPECT_TRUE(result);
+        EXPECT_EQ(status, wanted);
+    }
+};
+
+TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain)
+{
+    const StandardRoad& road = GetParam();
+    using phonesim::SimState;
+    phonesim::PhoneProfile profile;
+    profile.prefixedIdentification = true;
+    profile.sim = SimState::PinNeeded;
+    if (road.cardModem) {
+        profile = cardModem(SimState::PinNeeded);
+        profile.prefixedIdentification = true;
+    } else {
+        CQVRDatabase db;
+        PHONE gprsPhone = makePhone(8, u"Velmora VT-100");
+        gprsPhone.protocols = kProtocolBitGprs;
+        ASSERT_TRUE(db.AddPhone(&gprsPhone, 1));
+    }
+    attachPhone(profile, road.cardModem);
+    modemSetUp(u"AT&D0+CMEE=1");
+    writeSelection(road.cardModem ? kPnP : kCableConnType, 3, road.cardModem ? 0 : 1);
+    listenOnPort80();
+
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    EXPECT_FALSE(QVRValidate2(&status, &handle));
+    EXPECT_EQ(status, QVR_STATUS_NO_ENTRY);
+    if (road.cardModem)
+        expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
+    buildEntry();
+    expectStatus(QVRValidate2(&status, &handle), status, QVR_STATUS_DIAL);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (!road.cardModem) {
+            // Detection at each connect; the SIM asks for its PIN the first time.
+            if (round == 0)
+                expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
+            expectScript("expect-dialog #1131\n");
+        }
+        handle = 0;
+        ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE)) << status;
+        EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+        EXPECT_NE(handle, 0u);
+        if (road.cardModem)
+            EXPECT_EQ(shownDialogs(), std::vector<int>({IDD_SIM_PIN}));  // only while the entry was built
+        else if (round == 0)
+            EXPECT_EQ(shownDialogs(), std::vector<int>({IDD_SIM_PIN, 1131}));
+        else
+            EXPECT_EQ(shownDialogs(), std::vector<int>({1131}));  // the SIM stays unlocked
+        EXPECT_TRUE(phone->callActive());
+        EXPECT_EQ(phone->profile().sim, SimState::Ready);
+        EXPECT_EQ(phone->lastDialString(), "*99***1#");
+        expectStatus(QVRValidate2(&status, nullptr), status, QVR_STATUS_UP);
+
+        EXPECT_TRUE(QVRDisconnect(handle, &status));
+        EXPECT_EQ(status, QVR_STATUS_DISCONNECTED);
+        // The escape was taken and ATH ended the call although DTR means nothing to the phone.
+        EXPECT_FALSE(phone->callActive());
+        EXPECT_FALSE(phone->inDataMode());
+        EXPECT_EQ(phone->commandLines().back(), "ATH");
+        expectStatus(QVRValidate2(&status, nullptr), status, QVR_STATUS_DIAL);
+    }
+    EXPECT_EQ(phone->profile().dtrMode, 0);
+    EXPECT_EQ(phone->profile().cmee, 1);
+    if (road.cardModem) {
+        // The PIN went with the modem's set-up at each dial, was refused as no
+        // PIN was pending, and the dial went on.
+        std::vector<std::string> lines = phone->commandLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "at+cpin=\"1234\""), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, StandardPhoneRoad,
+                         ::testing::Values(StandardRoad {"CardModemUnlockedBeforeTheDial", true},
+                                           StandardRoad {"ExternalPhoneWithLockedSim", false}),
+                         [](const ::testing::TestParamInfo<StandardRoad>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/DialUpEntry.h"
@@ -134,6 +139,51 @@ TEST_F(DialUpEntryTest, AccessPointNameThatBreaksTheCommandIsRefused)
     DWORD status = 0;
     EXPECT_FALSE(AddConnection(&status, nullptr));
     EXPECT_EQ(status, QVR_ENTRY_FAILED);
+}
+
+TEST_F(DialUpEntryTest, InitialisationThatWouldBeCutInTheDialModifierIsRefused)
+{
+    // +cgdcont=1,"IP","<apn>" takes 18 characters besides the name; the dial
+    // modifier holds 40.
+    struct Case {
+        std::string apn;
+        bool built;
+    };
+    std::vector<Case> cases = {
+        {std::string(22, 'a'), true},
+        {std::string(23, 'a'), false},
+        {"internet.provider.example.com", false},
+    };
+    // The access-point names of the demo connection database all fit.
+    const char* source = std::getenv("VELMORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream demo(std::filesystem::path(source) / "tools/pdbbuild/demo/demo-connection-db.txt");
+    ASSERT_TRUE(demo);
+    std::string word;
+    size_t demoNames = 0;
+    while (demo >> word) {
+        if (word.rfind("308=", 0) == 0) {
+            cases.push_back({word.substr(4), true});
+            ++demoNames;
+        }
+    }
+    EXPECT_GT(demoNames, 0u);
+    attachPhone({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apn);
+        CQVRDatabase db;
+        ISP isp {};
+        ASSERT_TRUE(db.GetISP(&isp, 0, 0));
+        setScrambled(isp.apn, c.apn.c_str());
+        ASSERT_TRUE(db.AddISP(isp));
+        writeSelection(kCableConnType, 3);
+        RasPhoneBook::deleteEntry(u"QVRConnection");
+        DWORD status = 0;
+        EXPECT_EQ(AddConnection(&status, nullptr), c.built ? TRUE : FALSE);
+        EXPECT_EQ(status, c.built ? 0u : DWORD(QVR_ENTRY_FAILED));
+        RasEntry entry;
+        EXPECT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry) == 0, c.built);
+    }
 }
 
 TEST_F(DialUpEntryTest, ProviderHintAsksForUserAndPassword)

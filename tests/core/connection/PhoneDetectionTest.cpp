@@ -370,3 +370,24 @@ TEST_F(OperatorPhoneDetection, ModuleWithoutTheExportFailsTheNetworkStep)
     EXPECT_FALSE(detect());
     EXPECT_EQ(status, DWORD(-1));
 }
+
+// A standard external phone: prefixed identification replies, extended error
+// results, and a SIM that asks for its PIN before the network can be read.
+TEST_F(PhoneDetection, StandardPhoneWithLockedSimGetsThePinDialogAndItsMakerIsRead)
+{
+    phonesim::PhoneProfile profile;
+    profile.prefixedIdentification = true;
+    profile.cmee = 1;
+    profile.sim = phonesim::SimState::PinNeeded;
+    attachPhone(profile);
+    expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
+    expectScript("expect-dialog #1131\nexpect-dialog #1138\nselect 1050 1\nclick 1\n");
+    ASSERT_TRUE(detect()) << status;
+    EXPECT_EQ(phone->profile().sim, phonesim::SimState::Ready);
+    EXPECT_EQ(selection.PHONEId, LONG(kDetectedPhoneId));  // "+GMM: "VT-100"" matched without a choice
+    EXPECT_EQ(selection.ISPId, LONG(kIspId));
+    EXPECT_EQ(selection.SIMId, LONG(kIspId));
+    std::vector<int> shown = shownDialogs();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), int(IDD_SIM_PIN)), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 1132), 0);  // no phone chooser
+}

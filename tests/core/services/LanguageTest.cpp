@@ -94,13 +94,15 @@ TEST_F(CurrentLanguageTest, DutchSystemWithoutInstallerLanguageKeepsIds) {
 
 TEST_F(CurrentLanguageTest, TheLibrarysTableIsTheSourceOfTruth) {
     setInstallerLanguage(2);
-    EXPECT_EQ(LocalStringId(6, 56), 56u);  // no German copy yet
+    EXPECT_EQ(LocalStringId(6, 56), 1056u);  // the library carries the German copy
+    std::u16string german = qvrResources().string(1056);
+    qvrResources().removeString(1056);
+    EXPECT_EQ(LocalStringId(6, 56), 56u);  // a missing copy falls back to English
     EXPECT_EQ(LoadLocalString(56), u"Out of memory");
     qvrResources().addString(1056, u"Nicht genug Speicher");
     EXPECT_EQ(LocalStringId(6, 56), 1056u);
     EXPECT_EQ(LoadLocalString(56), u"Nicht genug Speicher");
-    qvrResources().removeString(1056);
-    EXPECT_EQ(LocalStringId(6, 56), 56u);
+    qvrResources().addString(1056, german);
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ TEST(LogMasking, PinAndPukDigitsNeverSurvive) {
         {"AT+CPWD=\"SC\",\"1111\",\"2222\"", "AT+CPWD=\"SC\",\"****\",\"****\""},
         {"AT+CLCK=\"SC\",0,\"1234\"", "AT+CLCK=\"SC\",*,\"****\""},
         {"at+cpin=\"1234\"\r\nAT+CSQ\r\n+CSQ: 15,99", "at+cpin=\"****\"\r\nAT+CSQ\r\n+CSQ: 15,99"},
+        // Reply texts write CR and LF as \r and \n: the command ends there, and
+        // the phone's error code that follows stays readable.
+        {"AT+CPIN=\"1234\"\\r\\r\\n+CME ERROR: 16\\r\\n", "AT+CPIN=\"****\"\\r\\r\\n+CME ERROR: 16\\r\\n"},
+        {"at+cpin=1234\\r\\r\\n+CME ERROR: 3\\r\\n", "at+cpin=****\\r\\r\\n+CME ERROR: 3\\r\\n"},
+        {"AT+CPIN=\"12345678\",\"4321\"\\r\\r\\nOK\\r\\n", "AT+CPIN=\"********\",\"****\"\\r\\r\\nOK\\r\\n"},
         {"", ""},
     };
     for (const auto& c : cases) {

@@ -23,6 +23,7 @@ TEST(ModemReply, FindsTheFinalResultOfRealReplies)
         {"\r\nNO ANSWER\r\n", ModemResult::NoAnswer},
         {"at+cpin=\"1234\"\r\r\nERROR\r\n", ModemResult::Error},
         {"\r\n+CME ERROR: 16\r\n", ModemResult::Error},
+        {"\r\n+CMS ERROR: 500\r\n", ModemResult::Error},
         {"AT+COPS?\r\r\n+COPS: 0,0,\"OK net\"\r\n\r\nOK\r\n", ModemResult::Ok},
         {"\r\nOKAY\r\n", ModemResult::None},
     };

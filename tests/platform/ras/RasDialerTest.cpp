@@ -212,3 +212,57 @@ TEST_F(RasDialerTest, AnotherProcessCanHangUp)
     EXPECT_TRUE(eventually([&] { return !phone->callActive(); }));
     RasDialer::hangUp(handle);
 }
+
+TEST_F(RasDialerTest, PinCommandRefusedOnlyBecauseNoPinIsPendingDoesNotStopTheDial)
+{
+    struct Case {
+        const char* name;
+        phonesim::SimState sim;
+        const char16_t* init;
+        DWORD error;
+    } cases[] = {
+        // The SIM was unlocked before the dial: "+CME ERROR: 3", and the dial goes on.
+        {"ready SIM", phonesim::SimState::Ready, u"at+cpin=\"1234\"<cr>", RAS_OK},
+        // A wrong PIN on a locked SIM still ends it.
+        {"wrong PIN", phonesim::SimState::PinNeeded, u"at+cpin=\"9999\"<cr>", RAS_ERROR_FROM_DEVICE},
+        // Other refused commands end it too, whatever the SIM.
+        {"other command", phonesim::SimState::Ready, u"at+bogus<cr>", RAS_ERROR_FROM_DEVICE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        phonesim::PhoneProfile profile;
+        profile.sim = c.sim;
+        PhoneOnPort phone(profile);
+        writeEntry(u"0800123456");
+        auto init = plat::RegistryKey::create(plat::Hive::LocalMachine, u"Drivers\\Unimodem\\Init");
+        ASSERT_TRUE(init);
+        init->setString(u"1", u"AT&D0+CMEE=1");
+        init->setString(u"2", c.init);
+        HRASCONN handle = 0;
+        EXPECT_EQ(RasDialer::dial(dialParams(), nullptr, &handle), c.error);
+        EXPECT_EQ(phone->callActive(), c.error == RAS_OK);
+        EXPECT_EQ(RasDialer::hangUp(handle), 0u);
+    }
+}
+
+TEST_F(RasDialerTest, HangUpKeepsTheEscapeGuardTimeAndLeavesTheModemInCommandMode)
+{
+    PhoneOnPort phone;
+    writeEntry(u"0800123456");
+    auto init = plat::RegistryKey::create(plat::Hive::LocalMachine, u"Drivers\\Unimodem\\Init");
+    ASSERT_TRUE(init);
+    init->setString(u"1", u"AT&D0+CMEE=1");  // the phone ignores DTR
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        HRASCONN handle = 0;
+        ASSERT_EQ(RasDialer::dial(dialParams(), nullptr, &handle), 0u);
+        EXPECT_TRUE(phone->callActive());
+        EXPECT_EQ(RasDialer::hangUp(handle), 0u);
+        // The escape was taken (its OK came) and ATH ended the call at once.
+        EXPECT_FALSE(phone->callActive());
+        std::vector<std::string> lines = phone->commandLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "ATH");
+    }
+    EXPECT_EQ(phone->profile().dtrMode, 0);
+}

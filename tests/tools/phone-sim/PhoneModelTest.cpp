@@ -104,7 +104,12 @@ TEST(PhoneModel, GprsNeedsContextAndDataModeEndsWithEscapeOrDrop)
     EXPECT_EQ(phone.receive("ATD*99***1#\r"), "\r\nCONNECT 115200\r\n");
     EXPECT_TRUE(phone.inDataMode());
     EXPECT_EQ(phone.receive("AT\r"), "");  // data, not a command
-    EXPECT_EQ(phone.receive("+++"), "\r\nOK\r\n");
+    // The escape, framed by a second of silence on either side.
+    EXPECT_EQ(phone.passTime(1000), "");
+    EXPECT_EQ(phone.receive("+++"), "");
+    EXPECT_EQ(phone.passTime(1999), "");
+    EXPECT_EQ(phone.passTime(2000), "\r\nOK\r\n");
+    EXPECT_FALSE(phone.inDataMode());
     EXPECT_EQ(phone.receive("ATO\r"), "\r\nCONNECT\r\n");
     EXPECT_EQ(phone.dropCarrier(), "\r\nNO CARRIER\r\n");
     EXPECT_FALSE(phone.callActive());
@@ -128,4 +133,69 @@ TEST(PhoneModel, LockedSimCannotDial)
     p.sim = SimState::PinNeeded;
     PhoneModel phone(p);
     EXPECT_EQ(phone.receive("ATD0800\r"), "\r\nERROR\r\n");
+}
+
+TEST(PhoneModel, EscapeWithoutItsGuardTimeIsData)
+{
+    struct Case {
+        const char* name;
+        uint64_t silenceBefore;
+        const char* afterPluses;  // sent 10 ms after the escape
+    } cases[] = {
+        {"no silence before", 500, ""},
+        {"a command right behind", 1000, "ATH\r"},
+        {"a fourth plus", 1000, "+"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneProfile p = quietProfile();
+        p.dtrMode = 0;
+        PhoneModel phone(p);
+        phone.receive("AT+CGDCONT=1,\"IP\",\"web\"\r");
+        ASSERT_EQ(phone.receive("ATD*99#\r"), "\r\nCONNECT 115200\r\n");
+        phone.passTime(c.silenceBefore);
+        phone.receive("+++");
+        phone.passTime(c.silenceBefore + 10);
+        EXPECT_EQ(phone.receive(c.afterPluses), "");
+        EXPECT_EQ(phone.passTime(c.silenceBefore + 5000), "");
+        EXPECT_TRUE(phone.inDataMode());
+        EXPECT_TRUE(phone.callActive());
+    }
+    // With the guard kept, ATH then ends the call.
+    PhoneModel phone(quietProfile());
+    phone.receive("ATD0800\r");
+    phone.passTime(1500);
+    phone.receive("+++");
+    EXPECT_EQ(phone.passTime(2500), "\r\nOK\r\n");
+    EXPECT_EQ(phone.receive("ATH\r"), "\r\nOK\r\n");
+    EXPECT_FALSE(phone.callActive());
+}
+
+TEST(PhoneModel, StandardPhoneRefusesPinWhenNoneIsPendingWithExtendedErrors)
+{
+    PhoneProfile p = quietProfile();
+    PhoneModel phone(p);
+    EXPECT_EQ(phone.receive("AT+CPIN=\"1234\"\r"), "\r\nERROR\r\n");
+    EXPECT_EQ(phone.receive("AT+CMEE=1\r"), "\r\nOK\r\n");
+    EXPECT_EQ(phone.receive("AT+CMEE?\r"), "\r\n+CMEE: 1\r\n\r\nOK\r\n");
+    EXPECT_EQ(phone.receive("AT+CPIN=\"1234\"\r"), "\r\n+CME ERROR: 3\r\n");
+    EXPECT_EQ(phone.receive("AT&D0+CMEE=2\r"), "\r\nOK\r\n");
+    EXPECT_EQ(phone.profile().dtrMode, 0);
+    EXPECT_EQ(phone.receive("AT+CPIN=\"1234\"\r"), "\r\n+CME ERROR: operation not allowed\r\n");
+
+    p.sim = SimState::PinNeeded;
+    p.cmee = 1;
+    PhoneModel locked(p);
+    EXPECT_EQ(locked.receive("AT+CIMI\r"), "\r\n+CME ERROR: 11\r\n");
+    EXPECT_EQ(locked.receive("AT+CPIN=\"9999\"\r"), "\r\n+CME ERROR: 16\r\n");
+    EXPECT_EQ(locked.receive("AT+CPIN=\"1234\"\r"), "\r\nOK\r\n");
+}
+
+TEST(PhoneModel, PrefixedIdentificationReplies)
+{
+    PhoneProfile p = quietProfile();
+    p.prefixedIdentification = true;
+    PhoneModel phone(p);
+    EXPECT_EQ(phone.receive("AT+GMI\r"), "\r\n+GMI: \"Velmora Test Phones\"\r\n\r\nOK\r\n");
+    EXPECT_EQ(phone.receive("AT+GMM\r"), "\r\n+GMM: \"VT-100\"\r\n\r\nOK\r\n");
 }

@@ -1,0 +1,85 @@
+#include "assistant/ChooserLanguageCopies.h"
+
+#include <optional>
+
+namespace {
+
+constexpr UINT kEnglishDialogBase = 1000;
+// The menu bar's copies follow each other at this distance (911, 922, ...).
+constexpr UINT kMenuIdStep = 11;
+
+struct ChooserLanguage {
+    LanguageTexts own;
+    UINT menuOffset;  // steps from the English menu bar
+};
+
+const std::vector<ChooserLanguage>& chooserLanguages()
+{
+    static const std::vector<ChooserLanguage> all = {
+        {ChooserGermanTexts(), 1}, {ChooserItalianTexts(), 2}, {ChooserSpanishTexts(), 3}, {ChooserFrenchTexts(), 4}};
+    return all;
+}
+
+// chooser's own table first, then QVR_DLL's table of the same language.
+TextLookup lookupFor(const LanguageTexts& own)
+{
+    const LanguageTexts* shared = nullptr;
+    for (const LanguageTexts& language : QvrLanguageTexts()) {
+        if (language.primaryLanguage == own.primaryLanguage)
+            shared = &language;
+    }
+    return [own, shared](const char16_t* english) -> std::optional<const char16_t*> {
+        if (std::optional<const char16_t*> text = TranslateText(own, english))
+            return text;
+        if (shared)
+            return TranslateText(*shared, english);
+        return std::nullopt;
+    };
+}
+
+bool translateMenuItems(std::vector<plat::ui::MenuItemTemplate>& items, const TextLookup& translate)
+{
+    for (plat::ui::MenuItemTemplate& item : items) {
+        if (item.text) {
+            std::optional<const char16_t*> text = translate(item.text);
+            if (!text)
+                return false;
+            item.text = *text;
+        }
+        if (!translateMenuItems(item.popup, translate))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void AddChooserLanguageCopies(plat::ui::ResourceModule& module, const std::vector<UINT>& stringIds,
+                              const std::vector<UINT>& dialogIds, UINT menuBarId)
+{
+    for (const ChooserLanguage& language : chooserLanguages()) {
+        TextLookup translate = lookupFor(language.own);
+        for (UINT id : stringIds) {
+            UINT copyId = language.own.stringBase + id % 1000;
+            std::optional<std::u16string> english = module.string(id);
+            if (!english || module.hasString(copyId))
+                continue;
+            if (std::optional<const char16_t*> text = translate(english->c_str()))
+                module.addStrings({{copyId, *text}});
+        }
+        for (UINT id : dialogIds) {
+            const plat::ui::DialogTemplate* english = module.dialog(id);
+            UINT copyId = language.own.dialogBase + id % kEnglishDialogBase;
+            if (!english || module.hasDialog(copyId))
+                continue;
+            if (std::optional<plat::ui::DialogTemplate> copy = TranslatedDialog(*english, int(copyId), translate))
+                module.addDialog(*copy);
+        }
+        if (const plat::ui::MenuTemplate* english = module.menu(menuBarId)) {
+            plat::ui::MenuTemplate copy = *english;
+            UINT copyId = menuBarId + kMenuIdStep * language.menuOffset;
+            if (!module.hasMenu(copyId) && translateMenuItems(copy.items, translate))
+                module.addMenu(copyId, std::move(copy));
+        }
+    }
+}
