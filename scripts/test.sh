@@ -33,8 +33,9 @@ end_phase set-up
 cmake -S . -B "$build" "${velmora_sanitizer_build_options[@]}" >/dev/null
 end_phase configure
 
+ccache --zero-stats >/dev/null 2>&1 || true
 cmake --build "$build" -j "$jobs"
-ccache --show-stats 2>/dev/null | grep -E 'Hits|Misses' | head -3 || true
+ccache --show-stats 2>/dev/null | grep -E '^ *(Hits|Misses):' | head -2 || true
 end_phase build
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
