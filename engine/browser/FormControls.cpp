@@ -17,7 +17,9 @@
 #include "engine/browser/LayoutRecords.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/PageRecord.h"
+#include "engine/browser/WidgetInstance.h"
 #include "engine/browser/WidgetServices.h"
+#include "engine/browser/WidgetWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
 
@@ -233,6 +235,16 @@ void setGroupStart(HWND control, bool start) {
     setWindowLong(control, GWL_STYLE, style);
 }
 
+// The radios of a group follow each other in the tab order, even when one of
+// them was made later than the controls after the group (it scrolled into
+// view).
+void placeInTabOrderAfter(HWND control, HWND previous) {
+    using namespace plat::ui;
+    if (getWindow(previous, GW_HWNDNEXT) != control) {
+        setWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+}
+
 struct FormPaint {
     PaintContext* context;
     DocumentForms* forms;
@@ -264,6 +276,9 @@ struct FormPaint {
         }
         if (control && itemKind == kFormRadio) {
             setGroupStart(control, previousRadio == nullptr);
+            if (previousRadio) {
+                placeInTabOrderAfter(control, previousRadio);
+            }
             previousRadio = control;
         }
     }
@@ -366,6 +381,24 @@ void radioChanged(FormState* state, const FormControlEntry& changed) {
             FormStateKeepValue(state, &value);
         }
     }
+}
+
+// The widget services' entries, which name a document by its form state.
+void keepValuesOfState(void* formState, HWND /*window*/) {
+    if (const auto* forms = static_cast<const DocumentForms*>(formState)) {
+        FormControls::keepValues(forms->document);
+    }
+}
+
+// A submission navigates through the loader of the widget whose window holds
+// the controls.
+int32_t commandOfState(void* formState, UINT controlId, POINT point, uint8_t* /*element*/) {
+    const auto* forms = static_cast<const DocumentForms*>(formState);
+    WidgetInstance* owner = forms && forms->window ? WidgetWindow::instanceOf(forms->window) : nullptr;
+    if (!owner) {
+        return kFormCommandNone;
+    }
+    return FormControls::onCommand(forms->document, controlId, point, &owner->loader.sink);
 }
 
 }  // namespace
@@ -487,6 +520,9 @@ void FormControls::freeState(void* formState) {
 }
 
 void FormControls::provideServices(WidgetServices& services) {
+    services.paintForm = &FormControls::paint;
+    services.keepFormValues = &keepValuesOfState;
+    services.formCommand = &commandOfState;
     services.buildFormRecords = &FormControls::buildRecord;
     services.freeFormState = &FormControls::freeState;
 }

@@ -53,7 +53,10 @@ public:
     // Destroys every control and frees the values and the state.
     static void freeState(void* formState);
 
-    // Fills the widget services' form entries.
+    // Fills the widget services' form entries: the painter, keeping values,
+    // commands (a submission navigates through the loader of the widget whose
+    // window holds the controls), the form-state record and freeing. Every
+    // widget gets them when it is built.
     static void provideServices(WidgetServices& services);
 
     // The live control of an element (a radio for a group) of the document,

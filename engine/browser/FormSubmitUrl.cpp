@@ -1,17 +1,10 @@
 #include "engine/browser/FormSubmitUrl.h"
 
-#include "core/services/UrlCodec.h"
-
 namespace qvr {
 
 namespace {
 
 constexpr char kTailSeparator = 0x01;
-
-bool keptInPair(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
 
 }  // namespace
 
@@ -25,15 +18,17 @@ void FormSubmitUrl::addPair(std::string_view name, std::string_view value) {
         url_.push_back(between_);
     }
     first_ = false;
-    percentEncode(url_, name, keptInPair);
+    append(name);
     url_.push_back(joiner_);
-    percentEncode(url_, value, keptInPair);
+    append(value);
 }
 
-std::string FormSubmitUrl::encode(std::string_view text) {
-    std::string out;
-    percentEncode(out, text, keptInPair);
-    return out;
+void FormSubmitUrl::append(std::string_view text) {
+    for (const char c : text) {
+        if (c != kTailSeparator) {
+            url_.push_back(c);
+        }
+    }
 }
 
 }  // namespace qvr

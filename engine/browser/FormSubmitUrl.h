@@ -5,10 +5,11 @@
 // request form); any other form uses the byte 0x01 in all three places, so
 // that the pairs travel as the URL's tail.
 //
-// Names and values are percent-encoded (every byte but ASCII letters, digits
-// and "-", ".", "_", "~" becomes "%" and two upper-case hexadecimal digits),
-// so that no value can end its pair, start another one or a fragment, or
-// leave the tail.
+// Names and values go in as they are: the URL request percent-encodes the
+// parts before the tail when it is sent, and the tail travels raw, as the
+// proxy expects. A byte 0x01 inside a name or value (it cannot be typed; it
+// can only come from a page or a stored form state) is dropped, so that no
+// value can start the tail or a pair of it.
 
 #include <string>
 #include <string_view>
@@ -19,14 +20,14 @@ class FormSubmitUrl {
 public:
     FormSubmitUrl(std::string_view action, bool requestForm);
 
-    // Appends one pair: the separator before it, the encoded name, the
-    // separator between, the encoded value.
+    // Appends one pair: the separator before it, the name, the separator
+    // between, the value.
     void addPair(std::string_view name, std::string_view value);
     const std::string& url() const { return url_; }
 
-    static std::string encode(std::string_view text);
-
 private:
+    void append(std::string_view text);
+
     std::string url_;
     char between_;
     char joiner_;

@@ -4,6 +4,7 @@
 #include "engine/browser/DeviceLayout.h"
 #include "engine/browser/EngineModule.h"
 #include "engine/browser/EngineSchemeFactory.h"
+#include "engine/browser/FormControls.h"
 #include "engine/browser/HitTest.h"
 #include "engine/browser/HostCallbacks.h"
 #include "engine/browser/NavigationDispatch.h"
@@ -30,6 +31,7 @@ void releaseSession(TransportSession* session) { SessionRelease(&session); }
 WidgetServices WidgetLifecycle::services() {
     WidgetServices services;
     NavigationDispatch::provideServices(services);
+    FormControls::provideServices(services);
     services.isOwnSitePage = IsOwnSitePageUrl;
     services.layoutPage = LayoutPage;
     services.scrollTo = ScrollWidgetTo;

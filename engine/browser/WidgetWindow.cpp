@@ -154,7 +154,15 @@ void onFormCommand(WidgetInstance* instance, WPARAM wParam, HWND control) {
 
 LRESULT onControlMessage(HWND window, WidgetInstance* instance, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    if (btnexSendMessage(message, wParam, lParam, &result) || chkexSendMessage(message, wParam, lParam, &result)) {
+    if (btnexSendMessage(message, wParam, lParam, &result)) {
+        // A radio of a form: after the radio family has checked it, the form
+        // keeps the states of the group's other radios.
+        if (instance && message == WM_COMMAND && lParam && HIWORD(wParam) == 0) {
+            onFormCommand(instance, wParam, reinterpret_cast<HWND>(lParam));
+        }
+        return result;
+    }
+    if (chkexSendMessage(message, wParam, lParam, &result)) {
         return result;
     }
     if (!instance) {

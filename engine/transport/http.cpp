@@ -41,6 +41,12 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Blanks are the space and the TAB.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Letters, digits, punctuation and blanks.
+bool isPrintable(char c) { return std::isprint(static_cast<unsigned char>(c)) || isBlank(c); }
+
 }  // namespace
 
 void UserAgentInit(UserAgentTemplate* agent) {
@@ -124,7 +130,7 @@ int HttpReplyHeaderFeed(HttpReplyHeaderParser* p, const uint8_t* chunk, uint32_t
             } else if (++p->lineCharacters > kMaxHttpHeaderLineLength) {
                 rc = kResultBadHttpHeader;  // a line that never ends
                 break;
-            } else if (std::isprint(static_cast<unsigned char>(c)) && p->lineLength < 32) {
+            } else if (isPrintable(c) && p->lineLength < 32) {
                 p->line[p->lineLength++] = c;
             } else {
                 p->badLine = true;
@@ -141,7 +147,7 @@ int HttpReplyHeaderFeed(HttpReplyHeaderParser* p, const uint8_t* chunk, uint32_t
         p->state = 1;
         if (!p->statusSeen) {
             if (p->badLine || line.size() < 13 || line.substr(0, 7) != "HTTP/1." || (line[7] != '0' && line[7] != '1') ||
-                !isDigit(line[9]) || !isDigit(line[10]) || !isDigit(line[11]) || line[12] != ' ') {
+                !isDigit(line[9]) || !isDigit(line[10]) || !isDigit(line[11]) || !isBlank(line[12])) {
                 rc = kResultBadHttpHeader;
                 break;
             }

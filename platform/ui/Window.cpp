@@ -126,6 +126,23 @@ void removeFromTopLevel(HWND window) {
     t.topLevel.erase(std::remove(t.topLevel.begin(), t.topLevel.end(), window), t.topLevel.end());
 }
 
+// A child's place among its siblings is its place in the tab order. Only a
+// sibling handle moves it (right after that sibling); any other value leaves
+// the order as it is.
+void placeChildAfter(const WindowRecord& record, HWND sibling) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    auto parent = find(record.parent);
+    auto other = find(sibling);
+    if (!parent || !other || sibling == record.handle || other->parent != record.parent) {
+        return;
+    }
+    auto& children = parent->children;
+    children.erase(std::remove(children.begin(), children.end(), record.handle), children.end());
+    auto it = std::find(children.begin(), children.end(), sibling);
+    children.insert(it == children.end() ? it : it + 1, record.handle);
+}
+
 void moveToFront(HWND window) {
     auto& t = table();
     std::lock_guard lock(t.mutex);
@@ -889,6 +906,9 @@ BOOL setWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         now.bottom = now.top + height;
     }
     record->rect = now;
+    if (!(flags & SWP_NOZORDER) && (record->style & WS_CHILD)) {
+        placeChildAfter(*record, insertAfter);
+    }
     if (!(flags & SWP_NOZORDER) && !(record->style & WS_CHILD)) {
         if (insertAfter == HWND_TOPMOST) {
             record->exStyle |= WS_EX_TOPMOST;

@@ -134,6 +134,9 @@ BOOL isWindowVisible(HWND window);
 BOOL enableWindow(HWND window, BOOL enable);
 BOOL isWindowEnabled(HWND window);
 BOOL moveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// Without SWP_NOZORDER a child whose `insertAfter` is one of its siblings
+// moves right after it among the parent's children (the tab order); other
+// values leave a child's place unchanged.
 BOOL setWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL getWindowRect(HWND window, RECT* out);  // screen coordinates
 BOOL getClientRect(HWND window, RECT* out);

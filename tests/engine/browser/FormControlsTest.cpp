@@ -30,6 +30,7 @@
 #include "platform/ui/UiScript.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
+#include "tests/engine/browser/FormBuilder.h"
 #include "tests/engine/browser/PageBuilder.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -45,63 +46,8 @@ const std::string kAction = "http://example.com/go";
 
 // --- Form element records --------------------------------------------------
 
-Node named(uint8_t kind, const std::string& text) { return textNode(kind, text); }
-
-// An element with its rectangle, `fixed` further big-endian 16-bit fields,
-// and a name and value when given.
-Node element(uint8_t kind, RECT r, std::vector<int> fixed, const std::string& name, const std::string& value,
-             uint8_t flags = 0) {
-    Node n{kind, flags, rectFields(r.left, r.top, r.right, r.bottom), {}, {}};
-    for (int v : fixed)
-        appendBig(n.fixed, static_cast<uint32_t>(v), 2);
-    if (!name.empty())
-        n.children.push_back(named(128, name));
-    if (!value.empty())
-        n.children.push_back(named(129, value));
-    return n;
-}
-
-Node textField(RECT r, const std::string& name, const std::string& value, int maxLength = 0, uint8_t flags = 0) {
-    return element(kFormText, r, {maxLength}, name, value, flags);
-}
-Node checkBox(RECT r, const std::string& name, const std::string& value, bool on) {
-    return element(kFormCheckBox, r, {}, name, value, on ? 0x10 : 0);
-}
-Node hidden(const std::string& name, const std::string& value) {
-    return Node{kFormHidden, 0, {}, {}, {named(128, name), named(129, value)}};
-}
-Node button(uint8_t kind, RECT r, const std::string& name, const std::string& value, const std::string& label) {
-    Node n = element(kind, r, {}, name, value);
-    n.children.push_back(named(130, label));
-    return n;
-}
-Node option(const std::string& value, const std::string& label, bool on = false) {
-    return Node{kFormOption, static_cast<uint8_t>(on ? 0x10 : 0), {}, {}, {named(129, value), named(130, label)}};
-}
-Node list(uint8_t kind, RECT r, const std::string& name, int selected, std::vector<Node> options) {
-    Node n = element(kind, r, kind == kFormMultipleList ? std::vector<int>{} : std::vector<int>{selected}, name, "");
-    for (Node& o : options)
-        n.children.push_back(std::move(o));
-    return n;
-}
-Node radio(RECT r, const std::string& value, bool on) {
-    return Node{kFormRadio, static_cast<uint8_t>(on ? 0x10 : 0), rectFields(r.left, r.top, r.right, r.bottom), {},
-                {named(129, value)}};
-}
-Node radioGroup(const std::string& name, std::vector<Node> radios) {
-    Node n{kFormRadioGroup, 0, {}, {}, {named(128, name)}};
-    for (Node& r : radios)
-        n.children.push_back(std::move(r));
-    return n;
-}
 Node formOf(RECT r, std::vector<Node> elements, bool requestForm = true, const std::string& action = kAction) {
-    Node n = form(r.left, r.top, r.right, r.bottom, {});
-    n.flags = requestForm ? 0x10 : 0;
-    if (!action.empty())
-        n.children.push_back(textNode(kKindString, action));
-    for (Node& e : elements)
-        n.children.push_back(std::move(e));
-    return n;
+    return formNode(r, std::move(elements), requestForm, action);
 }
 
 // --- What a submission navigates to ----------------------------------------
@@ -319,7 +265,7 @@ TEST_F(FormControlsTest, EachElementKindGetsItsControlAtItsPlace) {
     // Submitting the untouched form sends the defaults and the activated button.
     EXPECT_EQ(submissionUrl(elementAt(kSubmit)), kAction +
                                                      "?user=bob&agree=yes&size=m&colour=g&one=3&many=a&many=c"
-                                                     "&day=2024-02-29&at=07%3A45&token=t1&go=Send");
+                                                     "&day=2024-02-29&at=07:45&token=t1&go=Send");
 }
 
 TEST_F(FormControlsTest, TypedValuesSurviveScrollingOutAndCoveringAndTheFormStateRecord) {
@@ -362,7 +308,7 @@ TEST_F(FormControlsTest, TypedValuesSurviveScrollingOutAndCoveringAndTheFormStat
     EXPECT_EQ(sendMessage(control(elementAt(kSingle)), LB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(submissionUrl(elementAt(kSubmit)), kAction +
                                                      "?user=alice&size=m&colour=g&one=1&many=a&many=c"
-                                                     "&day=2024-02-29&at=07%3A45&token=t1&go=Send");
+                                                     "&day=2024-02-29&at=07:45&token=t1&go=Send");
 }
 
 TEST_F(FormControlsTest, SubmitButtonNavigatesToTheUrlOfItsForm) {
@@ -375,7 +321,7 @@ TEST_F(FormControlsTest, SubmitButtonNavigatesToTheUrlOfItsForm) {
     runScript("type " + std::to_string(idOf(elementAt(0))) + " a b&c=d#e\n" + "click " +
               std::to_string(idOf(elementAt(2))) + "\n");
     ASSERT_EQ(g_navigations.size(), 1u);
-    EXPECT_EQ(g_navigations[0].url, kAction + "?q=a%20b%26c%3Dd%23e&b=2");
+    EXPECT_EQ(g_navigations[0].url, kAction + "?q=a b&c=d#e&b=2");
     EXPECT_EQ(g_navigations[0].params.loadMode, kLoadReload);
     EXPECT_EQ(g_navigations[0].params.placement, kPlaceReplaceStack);
     EXPECT_EQ(g_navigations[0].params.tapOrigin, 3);
@@ -410,8 +356,12 @@ TEST_F(FormControlsTest, SubmissionUrlsByElementKindAndForm) {
          {list(kFormMultipleList, RECT{0, 0, 9, 9}, "m", 0, {option("1", "1", true), option("2", "2"),
                                                              option("3", "3", true)})},
          true, "?m=1&m=3"},
-        {"special characters", {hidden("n&m=", "a\x01" "b/?#%+ \xE4")}, true, "?n%26m%3D=a%01b%2F%3F%23%25%2B%20%E4"},
-        {"tail separators cannot be injected", {hidden("k", "v\x01x")}, false, "\x01k\x01v%01x"},
+        // Names and values go in as they are (the request encodes what comes
+        // before the tail when it is sent); a 0x01 byte from the page is dropped.
+        {"special characters, request form", {hidden("n&m=", "a\x01" "b/?#%+ \xE4")}, true,
+         "?n&m==ab/?#%+ \xE4"},
+        {"special characters, tail form", {hidden("n&m=\x01", "\x01v\x01x y%")}, false,
+         "\x01n&m=\x01vx y%"},
         {"no name, no value", {Node{kFormHidden, 0, {}, {}, {named(130, "label"), named(130, "pad")}}}, true, "?"},
         {"value without name", {Node{kFormHidden, 0, {}, {}, {named(129, "v"), named(130, "pad")}}}, true, "?=v"},
         {"submit and reset buttons that were not pressed",
@@ -541,6 +491,33 @@ TEST_F(FormControlsTest, PickersShowNoneWithoutValueAndRefuseImpossibleDates) {
     EXPECT_EQ(control(elementAt(1)), nullptr);
     EXPECT_EQ(control(elementAt(2)), nullptr);  // read within the text only: month and day 0
     EXPECT_EQ(submissionUrl(), kAction + "?d=&bad=2023-02-30&short=20");
+}
+
+TEST_F(FormControlsTest, RadiosOfAGroupFollowEachOtherInTheTabOrder) {
+    // The second radio comes into view after the text field's control was made.
+    load(page("http://example.com/", kWidth, 800,
+              {formOf(RECT{0, 0, 230, 700},
+                      {radioGroup("r", {radio(RECT{0, 300, 15, 315}, "x", true), radio(RECT{20, 400, 35, 415}, "y", false),
+                                        radio(RECT{40, 410, 55, 425}, "z", false)}),
+                       textField(RECT{60, 300, 159, 319}, "t", "")})}));
+    paint();
+    uint8_t* group = elementAt(0);
+    HWND first = control(childAt(group, 4, 1));
+    HWND text = control(elementAt(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(control(childAt(group, 4, 2)), nullptr);
+    paint(POINT{0, 200});
+    HWND second = control(childAt(group, 4, 2));
+    HWND third = control(childAt(group, 4, 3));
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(getWindow(first, GW_HWNDNEXT), second);
+    EXPECT_EQ(getWindow(second, GW_HWNDNEXT), third);
+    EXPECT_EQ(getWindow(third, GW_HWNDNEXT), text);
+    EXPECT_NE(getWindowLong(first, GWL_STYLE) & WS_GROUP, 0);
+    EXPECT_EQ(getWindowLong(second, GWL_STYLE) & WS_GROUP, 0);
+    EXPECT_EQ(getWindowLong(third, GWL_STYLE) & WS_GROUP, 0);
 }
 
 TEST_F(FormControlsTest, ControlIdsAreNotReusedWhileScrollingBackAndForth) {

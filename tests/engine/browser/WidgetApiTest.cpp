@@ -309,27 +309,12 @@ TEST_F(WidgetApiTest, PageFromTheProxyIsShownAndPainted) {
     proxy.addPage(url, testPage(url, "From the proxy", 240, 600, {run(10, 20, 120, 40, "Proxy text")}));
     ASSERT_TRUE(proxy.start());
 
-    ZorbWidParameters parameters;
-    parameters.tunnel = 1;
-    parameters.plainPassword = 1;
-    parameters.firstPort = proxy.port();
-    parameters.secondPort = proxy.port();
-    parameters.timeout = 10;
-    std::strcpy(parameters.firstHost, "127.0.0.1");
-    std::strcpy(parameters.secondHost, "127.0.0.1");
-    std::strcpy(parameters.userName, "guest");
-    std::strcpy(parameters.password, "mobra");
-    ASSERT_EQ(zorbWidSetParameters(widget, &parameters), 0);
+    useProxy(proxy.port(), "guest", "mobra");
 
     ASSERT_EQ(zorbWidGetURL(widget, url, 0), 0);
     // The reply arrives on the transport's thread; the window shows it when
     // it handles the loader's message.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (currentUrl().empty() && std::chrono::steady_clock::now() < deadline) {
-        pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    pump();
+    ASSERT_TRUE(waitForUrl(url));
     ASSERT_EQ(currentUrl(), url);
     EXPECT_STREQ(status().title, "From the proxy");
     SCROLLINFO vertical;

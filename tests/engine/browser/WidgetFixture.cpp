@@ -1,7 +1,11 @@
 #include "tests/engine/browser/WidgetFixture.h"
 
+#include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <thread>
 
+#include "engine/browser/Document.h"
 #include "engine/browser/EngineModule.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/RecordSet.h"
@@ -171,6 +175,34 @@ void WidgetTest::open(const std::string& url, uint32_t flags) {
 void WidgetTest::pump() {
     while (plat::ui::runUntilIdle() > 0) {
     }
+}
+
+void WidgetTest::useProxy(uint16_t port, const std::string& user, const std::string& password) {
+    ZorbWidParameters parameters;
+    parameters.tunnel = 1;
+    parameters.plainPassword = 1;
+    parameters.firstPort = port;
+    parameters.secondPort = port;
+    parameters.timeout = 10;
+    std::snprintf(parameters.firstHost, sizeof parameters.firstHost, "127.0.0.1");
+    std::snprintf(parameters.secondHost, sizeof parameters.secondHost, "127.0.0.1");
+    std::snprintf(parameters.userName, sizeof parameters.userName, "%s", user.c_str());
+    std::snprintf(parameters.password, sizeof parameters.password, "%s", password.c_str());
+    ASSERT_EQ(zorbWidSetParameters(widget, &parameters), 0);
+}
+
+bool WidgetTest::waitForUrl(const std::string& url) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto shown = [&] {
+        const char* text = DocumentUrl(current());
+        return text && url == text;
+    };
+    while (!shown() && std::chrono::steady_clock::now() < deadline) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pump();
+    return shown();
 }
 
 Document* WidgetTest::current() {

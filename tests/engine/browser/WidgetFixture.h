@@ -63,6 +63,12 @@ protected:
     // loader posted.
     void open(const std::string& url, uint32_t flags = 0);
     void pump();
+    // Points the widget's transport at a proxy on loopback with a user name
+    // and a plain password.
+    void useProxy(uint16_t port, const std::string& user, const std::string& password);
+    // Pumps until the current document's URL is `url` (the transport's replies
+    // arrive on its own thread); false after 20 seconds.
+    bool waitForUrl(const std::string& url);
     Document* current();
     int32_t stackSize();
     std::vector<int32_t> eventCodes() const;

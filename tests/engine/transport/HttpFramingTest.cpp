@@ -136,6 +136,12 @@ TEST(HttpFramingTest, ReplyHeaderParser) {
              {"header line past the limit", "HTTP/1.1 200 OK\r\nX: " +
                                                 std::string(kMaxHttpHeaderLineLength - 2, 'x') + "\r\n" + tail,
               kResultBadHttpHeader, 0},
+             // A TAB is a blank: after the status and inside a line.
+             {"TAB after the status", "HTTP/1.1 200\tOK\r\n" + tail, 0, 200},
+             {"TAB in the reason", "HTTP/1.1 404 Not\tFound\r\n" + tail, 0, 404},
+             {"other control character in the status line", "HTTP/1.1 200 OK\x02\r\n" + tail,
+              kResultBadHttpHeader, 0},
+             {"status followed by a control character", "HTTP/1.1 200\x0BOK\r\n" + tail, kResultBadHttpHeader, 0},
          }) {
         HeaderResult r = parseHead(c.text);
         EXPECT_EQ(r.rc, c.rc) << c.name;

@@ -182,6 +182,36 @@ TEST_F(WindowTest, FindWindowAndFocusAndPointLookUp) {
 namespace plat::ui {
 namespace {
 
+TEST_F(WindowTest, ChildPlacedAfterASiblingMovesInTheTabOrder) {
+    HWND frame = makeFrame();
+    HWND other = makeFrame(u"Other");
+    std::vector<HWND> children;
+    for (int i = 0; i < 3; ++i) {
+        children.push_back(createWindow(0, u"TestFrame", u"", WS_CHILD | WS_VISIBLE, 0, i * 10, 10, 10, frame, nullptr,
+                                        nullptr, nullptr));
+    }
+    HWND elsewhere = createWindow(0, u"TestFrame", u"", WS_CHILD, 0, 0, 10, 10, other, nullptr, nullptr, nullptr);
+    const auto order = [&] {
+        std::vector<HWND> seen;
+        for (HWND c = getWindow(frame, GW_CHILD); c; c = getWindow(c, GW_HWNDNEXT)) {
+            seen.push_back(c);
+        }
+        return seen;
+    };
+    EXPECT_TRUE(setWindowPos(children[2], children[0], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(order(), (std::vector<HWND>{children[0], children[2], children[1]}));
+    // Not a sibling, the top, or SWP_NOZORDER: the order stays.
+    RECT before;
+    getWindowRect(children[1], &before);
+    EXPECT_TRUE(setWindowPos(children[1], elsewhere, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_TRUE(setWindowPos(children[1], HWND_TOP, 5, 5, 0, 0, SWP_NOSIZE));
+    EXPECT_TRUE(setWindowPos(children[0], children[1], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER));
+    EXPECT_EQ(order(), (std::vector<HWND>{children[0], children[2], children[1]}));
+    RECT place;
+    getWindowRect(children[1], &place);
+    EXPECT_EQ(place.left - before.left, 5);  // it moved all the same
+}
+
 TEST_F(WindowTest, ScrollingMovesTheChildrenAndShellDialogsFillTheWorkArea) {
     HWND frame = makeFrame();
     HWND child = createWindow(0, u"TestFrame", u"", WS_CHILD | WS_VISIBLE, 10, 100, 30, 20, frame, nullptr, nullptr, nullptr);
