@@ -80,6 +80,9 @@ BOOL AccessPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
         open(page, *makePageState<AccessPageState>(page, lParam, kAccessPage));
         return TRUE;
+    case WM_PAINT:
+        paintPageBackground(page);
+        return TRUE;
     case WM_DESTROY:
         freePageState(page, state, kAccessPage);
         return FALSE;

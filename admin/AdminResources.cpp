@@ -61,8 +61,8 @@ DialogTemplate page(UINT id, const char16_t* caption) {
 
 DialogTemplate appPage() {
     DialogTemplate made = page(IDD_APP_PAGE, u"Application");
-    made.items.push_back(listView(IDC_APP_LIST, 4, 18, 104, 112, LVS_NOCOLUMNHEADER));
-    const short x = 112, cx = 44;
+    made.items.push_back(listView(IDC_APP_LIST, 4, 18, 100, 112, LVS_NOCOLUMNHEADER));
+    const short x = 108, cx = 48;
     made.items.push_back(button(IDC_MOVE_UP, u"Move Up", x, 18, cx));
     made.items.push_back(button(IDC_MOVE_DOWN, u"Move Down", x, 35, cx));
     made.items.push_back(button(IDC_PROPERTIES, u"Properties..", x, 52, cx));
@@ -222,7 +222,7 @@ const std::vector<const char*> kFolderOpen = {
     ".yyyyyyyyyyyy...", ".yWWWWWWWWWWy...", ".yWyyyyyyyyyyyyy", ".yWyYYYYYYYYYYy.", ".yyYYYYYYYYYYy..",
     ".yyYYYYYYYYYYy..", ".yYYYYYYYYYYy...", ".yyyyyyyyyyyy...", "................", "................",
     "................"};
-const std::vector<const char*> kSeparator = {"g"};
+const std::vector<const char*> kSeparator = {"K"};
 
 }  // namespace
 

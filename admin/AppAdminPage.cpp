@@ -186,6 +186,9 @@ BOOL AppPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
         open(page, *makePageState<AppPageState>(page, lParam, kAppPage));
         return TRUE;
+    case WM_PAINT:
+        paintPageBackground(page);
+        return TRUE;
     case WM_DESTROY:
         freePageState(page, state, kAppPage);
         return FALSE;

@@ -81,6 +81,9 @@ BOOL ImportExportPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG:
         open(page, *makePageState<ImportExportState>(page, lParam, kImportExportPage));
         return TRUE;
+    case WM_PAINT:
+        paintPageBackground(page);
+        return TRUE;
     case WM_DESTROY:
         freePageState(page, state, kImportExportPage);
         return FALSE;

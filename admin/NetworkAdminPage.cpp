@@ -172,6 +172,9 @@ BOOL NetworkPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
         open(page, *makePageState<NetworkPageState>(page, lParam, kNetworkPage));
         return TRUE;
+    case WM_PAINT:
+        paintPageBackground(page);
+        return TRUE;
     case WM_DESTROY:
         freePageState(page, state, kNetworkPage);
         return FALSE;

@@ -10,6 +10,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 
 namespace admin {
@@ -130,6 +131,13 @@ bool tapOnRowImage(HWND list, int row, POINT point) {
     hit.pt = point;
     sendMessage(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
     return row >= 0 && hit.iItem == row && (hit.flags & LVHT_ONITEMICON) != 0;
+}
+
+void paintPageBackground(HWND page) {
+    PAINTSTRUCT paint;
+    if (beginPaint(page, &paint)) {
+        endPaint(page, &paint);
+    }
 }
 
 int showAdminMessage(HWND owner, UINT stringId, UINT flags) {

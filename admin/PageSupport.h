@@ -53,6 +53,10 @@ LPARAM listRowData(HWND list, int index);
 // Whether a tap (NM_CLICK) at `point` hit the check image of `row`.
 bool tapOnRowImage(HWND list, int row, POINT point);
 
+// Paints a page's background (WM_PAINT), so that the page shown after
+// another does not show the other's controls where it has none.
+void paintPageBackground(HWND page);
+
 // A message of the library (by string id, through the language mapping)
 // with the sheet's caption; returns the answer.
 int showAdminMessage(HWND owner, UINT stringId, UINT flags);
