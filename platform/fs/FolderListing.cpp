@@ -11,7 +11,11 @@
 
 namespace plat {
 
-std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderPath)
+namespace {
+
+enum class EntryKind { File, Folder };
+
+std::optional<std::vector<std::u16string>> listEntries(std::u16string_view folderPath, EntryKind kind)
 {
     auto host = hostPathFor(folderPath);
     if (!host)
@@ -24,7 +28,8 @@ std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderP
     std::vector<std::u16string> names;
     for (std::filesystem::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (it->is_regular_file(typeError))
+        const bool wanted = kind == EntryKind::File ? it->is_regular_file(typeError) : it->is_directory(typeError);
+        if (wanted)
             names.push_back(utf8ToWide(it->path().filename().string()));
     }
     if (ec) {
@@ -33,6 +38,18 @@ std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderP
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderPath)
+{
+    return listEntries(folderPath, EntryKind::File);
+}
+
+std::optional<std::vector<std::u16string>> listFolders(std::u16string_view folderPath)
+{
+    return listEntries(folderPath, EntryKind::Folder);
 }
 
 }  // namespace plat

@@ -1,6 +1,6 @@
 #pragma once
-// The files of a device folder (what a "*.*" search finds, without the
-// sub-folders).
+// The files or the sub-folders of a device folder (what a "*.*" search
+// finds, split by kind).
 
 #include <optional>
 #include <string>
@@ -12,5 +12,7 @@ namespace plat {
 // The names of the files in `folderPath`, sorted by name; nullopt with the last
 // error (path not found, access denied) when the folder cannot be read.
 std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderPath);
+// The names of the sub-folders of `folderPath`, sorted by name; nullopt as above.
+std::optional<std::vector<std::u16string>> listFolders(std::u16string_view folderPath);
 
 }  // namespace plat

@@ -14,6 +14,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Painting.h"
 #include "platform/ui/TimerClock.h"
+#include "platform/ui/TreeViewControl.h"
 #include "platform/ui/UserSelect.h"
 #include "platform/ui/Window.h"
 
@@ -62,8 +63,46 @@ HWND findDescendant(HWND parent, int id) {
 bool classIs(HWND window, const char16_t* name) { return wideEqualsNoCase(className(window), name); }
 
 // The items a list-like control shows.
+// The texts of a list view's items, or of a tree view's shown items (from
+// the top, as they are drawn).
+std::vector<std::u16string> viewItemsOf(HWND control) {
+    std::vector<std::u16string> items;
+    constexpr int kTextChars = 260;
+    if (classIs(control, WC_LISTVIEW)) {
+        LRESULT count = sendMessage(control, LVM_GETITEMCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::u16string text(kTextChars, u'\0');
+            LVITEM item;
+            item.pszText = text.data();
+            item.cchTextMax = kTextChars;
+            text.resize(static_cast<size_t>(sendMessage(control, LVM_GETITEMTEXT, static_cast<WPARAM>(i),
+                                                        reinterpret_cast<LPARAM>(&item))));
+            items.push_back(text);
+        }
+        return items;
+    }
+    auto next = [&](UINT relation, HTREEITEM from) {
+        return reinterpret_cast<HTREEITEM>(sendMessage(control, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
+    };
+    for (HTREEITEM shown = next(TVGN_FIRSTVISIBLE, nullptr); shown; shown = next(TVGN_NEXTVISIBLE, shown)) {
+        std::u16string text(kTextChars, u'\0');
+        TVITEM item;
+        item.mask = TVIF_TEXT;
+        item.hItem = shown;
+        item.pszText = text.data();
+        item.cchTextMax = kTextChars;
+        sendMessage(control, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+        text.resize(std::u16string(text.c_str()).size());
+        items.push_back(text);
+    }
+    return items;
+}
+
 std::vector<std::u16string> itemsOf(HWND control) {
     std::vector<std::u16string> items;
+    if (classIs(control, WC_LISTVIEW) || classIs(control, WC_TREEVIEW)) {
+        return viewItemsOf(control);
+    }
     bool list = classIs(control, WC_LISTBOX);
     bool combo = classIs(control, WC_COMBOBOX);
     if (!list && !combo) {

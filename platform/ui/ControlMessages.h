@@ -187,10 +187,13 @@ struct TCITEM {
 
 // List views.
 inline constexpr UINT LVM_FIRST = 0x1000;
+inline constexpr UINT LVM_SETIMAGELIST = LVM_FIRST + 3;
 inline constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
 inline constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
 inline constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
 inline constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+inline constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+inline constexpr UINT LVM_HITTEST = LVM_FIRST + 18;
 inline constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
 inline constexpr UINT LVM_DELETECOLUMN = LVM_FIRST + 28;
 inline constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
@@ -222,6 +225,25 @@ inline constexpr UINT LVCF_FMT = 0x1;
 inline constexpr UINT LVCF_WIDTH = 0x2;
 inline constexpr UINT LVCF_TEXT = 0x4;
 inline constexpr UINT LVCF_SUBITEM = 0x8;
+// Image lists of a list view (LVM_SETIMAGELIST wParam); the images are drawn
+// at the left of each row, before the item's text.
+inline constexpr WPARAM LVSIL_NORMAL = 0;
+inline constexpr WPARAM LVSIL_SMALL = 1;
+// Parts of a row (LVM_GETITEMRECT: the RECT's left in, the rectangle out).
+inline constexpr LONG LVIR_BOUNDS = 0;
+inline constexpr LONG LVIR_ICON = 1;
+inline constexpr LONG LVIR_LABEL = 2;
+// What a point hits (LVM_HITTEST).
+inline constexpr UINT LVHT_NOWHERE = 0x1;
+inline constexpr UINT LVHT_ONITEMICON = 0x2;
+inline constexpr UINT LVHT_ONITEMLABEL = 0x4;
+inline constexpr UINT LVHT_ONITEM = LVHT_ONITEMICON | LVHT_ONITEMLABEL;
+struct LVHITTESTINFO {
+    POINT pt;
+    UINT flags = 0;
+    int iItem = -1;
+    int iSubItem = 0;
+};
 inline constexpr UINT LVFI_PARAM = 0x1;
 inline constexpr UINT LVFI_STRING = 0x2;
 struct LVITEM {
@@ -248,6 +270,8 @@ struct LVFINDINFO {
     const char16_t* psz = nullptr;
     LPARAM lParam = 0;
 };
+// NM_CLICK of a list view carries the tapped row (-1 for none) and the point
+// in client coordinates in ptAction.
 struct NMLISTVIEW {
     NMHDR hdr;
     int iItem = -1;

@@ -20,4 +20,16 @@ HCURSOR setCursor(HCURSOR cursor);
 HCURSOR currentCursor();
 bool waitCursorShown();
 
+// Shows the wait cursor for a scope and then the cursor shown before.
+class WaitCursor {
+public:
+    WaitCursor() : previous_(setCursor(loadCursor(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { setCursor(previous_); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR previous_;
+};
+
 }  // namespace plat::ui

@@ -6,6 +6,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlPainter.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/UserSelect.h"
 
 namespace plat::ui {
@@ -77,7 +78,54 @@ void ListViewControl::setState(int index, UINT state, UINT mask) {
     notifyParent(window_, change.hdr, LVN_ITEMCHANGED);
 }
 
-void ListViewControl::selectByUser(int index) {
+int ListViewControl::imageWidth() const {
+    const auto* images = reinterpret_cast<const ImageList*>(smallImages_);
+    return images ? images->width() : 0;
+}
+
+RECT ListViewControl::itemRect(int index, LONG part) const {
+    RECT client;
+    getClientRect(window_, &client);
+    const LONG top = headerHeight() + index * kRowHeight;
+    RECT row{0, top, client.right, top + kRowHeight};
+    if ((style() & 0x3) == LVS_REPORT && !columns_.empty()) {
+        LONG width = 0;
+        for (const Column& column : columns_) {
+            width += column.width;
+        }
+        row.right = width;
+    }
+    const LONG firstColumn = columns_.empty() ? row.right : columns_.front().width;
+    if (part == LVIR_ICON) {
+        row.right = std::min<LONG>(row.left + imageWidth(), row.right);
+    } else if (part == LVIR_LABEL) {
+        row.left = std::min<LONG>(row.left + imageWidth(), row.right);
+        row.right = std::max<LONG>(row.left, std::min<LONG>(firstColumn, row.right));
+    }
+    return row;
+}
+
+LVHITTESTINFO ListViewControl::hitTest(POINT where) const {
+    LVHITTESTINFO hit;
+    hit.pt = where;
+    hit.flags = LVHT_NOWHERE;
+    if (where.y < headerHeight()) {
+        return hit;
+    }
+    const int row = (where.y - headerHeight()) / kRowHeight;
+    if (!valid(row)) {
+        return hit;
+    }
+    const RECT bounds = itemRect(row, LVIR_BOUNDS);
+    if (where.x < bounds.left || where.x >= bounds.right) {
+        return hit;
+    }
+    hit.iItem = row;
+    hit.flags = where.x < bounds.left + imageWidth() ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
+    return hit;
+}
+
+void ListViewControl::selectByUser(int index, POINT where) {
     if (style() & LVS_SINGLESEL) {
         for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
             if (i != index) {
@@ -85,9 +133,15 @@ void ListViewControl::selectByUser(int index) {
             }
         }
     }
-    setState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (valid(index)) {
+        setState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
     NMLISTVIEW click;
     click.iItem = index;
+    click.ptAction = where;
+    if (valid(index)) {
+        click.lParam = items_[static_cast<size_t>(index)].data;
+    }
     notifyParent(window_, click.hdr, NM_CLICK);
 }
 
@@ -100,6 +154,43 @@ LRESULT ListViewControl::copyText(int index, LVITEM* item) {
     std::copy_n(value.begin(), n, item->pszText);
     item->pszText[n] = 0;
     return static_cast<LRESULT>(n);
+}
+
+void ListViewControl::paintRows(HDC dc, const RECT& client) {
+    const auto* images = reinterpret_cast<const ImageList*>(smallImages_);
+    const bool report = (style() & 0x3) == LVS_REPORT && !columns_.empty();
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        const Item& item = items_[static_cast<size_t>(i)];
+        RECT row = itemRect(i, LVIR_BOUNDS);
+        if (row.top >= client.bottom) {
+            break;
+        }
+        row.right = client.right;
+        const bool on = item.state & LVIS_SELECTED;
+        if (images) {
+            images->draw(item.image, dc, row.left, row.top + (kRowHeight - images->height()) / 2, ILD_NORMAL);
+        }
+        RECT textRow = row;
+        textRow.left += imageWidth();
+        std::vector<bool> selected{on};
+        if (!report) {
+            ControlPainter::rows(dc, textRow, {item.texts.empty() ? u"" : item.texts[0]}, selected, 0, kRowHeight);
+            continue;
+        }
+        LONG left = 0;
+        for (size_t column = 0; column < columns_.size(); ++column) {
+            RECT cell{column == 0 ? textRow.left : left, row.top, left + columns_[column].width, row.bottom};
+            if (column + 1 == columns_.size()) {
+                cell.right = std::max(cell.right, client.right);
+            }
+            left += columns_[column].width;
+            if (cell.right <= cell.left) {
+                continue;
+            }
+            const std::u16string shown = column < item.texts.size() ? item.texts[column] : std::u16string();
+            ControlPainter::rows(dc, cell, {shown}, selected, 0, kRowHeight);
+        }
+    }
 }
 
 LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -264,18 +355,45 @@ LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         extendedStyle_ = (extendedStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
         return previous;
     }
-    case kUserSelectMessage:
+    case LVM_SETIMAGELIST: {
+        if (wParam != LVSIL_SMALL) {
+            return 0;
+        }
+        LPARAM previous = smallImages_;
+        smallImages_ = lParam;
+        invalidateRect(window_, nullptr, TRUE);
+        return previous;
+    }
+    case LVM_GETITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (!rect || !valid(index)) {
+            return FALSE;
+        }
+        *rect = itemRect(index, rect->left);
+        return TRUE;
+    }
+    case LVM_HITTEST: {
+        auto* hit = reinterpret_cast<LVHITTESTINFO*>(lParam);
+        if (!hit) {
+            return -1;
+        }
+        *hit = hitTest(hit->pt);
+        return hit->iItem;
+    }
+    case kUserSelectMessage: {
         if (!valid(index)) {
             return FALSE;
         }
-        selectByUser(index);
+        // The automation picks an item as a tap on its text would.
+        const RECT label = itemRect(index, LVIR_LABEL);
+        selectByUser(index, POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2});
         return TRUE;
+    }
     case WM_LBUTTONDOWN: {
         setFocus(window_);
-        int row = (GET_Y_LPARAM(lParam) - headerHeight()) / kRowHeight;
-        if (GET_Y_LPARAM(lParam) >= headerHeight() && valid(row)) {
-            selectByUser(row);
-        }
+        const POINT where{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int row = (where.y - headerHeight()) / kRowHeight;
+        selectByUser(where.y >= headerHeight() && valid(row) ? row : -1, where);
         return 0;
     }
     case WM_GETDLGCODE:
@@ -291,13 +409,7 @@ LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 }
                 ControlPainter::tabs(dc, RECT{0, 0, client.right, header}, titles, -1);
             }
-            std::vector<std::u16string> texts;
-            std::vector<bool> selected;
-            for (const auto& item : items_) {
-                texts.push_back(item.texts.empty() ? std::u16string() : item.texts[0]);
-                selected.push_back(item.state & LVIS_SELECTED);
-            }
-            ControlPainter::rows(dc, RECT{0, header, client.right, client.bottom}, texts, selected, 0, kRowHeight);
+            paintRows(dc, client);
         });
         return 0;
     default:

@@ -1,7 +1,9 @@
 #pragma once
-// The list view ("SysListView32"): items with sub-item texts, a data word and
-// selection state, in columns; changes of state are told to the parent
-// (LVN_ITEMCHANGED).
+// The list view ("SysListView32"): items with sub-item texts, an image, a
+// data word and selection state, in columns; changes of state are told to the
+// parent (LVN_ITEMCHANGED), taps as NM_CLICK with the point. Rows are
+// kRowHeight high; a row's image (from the small image list) is at its left,
+// its text after it, each sub-item in its own column of a report view.
 
 #include <string>
 #include <vector>
@@ -35,13 +37,18 @@ private:
     void setState(int index, UINT state, UINT mask);
     std::u16string& text(Item& item, int subItem);
     LRESULT copyText(int index, LVITEM* item);
-    void selectByUser(int index);
+    void selectByUser(int index, POINT where);
     int headerHeight() const;
+    int imageWidth() const;
+    RECT itemRect(int index, LONG part) const;
+    LVHITTESTINFO hitTest(POINT where) const;
+    void paintRows(HDC dc, const RECT& client);
 
     HWND window_;
     std::vector<Column> columns_;
     std::vector<Item> items_;
     DWORD extendedStyle_ = 0;
+    LPARAM smallImages_ = 0;
 };
 
 }  // namespace plat::ui

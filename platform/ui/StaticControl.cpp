@@ -2,6 +2,7 @@
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/gdi/Surface.h"
 #include "platform/ui/ControlPainter.h"
 
 namespace plat::ui {
@@ -28,6 +29,14 @@ LRESULT StaticControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             DWORD kind = static_cast<DWORD>(getWindowLong(window_, GWL_STYLE)) & 0x1F;
+            if (kind == SS_BITMAP) {
+                // The bitmap (a gdi::Surface kept alive by the sender) repeated across the control.
+                const auto* bitmap = reinterpret_cast<const gdi::Surface*>(image_);
+                for (LONG x = 0; bitmap && bitmap->width() > 0 && x < client.right; x += bitmap->width()) {
+                    dc->drawSurface(x, 0, *bitmap);
+                }
+                return;
+            }
             UINT format = kind == SS_CENTER ? gdi::DT_CENTER : kind == SS_RIGHT ? gdi::DT_RIGHT : gdi::DT_LEFT;
             bool colored = ControlPainter::parentColors(dc, window_, WM_CTLCOLORSTATIC, client);
             ControlPainter::text(dc, window_, windowText(window_), client, format | gdi::DT_WORDBREAK, colored);

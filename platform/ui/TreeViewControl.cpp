@@ -16,6 +16,10 @@ HTREEITEM itemOf(uintptr_t id) { return reinterpret_cast<HTREEITEM>(id); }
 
 TreeViewControl::TreeViewControl(HWND window, const CREATESTRUCT&) : window_(window) {}
 
+// An item shows an expand button when it has children or is marked as having
+// some (children read only when it is opened).
+bool TreeViewControl::hasChildren(const Node& node) { return !node.children.empty() || node.childrenHint > 0; }
+
 std::vector<uintptr_t>& TreeViewControl::siblingsOf(uintptr_t parent) {
     return parent ? nodes_[parent].children : roots_;
 }
@@ -316,7 +320,7 @@ LRESULT TreeViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 ++depth;
             }
             // A tap on the expand button (left of the text) opens or closes.
-            if (GET_X_LPARAM(lParam) < (depth + 1) * 12 && !nodes_[id].children.empty()) {
+            if (GET_X_LPARAM(lParam) < (depth + 1) * 12 && hasChildren(nodes_[id])) {
                 expand(id, TVE_TOGGLE);
             } else {
                 select(id, TVC_BYMOUSE);
@@ -336,7 +340,7 @@ LRESULT TreeViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                     ++depth;
                 }
                 const Node& node = nodes_[id];
-                std::u16string mark = node.children.empty() ? u"  " : ((node.state & TVIS_EXPANDED) ? u"- " : u"+ ");
+                std::u16string mark = !hasChildren(node) ? u"  " : ((node.state & TVIS_EXPANDED) ? u"- " : u"+ ");
                 texts.push_back(std::u16string(static_cast<size_t>(depth) * 2, u' ') + mark + node.text);
                 selected.push_back(id == selected_);
             }

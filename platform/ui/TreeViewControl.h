@@ -89,6 +89,7 @@ private:
         int childrenHint = 0;
         UINT state = 0;
     };
+    static bool hasChildren(const Node& node);
     std::vector<uintptr_t>& siblingsOf(uintptr_t parent);
     uintptr_t insert(const TVINSERTSTRUCT& request);
     void remove(uintptr_t id);

@@ -16,7 +16,8 @@
 //                               a letter or digit, a number; "ctrl+" allowed)
 //   assert-text <id> <text>     assert-caption <text>
 //   assert-checked <id> <0|1|2> assert-enabled <id> <0|1>
-//   assert-visible <id> <0|1>   assert-items <id> <a|b|c>
+//   assert-visible <id> <0|1>   assert-items <id> <a|b|c>  (list and combo boxes,
+//                               list views, the shown items of tree views)
 //   screenshot <file>           idle
 //   dump-draw <file>            repaint and write the drawing calls
 //   advance <ms>                move the timer clock forward
