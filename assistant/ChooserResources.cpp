@@ -1,5 +1,6 @@
 #include "assistant/ChooserResources.h"
 
+#include "assistant/ChooserViewResources.h"
 #include "assistant/ResourceLanguage.h"
 #include "core/connection/ConnectionChoosers.h"
 #include "core/connection/ConnectionDialogTemplates.h"
@@ -164,6 +165,7 @@ plat::ui::ResourceModule& chooserResources()
         addFolderNameCopies(*made);
         addDialogs(*made);
         made->addMenu(kMenuBarId, menuBar());
+        AddViewResources(*made);
         plat::ui::ResourceModule::add(*made);
         return made;
     }();
