@@ -1,6 +1,7 @@
 #include "assistant/ChooserView.h"
 
 #include "adapters/util/MailAccountExports.h"
+#include "assistant/Beaming.h"
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
@@ -396,7 +397,7 @@ bool CChooserView::onControl(int id, WORD code)
         OnDialer();
         return true;
     case kBeamButton:
-        // Beaming is not part of this program yet.
+        RunBeam(window());
         return true;
     default:
         return false;

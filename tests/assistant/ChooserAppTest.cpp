@@ -23,6 +23,8 @@
 #include "core/database/FlatFileExport.h"
 #include "platform/fs/File.h"
 #include "platform/net/NameResolver.h"
+#include "platform/process/LibraryLoader.h"
+#include "platform/process/Process.h"
 #include "platform/process/ProcessLauncher.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryKey.h"
@@ -469,6 +471,117 @@ TEST_F(ChooserTest, FailedBuildPutsBackTheOldChoiceAndItsEntry)
     ASSERT_TRUE(ReadSelection(&after));
     EXPECT_EQ(after.CONN_TYPEId, before.CONN_TYPEId);
     EXPECT_TRUE(dedicatedEntryExists());
+}
+
+}  // namespace
+
+// --- beaming ----------------------------------------------------------------
+
+namespace {
+
+constexpr char16_t kInstalledChooser[] = u"\\Program Files\\Velmora\\chooser.exe";
+constexpr char16_t kInstalledPacker[] = u"\\Program Files\\Velmora\\zipper.exe";
+constexpr char16_t kBeamImage[] = u"\\My Documents\\Velmora.exe";
+constexpr char16_t kFreshFlatFile[] = u"\\Program Files\\Velmora\\dbFlat.txt";
+const std::string kPackerBytes = "the packer program";
+const std::string kArchiveBytes = "the packed suite";
+
+void putDeviceFile(std::u16string_view path, const std::string& content)
+{
+    ASSERT_TRUE(plat::writeWholeFile(path, content.data(), content.size()));
+}
+
+class Beaming : public ChooserTest {
+protected:
+    void SetUp() override
+    {
+        ChooserTest::SetUp();
+        previousPath = plat::executablePath();
+        plat::setExecutablePath(kInstalledChooser);
+        plat::createDirectory(u"\\Program Files");
+        plat::createDirectory(u"\\Program Files\\Velmora");
+        putDeviceFile(kInstalledPacker, kPackerBytes);
+        // The packer packs the folder; here it checks the database export is there.
+        plat::ProcessLauncher::registerFake(kInstalledPacker, [this](const std::vector<std::u16string>& arguments) {
+            packerArguments = arguments;
+            freshExport = plat::fileExists(kFreshFlatFile);
+            if (packerWritesArchive)
+                putDeviceFile(u"\\ZipFile.gz", kArchiveBytes);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        ChooserTest::TearDown();
+        plat::ProcessLauncher::clearFakes();
+        plat::Library::clearFakes();
+        plat::setExecutablePath(previousPath);
+    }
+    std::string expectedImage() const
+    {
+        uint32_t n = uint32_t(kArchiveBytes.size());
+        std::string trailer = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)};
+        return kPackerBytes + kArchiveBytes + trailer;
+    }
+    std::string beamed() const
+    {
+        std::ifstream in(device.path() / "system" / "infrared" / "outbox" / "Velmora.exe", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::u16string previousPath;
+    std::vector<std::u16string> packerArguments;
+    bool freshExport = false;
+    bool packerWritesArchive = true;
+};
+
+constexpr char kBeamQuestion[] = "click 1006\nexpect-msgbox transmit the Velmora suite via infrared -> ";
+constexpr char kBeamNow[] = "expect-msgbox Do you want to Beam now? -> ";
+
+TEST_F(Beaming, ImageReachesTheInfraredSenderAndNothingIsLeft)
+{
+    // An image left by an earlier beam is replaced, not appended to.
+    putDeviceFile(kBeamImage, "an old image that is much longer than the new one");
+    ASSERT_TRUE(start({}));
+    run(std::string(kBeamQuestion) + "ok\n" + kBeamNow + "ok\n");
+    EXPECT_EQ(packerArguments, std::vector<std::u16string>({u"/z"}));
+    EXPECT_TRUE(freshExport);
+    EXPECT_EQ(beamed(), expectedImage());
+    EXPECT_FALSE(plat::fileExists(kBeamImage));
+    EXPECT_FALSE(plat::fileExists(kFreshFlatFile));
+    EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
+}
+
+TEST_F(Beaming, CancelAtEitherQuestion)
+{
+    ASSERT_TRUE(start({}));
+    run(std::string(kBeamQuestion) + "cancel\n");
+    EXPECT_TRUE(packerArguments.empty());
+    run(std::string(kBeamQuestion) + "ok\n" + kBeamNow + "cancel\n");
+    EXPECT_EQ(beamed(), "");
+    EXPECT_FALSE(plat::fileExists(kBeamImage));
+    EXPECT_FALSE(plat::fileExists(kFreshFlatFile));
+    EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
+}
+
+TEST_F(Beaming, FailedExportStopsTheBeam)
+{
+    // An old export must not travel in place of a fresh one.
+    putDeviceFile(kFreshFlatFile, "an old export");
+    plat::Library::registerFake(u"QVR_DLL.dll", {});
+    ASSERT_TRUE(start({}));
+    run(std::string(kBeamQuestion) + "ok\nexpect-msgbox Export Failed -> ok\n");
+    EXPECT_TRUE(packerArguments.empty());
+    EXPECT_FALSE(plat::fileExists(kFreshFlatFile));
+}
+
+TEST_F(Beaming, MissingArchiveLeavesNoPartialImage)
+{
+    packerWritesArchive = false;
+    ASSERT_TRUE(start({}));
+    run(std::string(kBeamQuestion) + "ok\nexpect-msgbox archive could not be opened -> ok\n");
+    EXPECT_FALSE(plat::fileExists(kBeamImage));
+    EXPECT_EQ(beamed(), "");
 }
 
 }  // namespace
