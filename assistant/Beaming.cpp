@@ -6,7 +6,7 @@
 
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
-#include "assistant/ChooserView.h"
+#include "assistant/PanelRoads.h"
 #include "assistant/ChooserViewResources.h"
 #include "core/database/FlatFileExport.h"
 #include "platform/Error.h"

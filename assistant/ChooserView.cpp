@@ -9,6 +9,7 @@
 #include "assistant/DialerControl.h"
 #include "assistant/ErrorText.h"
 #include "assistant/PanelCaptions.h"
+#include "assistant/PanelRoads.h"
 #include "assistant/PersonalNetworkRoad.h"
 #include "assistant/PocketInboxAccounts.h"
 #include "assistant/ProgramStart.h"
@@ -28,20 +29,10 @@
 
 namespace {
 
-using plat::ui::MB_ICONHAND;
-using plat::ui::MB_ICONQUESTION;
-using plat::ui::MB_OK;
-using plat::ui::MB_YESNO;
-
-constexpr char16_t kBrowserProgram[] = u"QVRWeb.exe";
-constexpr char16_t kSystemBrowser[] = u"\\windows\\iexplore.exe";
 constexpr char16_t kRunningElsewhereCaption[] = u"Connected";
-constexpr int kMailClientStarts = 9;
 constexpr int kMakerLogoShiftX = -18;
 constexpr int kMakerLogoShiftY = 1;
 constexpr size_t kConnectCaptionBlank = 24;
-constexpr DWORD kStatusUntouched = 0;
-constexpr DWORD kStatusCorrupted = 5023;
 
 struct Pictures {
     int id;
@@ -54,70 +45,14 @@ const Pictures kPanelPictures[] = {
     {kBeamButton, 142, 141},      {kConnectButton, 156, 157},  {kExplorerButton, 168, 167},
 };
 
-int showText(HWND owner, UINT id, UINT flags)
-{
-    return ShowChooserMessage(owner, LoadChooserString(id), flags);
-}
-
-void showStatus(HWND owner, DWORD status)
-{
-    ShowChooserMessage(owner, ErrorText(status, g_dwLastError), MB_OK | MB_ICONHAND);
-}
-
-// The device maker's edition closes its dialer before the phone's port is
-// used, unless a multiplexer shares the port.
-BOOL dialerOutOfTheWay(HWND owner)
-{
-    if (!IsBraktonBuild() || IsMultiplexerInstalled(nullptr, nullptr))
-        return TRUE;
-    DWORD status = 0;
-    if (CloseDialer(&status))
-        return TRUE;
-    GetLog()->LogWriteLine("CloseDialer failed");
-    showStatus(owner, status);
-    return FALSE;
-}
-
 }  // namespace
 
-std::u16string ProgramFolder()
-{
-    std::u16string path = plat::executablePath();
-    size_t slash = path.find_last_of(u'\\');
-    return slash == std::u16string::npos ? std::u16string(u"\\") : path.substr(0, slash + 1);
-}
-
-BOOL ChooserHasMailAccounts()
-{
-    LogScope scope(u"AreThereAnyMailAccounts");
-    CChooserApp* app = CChooserApp::Get();
-    if (app && app->utilModule()) {
-        auto any = app->utilModule()->function<AreThereAnyMailAccountsFn>("AreThereAnyMailAccounts");
-        return any ? any() : FALSE;
-    }
-    return ppc2000::AreThereAnyMailAccounts();
-}
-
-BOOL RestartMailClient()
-{
-    std::u16string caption = LoadChooserString(kStringInboxFolder);
-    if (HWND running = plat::ui::findWindow(nullptr, caption.c_str())) {
-        plat::ui::postMessage(running, WM_QUIT, 1, 0);
-        WaitForWindowGone(running, caption, kProgramWindowWaitMs);
-    }
-    const std::u16string& client = CChooserApp::Get()->mailClientPath();
-    for (int start = 0; start < kMailClientStarts; ++start) {
-        if (!StartProgram(client)) {
-            showText(nullptr, kTextInboxFailed, MB_OK | MB_ICONHAND);
-            return FALSE;
-        }
-        if (WaitForWindowTitled(caption, kProgramWindowWaitMs))
-            break;
-    }
-    return TRUE;
-}
-
 CChooserView::CChooserView() : FormView(chooserResources().instance(), int(kHomePanelForm)) {}
+
+ValidateFn CChooserView::validator()
+{
+    return [this](BOOL show) { return ValidateConnection(show); };
+}
 
 CMainFrame* CChooserView::mainFrame() const
 {
@@ -214,18 +149,7 @@ void CChooserView::onDraw(HDC dc)
 
 void CChooserView::refreshConnectionState()
 {
-    DWORD status = 0;
-    HRASCONN found = 0;
-    if (QVRValidate2(&status, &found) && status == QVR_STATUS_UP) {
-        if (!ChooserConnection())
-            m_runningElsewhere = TRUE;
-        return;
-    }
-    DWORD hangUp = 0;
-    if (ChooserConnection())
-        QVRDisconnect(ChooserConnection(), &hangUp);
-    ChooserConnection() = 0;
-    if (hangUp == QVR_STATUS_UP)
+    if (RefreshConnectionState())
         m_runningElsewhere = TRUE;
 }
 
@@ -256,98 +180,34 @@ void CChooserView::onActivateView(bool active)
 
 BOOL CChooserView::ValidateConnection(BOOL show)
 {
-    // QVRValidate2 leaves the status alone while a connect is in progress;
-    // the road then waits for that connect and says nothing.
-    DWORD status = kStatusUntouched;
-    HRASCONN found = 0;
-    if (!QVRValidate2(&status, &found) && status == kStatusUntouched)
-        return FALSE;
-    if (status == QVR_STATUS_NO_ENTRY || status == kStatusCorrupted) {
-        ChooserConnection() = 0;
-        updateConnectButton();
-        if (show) {
-            showText(window(), kTextRunAssistant, MB_OK | MB_ICONHAND);
-            mainFrame()->ShowAssistantView();
-        }
-        return FALSE;
-    }
-    return TRUE;
+    return ValidateForRoad(window(), show, *mainFrame(), [this] { updateConnectButton(); });
 }
 
 void CChooserView::OnConnect()
 {
-    if (ChooserConnection()) {
-        DWORD status = 0;
-        QVRDisconnect(ChooserConnection(), &status);
-        ChooserConnection() = 0;
+    if (RunConnectRoad(window(), validator()))
         updateConnectButton();
-        return;
-    }
-    if (!ValidateConnection(TRUE))
-        return;
-    if (!dialerOutOfTheWay(window()))
-        return;
-    DWORD status = 0;
-    HRASCONN connection = 0;
-    if (QVRConnect2(&connection, window(), &status, nullptr, TRUE)) {
-        ChooserConnection() = connection;
-        updateConnectButton();
-        return;
-    }
-    if (status != QVR_STATUS_SHOWN)
-        showStatus(window(), status);
 }
 
 void CChooserView::OnAssistant()
 {
-    if (!dialerOutOfTheWay(window()))
-        return;
-    mainFrame()->ShowAssistantView();
+    if (DialerOutOfTheWay(window()))
+        mainFrame()->ShowAssistantView();
 }
 
 void CChooserView::OnWWW()
 {
-    if (!ValidateConnection(TRUE))
-        return;
-    std::u16string browser = ProgramFolder() + kBrowserProgram;
-    if (!plat::fileExists(browser)) {
-        showText(window(), kTextBrowserMissing, MB_OK | MB_ICONHAND);
-        return;
-    }
-    if (!StartProgram(browser))
-        showText(window(), kTextBrowserFailed, MB_OK | MB_ICONHAND);
+    RunBrowserRoad(window(), validator(), LoadChooserString(kTextBrowserMissing));
 }
 
 void CChooserView::OnEMail()
 {
-    LogScope scope(u"OnBtnEmail");
-    CMainFrame* frame = mainFrame();
-    const bool offerWizard = frame->IsCorporate() ? frame->IsAreaAllowed(kAreaMailWizard) != FALSE
-                                                  : !IsBraktonBuild();
-    if (offerWizard && !ChooserHasMailAccounts()) {
-        if (showText(window(), kTextNoMailAccounts, MB_YESNO | MB_ICONQUESTION) == plat::ui::IDYES) {
-            frame->ShowMailView();
-            return;
-        }
-    }
-    if (!ChooserConnection() && !m_runningElsewhere) {
-        if (showText(window(), kTextMailOffline, MB_YESNO | MB_ICONQUESTION) != plat::ui::IDYES)
-            return;
-    }
-    if (!ValidateConnection(TRUE))
-        return;
-    RestartMailClient();
+    RunEMailRoad(window(), *mainFrame(), m_runningElsewhere, validator());
 }
 
 void CChooserView::OnExplorer()
 {
-    if (!ChooserConnection() && !m_runningElsewhere) {
-        OnConnect();
-        if (!ChooserConnection())
-            return;
-    }
-    if (!StartProgram(kSystemBrowser))
-        showText(window(), kTextExplorerFailed, MB_OK | MB_ICONHAND);
+    RunExplorerRoad(window(), m_runningElsewhere, [this] { OnConnect(); });
 }
 
 void CChooserView::OnDialer()
@@ -367,7 +227,7 @@ void CChooserView::OnDialer()
     }
     std::u16string path;
     if (!GetDialerPath(&path) || !StartProgram(path))
-        showText(window(), kTextDialerFailed, MB_OK | MB_ICONHAND);
+        ShowChooserMessage(window(), LoadChooserString(kTextDialerFailed), plat::ui::MB_OK | plat::ui::MB_ICONHAND);
 }
 
 bool CChooserView::onControl(int id, WORD code)

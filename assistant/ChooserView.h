@@ -7,6 +7,7 @@
 #include <map>
 
 #include "assistant/MainFrame.h"
+#include "assistant/PanelRoads.h"
 #include "platform/ui/BitmapButton.h"
 #include "platform/ui/FormView.h"
 
@@ -39,6 +40,7 @@ protected:
 
 private:
     CMainFrame* mainFrame() const;
+    ValidateFn validator();
     void refreshConnectionState();
     void updateConnectButton();
     void loadPictures();
@@ -48,12 +50,3 @@ private:
     BOOL m_runningElsewhere = FALSE;
 };
 
-// The folder of the running program, with its trailing backslash.
-std::u16string ProgramFolder();
-// TRUE when the device's mail client has an account (QVRUtil's answer
-// when bound, else the Pocket Inbox's).
-BOOL ChooserHasMailAccounts();
-// The mail client restarted: a running one is asked to quit, then it is
-// started until its window shows, at most 9 times. FALSE after a start that
-// failed (message 57 shown).
-BOOL RestartMailClient();
