@@ -93,28 +93,31 @@ DialogTemplate homePanel()
 DialogTemplate assistantForm()
 {
     constexpr DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    // The lists take the height of their closed box: the window system paints
+    // a drop-down list's whole window, which would cover the controls below.
+    constexpr short kClosedListHeight = 12;
     DialogTemplate form {int(kAssistantForm), u"", WS_CHILD, 0, 0, 136, 144, {}};
     form.items = {
         {WC_BUTTON, -1, u"Assistant", 2, 0, 132, 142, BS_GROUPBOX},
-        {WC_BUTTON, kAutoDetectBox, u"Auto Detect", 7, 9, 55, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
-        {WC_BUTTON, kDetectButton, u"Detect", 79, 9, 50, 10, WS_TABSTOP},
-        {WC_STATIC, kLocationLabel, u"Location:", 7, 29, 40, 8, 0},
-        {WC_COMBOBOX, kCountryList, u"", 50, 27, 79, 49, list},
-        {WC_STATIC, kNetworkLabel, u"Network:", 7, 42, 40, 8, 0},
+        {WC_BUTTON, kAutoDetectBox, u"Auto Detect", 7, 9, 66, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+        {WC_BUTTON, kDetectButton, u"Detect", 84, 9, 45, 10, WS_TABSTOP},
+        {WC_STATIC, kLocationLabel, u"Location:", 7, 29, 47, 8, 0},
+        {WC_COMBOBOX, kCountryList, u"", 55, 27, 75, kClosedListHeight, list},
+        {WC_STATIC, kNetworkLabel, u"Network:", 7, 42, 47, 8, 0},
         {WC_STATIC, -1, u"Current", 7, 51, 40, 8, 0},
-        {WC_COMBOBOX, kNetworkList, u"", 50, 50, 79, 65, list},
+        {WC_COMBOBOX, kNetworkList, u"", 55, 50, 75, kClosedListHeight, list},
         {WC_STATIC, -1, u"SIM", 12, 65, 20, 8, 0},
         {WC_BUTTON, kEditNetworkButton, u"", 35, 64, 8, 8, BS_OWNERDRAW},
-        {WC_COMBOBOX, kSimList, u"", 50, 64, 79, 57, list},
-        {WC_STATIC, kConnectionLabel, u"Connection:", 7, 83, 40, 8, 0},
-        {WC_COMBOBOX, kProtocolList, u"", 50, 81, 79, 39, list},
+        {WC_COMBOBOX, kSimList, u"", 55, 64, 75, kClosedListHeight, list},
+        {WC_STATIC, kConnectionLabel, u"Connection:", 7, 83, 47, 8, 0},
+        {WC_COMBOBOX, kProtocolList, u"", 55, 81, 75, kClosedListHeight, list},
         {WC_STATIC, kViaLabel, u"Via", 16, 97, 30, 8, 0},
-        {WC_COMBOBOX, kDeviceList, u"", 50, 95, 79, 55, list},
+        {WC_COMBOBOX, kDeviceList, u"", 55, 95, 75, kClosedListHeight, list},
         {WC_STATIC, kToLabel, u"To", 16, 111, 30, 8, 0},
-        {WC_COMBOBOX, kPhoneList, u"", 50, 109, 79, 63, list},
+        {WC_COMBOBOX, kPhoneList, u"", 55, 109, 75, kClosedListHeight, list},
         {WC_BUTTON, kOkButton, u"OK", 6, 127, 22, 11, WS_TABSTOP},
-        {WC_BUTTON, kCancelButton, u"Cancel", 34, 127, 35, 11, WS_TABSTOP},
-        {WC_BUTTON, kMailWizardButton, u"e-Mail Wizard...", 71, 127, 58, 11, WS_TABSTOP},
+        {WC_BUTTON, kCancelButton, u"Cancel", 31, 127, 33, 11, WS_TABSTOP},
+        {WC_BUTTON, kMailWizardButton, u"e-Mail Wizard...", 67, 127, 63, 11, WS_TABSTOP},
     };
     return form;
 }

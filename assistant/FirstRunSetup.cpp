@@ -31,6 +31,8 @@ constexpr char16_t kMigratedConnectionName[] = u"QVRConnection";
 constexpr size_t kOldValueBytes = 200;
 constexpr int kMailTypePop3 = 1;
 constexpr int kMailTypeImap4 = 0;
+constexpr LONG kFirstProtocol = 1;
+constexpr LONG kLastProtocol = 4;
 
 void importPalmDatabase()
 {
@@ -145,7 +147,10 @@ BOOL RunFirstRunSetup(const CChooserApp& app)
     const BOOL makerEdition = IsBraktonBuild();
     if (!makerEdition && selection.PROTOCOLId == 0) {
         CSelectConnectionDlg dialog(DWORD(selection.ISPId), DWORD(selection.PHONEId));
-        selection.PROTOCOLId = dialog.DoModal() == plat::ui::IDOK ? dialog.m_protocolId : 1;
+        // OK on an empty list gives no kind; that counts as GSM data like any other end.
+        const bool chose = dialog.DoModal() == plat::ui::IDOK && dialog.m_protocolId >= kFirstProtocol &&
+                           dialog.m_protocolId <= kLastProtocol;
+        selection.PROTOCOLId = chose ? dialog.m_protocolId : kFirstProtocol;
         chosen = TRUE;
     }
 

@@ -98,7 +98,8 @@ RECT FrameWindow::viewArea() const
     RECT client {0, 0, 0, 0};
     if (window_)
         getClientRect(window_, &client);
-    if (menuBar_ && isWindowVisible(menuBar_)) {
+    // The bar's own style counts: the frame may not be shown yet.
+    if (menuBar_ && (getWindowLong(menuBar_, GWL_STYLE) & WS_VISIBLE)) {
         RECT bar;
         getWindowRect(menuBar_, &bar);
         client.bottom -= bar.bottom - bar.top;
