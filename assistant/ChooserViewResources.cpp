@@ -46,6 +46,28 @@ void addStrings(plat::ui::ResourceModule& module)
         {kDocumentTemplateString, u"Velmora\n\nVelmora\n\n\nVelmora.Document\nVelmora Document"},
         {kTextNoMailAccounts, u"There are no Mail Accounts configured. Do you wish to add using Assistant?"},
         {kTextNoAutoDetect, u"RQ27 GSM Modem does not support AutoDetect.\nPlease set the values manually."},
+        {kTextEnterEMail, u"Please enter your e-mail address. This will be used as the Reply-To Address. "},
+        {kTextEnterUserId, u"Please enter the User-ID for your e-mail account."},
+        {kTextEnterProfile, u"Please enter some (internal) profile name for this e-mail account. "},
+        {kTextEnterIncoming, u"Please enter your POP/IMAP server."},
+        {kTextEnterSmtp, u"Please enter the SMTP server for your account."},
+        {kTextBadEMail, u"This E-Mail address is not valid."},
+        {kTextAccountAdded, u"e-Mail account added."},
+        {kTextAccountNotAdded, u"Could not add e-Mail account."},
+        {kTextNew, u"New"},
+        {kTextSave, u"Save"},
+        {kTextOfferSender, u"The selected e-Mail provider does not allow to send mail via another Internet access. "
+                           u"Would you like to create a special Velmora sender-account to send mails with this "
+                           u"reply-to address?"},
+        {kTextSenderCaption, u"Velmora Mail Account"},
+        {kTextSenderFor, u"Sender for"},
+        {kTextCloseMailClient, u"To create or modify or delete a mail account the mail client needs to be closed. Do "
+                               u"you want to close it now? \r\nIf you want to save any unsaved data, click NO to "
+                               u"activate Mail Client."},
+        {kTextModify, u"Modify"},
+        {kTextAccountNotModified, u"Could not modify e-Mail account."},
+        {kTextDeleteAccount, u"You are going to delete mail account %s. Are you sure?"},
+        {kTextAccountNotDeleted, u"Could not delete email account %s."},
         {136, u"Infrared"},
         {137, u"Cable"},
         {138, u"PPC Bluetooth"},
@@ -122,6 +144,39 @@ DialogTemplate assistantForm()
     return form;
 }
 
+DialogTemplate mailForm()
+{
+    constexpr short kClosedListHeight = 12;
+    constexpr DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    DialogTemplate form {int(kMailForm), u"", WS_CHILD, 0, 0, 160, 160, {}};
+    auto label = [](const char16_t* text, short y) { return DialogItemTemplate {WC_STATIC, -1, text, 4, y, 40, 8, 0}; };
+    form.items = {
+        label(u"Profile:", 5),
+        {WC_COMBOBOX, 1006, u"", 44, 3, 78, kClosedListHeight, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        {WC_EDIT, 1016, u"", 44, 3, 78, 12, edit},
+        {WC_BUTTON, 1061, u"Delete", 125, 3, 32, 12, WS_TABSTOP},
+        {WC_BUTTON, 1014, u"Make this profile default", 4, 18, 150, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+        label(u"Email:", 33),
+        {WC_EDIT, 1011, u"", 44, 31, 113, 12, edit},
+        label(u"User ID:", 47),
+        {WC_EDIT, 1008, u"", 44, 45, 113, 12, edit},
+        label(u"Password:", 61),
+        {WC_EDIT, 1007, u"", 44, 59, 70, 12, edit | ES_PASSWORD},
+        {WC_BUTTON, 1010, u"Save", 118, 60, 39, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+        label(u"Protocol:", 75),
+        {WC_COMBOBOX, 1055, u"", 44, 73, 113, kClosedListHeight, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        label(u"POP/IMAP:", 89),
+        {WC_EDIT, 1012, u"", 44, 87, 113, 12, edit},
+        label(u"SMTP:", 103),
+        {WC_EDIT, 1013, u"", 44, 101, 113, 12, edit},
+        {WC_BUTTON, 1004, u"New", 4, 120, 36, 14, WS_TABSTOP},
+        {WC_BUTTON, 1005, u"Modify", 42, 120, 36, 14, WS_TABSTOP},
+        {WC_BUTTON, 1017, u"Cancel", 80, 120, 36, 14, WS_TABSTOP},
+        {WC_BUTTON, 1111, u"Close", 118, 120, 39, 14, WS_TABSTOP},
+    };
+    return form;
+}
+
 DialogTemplate aboutBox()
 {
     DialogTemplate box {int(kAboutBox), u"About Velmora", WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_CENTER, 0, 0, 150,
@@ -162,6 +217,7 @@ void AddViewResources(plat::ui::ResourceModule& module)
     addStrings(module);
     module.addDialog(homePanel());
     module.addDialog(assistantForm());
+    module.addDialog(mailForm());
     module.addDialog(aboutBox());
     module.addDialog(helpBox());
     AddPanelPictures(module);

@@ -16,6 +16,7 @@ inline constexpr UINT kLauncherForm = 102;
 inline constexpr UINT kAssistantForm = 1134;
 inline constexpr UINT kAboutBox = 1100;
 inline constexpr UINT kHelpBox = 1142;
+inline constexpr UINT kMailForm = 1173;
 
 // Controls of the home panel.
 enum HomePanelControl : int {
@@ -90,6 +91,25 @@ enum ChooserText : UINT {
     kTextNoMailAccounts = 129,
     kTextNoAutoDetect = 135,
     kTextDeviceInfrared = 136,
+    // The mail-account view.
+    kTextEnterEMail = 3,
+    kTextEnterUserId = 4,
+    kTextEnterProfile = 6,
+    kTextEnterIncoming = 8,
+    kTextEnterSmtp = 9,
+    kTextBadEMail = 11,
+    kTextAccountAdded = 60,
+    kTextAccountNotAdded = 61,
+    kTextNew = 67,
+    kTextSave = 70,
+    kTextOfferSender = 101,
+    kTextSenderCaption = 102,
+    kTextSenderFor = 111,
+    kTextCloseMailClient = 114,
+    kTextModify = 122,
+    kTextAccountNotModified = 132,
+    kTextDeleteAccount = 133,
+    kTextAccountNotDeleted = 134,
 };
 
 // Adds the strings, forms, boxes and pictures above to chooser's module.

@@ -7,6 +7,8 @@
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserView.h"
 #include "assistant/ChooserViewResources.h"
+#include "assistant/LauncherView.h"
+#include "assistant/MailAccountView.h"
 #include "assistant/SettingsDialogs.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileExport.h"
@@ -30,7 +32,8 @@ CMainFrame* g_frame = nullptr;
 
 plat::ui::ViewFactory HomeViewFactory(bool corporate)
 {
-    (void)corporate;
+    if (corporate)
+        return [] { return std::make_unique<CCorpChooserView>(); };
     return [] { return std::make_unique<CChooserView>(); };
 }
 
@@ -125,8 +128,7 @@ BOOL CMainFrame::ShowHomeView()
 
 BOOL CMainFrame::ShowMailView()
 {
-    // The mail-account view is not part of this program yet.
-    return FALSE;
+    return replacePane([] { return std::make_unique<CEmailEditView>(); });
 }
 
 BOOL CMainFrame::ShowAssistantView()

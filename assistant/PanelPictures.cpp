@@ -84,6 +84,15 @@ void AddPanelPictures(plat::ui::ResourceModule& module)
         {159, kTile, kTile, darker(green), u"on"},
         {168, kTile, kTile, teal, u"e"},
         {167, kTile, kTile, darker(teal), u"e"},
+        // the launcher's built-in actions and configured programs
+        {201, kTile, kTile, purple, u"A"},
+        {202, kTile, kTile, red, u"IR"},
+        {203, kTile, kTile, grey, u"off"},
+        {205, kTile, kTile, orange, u"@"},
+        {206, kTile, kTile, blue, u"www"},
+        {207, kTile, kTile, green, u"on"},
+        {210, kTile, kTile, teal, u"e"},
+        {211, kTile, kTile, RGB(90, 90, 160), u"App"},
         // the assistant view's Edit button
         {101, 12, 13, grey, u""},
         // the About and Help boxes

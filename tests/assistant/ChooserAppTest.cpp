@@ -16,7 +16,10 @@
 #include "assistant/ChooserSelection.h"
 #include "assistant/ChooserView.h"
 #include "assistant/ChooserViewResources.h"
+#include "assistant/LauncherView.h"
+#include "assistant/MailAccountView.h"
 #include "assistant/MainFrame.h"
+#include "assistant/PocketInboxAccounts.h"
 #include "core/connection/ConnStatus.h"
 #include "core/connection/DialUpEntry.h"
 #include "core/database/CQVRDatabase.h"
@@ -30,6 +33,7 @@
 #include "platform/registry/RegistryKey.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "tests/core/connection/ConnectionFixture.h"
@@ -582,6 +586,232 @@ TEST_F(Beaming, MissingArchiveLeavesNoPartialImage)
     run(std::string(kBeamQuestion) + "ok\nexpect-msgbox archive could not be opened -> ok\n");
     EXPECT_FALSE(plat::fileExists(kBeamImage));
     EXPECT_EQ(beamed(), "");
+}
+
+}  // namespace
+
+// --- the corporate launcher -------------------------------------------------
+
+namespace {
+
+class Launcher : public ChooserTest {
+protected:
+    void SetUp() override
+    {
+        ChooserTest::SetUp();
+        setSwitch(u"CorpBuild", 1);
+        setSwitch(u"UserLevel", 1);
+        APP header = makeApp(kLauncherHeaderId, u"Acme Mobile");
+        setText(header.message, u"Call the help desk on 555.");
+        header.internet = 10;
+        header.vpn = 20;
+        header.userLevels = 30;
+        ASSERT_TRUE(db.AddApp(header));
+    }
+    void addApp(DWORD id, const char16_t* title, const char16_t* path, DWORD levels, const char16_t* message = u"")
+    {
+        APP record = makeApp(id, title);
+        setText(record.path, path);
+        setText(record.message, message);
+        record.userLevels = levels;
+        ASSERT_TRUE(db.AddApp(record));
+    }
+    CCorpChooserView* launcher() const { return dynamic_cast<CCorpChooserView*>(currentView()); }
+    std::string tapOn(size_t n, size_t k) const
+    {
+        POINT at = LauncherSlot(n, k);
+        POINT screen {at.x + 10, at.y + 10};
+        plat::ui::clientToScreen(launcher()->window(), &screen);
+        return "tap " + std::to_string(screen.x) + "," + std::to_string(screen.y) + "\n";
+    }
+
+    CQVRDatabase db;
+};
+
+TEST(LauncherLayout, LogoFitsTheBoxAndUnusableSizesDrawNothing)
+{
+    struct Case {
+        LONG width, height;
+        SIZE fitted;
+    };
+    const Case cases[] = {
+        {240, 120, {120, 60}}, {60, 120, {60, 120}}, {100, -50, {120, 60}},  // top-down
+        {0, 10, {0, 0}},       {-1, -1, {0, 0}},     {10, 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SIZE fitted = FitLogo(c.width, c.height);
+        EXPECT_EQ(fitted.cx, c.fitted.cx) << c.width << "x" << c.height;
+        EXPECT_EQ(fitted.cy, c.fitted.cy) << c.width << "x" << c.height;
+    }
+    EXPECT_EQ(LauncherSlot(1, 0).x, 104);
+    EXPECT_EQ(LauncherSlot(3, 1).y, 200);
+    EXPECT_EQ(LauncherSlot(3, 3).x, -1);
+}
+
+TEST_F(Launcher, ShowsTheUsersApplicationsAndStartsATappedOne)
+{
+    addApp(1, u"Connect", u"QVR_CONNECT", 0x01);
+    addApp(2, u"Managers only", u"\\Program Files\\Reports.exe", 0x10);
+    addApp(3, u"Orders", u"\\Program Files\\Orders.exe", 0x11, u"Orders start now.");
+    std::vector<std::vector<std::u16string>> started;
+    plat::ProcessLauncher::registerFake(u"\\Program Files\\Orders.exe", [&](const auto& arguments) {
+        started.push_back(arguments);
+        return 0;
+    });
+    ASSERT_TRUE(start({}));
+    ASSERT_NE(launcher(), nullptr);
+    auto visible = launcher()->VisibleApplications();
+    ASSERT_EQ(visible.size(), 2u);
+    EXPECT_EQ(visible[0]->id, 1u);
+    EXPECT_EQ(visible[1]->id, 3u);
+    run(tapOn(2, 1) + "expect-msgbox Orders start now. -> ok\n");
+    EXPECT_EQ(started.size(), 1u);
+    // The logo box shows the header's message under its title.
+    POINT logo {120, 120};
+    plat::ui::clientToScreen(launcher()->window(), &logo);
+    run("tap " + std::to_string(logo.x) + "," + std::to_string(logo.y) +
+        "\nexpect-msgbox Call the help desk on 555. -> ok\n");
+    ASSERT_FALSE(automation_->events().empty());
+    EXPECT_EQ(automation_->events().back().caption, u"Acme Mobile");
+    // Between the icons and outside the logo nothing happens.
+    POINT empty {20, 150};
+    plat::ui::clientToScreen(launcher()->window(), &empty);
+    run("tap " + std::to_string(empty.x) + "," + std::to_string(empty.y) + "\nidle\n");
+    EXPECT_EQ(started.size(), 1u);
+    plat::ProcessLauncher::clearFakes();
+}
+
+TEST_F(Launcher, AProgramThatDoesNotStartIsReported)
+{
+    addApp(1, u"Missing", u"\\Program Files\\Missing.exe", 0x01);
+    ASSERT_TRUE(start({}));
+    run(tapOn(1, 0) + "expect-msgbox Failed to load the application ! -> ok\n");
+}
+
+TEST_F(Launcher, MoreThanEightApplicationsShowTheFirstEight)
+{
+    for (DWORD id = 1; id <= 11; ++id)
+        addApp(id, u"App", u"\\Program Files\\App.exe", 0x01);
+    ASSERT_TRUE(start({}));
+    auto visible = launcher()->VisibleApplications();
+    ASSERT_EQ(visible.size(), kLauncherSlots);
+    EXPECT_EQ(visible.back()->id, 8u);
+    // Painting the crowded launcher stays inside the slot table.
+    plat::ui::recordRepaint();
+}
+
+TEST_F(Launcher, ConnectActionConnectsAndHangsUp)
+{
+    readyToConnect();
+    addApp(1, u"Connect", u"QVR_CONNECT", 0x01);
+    ASSERT_TRUE(start({}));
+    run(tapOn(1, 0) + "expect-dialog QVRConnection Progress\n");
+    EXPECT_NE(ChooserConnection(), 0u);
+    run(tapOn(1, 0));
+    EXPECT_EQ(ChooserConnection(), 0u);
+}
+
+}  // namespace
+
+// --- the mail-account view ----------------------------------------------------
+
+namespace {
+
+constexpr char16_t kAccountsKey[] = u"PMail\\ServiceInfo";
+
+std::vector<uint8_t> storedPassword(const std::u16string& account)
+{
+    auto key = RegistryKey::open(Hive::LocalMachine, std::u16string(kAccountsKey) + u"\\" + account);
+    plat::RegValue value;
+    if (!key || key->query(u"SvcPass", &value) != 0)
+        return {};
+    return value.data;
+}
+
+class MailView : public ChooserTest {
+protected:
+    void SetUp() override
+    {
+        ChooserTest::SetUp();
+        // The Pocket PC 2000 mail client is installed, without accounts.
+        ASSERT_TRUE(RegistryKey::create(Hive::LocalMachine, u"PMail"));
+        EMAIL preset = makeEmail(u"example.org", "pop.example.org");
+        setScrambled(preset.smtpServer, "smtp.example.org");
+        setText(preset.foreignSmtp, u"0");
+        CQVRDatabase db;
+        ASSERT_TRUE(db.AddEMail(&preset, 1));
+    }
+    CEmailEditView* mailView() const { return dynamic_cast<CEmailEditView*>(currentView()); }
+    std::string fillNew(const std::string& profile, const std::string& email, const std::string& protocol) const
+    {
+        return "type 1016 " + profile + "\ntype 1011 " + email + "\ntype 1007 secret\nclick 1010\n" +
+               "select 1055 text=" + protocol + "\n";
+    }
+};
+
+TEST_F(MailView, AddsAnAccountWithThePresetsServersAndOffersTheSenderAccount)
+{
+    ASSERT_TRUE(start({}));
+    run("menu 32781\n");
+    ASSERT_NE(mailView(), nullptr);
+    EXPECT_EQ(mailView()->mode(), CEmailEditView::kAdding);
+    // Validation names the first missing field only.
+    run("click 1004\nexpect-msgbox Please enter your e-mail address. -> ok\n");
+    run(fillNew("Work", "alice@Example.org ", "POP") +
+        // The preset filled user id and servers from the address.
+        "assert-text 1008 alice\nassert-text 1012 pop.example.org\nassert-text 1013 smtp.example.org\n"
+        "click 1004\n"
+        "expect-msgbox does not allow to send mail via another Internet access -> yes\n"
+        "expect-msgbox e-Mail account added. -> ok\n");
+    EXPECT_EQ(mailView()->mode(), CEmailEditView::kShowing);
+    std::vector<std::u16string> accounts;
+    ASSERT_TRUE(ppc2000::GetPmailServices(&accounts));
+    EXPECT_EQ(accounts, std::vector<std::u16string>({u"Work", u"Sender for - Work"}));
+    // The sender account never becomes the default one.
+    auto services = RegistryKey::open(Hive::LocalMachine, kAccountsKey);
+    ASSERT_TRUE(services);
+    EXPECT_NE(services->getString(u"CurSvc").value_or(u""), u"Sender for - Work");
+    EMailInfo sender;
+    ASSERT_TRUE(ppc2000::GetPmailServiceInfo(u"Sender for - Work", &sender));
+    EXPECT_EQ(sender.userId, u"sender");
+    EXPECT_EQ(sender.incomingServer, SenderAccountServer());
+    EXPECT_EQ(SenderAccountPassword(), u"plimsol");
+}
+
+TEST_F(MailView, SelectProtocolPlaceholderSavesNothing)
+{
+    ASSERT_TRUE(start({}));
+    run("menu 32781\n" + fillNew("Work", "bob@nowhere.example", "<Select Protocol>") +
+        "type 1012 in.nowhere.example\ntype 1013 out.nowhere.example\nclick 1004\n");
+    std::vector<std::u16string> accounts;
+    ppc2000::GetPmailServices(&accounts);
+    EXPECT_TRUE(accounts.empty());
+    EXPECT_EQ(plat::ui::getFocus(), plat::ui::getDlgItem(mailView()->window(), kMailProtocolList));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(MailView, ModifyKeepsTheStoredPasswordAndDeleteRemoves)
+{
+    ASSERT_EQ(ppc2000::AddPmailService(1, u"Home", 0, u"pop.home", u"me", u"stored-secret", FALSE, TRUE, u"smtp.home",
+                                       u"QVRConnection", u"me@home.example", u""),
+              0);
+    std::vector<uint8_t> before = storedPassword(u"Home");
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(start({}));
+    run("menu 32781\nassert-text 1011 me@home.example\n"
+        "click 1005\ntype 1013 smtp2.home\nclick 1010\nclick 1005\n");
+    EMailInfo info;
+    ASSERT_TRUE(ppc2000::GetPmailServiceInfo(u"Home", &info));
+    EXPECT_EQ(info.smtpServer, u"smtp2.home");
+    EXPECT_EQ(info.savePassword, 1);
+    EXPECT_EQ(storedPassword(u"Home"), before);
+    run("click 1061\nexpect-msgbox You are going to delete mail account Home. Are you sure? -> yes\n");
+    std::vector<std::u16string> accounts;
+    ppc2000::GetPmailServices(&accounts);
+    EXPECT_TRUE(accounts.empty());
+    EXPECT_EQ(mailView()->mode(), CEmailEditView::kAdding);
+    run("click 1111\n");
+    EXPECT_NE(dynamic_cast<CChooserView*>(currentView()), nullptr);
 }
 
 }  // namespace
