@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "assistant/ChooserLanguageCopies.h"
+#include "assistant/ChooserViewResources.h"
 #include "assistant/ResourceLanguage.h"
 #include "core/connection/ConnectionChoosers.h"
 #include "core/connection/ConnectionDialogTemplates.h"
@@ -185,6 +186,7 @@ plat::ui::ResourceModule& chooserResources()
         addFolderNameCopies(*made);
         addDialogs(*made);
         made->addMenu(kMenuBarId, menuBar());
+        AddViewResources(*made);
         addLanguageCopies(*made);
         plat::ui::ResourceModule::add(*made);
         return made;

@@ -201,7 +201,7 @@ BOOL GetPmailServiceInfo(std::u16string_view account, EMailInfo* info)
 
 BOOL ModifyPmailService(std::u16string_view account, std::u16string_view incoming, std::u16string_view userId,
                         std::u16string_view password, BOOL remember, BOOL makeDefault, std::u16string_view smtp,
-                        std::u16string_view email, int type)
+                        std::u16string_view email, int type, bool keepPassword)
 {
     if (!IsUsableAccountName(account))
         return FALSE;
@@ -209,7 +209,7 @@ BOOL ModifyPmailService(std::u16string_view account, std::u16string_view incomin
     if (!key)
         return FALSE;
     if (key->setString(u"SvcRtn", email) != 0 || key->setString(u"SvcSMTPHost", smtp) != 0 ||
-        key->setDword(u"SvcRemember", remember ? 1 : 0) != 0 || setPassword(*key, password) != 0 ||
+        key->setDword(u"SvcRemember", remember ? 1 : 0) != 0 || (!keepPassword && setPassword(*key, password) != 0) ||
         key->setString(u"SvcUser", userId) != 0 || key->setString(u"SvcPOP3Host", incoming) != 0 ||
         key->setString(u"SvcKey", serviceKeyOf(type)) != 0)
         return FALSE;

@@ -44,10 +44,12 @@ BOOL GetPmailServices(std::vector<std::u16string>* accounts);
 BOOL GetPmailServiceInfo(std::u16string_view account, EMailInfo* info);
 
 // Rewrites the account's return address, servers, user, password and type;
-// makes it the default when asked (otherwise the default stays). TRUE on success.
+// makes it the default when asked (otherwise the default stays). With
+// `keepPassword` the stored password stays as it is (the client never hands
+// it back, so a form that was not retyped has none to write). TRUE on success.
 BOOL ModifyPmailService(std::u16string_view account, std::u16string_view incoming, std::u16string_view userId,
                         std::u16string_view password, BOOL remember, BOOL makeDefault, std::u16string_view smtp,
-                        std::u16string_view email, int type);
+                        std::u16string_view email, int type, bool keepPassword = false);
 
 // Removes the account's folders and its key; the first remaining account
 // becomes the default. FALSE when the folder store could not be opened or

@@ -24,3 +24,32 @@ mkdir -p "$VELMORA_DEVICE/files/My Documents"
 if "$bin/devctl" help | grep -q '^  demo '; then
   "$bin/devctl" demo
 fi
+
+# The assistant on the demo device, headless and driven by a script: the
+# installer's first run, then the home panel and the assistant view with the
+# demo's provider and phone chosen, each painted into a PNG of the device root.
+scripts="$VELMORA_DEVICE/system/demo-scripts"
+mkdir -p "$scripts"
+# Nothing is chosen yet on the demo device, so the first run asks for the kind
+# of connection and then reports that it could not build the dial-up entry.
+cat > "$scripts/chooser-first-run.txt" <<SCRIPT
+expect-dialog Select Connection
+click 1
+expect-msgbox Initialization failed -> ok
+SCRIPT
+"$bin/chooser" /i --ui-script "$scripts/chooser-first-run.txt"
+cat > "$scripts/chooser-views.txt" <<SCRIPT
+screenshot $VELMORA_DEVICE/chooser-home.png
+click 1001
+select 1054 text=Funkwelle Mobil
+select 1020 text=Velo T100
+screenshot $VELMORA_DEVICE/chooser-assistant.png
+click 1016
+idle
+SCRIPT
+if [ -f "$VELMORA_DEVICE/files/My Documents/velmora_db.dat" ]; then
+  # The export left in My Documents is offered for import at the start.
+  sed -i '1i expect-msgbox Do you wish to import the Velmora Configuration Database? -> yes' "$scripts/chooser-views.txt"
+fi
+"$bin/chooser" --ui-script "$scripts/chooser-views.txt"
+echo "Assistant views: $VELMORA_DEVICE/chooser-home.png $VELMORA_DEVICE/chooser-assistant.png"

@@ -1,10 +1,20 @@
 #include "platform/ui/ToolBarControl.h"
 
+#include <algorithm>
+
+#include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlPainter.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UserSelect.h"
 
 namespace plat::ui {
+
+namespace {
+
+// Room around a button's text.
+constexpr int kLabelPadding = 12;
+
+}  // namespace
 
 ToolBarControl::ToolBarControl(HWND window, const CREATESTRUCT&) : window_(window) {}
 
@@ -17,13 +27,24 @@ int ToolBarControl::indexOf(int command) const {
     return -1;
 }
 
+int ToolBarControl::widthOf(size_t index) const {
+    if (buttons_[index].fsStyle & TBSTYLE_SEP) {
+        return kSeparatorWidth;
+    }
+    if (labels_[index].empty()) {
+        return kButtonWidth;
+    }
+    auto measure = gdi::DeviceContext::createMemory();
+    return std::max<int>(kButtonWidth, measure->textExtent(labels_[index]).cx + kLabelPadding);
+}
+
 int ToolBarControl::hit(int x) const {
     int left = 0;
     for (size_t i = 0; i < buttons_.size(); ++i) {
         if (buttons_[i].fsState & TBSTATE_HIDDEN) {
             continue;
         }
-        int width = (buttons_[i].fsStyle & TBSTYLE_SEP) ? kSeparatorWidth : kButtonWidth;
+        int width = widthOf(i);
         if (x >= left && x < left + width) {
             return (buttons_[i].fsStyle & TBSTYLE_SEP) ? -1 : static_cast<int>(i);
         }
@@ -73,6 +94,10 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         const auto* added = reinterpret_cast<const TBBUTTON*>(lParam);
         for (size_t i = 0; added && i < std::min<size_t>(wParam, 256); ++i) {
             buttons_.push_back(added[i]);
+            // Values up to 0xFFFF are string indexes, not text.
+            const bool text = added[i].iString > 0xFFFF;
+            labels_.push_back(text ? std::u16string(reinterpret_cast<const char16_t*>(added[i].iString)) : u"");
+            buttons_.back().iString = 0;
         }
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
@@ -82,6 +107,7 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         }
         buttons_.erase(buttons_.begin() + static_cast<long>(wParam));
+        labels_.erase(labels_.begin() + static_cast<long>(wParam));
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
     case TB_BUTTONCOUNT:
@@ -115,13 +141,21 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             std::vector<std::pair<int, bool>> shown;
-            for (const auto& button : buttons_) {
-                if (!(button.fsState & TBSTATE_HIDDEN)) {
-                    shown.push_back({(button.fsStyle & TBSTYLE_SEP) ? kSeparatorWidth : kButtonWidth,
-                                     (button.fsState & TBSTATE_ENABLED) != 0});
+            std::vector<const std::u16string*> labels;
+            for (size_t i = 0; i < buttons_.size(); ++i) {
+                if (!(buttons_[i].fsState & TBSTATE_HIDDEN)) {
+                    shown.push_back({widthOf(i), (buttons_[i].fsState & TBSTATE_ENABLED) != 0});
+                    labels.push_back(&labels_[i]);
                 }
             }
             ControlPainter::toolButtons(dc, client, shown);
+            LONG left = 0;
+            dc->setBkMode(gdi::TRANSPARENT);
+            for (size_t i = 0; i < shown.size(); ++i) {
+                RECT label{left, 0, left + shown[i].first, client.bottom};
+                dc->drawText(*labels[i], label, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
+                left += shown[i].first;
+            }
         });
         return 0;
     default:
@@ -142,8 +176,11 @@ HWND createMenuBar(HWND parent, HMENU menu, int id) {
     }
     setMenu(parent, menu);
     std::vector<TBBUTTON> buttons;
+    std::vector<std::u16string> texts(static_cast<size_t>(std::max(0, getMenuItemCount(menu))));
     for (int i = 0; i < getMenuItemCount(menu); ++i) {
         TBBUTTON button;
+        texts[static_cast<size_t>(i)] = menuItemText(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        button.iString = reinterpret_cast<intptr_t>(texts[static_cast<size_t>(i)].c_str());
         UINT command = getMenuItemID(menu, i);
         button.idCommand = command == kMenuItemNotFound ? 0 : static_cast<int>(command);
         button.dwData = reinterpret_cast<uintptr_t>(getSubMenu(menu, i));

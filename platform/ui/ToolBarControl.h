@@ -1,9 +1,11 @@
 #pragma once
 // The tool bar ("ToolbarWindow32"): a row of command buttons (with check
-// buttons and separators) that send WM_COMMAND to the parent. The Pocket PC
+// buttons and separators) that send WM_COMMAND to the parent. A button
+// added with iString pointing at a text shows that text. The Pocket PC
 // menu bar is a tool bar at the bottom of its window holding one button per
 // entry of a menu (createMenuBar).
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/ControlMessages.h"
@@ -24,9 +26,13 @@ private:
     int indexOf(int command) const;
     bool press(int index);
     int hit(int x) const;
+    int widthOf(size_t index) const;
 
     HWND window_;
     std::vector<TBBUTTON> buttons_;
+    // A button's text (iString of the added button when it points at text);
+    // a button with text is as wide as its text needs.
+    std::vector<std::u16string> labels_;
 };
 
 // Puts a menu bar at the bottom of `parent` for `menu`: the menu becomes the

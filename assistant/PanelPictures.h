@@ -1,0 +1,10 @@
+#pragma once
+// The pictures of chooser's buttons and boxes (bitmap resources), drawn
+// once when the resources are made: each is a tile in its button's colour
+// with a short sign, the pressed copy darker.
+
+#include "platform/ui/ResourceModule.h"
+
+// Adds every picture that the panel, the assistant view and the About and
+// Help boxes name to `module`.
+void AddPanelPictures(plat::ui::ResourceModule& module);

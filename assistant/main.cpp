@@ -1,0 +1,33 @@
+// chooser: the connection assistant of the suite.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "assistant/ChooserApp.h"
+#include "assistant/ChooserResources.h"
+#include "platform/text/WideText.h"
+#include "platform/ui/Automation.h"
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    auto automation = plat::ui::startAutomationFromCommandLine(arguments);
+    std::vector<std::u16string> commandLine;
+    for (const auto& argument : arguments)
+        commandLine.push_back(plat::utf8ToWide(argument));
+    chooserResources();
+    int exitCode = 0;
+    {
+        CChooserApp app(std::move(commandLine));
+        exitCode = app.run();
+    }
+    if (automation && automation->failed())
+        return 3;
+    if (automation && !automation->finished()) {
+        // The program ended before the script did: the script expected more.
+        std::fprintf(stderr, "ui-script: the program ended with steps left\n");
+        return 3;
+    }
+    return exitCode;
+}

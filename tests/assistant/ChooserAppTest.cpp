@@ -1,0 +1,817 @@
+// The assistant program in-process: start-up roads, the menu bar by
+// edition, level and access rights, the Connect road against the phone
+// simulator, and the assistant view's lists and OK; answered through the
+// automation facility like a user.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assistant/AssistantView.h"
+#include "assistant/ChooserApp.h"
+#include "assistant/ChooserResources.h"
+#include "assistant/ChooserSelection.h"
+#include "assistant/ChooserView.h"
+#include "assistant/ChooserViewResources.h"
+#include "assistant/LauncherView.h"
+#include "assistant/MailAccountView.h"
+#include "assistant/MainFrame.h"
+#include "assistant/PocketInboxAccounts.h"
+#include "core/connection/ConnStatus.h"
+#include "core/connection/DialUpEntry.h"
+#include "core/database/CQVRDatabase.h"
+#include "core/database/FlatFileExport.h"
+#include "platform/fs/File.h"
+#include "platform/net/NameResolver.h"
+#include "platform/process/LibraryLoader.h"
+#include "platform/process/Process.h"
+#include "platform/process/ProcessLauncher.h"
+#include "platform/ras/RasPhoneBook.h"
+#include "platform/registry/RegistryKey.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Painting.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Window.h"
+#include "tests/core/connection/ConnectionFixture.h"
+#include "tests/core/database/RecordBuilders.h"
+
+using namespace velmora::test;
+using plat::Hive;
+using plat::RegistryKey;
+using plat::ui::Automation;
+
+namespace {
+
+constexpr char16_t kImport[] = u"\\My Documents\\velmora_db.dat";
+constexpr char kImportBox[] = "expect-msgbox Do you wish to import the Velmora Configuration Database?";
+
+void setSwitch(const char16_t* name, DWORD value)
+{
+    auto key = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Installer");
+    ASSERT_TRUE(key);
+    key->setDword(name, value);
+}
+
+bool dedicatedEntryExists()
+{
+    plat::ras::RasEntry entry;
+    return plat::ras::RasPhoneBook::getEntryProperties(u"QVRConnection", &entry) == 0;
+}
+
+class ChooserTest : public ConnectionTest {
+protected:
+    void SetUp() override
+    {
+        ConnectionTest::SetUp();
+        plat::createDirectory(u"\\My Documents");
+    }
+    void TearDown() override
+    {
+        app.reset();
+        plat::ui::destroyAllWindowsOfThread();
+        ConnectionTest::TearDown();
+    }
+
+    // Runs start-up with `script` answering what it shows.
+    bool start(std::vector<std::u16string> arguments, const std::string& script = "")
+    {
+        expectScript(script);
+        app = std::make_unique<CChooserApp>(std::move(arguments));
+        return app->initInstance();
+    }
+    // Runs the rest of the script against the running program.
+    void run(const std::string& lines)
+    {
+        expectScript(lines);
+        EXPECT_TRUE(automation_->run()) << automation_->failure();
+    }
+    // The message texts the automation met.
+    std::vector<std::u16string> messages() const
+    {
+        std::vector<std::u16string> texts;
+        for (const auto& event : automation_->events()) {
+            if (event.kind == Automation::Event::Kind::MessageBox)
+                texts.push_back(event.text);
+        }
+        return texts;
+    }
+    void writeExport()
+    {
+        ASSERT_EQ(MakeFlatFileFromDatabase(kImport, 0, 0, 0), 1);
+    }
+    void writeDamagedImport()
+    {
+        const char junk[] = "this is no export file";
+        ASSERT_TRUE(plat::writeWholeFile(kImport, junk, sizeof(junk)));
+    }
+    void dropDatabase()
+    {
+        CQVRDatabase db;
+        db.DeleteAllDBs();
+        ASSERT_FALSE(CQVRDatabase::IsDatabaseExisting(ELEM_ALL));
+    }
+    // The phone on a cable with the dedicated entry built for GSM data.
+    void readyToConnect()
+    {
+        attachPhone({});
+        writeSelection(kCableConnType, 1);
+        uint16_t closed = LoopbackListener::closedPort();
+        for (uint16_t port : {8001, 80, 25})
+            plat::net::redirectPort(port, closed);
+        DWORD status = 0;
+        ASSERT_TRUE(AddConnection(&status, nullptr)) << status;
+    }
+    CMainFrame* frame() const { return CMainFrame::Get(); }
+    plat::ui::View* currentView() const { return app->splitter().view(0, 0); }
+    bool menuHas(UINT command) const { return plat::ui::findMenuItem(frame()->menu(), command) != nullptr; }
+
+    std::unique_ptr<CChooserApp> app;
+};
+
+// --- start-up ---------------------------------------------------------------
+
+enum class ImportFile { None, Export, Damaged };
+
+struct StartRoad {
+    const char* name;
+    bool corporate;
+    bool database;
+    ImportFile file;
+    std::string script;
+    bool started;
+    bool fileLeft;
+    const char16_t* message;  // the one message shown besides the question, or null
+};
+
+class StartRoads : public ChooserTest, public ::testing::WithParamInterface<StartRoad> {};
+
+TEST_P(StartRoads, ImportAndDatabaseCheck)
+{
+    const StartRoad& road = GetParam();
+    if (road.corporate)
+        setSwitch(u"CorpBuild", 1);
+    if (road.file == ImportFile::Export)
+        writeExport();
+    if (road.file == ImportFile::Damaged)
+        writeDamagedImport();
+    if (!road.database)
+        dropDatabase();
+    EXPECT_EQ(start({}, road.script), road.started);
+    EXPECT_FALSE(automation_->failed()) << automation_->failure();
+    EXPECT_TRUE(automation_->finished());
+    EXPECT_EQ(plat::fileExists(kImport), road.fileLeft);
+    std::vector<std::u16string> shown = messages();
+    std::erase(shown, u"Do you wish to import the Velmora Configuration Database?");
+    if (road.message)
+        EXPECT_EQ(shown, std::vector<std::u16string>({road.message}));
+    else
+        EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(frame() != nullptr && plat::ui::isWindowVisible(frame()->window()), road.started);
+}
+
+const std::string kYes = std::string(kImportBox) + " -> yes\n";
+const std::string kNo = std::string(kImportBox) + " -> no\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Chooser, StartRoads,
+    ::testing::Values(
+        StartRoad {"Plain", false, true, ImportFile::None, "", true, false, nullptr},
+        StartRoad {"ImportYes", false, true, ImportFile::Export, kYes, true, false, nullptr},
+        StartRoad {"ImportNoDeletes", false, true, ImportFile::Export, kNo, true, false, nullptr},
+        StartRoad {"DamagedImportStops", false, true, ImportFile::Damaged,
+                   kYes + "expect-msgbox Velmora Database Import failed -> ok\n", false, true,
+                   u"Velmora Database Import failed. File might be corrupted."},
+        StartRoad {"NoDatabase", false, false, ImportFile::None, "expect-msgbox Needed files -> ok\n", false, false,
+                   u"Needed files or database are missing or corrupted. Please reinstall."},
+        StartRoad {"CorporatePlainNoKeeps", true, true, ImportFile::Export, kNo, true, true, nullptr},
+        StartRoad {"CorporatePlainYes", true, true, ImportFile::Export, kYes, true, false, nullptr},
+        StartRoad {"CorporateMissing", true, false, ImportFile::None, "expect-msgbox Corporate Database is missing -> ok\n",
+                   false, false,
+                   u"Corporate Database is missing.\r\nPlease store the velmora_db.dat database, given by your "
+                   u"administrator, in \"My Documents\" folder of your PDA."},
+        StartRoad {"CorporateNoUpdateTarget", true, false, ImportFile::Export,
+                   "expect-msgbox Corporate Database does not exist -> ok\n", false, true,
+                   u"Corporate Database does not exist, to make an update."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChooserTest, SecondStartOnlyBringsTheFirstToTheFront)
+{
+    ASSERT_TRUE(start({}));
+    HWND first = frame()->window();
+    auto second = std::make_unique<CChooserApp>(std::vector<std::u16string> {});
+    EXPECT_FALSE(second->initInstance());
+    EXPECT_EQ(plat::ui::getForegroundWindow(), first);
+    EXPECT_EQ(plat::ui::topLevelWindows().size(), 1u);
+}
+
+TEST_F(ChooserTest, FirstRunWithoutOlderMailAccountsSucceeds)
+{
+    attachPhone({});
+    writeSelection(kCableConnType, 1);
+    // The installer's first run ends the program; no message when all went well.
+    EXPECT_FALSE(start({u"/i"}));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(dedicatedEntryExists());
+}
+
+TEST_F(ChooserTest, FirstRunAsksForTheKindAndMovesOlderMailAccounts)
+{
+    attachPhone({});
+    writeSelection(kCableConnType, 0);
+    auto old = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Mail Accounts\\Work");
+    ASSERT_TRUE(old);
+    old->setString(u"Account Type", u"POP3");
+    old->setString(u"Mail Server", u"pop.example");
+    old->setString(u"User Name", u"alice");
+    old->setString(u"SMTP Host", u"smtp.example");
+    old->setString(u"Mail Address", u"alice@example.org");
+    old->setString(u"Password", u"alice-pw");
+    // The Pocket PC 2000 mail client is installed.
+    ASSERT_TRUE(RegistryKey::create(Hive::LocalMachine, u"PMail"));
+    old.reset();
+    EXPECT_FALSE(start({u"/i"}, "expect-dialog Select Connection\nselect 1000 text=GSM\nclick 1\n"));
+    EXPECT_TRUE(automation_->finished()) << automation_->failure();
+    EXPECT_TRUE(messages().empty());
+    CURRENT_SELECTION selection {};
+    ASSERT_TRUE(ReadSelection(&selection));
+    EXPECT_EQ(selection.PROTOCOLId, 1);
+    EXPECT_TRUE(dedicatedEntryExists());
+    EXPECT_FALSE(RegistryKey::open(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Mail Accounts"));
+    EXPECT_TRUE(RegistryKey::open(Hive::LocalMachine, u"PMail\\ServiceInfo\\Work"));
+}
+
+TEST_F(ChooserTest, FirstRunThatCannotBuildTheEntrySaysSo)
+{
+    // No phone and no modem: the entry cannot be built.
+    writeSelection(kCableConnType, 1);
+    EXPECT_FALSE(start({u"/i"}, "expect-msgbox Initialization failed -> ok\n"));
+    EXPECT_TRUE(automation_->finished());
+}
+
+TEST_F(ChooserTest, SwitchOnlyCountsInLowerCaseAndOutsideTheCorporateEdition)
+{
+    EXPECT_TRUE(start({u"/I"}));
+    app.reset();
+    plat::ui::destroyAllWindowsOfThread();
+    setSwitch(u"CorpBuild", 1);
+    EXPECT_TRUE(start({u"/i"}));
+}
+
+// --- the menu bar -----------------------------------------------------------
+
+struct MenuCase {
+    const char* name;
+    DWORD corporate, maker, level;
+    std::vector<DWORD> allowedAreas;  // ACCESS ids whose mask holds level 1's bit
+    std::vector<UINT> present;
+    std::vector<UINT> absent;
+    bool assistantOpens;
+};
+
+class MenuByEdition : public ChooserTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuByEdition, ItemsFollowEditionLevelAndAccess)
+{
+    const MenuCase& c = GetParam();
+    setSwitch(u"CorpBuild", c.corporate);
+    setSwitch(u"BraktonBuild", c.maker);
+    setSwitch(u"UserLevel", c.level);
+    CQVRDatabase db;
+    for (DWORD area : c.allowedAreas) {
+        ACCESS record = makeAccess(area, u"area", 0x01);
+        ASSERT_TRUE(db.AddAccess(record));
+    }
+    ASSERT_TRUE(start({}));
+    for (UINT command : c.present)
+        EXPECT_TRUE(menuHas(command)) << command;
+    for (UINT command : c.absent)
+        EXPECT_FALSE(menuHas(command)) << command;
+    // Export stays greyed while there are no personal overrides.
+    EXPECT_TRUE(menuHas(kCommandExportDatabase));
+    EXPECT_FALSE(frame()->isMenuItemEnabled(kCommandExportDatabase));
+    EXPECT_EQ(frame()->ShowAssistantView() != FALSE, c.assistantOpens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chooser, MenuByEdition,
+    ::testing::Values(
+        MenuCase {"Plain", 0, 0, 0, {},
+                  {kCommandVPNSettings, kCommandWINSConfiguration, kCommandEMailWizard, kCommandPersonalNetwork,
+                   kCommandAbout, kCommandHelp, kCommandExit},
+                  {kCommandAdministrator, kCommandSecurity}, true},
+        MenuCase {"DeviceMaker", 0, 1, 0, {}, {kCommandSecurity, kCommandVPNSettings}, {kCommandAdministrator}, true},
+        MenuCase {"CorporateAdministratorWithoutRights", 1, 0, 3, {},
+                  {kCommandAdministrator},
+                  {kCommandVPNSettings, kCommandSecurity, kCommandWINSConfiguration, kCommandEMailWizard,
+                   kCommandPersonalNetwork},
+                  false},
+        MenuCase {"CorporateUserWithSomeRights", 1, 0, 1, {kAreaVPN, kAreaAssistant, kAreaWINS},
+                  {kCommandVPNSettings, kCommandWINSConfiguration},
+                  {kCommandAdministrator, kCommandSecurity, kCommandEMailWizard, kCommandPersonalNetwork}, true},
+        // Level 2 users have the other bit: level 1's rights are not theirs.
+        MenuCase {"CorporateOtherLevel", 1, 0, 2, {kAreaVPN, kAreaAssistant}, {},
+                  {kCommandVPNSettings, kCommandAdministrator}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChooserTest, ExportIsEnabledOnceAnOverrideExistsAndWritesTheFile)
+{
+    CQVRDatabase db;
+    ASSERT_TRUE(db.AddOverride(makeOverride(kIspId, 2, "apn.example")));
+    ASSERT_TRUE(start({}));
+    EXPECT_TRUE(frame()->isMenuItemEnabled(kCommandExportDatabase));
+    run("menu 40002\nexpect-msgbox Export Successful -> ok\n");
+    EXPECT_TRUE(plat::fileExists(u"\\velmora_db.dat"));
+}
+
+TEST_F(ChooserTest, AdministratorWithoutTheSheetChangesNothing)
+{
+    setSwitch(u"CorpBuild", 1);
+    setSwitch(u"UserLevel", 3);
+    ASSERT_TRUE(start({}));
+    plat::ui::View* before = currentView();
+    run("menu 40005\nidle\n");
+    EXPECT_EQ(currentView(), before);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ChooserTest, AboutAndHelpOpenAndClose)
+{
+    ASSERT_TRUE(start({}));
+    run("click 1000\nexpect-dialog About Velmora\nassert-text 1001 4.1.4\nclick 1\n"
+        "menu 32782\nexpect-dialog Help\nclick 1\n");
+}
+
+// --- the Connect road -------------------------------------------------------
+
+TEST_F(ChooserTest, ConnectThenDisconnectThroughThePanel)
+{
+    readyToConnect();
+    ASSERT_TRUE(start({}));
+    run("click 1007\nexpect-dialog QVRConnection Progress\n");
+    EXPECT_NE(ChooserConnection(), 0u);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(plat::ui::isWindowEnabled(plat::ui::getDlgItem(currentView()->window(), kConnectButton)));
+    run("click 1007\n");
+    EXPECT_EQ(ChooserConnection(), 0u);
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    QVRValidate2(&status, &handle);
+    EXPECT_EQ(status, QVR_STATUS_DIAL);
+}
+
+TEST_F(ChooserTest, ConnectWithoutAnEntrySendsTheUserToTheAssistant)
+{
+    ASSERT_TRUE(start({}));
+    run("click 1007\nexpect-msgbox perform an \"Autodetect\" before your first connection -> ok\n");
+    EXPECT_NE(dynamic_cast<CAssistantView*>(currentView()), nullptr);
+    EXPECT_EQ(frame()->activeView(), currentView());
+}
+
+TEST_F(ChooserTest, ExplorerConnectsFirstThenStartsTheSystemBrowser)
+{
+    readyToConnect();
+    int started = 0;
+    plat::ProcessLauncher::registerFake(u"\\windows\\iexplore.exe", [&](const auto&) {
+        ++started;
+        return 0;
+    });
+    ASSERT_TRUE(start({}));
+    run("click 1062\nexpect-dialog QVRConnection Progress\n");
+    EXPECT_NE(ChooserConnection(), 0u);
+    EXPECT_EQ(started, 1);
+    run("click 1007\n");
+    plat::ProcessLauncher::clearFakes();
+}
+
+TEST_F(ChooserTest, WWWWithoutTheBrowserSaysItIsMissing)
+{
+    readyToConnect();
+    ASSERT_TRUE(start({}));
+    run("click 1003\nexpect-msgbox Browser (QVRWeb.exe) is missing -> ok\n");
+}
+
+// --- the assistant view -----------------------------------------------------
+
+TEST_F(ChooserTest, AssistantListsFollowTheDatabaseAndOkBuildsTheEntry)
+{
+    attachPhone({});
+    ASSERT_TRUE(start({}));
+    run("click 1001\n"
+        "assert-items 1022  <Please Select>|Germany\n"
+        "assert-items 1054  <Please Select>|Testnet\n"
+        "assert-items 1020  <Please Select>|VT-100\n"
+        "assert-items 1021  <Please Select>|Cable\n"
+        // The OK of an incomplete choice names what is missing.
+        "click 1015\nexpect-msgbox Please Select all Fields... -> ok\n"
+        "select 1054 text=Testnet\n"
+        // The SIM's home network pulls country and network with it.
+        "assert-items 1019  <Please Select>|Testnet\n"
+        "select 1020 text=VT-100\n"
+        // The phone offers GSM data alone: it is chosen without asking.
+        "assert-items 1055  <Please Select>|GSM\n"
+        "select 1021 text=Cable\n"
+        "click 1015\n");
+    auto* view = dynamic_cast<CChooserView*>(currentView());
+    EXPECT_NE(view, nullptr) << "OK returns to the home view";
+    CURRENT_SELECTION selection {};
+    ASSERT_TRUE(ReadSelection(&selection));
+    EXPECT_EQ(selection.ISPId, LONG(kIspId));
+    EXPECT_EQ(selection.SIMId, LONG(kIspId));
+    EXPECT_EQ(selection.COUNTRYId, LONG(kCountryId));
+    EXPECT_EQ(selection.PHONEId, LONG(kPhoneId));
+    EXPECT_EQ(selection.PROTOCOLId, 1);
+    EXPECT_EQ(selection.CONN_TYPEId, kCableConnType);
+    EXPECT_TRUE(dedicatedEntryExists());
+}
+
+TEST_F(ChooserTest, AssistantShowsTheStoredChoiceAndCancelReturnsHome)
+{
+    attachPhone({});
+    writeSelection(kCableConnType, 1, 1);
+    ASSERT_TRUE(start({}));
+    run("click 1001\n"
+        "assert-text 1022 Germany\nassert-text 1019 Testnet\nassert-text 1055 GSM\n"
+        "assert-checked 1056 1\nassert-visible 1046 1\n"
+        "click 1056\n");
+    plat::ui::View* assistant = currentView();
+    EXPECT_FALSE(plat::ui::isWindowVisible(plat::ui::getDlgItem(assistant->window(), kDetectButton)));
+    run("click 1016\n");
+    EXPECT_NE(dynamic_cast<CChooserView*>(currentView()), nullptr);
+    // Cancel stores nothing.
+    CURRENT_SELECTION selection {};
+    ASSERT_TRUE(ReadSelection(&selection));
+    EXPECT_EQ(selection.AUTODETECT, 1);
+}
+
+TEST_F(ChooserTest, FailedBuildPutsBackTheOldChoiceAndItsEntry)
+{
+    readyToConnect();
+    CURRENT_SELECTION before {};
+    ASSERT_TRUE(ReadSelection(&before));
+    // A second device in the database that this handheld has no modem for.
+    CQVRDatabase db;
+    auto infrared = zeroed<CONN_TYPE>();
+    constexpr LONG kInfrared = ('i' << 24) | ('r' << 16) | ('c' << 8) | 'm';
+    infrared.id = DWORD(kInfrared);
+    infrared.deviceCode = DWORD(kInfrared);
+    ASSERT_TRUE(db.AddConnType(&infrared, 1));
+    ASSERT_TRUE(start({}));
+    run("click 1001\n");
+    auto* view = dynamic_cast<CAssistantView*>(currentView());
+    ASSERT_NE(view, nullptr);
+    // The device list offers only what the handheld has; choose the
+    // unusable device by hand to make the build fail.
+    HWND devices = plat::ui::getDlgItem(view->window(), kDeviceList);
+    LRESULT index = plat::ui::sendMessage(devices, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Infrared"));
+    plat::ui::sendMessage(devices, CB_SETITEMDATA, WPARAM(index), kInfrared);
+    plat::ui::sendMessage(devices, CB_SETCURSEL, WPARAM(index), 0);
+    run("click 1015\nexpect-msgbox Invalid -> ok\n");
+    EXPECT_EQ(currentView(), view);
+    CURRENT_SELECTION after {};
+    ASSERT_TRUE(ReadSelection(&after));
+    EXPECT_EQ(after.CONN_TYPEId, before.CONN_TYPEId);
+    EXPECT_TRUE(dedicatedEntryExists());
+}
+
+}  // namespace
+
+// --- beaming ----------------------------------------------------------------
+
+namespace {
+
+constexpr char16_t kInstalledChooser[] = u"\\Program Files\\Velmora\\chooser.exe";
+constexpr char16_t kInstalledPacker[] = u"\\Program Files\\Velmora\\zipper.exe";
+constexpr char16_t kBeamImage[] = u"\\My Documents\\Velmora.exe";
+constexpr char16_t kFreshFlatFile[] = u"\\Program Files\\Velmora\\dbFlat.txt";
+const std::string kPackerBytes = "the packer program";
+const std::string kArchiveBytes = "the packed suite";
+
+void putDeviceFile(std::u16string_view path, const std::string& content)
+{
+    ASSERT_TRUE(plat::writeWholeFile(path, content.data(), content.size()));
+}
+
+class Beaming : public ChooserTest {
+protected:
+    void SetUp() override
+    {
+        ChooserTest::SetUp();
+        previousPath = plat::executablePath();
+        plat::setExecutablePath(kInstalledChooser);
+        plat::createDirectory(u"\\Program Files");
+        plat::createDirectory(u"\\Program Files\\Velmora");
+        putDeviceFile(kInstalledPacker, kPackerBytes);
+        // The packer packs the folder; here it checks the database export is there.
+        plat::ProcessLauncher::registerFake(kInstalledPacker, [this](const std::vector<std::u16string>& arguments) {
+            packerArguments = arguments;
+            freshExport = plat::fileExists(kFreshFlatFile);
+            if (packerWritesArchive)
+                putDeviceFile(u"\\ZipFile.gz", kArchiveBytes);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        ChooserTest::TearDown();
+        plat::ProcessLauncher::clearFakes();
+        plat::Library::clearFakes();
+        plat::setExecutablePath(previousPath);
+    }
+    std::string expectedImage() const
+    {
+        uint32_t n = uint32_t(kArchiveBytes.size());
+        std::string trailer = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)};
+        return kPackerBytes + kArchiveBytes + trailer;
+    }
+    std::string beamed() const
+    {
+        std::ifstream in(device.path() / "system" / "infrared" / "outbox" / "Velmora.exe", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::u16string previousPath;
+    std::vector<std::u16string> packerArguments;
+    bool freshExport = false;
+    bool packerWritesArchive = true;
+};
+
+constexpr char kBeamQuestion[] = "click 1006\nexpect-msgbox transmit the Velmora suite via infrared -> ";
+constexpr char kBeamNow[] = "expect-msgbox Do you want to Beam now? -> ";
+
+TEST_F(Beaming, ImageReachesTheInfraredSenderAndNothingIsLeft)
+{
+    // An image left by an earlier beam is replaced, not appended to.
+    putDeviceFile(kBeamImage, "an old image that is much longer than the new one");
+    ASSERT_TRUE(start({}));
+    run(std::string(kBeamQuestion) + "ok\n" + kBeamNow + "ok\n");
+    EXPECT_EQ(packerArguments, std::vector<std::u16string>({u"/z"}));
+    EXPECT_TRUE(freshExport);
+    EXPECT_EQ(beamed(), expectedImage());
+    EXPECT_FALSE(plat::fileExists(kBeamImage));
+    EXPECT_FALSE(plat::fileExists(kFreshFlatFile));
+    EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
+}
+
+TEST_F(Beaming, CancelAtEitherQuestion)
+{
+    ASSERT_TRUE(start({}));
+    run(std::string(kBeamQuestion) + "cancel\n");
+    EXPECT_TRUE(packerArguments.empty());
+    run(std::string(kBeamQuestion) + "ok\n" + kBeamNow + "cancel\n");
+    EXPECT_EQ(beamed(), "");
+    EXPECT_FALSE(plat::fileExists(kBeamImage));
+    EXPECT_FALSE(plat::fileExists(kFreshFlatFile));
+    EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
+}
+
+TEST_F(Beaming, FailedExportStopsTheBeam)
+{
+    // An old export must not travel in place of a fresh one.
+    putDeviceFile(kFreshFlatFile, "an old export");
+    plat::Library::registerFake(u"QVR_DLL.dll", {});
+    ASSERT_TRUE(start({}));
+    run(std::string(kBeamQuestion) + "ok\nexpect-msgbox Export Failed -> ok\n");
+    EXPECT_TRUE(packerArguments.empty());
+    EXPECT_FALSE(plat::fileExists(kFreshFlatFile));
+}
+
+TEST_F(Beaming, MissingArchiveLeavesNoPartialImage)
+{
+    packerWritesArchive = false;
+    ASSERT_TRUE(start({}));
+    run(std::string(kBeamQuestion) + "ok\nexpect-msgbox archive could not be opened -> ok\n");
+    EXPECT_FALSE(plat::fileExists(kBeamImage));
+    EXPECT_EQ(beamed(), "");
+}
+
+}  // namespace
+
+// --- the corporate launcher -------------------------------------------------
+
+namespace {
+
+class Launcher : public ChooserTest {
+protected:
+    void SetUp() override
+    {
+        ChooserTest::SetUp();
+        setSwitch(u"CorpBuild", 1);
+        setSwitch(u"UserLevel", 1);
+        APP header = makeApp(kLauncherHeaderId, u"Acme Mobile");
+        setText(header.message, u"Call the help desk on 555.");
+        header.internet = 10;
+        header.vpn = 20;
+        header.userLevels = 30;
+        ASSERT_TRUE(db.AddApp(header));
+    }
+    void addApp(DWORD id, const char16_t* title, const char16_t* path, DWORD levels, const char16_t* message = u"")
+    {
+        APP record = makeApp(id, title);
+        setText(record.path, path);
+        setText(record.message, message);
+        record.userLevels = levels;
+        ASSERT_TRUE(db.AddApp(record));
+    }
+    CCorpChooserView* launcher() const { return dynamic_cast<CCorpChooserView*>(currentView()); }
+    std::string tapOn(size_t n, size_t k) const
+    {
+        POINT at = LauncherSlot(n, k);
+        POINT screen {at.x + 10, at.y + 10};
+        plat::ui::clientToScreen(launcher()->window(), &screen);
+        return "tap " + std::to_string(screen.x) + "," + std::to_string(screen.y) + "\n";
+    }
+
+    CQVRDatabase db;
+};
+
+TEST(LauncherLayout, LogoFitsTheBoxAndUnusableSizesDrawNothing)
+{
+    struct Case {
+        LONG width, height;
+        SIZE fitted;
+    };
+    const Case cases[] = {
+        {240, 120, {120, 60}}, {60, 120, {60, 120}}, {100, -50, {120, 60}},  // top-down
+        {0, 10, {0, 0}},       {-1, -1, {0, 0}},     {10, 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SIZE fitted = FitLogo(c.width, c.height);
+        EXPECT_EQ(fitted.cx, c.fitted.cx) << c.width << "x" << c.height;
+        EXPECT_EQ(fitted.cy, c.fitted.cy) << c.width << "x" << c.height;
+    }
+    EXPECT_EQ(LauncherSlot(1, 0).x, 104);
+    EXPECT_EQ(LauncherSlot(3, 1).y, 200);
+    EXPECT_EQ(LauncherSlot(3, 3).x, -1);
+}
+
+TEST_F(Launcher, ShowsTheUsersApplicationsAndStartsATappedOne)
+{
+    addApp(1, u"Connect", u"QVR_CONNECT", 0x01);
+    addApp(2, u"Managers only", u"\\Program Files\\Reports.exe", 0x10);
+    addApp(3, u"Orders", u"\\Program Files\\Orders.exe", 0x11, u"Orders start now.");
+    std::vector<std::vector<std::u16string>> started;
+    plat::ProcessLauncher::registerFake(u"\\Program Files\\Orders.exe", [&](const auto& arguments) {
+        started.push_back(arguments);
+        return 0;
+    });
+    ASSERT_TRUE(start({}));
+    ASSERT_NE(launcher(), nullptr);
+    auto visible = launcher()->VisibleApplications();
+    ASSERT_EQ(visible.size(), 2u);
+    EXPECT_EQ(visible[0]->id, 1u);
+    EXPECT_EQ(visible[1]->id, 3u);
+    run(tapOn(2, 1) + "expect-msgbox Orders start now. -> ok\n");
+    EXPECT_EQ(started.size(), 1u);
+    // The logo box shows the header's message under its title.
+    POINT logo {120, 120};
+    plat::ui::clientToScreen(launcher()->window(), &logo);
+    run("tap " + std::to_string(logo.x) + "," + std::to_string(logo.y) +
+        "\nexpect-msgbox Call the help desk on 555. -> ok\n");
+    ASSERT_FALSE(automation_->events().empty());
+    EXPECT_EQ(automation_->events().back().caption, u"Acme Mobile");
+    // Between the icons and outside the logo nothing happens.
+    POINT empty {20, 150};
+    plat::ui::clientToScreen(launcher()->window(), &empty);
+    run("tap " + std::to_string(empty.x) + "," + std::to_string(empty.y) + "\nidle\n");
+    EXPECT_EQ(started.size(), 1u);
+    plat::ProcessLauncher::clearFakes();
+}
+
+TEST_F(Launcher, AProgramThatDoesNotStartIsReported)
+{
+    addApp(1, u"Missing", u"\\Program Files\\Missing.exe", 0x01);
+    ASSERT_TRUE(start({}));
+    run(tapOn(1, 0) + "expect-msgbox Failed to load the application ! -> ok\n");
+}
+
+TEST_F(Launcher, MoreThanEightApplicationsShowTheFirstEight)
+{
+    for (DWORD id = 1; id <= 11; ++id)
+        addApp(id, u"App", u"\\Program Files\\App.exe", 0x01);
+    ASSERT_TRUE(start({}));
+    auto visible = launcher()->VisibleApplications();
+    ASSERT_EQ(visible.size(), kLauncherSlots);
+    EXPECT_EQ(visible.back()->id, 8u);
+    // Painting the crowded launcher stays inside the slot table.
+    plat::ui::recordRepaint();
+}
+
+TEST_F(Launcher, ConnectActionConnectsAndHangsUp)
+{
+    readyToConnect();
+    addApp(1, u"Connect", u"QVR_CONNECT", 0x01);
+    ASSERT_TRUE(start({}));
+    run(tapOn(1, 0) + "expect-dialog QVRConnection Progress\n");
+    EXPECT_NE(ChooserConnection(), 0u);
+    run(tapOn(1, 0));
+    EXPECT_EQ(ChooserConnection(), 0u);
+}
+
+}  // namespace
+
+// --- the mail-account view ----------------------------------------------------
+
+namespace {
+
+constexpr char16_t kAccountsKey[] = u"PMail\\ServiceInfo";
+
+std::vector<uint8_t> storedPassword(const std::u16string& account)
+{
+    auto key = RegistryKey::open(Hive::LocalMachine, std::u16string(kAccountsKey) + u"\\" + account);
+    plat::RegValue value;
+    if (!key || key->query(u"SvcPass", &value) != 0)
+        return {};
+    return value.data;
+}
+
+class MailView : public ChooserTest {
+protected:
+    void SetUp() override
+    {
+        ChooserTest::SetUp();
+        // The Pocket PC 2000 mail client is installed, without accounts.
+        ASSERT_TRUE(RegistryKey::create(Hive::LocalMachine, u"PMail"));
+        EMAIL preset = makeEmail(u"example.org", "pop.example.org");
+        setScrambled(preset.smtpServer, "smtp.example.org");
+        setText(preset.foreignSmtp, u"0");
+        CQVRDatabase db;
+        ASSERT_TRUE(db.AddEMail(&preset, 1));
+    }
+    CEmailEditView* mailView() const { return dynamic_cast<CEmailEditView*>(currentView()); }
+    std::string fillNew(const std::string& profile, const std::string& email, const std::string& protocol) const
+    {
+        return "type 1016 " + profile + "\ntype 1011 " + email + "\ntype 1007 secret\nclick 1010\n" +
+               "select 1055 text=" + protocol + "\n";
+    }
+};
+
+TEST_F(MailView, AddsAnAccountWithThePresetsServersAndOffersTheSenderAccount)
+{
+    ASSERT_TRUE(start({}));
+    run("menu 32781\n");
+    ASSERT_NE(mailView(), nullptr);
+    EXPECT_EQ(mailView()->mode(), CEmailEditView::kAdding);
+    // Validation names the first missing field only.
+    run("click 1004\nexpect-msgbox Please enter your e-mail address. -> ok\n");
+    run(fillNew("Work", "alice@Example.org ", "POP") +
+        // The preset filled user id and servers from the address.
+        "assert-text 1008 alice\nassert-text 1012 pop.example.org\nassert-text 1013 smtp.example.org\n"
+        "click 1004\n"
+        "expect-msgbox does not allow to send mail via another Internet access -> yes\n"
+        "expect-msgbox e-Mail account added. -> ok\n");
+    EXPECT_EQ(mailView()->mode(), CEmailEditView::kShowing);
+    std::vector<std::u16string> accounts;
+    ASSERT_TRUE(ppc2000::GetPmailServices(&accounts));
+    EXPECT_EQ(accounts, std::vector<std::u16string>({u"Work", u"Sender for - Work"}));
+    // The sender account never becomes the default one.
+    auto services = RegistryKey::open(Hive::LocalMachine, kAccountsKey);
+    ASSERT_TRUE(services);
+    EXPECT_NE(services->getString(u"CurSvc").value_or(u""), u"Sender for - Work");
+    EMailInfo sender;
+    ASSERT_TRUE(ppc2000::GetPmailServiceInfo(u"Sender for - Work", &sender));
+    EXPECT_EQ(sender.userId, u"sender");
+    EXPECT_EQ(sender.incomingServer, SenderAccountServer());
+    EXPECT_EQ(SenderAccountPassword(), u"plimsol");
+}
+
+TEST_F(MailView, SelectProtocolPlaceholderSavesNothing)
+{
+    ASSERT_TRUE(start({}));
+    run("menu 32781\n" + fillNew("Work", "bob@nowhere.example", "<Select Protocol>") +
+        "type 1012 in.nowhere.example\ntype 1013 out.nowhere.example\nclick 1004\n");
+    std::vector<std::u16string> accounts;
+    ppc2000::GetPmailServices(&accounts);
+    EXPECT_TRUE(accounts.empty());
+    EXPECT_EQ(plat::ui::getFocus(), plat::ui::getDlgItem(mailView()->window(), kMailProtocolList));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(MailView, ModifyKeepsTheStoredPasswordAndDeleteRemoves)
+{
+    ASSERT_EQ(ppc2000::AddPmailService(1, u"Home", 0, u"pop.home", u"me", u"stored-secret", FALSE, TRUE, u"smtp.home",
+                                       u"QVRConnection", u"me@home.example", u""),
+              0);
+    std::vector<uint8_t> before = storedPassword(u"Home");
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(start({}));
+    run("menu 32781\nassert-text 1011 me@home.example\n"
+        "click 1005\ntype 1013 smtp2.home\nclick 1010\nclick 1005\n");
+    EMailInfo info;
+    ASSERT_TRUE(ppc2000::GetPmailServiceInfo(u"Home", &info));
+    EXPECT_EQ(info.smtpServer, u"smtp2.home");
+    EXPECT_EQ(info.savePassword, 1);
+    EXPECT_EQ(storedPassword(u"Home"), before);
+    run("click 1061\nexpect-msgbox You are going to delete mail account Home. Are you sure? -> yes\n");
+    std::vector<std::u16string> accounts;
+    ppc2000::GetPmailServices(&accounts);
+    EXPECT_TRUE(accounts.empty());
+    EXPECT_EQ(mailView()->mode(), CEmailEditView::kAdding);
+    run("click 1111\n");
+    EXPECT_NE(dynamic_cast<CChooserView*>(currentView()), nullptr);
+}
+
+}  // namespace
