@@ -11,7 +11,9 @@
 
 namespace plat {
 
-std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderPath)
+namespace {
+
+std::optional<std::vector<std::u16string>> listEntries(std::u16string_view folderPath, bool folders)
 {
     auto host = hostPathFor(folderPath);
     if (!host)
@@ -24,7 +26,9 @@ std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderP
     std::vector<std::u16string> names;
     for (std::filesystem::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (it->is_regular_file(typeError))
+        const bool wanted = folders ? (it->is_directory(typeError) && !it->is_symlink(typeError))
+                                    : it->is_regular_file(typeError);
+        if (wanted)
             names.push_back(utf8ToWide(it->path().filename().string()));
     }
     if (ec) {
@@ -33,6 +37,18 @@ std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderP
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderPath)
+{
+    return listEntries(folderPath, false);
+}
+
+std::optional<std::vector<std::u16string>> listFolders(std::u16string_view folderPath)
+{
+    return listEntries(folderPath, true);
 }
 
 }  // namespace plat
