@@ -171,7 +171,7 @@ std::vector<std::u16string> BookmarkFolders() {
 std::vector<Bookmark> ListBookmarks(const std::u16string& folder, bool everyFolder) {
     std::vector<Bookmark> out;
     if (!everyFolder) {
-        if (IsSafeBookmarkName(folder)) {
+        if (folder.empty() || IsSafeBookmarkName(folder)) {
             appendFolder(out, folder);
         }
         return out;

@@ -366,7 +366,23 @@ int WinMain(HINSTANCE instance, HINSTANCE, std::u16string_view commandLine, int 
     if (!InitInstance(instance, show, commandLine)) {
         return 0;
     }
-    return RunMessageLoop();
+    const int exitCode = RunMessageLoop();
+    // A loop ended from outside (the automation's end) leaves the window: it
+    // goes with its widget, without saving a last page.
+    if (HWND window = browserProgram().mainWindow; window && isWindow(window)) {
+        if (qvr::WidgetInstance* widget = MainWidget(window)) {
+            zorbWidDestroy(&widget);
+            setWindowLong(window, kMainWindowWidgetWord, 0);
+        }
+        destroyWindow(window);
+        MSG msg;
+        while (peekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message != WM_QUIT) {
+                dispatchMessage(&msg);
+            }
+        }
+    }
+    return exitCode;
 }
 
 void LayoutMainWindow(HWND window) {
