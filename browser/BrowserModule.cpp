@@ -1,5 +1,6 @@
 #include "browser/BrowserModule.h"
 
+#include "browser/BrowserResources.h"
 #include "browser/BrowserStrings.h"
 #include "browser/BuiltInPageResources.h"
 #include "browser/SettingsResources.h"
@@ -60,6 +61,7 @@ plat::ui::ResourceModule& browserModule() {
             });
         }
         AddSettingsResources(*made);
+        AddBrowserResources(*made);
         AddBuiltInPageResources(*made);
         plat::ui::ResourceModule::add(*made);
         return made;

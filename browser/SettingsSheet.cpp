@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "browser/AdvancedSettingsPage.h"
+#include "browser/BrowserCommands.h"
 #include "browser/BrowserModule.h"
 #include "browser/CustomSettingsPage.h"
 #include "browser/MainWindowWords.h"
@@ -44,6 +45,10 @@ LRESULT sheetWindowProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) 
                 g_sheetProcedures.erase(found);
             }
         }
+    }
+    if (message == WM_INITMENUPOPUP) {
+        EnableEditMenu(reinterpret_cast<HMENU>(wParam));
+        return 0;
     }
     if (message == WM_DESTROY) {
         HMENU menu = getMenu(sheet);

@@ -28,7 +28,9 @@ std::optional<std::vector<std::u16string>> listEntries(std::u16string_view folde
     std::vector<std::u16string> names;
     for (std::filesystem::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        const bool wanted = kind == EntryKind::File ? it->is_regular_file(typeError) : it->is_directory(typeError);
+        const bool wanted = kind == EntryKind::File
+                                ? it->is_regular_file(typeError)
+                                : (it->is_directory(typeError) && !it->is_symlink(typeError));
         if (wanted)
             names.push_back(utf8ToWide(it->path().filename().string()));
     }

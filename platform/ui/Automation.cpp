@@ -266,6 +266,9 @@ bool Automation::onIdle(bool modal) {
         }
         return false;
     }
+    if (hold_ && hold_()) {
+        return false;
+    }
     return step();
 }
 

@@ -48,6 +48,11 @@ public:
     // process with exit code 3.
     void setProgramMode(bool on) { programMode_ = on; }
 
+    // A program whose work goes on outside its message loop (a page fetched
+    // on another thread) holds the next step while `hold` answers true; the
+    // program wakes its loop (posts a message) when the work is done.
+    void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
+
     // Runs the remaining steps from the caller (tests without a main loop):
     // dispatches what is ready between steps. Returns succeeded().
     bool run();
@@ -86,6 +91,7 @@ private:
     std::vector<Event> events_;
     bool programMode_ = false;
     bool quitPosted_ = false;
+    std::function<bool()> hold_;
 };
 
 // The tap-and-hold query of the Pocket PC shell: GN_CONTEXTMENU (1000) when

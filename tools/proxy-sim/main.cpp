@@ -1,12 +1,13 @@
 // proxy-sim: the proxy server's side of the vosk protocol on loopback.
 //
 //   proxy-sim --pages FOLDER [--user NAME:PASSWORD]... [--compress]
-//             [--encrypt] [--no-tunnel] [--no-key-exchange]
+//             [--encrypt] [--no-tunnel] [--no-key-exchange] [--demo]
 //             [--endless-more | --drip MS | --endless-header]
 //
-// The last three make a hostile proxy for the client's bounds: pages sent
-// again and again, each packet saying "more follows"; pages dripped one byte
-// every MS milliseconds; a reply header line that never ends.
+// --demo adds the demo site (DemoPages.h). The last three make a hostile
+// proxy for the client's bounds: pages sent again and again, each packet
+// saying "more follows"; pages dripped one byte every MS milliseconds; a reply
+// header line that never ends.
 //
 // Serves until stdin closes; prints the port it listens on.
 
@@ -16,12 +17,14 @@
 #include <iostream>
 #include <string>
 
+#include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
 int main(int argc, char** argv) {
     proxysim::ProxyOptions options;
     std::string pages;
     std::vector<std::pair<std::string, std::string>> users;
+    bool demo = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--pages" && i + 1 < argc) {
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
             options.encryptAlways = true;
         } else if (arg == "--no-tunnel") {
             options.tunnel = false;
+        } else if (arg == "--demo") {
+            demo = true;
         } else if (arg == "--no-key-exchange") {
             options.keyExchange = false;
         } else if (arg == "--endless-more") {
@@ -63,6 +68,11 @@ int main(int argc, char** argv) {
     proxysim::ProxySimulator proxy(options);
     for (const auto& [name, password] : users) {
         proxy.addUser(name, password);
+    }
+    if (demo) {
+        for (const auto& [url, record] : proxysim::demoPages()) {
+            proxy.addPage(url, record);
+        }
     }
     if (!pages.empty() && !proxy.loadPages(pages)) {
         std::cerr << "proxy-sim: cannot read " << pages << "/pages.txt\n";

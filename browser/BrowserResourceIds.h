@@ -1,0 +1,142 @@
+#pragma once
+// Resource ids of QVRWeb's main window, its commands, menus, tool bars,
+// dialogs and texts. Every id is a base id (German); the other languages sit
+// at the offsets LocalizedResourceId adds.
+
+#include "platform/Types.h"
+
+namespace qvrweb {
+
+// Commands of the main window (WM_COMMAND ids).
+enum BrowserCommand : UINT {
+    IDM_FILE_OPEN = 2305,
+    IDM_FILE_SAVE_AS = 2306,
+    IDM_VIEW_TOOLTIP = 2816,   // tooltip text only
+    IDM_REFRESH = 2818,
+    IDM_OPTIONS = 2821,
+    IDM_OPEN = 3072,
+    IDM_BACK = 3073,
+    IDM_FORWARD = 3074,
+    IDM_HOME = 3076,
+    IDM_BOOKMARKS = 3077,
+    IDM_DROVIXS = 3079,
+    IDM_HIDDEN_BUTTON = 3080,  // the one button of tool bar 1039
+    IDM_ASSISTANT = 3085,
+    IDM_TOOLS_TOOLTIP = 3328,  // tooltip text only
+    IDM_ONLINE_OFFLINE = 3329,
+    IDM_ADD_BOOKMARK = 3332,
+    IDM_ABOUT = 3842,
+    IDM_EXIT = 3843,
+    IDM_PROFILE = 40007,
+    IDM_FIND = 40008,
+    IDM_BEAM = 40009,
+    IDM_OPEN_URL = 40010,
+    // Context menu of the bookmark list.
+    IDM_BOOKMARK_DELETE = 2049,
+    IDM_BOOKMARK_NEW = 2050,
+    IDM_BOOKMARK_EDIT = 2560,
+};
+
+// Menus, menu-bar buttons, tool bars, bitmaps, accelerators.
+enum BrowserResource : UINT {
+    IDR_MAIN_MENU_BAR = 1059,
+    IDR_GO_BUTTON = 1063,
+    IDR_VIEW_BUTTON = 1064,
+    IDR_BOOKMARK_MENU = 1067,
+    IDR_MAIN_TOOLBAR = 1027,    // tool bar resource and its bitmap
+    IDR_HIDDEN_TOOLBAR = 1039,
+    IDB_TOOLBAR_IMAGES = 1025,
+    IDB_STATUS_ICONS = 124,
+    IDB_BUSY_ANIMATION = 126,
+    IDR_ACCELERATORS = 1024,
+};
+
+// Dialogs.
+enum BrowserDialog : UINT {
+    IDD_ABOUT = 3072,
+    IDD_BOOKMARKS_PAGE = 3077,
+    IDD_DROVIXS_PAGE = 3080,
+    IDD_FIND = 3081,
+    IDD_BOOKMARK = 3082,
+    IDD_OFFLINE_REQUEST = 3083,
+    IDD_PAGE_INFO = 3086,
+    IDD_URL_PAGE = 3088,
+};
+
+// Controls of the dialogs.
+enum BrowserControl : int {
+    IDC_FIND_TEXT = 1000,
+    IDC_FIND_IGNORE_CASE = 1001,
+    IDC_INFO_ADDRESS_1 = 1065,
+    IDC_INFO_TITLE_1 = 1066,
+    IDC_INFO_ADDRESS_2 = 1068,
+    IDC_INFO_ADDRESS_3 = 1069,
+    IDC_INFO_TITLE_2 = 1071,
+    IDC_BOOKMARK_LIST = 1040,
+    IDC_BOOKMARK_TITLE = 1046,
+    IDC_BOOKMARK_URL = 1048,
+    IDC_FOLDER_COMBO = 1055,
+    IDC_URL_COMBO = 1073,
+    IDC_URL_GO = 1074,
+    IDC_ABOUT_TEXT = 1080,
+};
+
+// Strings of the main window.
+enum BrowserText : UINT {
+    IDS_GO_MENU = 9219,
+    IDS_VIEW_MENU = 9220,
+    IDS_UNTITLED = 9224,
+    IDS_CAPTION = 9225,
+    IDS_CONNECT_NO_DATABASE = 9226,
+    IDS_CONNECT_OTHER_CONNECTION = 9227,
+    IDS_CONNECT_DIAL_ERROR = 9229,
+    IDS_CONNECT_UNKNOWN = 9230,
+    IDS_FIND_FINISHED = 9231,
+    IDS_FIND_ERROR = 9232,
+    IDS_RAS_PORT_OPENED = 9233,
+    IDS_RAS_WAITING = 9234,
+    IDS_RAS_CONNECTING = 9235,
+    IDS_RAS_LINK = 9236,
+    IDS_RAS_AUTHENTICATING = 9237,
+    IDS_RAS_RETRY_AUTH = 9238,
+    IDS_RAS_PROJECTION = 9239,
+    IDS_RAS_AUTH_ACK = 9240,
+    IDS_RAS_AUTHENTICATED = 9241,
+    IDS_RAS_WAIT_RESET = 9242,
+    IDS_RAS_PROJECTED = 9243,
+    IDS_RAS_PAUSED = 9244,
+    IDS_RAS_CONNECTED = 9245,
+    IDS_CONNECT_CANCELLED = 9247,
+    IDS_WORKING_ONLINE = 9248,
+    IDS_WORKING_OFFLINE = 9249,
+    IDS_FILES_FILTER = 9250,
+    IDS_OFFLINE_FILES_FILTER = 9252,
+    IDS_NOTHING_TO_BEAM = 9253,
+    IDS_BEAM_FILE_FAILED = 9254,
+    IDS_BEAM_SEND_FAILED = 9255,
+    IDS_CONNECT_NOT_SET = 9258,
+    IDS_CONNECT_BAD_APN = 9259,
+    IDS_CONNECT_MISSING = 9260,
+    IDS_CONNECT_BAD_GPRS = 9261,
+    IDS_CONNECT_BAD_USER = 9262,
+    IDS_CONNECT_BAD_PASSWORD = 9263,
+    IDS_CONNECT_CORRUPTED = 9264,
+    IDS_CONNECT_BAD_ISP = 9265,
+    IDS_CONNECT_MISSING_DLLS = 9266,
+    IDS_WORK_ONLINE = 9267,
+    IDS_WORK_OFFLINE = 9268,
+    IDS_PHASE_CONNECTING = 9269,
+    IDS_PHASE_PREPARING = 9271,
+    IDS_PHASE_ERROR = 9285,
+    IDS_START_PAGE = 9287,
+    IDS_BOOKMARK_TITLE_COLUMN = 9292,
+    IDS_BOOKMARK_FOLDER_COLUMN = 9293,
+    IDS_PREFS_CONFIRM = 9294,
+    IDS_BOOKMARK_BAD_URL = 9295,
+    IDS_BOOKMARK_BAD_TITLE = 9296,
+};
+
+// Types of raw resources.
+inline constexpr UINT kToolbarResourceType = 241;
+
+}  // namespace qvrweb

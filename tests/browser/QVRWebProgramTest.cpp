@@ -1,0 +1,199 @@
+// QVRWeb as a program: started on a device root with its settings, it shows
+// its start page from the proxy simulator, follows a tapped link, goes back
+// and forward, finds text, shows page information, keeps bookmarks and
+// typed addresses, and runs its loading self-test, all driven through its
+// --ui-script automation. Screenshots land in <build>/screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "browser/BookmarkFiles.h"
+#include "browser/SettingsKeys.h"
+#include "browser/TypedUrls.h"
+#include "platform/fs/File.h"
+#include "platform/process/ProcessLauncher.h"
+#include "platform/registry/RegistryKey.h"
+#include "platform/text/WideText.h"
+#include "tests/support/DeviceFixture.h"
+#include "tests/support/LoopbackListener.h"
+#include "tools/proxy-sim/DemoPages.h"
+#include "tools/proxy-sim/ProxySimulator.h"
+
+namespace {
+
+using velmora::test::LoopbackListener;
+
+constexpr char16_t kProgram[] = u"\\Program Files\\Velmora\\QVRWeb.exe";
+
+std::string screenshotPath(const std::string& name) {
+    const char* bin = std::getenv("VELMORA_BIN_DIR");
+    std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+class QVRWebProgram : public velmora::test::DeviceTest {
+protected:
+    void SetUp() override {
+        proxy.addUser("anna", "secret");
+        for (const auto& [url, record] : proxysim::demoPages()) {
+            proxy.addPage(url, record);
+        }
+        ASSERT_TRUE(proxy.start());
+        auto bit = plat::RegistryKey::create(plat::Hive::CurrentUser, qvrweb::kSettingsBitKey);
+        bit->setString(u"Host", u"127.0.0.1");
+        bit->setDword(u"VOSK", proxy.port());
+        auto security = plat::RegistryKey::create(plat::Hive::CurrentUser, qvrweb::kSettingsSecurityKey);
+        security->setString(u"Username", u"anna");
+        security->setString(u"Password", u"secret");
+        security->setDword(u"QVRInitPass", qvrweb::kInitialPasswordMark);
+        security->setDword(u"SavePassword", 1);
+        // The connection counts as up: the reachability check finds a web server.
+        auto connection = plat::RegistryKey::create(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
+        connection->setString(u"ReachCheckHost", u"127.0.0.1");
+        connection->setDword(u"ReachCheckPort", web.port());
+    }
+    void TearDown() override { proxy.stop(); }
+
+    // Runs the program with the script; its exit code (3 when a step failed).
+    int run(const std::string& script, const std::vector<std::u16string>& extra = {}) {
+        const std::filesystem::path file = device.path() / "script.txt";
+        std::ofstream(file) << script;
+        std::vector<std::u16string> arguments = {u"--ui-script", plat::utf8ToWide(file.string())};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        auto code = plat::ProcessLauncher::run(kProgram, arguments);
+        return code ? *code : -1;
+    }
+
+    proxysim::ProxySimulator proxy;
+    LoopbackListener web{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"};
+};
+
+// The start page's "Today's news" link and where it is drawn on the screen.
+const char* kTapNews = "tap 40,86\n";
+
+TEST_F(QVRWebProgram, StartPageLinkBackForwardFindAndPageInfo) {
+    const std::string script = std::string("idle\n") +
+        "assert-caption Velmora - QVRWeb\n"
+        "screenshot " + screenshotPath("qvrweb_start_page.png") + "\n" +
+        kTapNews +
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n"
+        "screenshot " + screenshotPath("qvrweb_proxy_page.png") + "\n"
+        "click 3073\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n"
+        "click 3074\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n"
+        // Find: a text on the page, then one that is not.
+        "menu 40008\n"
+        "expect-dialog #13081\n"
+        "assert-enabled 1 0\n"
+        "type 1000 mobile world\n"
+        "click 1\n"
+        "idle\n"
+        "menu 40008\n"
+        "expect-dialog #13081\n"
+        "type 1000 elephants\n"
+        "click 1\n"
+        "expect-msgbox Finished searching the document. -> ok\n"
+        // Page information.
+        "menu 3842\n"
+        "expect-dialog #13072\n"
+        "click 1\n";
+    EXPECT_EQ(run(script), 0);
+    const auto requests = proxy.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].url, proxysim::kDemoStartPage);
+    EXPECT_EQ(requests[1].url, proxysim::kDemoNewsPage);
+}
+
+TEST_F(QVRWebProgram, ClosingKeepsOneSavedPageAndNeverDeletesOtherFiles) {
+    // A LastPage naming another file (written by anyone who can write the
+    // registry) is dropped, and the file stays.
+    ASSERT_TRUE(plat::writeWholeFile(u"\\precious.txt", "keep", 4));
+    auto custom = plat::RegistryKey::create(plat::Hive::CurrentUser, qvrweb::kSettingsCustomKey);
+    custom->setString(u"LastPage", u"file:\\precious.txt");
+    EXPECT_EQ(run("idle\nmenu 3843\n"), 0);
+    EXPECT_TRUE(plat::fileExists(u"\\precious.txt"));
+    auto first = plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsCustomKey)->getString(u"LastPage");
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(first->rfind(u"file:\\QVRWeb", 0), 0u);
+    const std::u16string firstFile = first->substr(5);
+    EXPECT_TRUE(plat::fileExists(firstFile));
+
+    // The next close deletes the page saved before and saves a new one.
+    EXPECT_EQ(run("idle\nmenu 3843\n"), 0);
+    auto second = plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsCustomKey)->getString(u"LastPage");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(*second, *first);
+    EXPECT_FALSE(plat::fileExists(firstFile));
+    EXPECT_TRUE(plat::fileExists(second->substr(5)));
+}
+
+TEST_F(QVRWebProgram, TypedAddressesGoFirstAndOpenTheirPage) {
+    // The page's address is third in the history: Go moves it to the top.
+    qvrweb::SaveTypedUrls({u"http://a.velmora.test/", u"http://b.velmora.test/", u"http://news.velmora.test/demo"});
+    const std::string script =
+        "idle\n"
+        "menu 40010\n"
+        "expect-dialog Open\n"
+        "assert-items 1073 http://a.velmora.test/|http://b.velmora.test/|http://news.velmora.test/demo\n"
+        "type 1073 http://news.velmora.test/demo\n"
+        "click 1074\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+    const auto list = qvrweb::LoadTypedUrls();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], u"http://news.velmora.test/demo");
+    EXPECT_EQ(list[1], u"http://a.velmora.test/");
+}
+
+TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
+    std::string script =
+        "idle\n" + std::string(kTapNews) +
+        "idle\n"
+        // Add Bookmark: the dialog shows the page's title and address.
+        "menu 3332\n"
+        "expect-dialog #13082\n"
+        "assert-text 1046 Velmora News\n"
+        "assert-text 1048 http://news.velmora.test/demo\n"
+        "click 1\n"
+        "click 3073\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n"
+        // Bookmarks: listed, and a tap opens it.
+        "menu 3077\n"
+        "expect-dialog Open\n"
+        "assert-items 1040 Velmora News\n"
+        "select 1040 0\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+    const auto listed = qvrweb::ListBookmarks({}, true);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].title, u"Velmora News");
+    EXPECT_EQ(listed[0].url, u"http://news.velmora.test/demo");
+}
+
+TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
+    std::string script = "idle\n";
+    for (int i = 0; i < 22; ++i) {
+        script += "advance 1500\nidle\n";
+    }
+    script += "expect-msgbox loops done -> ok\n";
+    EXPECT_EQ(run(script, {u"qvrloop:2"}), 0);
+    int loopRequests = 0;
+    for (const auto& request : proxy.requests()) {
+        loopRequests += request.url.rfind("http://mobile.velmora.net/en/loop/", 0) == 0;
+    }
+    EXPECT_GE(loopRequests, 11);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "tools/proxy-sim/DemoPages.h"
+
+#include <string_view>
+
+namespace proxysim {
+
+namespace {
+
+constexpr uint16_t kWidth = 240;
+constexpr int kTextFont = 18;
+constexpr int kLinkFont = 19;
+constexpr int kTitleFont = 34;
+constexpr uint8_t kLinkRunFlags = 0x40;
+
+struct Node {
+    uint8_t kind = 0;
+    uint8_t flags = 0;
+    Bytes fixed;
+    Bytes data;
+    std::vector<Node> children;
+};
+
+void appendBig(Bytes& out, uint32_t value, int size) {
+    for (int i = size - 1; i >= 0; --i) {
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+Bytes build(const Node& node) {
+    Bytes body = node.fixed;
+    body.insert(body.end(), node.data.begin(), node.data.end());
+    for (const Node& child : node.children) {
+        const Bytes bytes = build(child);
+        body.insert(body.end(), bytes.begin(), bytes.end());
+    }
+    Bytes out{node.kind, node.flags};
+    appendBig(out, static_cast<uint32_t>(body.size() + 4), 2);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes rect(int left, int top, int right, int bottom) {
+    Bytes out;
+    for (int v : {left, top, right, bottom}) {
+        appendBig(out, static_cast<uint32_t>(v), 2);
+    }
+    return out;
+}
+
+Node text(uint8_t kind, std::string_view value) {
+    Node n{kind, 0, {}, Bytes(value.begin(), value.end()), {}};
+    n.data.push_back(0);
+    return n;
+}
+
+Node run(int top, std::string_view value, int font = kTextFont, uint32_t colour = 0, int left = 4) {
+    Node n{129, 0, rect(left, top, kWidth - 4, top + 16), {}, {text(128, value)}};
+    appendBig(n.fixed, colour, 3);
+    n.fixed.push_back(static_cast<uint8_t>(font));
+    return n;
+}
+
+Node link(int top, std::string_view value, std::string_view url) {
+    Node n = run(top, value, kLinkFont, 0x0000FF);
+    n.flags = kLinkRunFlags;
+    n.children.push_back(Node{8, 0, {}, {}, {text(129, url)}});
+    return n;
+}
+
+// A 24 x 24 8-bit Palm bitmap of colour-table entries 1 and 2: a checker.
+Node image(int left, int top) {
+    constexpr int kSide = 24;
+    Bytes bitmap;
+    appendBig(bitmap, kSide, 2);
+    appendBig(bitmap, kSide, 2);
+    appendBig(bitmap, kSide, 2);
+    appendBig(bitmap, 0, 2);
+    bitmap.push_back(8);
+    bitmap.resize(16, 0);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            bitmap.push_back(static_cast<uint8_t>(1 + ((x / 6 + y / 6) % 2)));
+        }
+    }
+    Node n{131, 0, rect(left, top, left + kSide, top + kSide), {}, {Node{128, 0, {}, bitmap, {}}}};
+    appendBig(n.fixed, kSide, 2);
+    appendBig(n.fixed, kSide, 2);
+    return n;
+}
+
+Node formElement(uint8_t kind, int left, int top, int right, int bottom, std::vector<int> fixed,
+                 std::vector<Node> children) {
+    Node n{kind, 0, rect(left, top, right, bottom), {}, std::move(children)};
+    for (int v : fixed) {
+        appendBig(n.fixed, static_cast<uint32_t>(v), 2);
+    }
+    return n;
+}
+
+// A search form: a text field and a submit button.
+Node form(int top, std::string_view action) {
+    Node n{11, 0x10, rect(0, top, kWidth, top + 24), {}, {text(2, action)}};
+    n.children.push_back(formElement(128, 4, 2, 150, 20, {40}, {text(128, "q")}));
+    n.children.push_back(formElement(133, 156, 2, 230, 20, {}, {text(128, "go"), text(129, "1"), text(130, "Search")}));
+    return n;
+}
+
+Bytes page(std::string_view url, std::string_view title, std::vector<Node> body, int height) {
+    Node n{3, 0, {}, {}, {}};
+    appendBig(n.fixed, 3600, 4);  // lifetime in seconds
+    appendBig(n.fixed, 1, 4);     // content kind
+    appendBig(n.fixed, kWidth, 2);
+    appendBig(n.fixed, static_cast<uint32_t>(height), 2);
+    appendBig(n.fixed, 0, 2);
+    n.children.push_back(text(2, url));
+    n.children.push_back(text(128, title));
+    const uint8_t triples[] = {30, 120, 200, 250, 200, 40};
+    n.children.push_back(Node{129, 0, {}, Bytes(triples, triples + sizeof triples), {}});
+    n.children.push_back(Node{1, 0, rect(0, 0, kWidth, height), {}, std::move(body)});
+    return build(n);
+}
+
+Bytes startPage(std::string_view url) {
+    return page(url, "Velmora",
+                {run(4, "Velmora", kTitleFont, 0x202080), run(30, "Welcome to the mobile Internet."),
+                 link(52, "Today's news", kDemoNewsPage), link(72, "Weather", "http://weather.velmora.test/"),
+                 run(100, "Tap a link to go on.")},
+                130);
+}
+
+Bytes newsPage() {
+    return page(kDemoNewsPage, "Velmora News",
+                {run(4, "Velmora News", kTitleFont, 0x202080), run(30, "The proxy answered this page."),
+                 run(48, "All is well in the mobile world."), image(4, 70), run(74, "A picture", kTextFont, 0, 36),
+                 link(102, "Back to the start page", kDemoStartPage), form(126, "http://news.velmora.test/search")},
+                160);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, Bytes>> demoPages() {
+    std::vector<std::pair<std::string, Bytes>> pages = {
+        {kDemoStartPage, startPage(kDemoStartPage)},
+        {kDemoGermanStartPage, startPage(kDemoGermanStartPage)},
+        {kDemoNewsPage, newsPage()},
+    };
+    for (int i = 1; i <= 11; ++i) {
+        const std::string url = "http://mobile.velmora.net/en/loop/" + std::to_string(i);
+        pages.emplace_back(url, page(url, "Loop page " + std::to_string(i), {run(4, "Loop page " + std::to_string(i))}, 40));
+    }
+    return pages;
+}
+
+}  // namespace proxysim

@@ -1,0 +1,21 @@
+#pragma once
+// The demo site the simulator can serve (proxy-sim --demo): the browser's
+// start page in English and German, a news page with text, a link, an image
+// and a form, and the eleven pages of the browser's loading self-test.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/proxy-sim/ProxyWire.h"
+
+namespace proxysim {
+
+inline constexpr char kDemoStartPage[] = "http://mobile.velmora.net/en/start/";
+inline constexpr char kDemoGermanStartPage[] = "http://mobil.velmora.net/de/start/";
+inline constexpr char kDemoNewsPage[] = "http://news.velmora.test/demo";
+
+// (URL, page record) pairs.
+std::vector<std::pair<std::string, Bytes>> demoPages();
+
+}  // namespace proxysim
