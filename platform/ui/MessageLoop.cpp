@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/ScreenLink.h"
 #include "platform/ui/TimerClock.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
@@ -103,6 +104,7 @@ BOOL getMessage(MSG* msg, HWND window, UINT first, UINT last) {
         if (runIdleHook(t_modalDepth > 0)) {
             continue;
         }
+        ScreenLink::publish();
         TimerClock::waitForWork(*queue);
     }
 }
@@ -152,6 +154,7 @@ BOOL waitMessage() {
     if (peekMessage(nullptr, nullptr, 0, 0, PM_NOREMOVE)) {
         return TRUE;
     }
+    ScreenLink::publish();
     TimerClock::waitForWork(*queue);
     return TRUE;
 }
@@ -193,6 +196,7 @@ bool runModalLoop(const std::function<bool()>& finished, const std::function<boo
         if (runIdleHook(true)) {
             continue;
         }
+        ScreenLink::publish();
         TimerClock::waitForWork(*queue);
     }
     --t_modalDepth;
