@@ -257,7 +257,7 @@ void DeviceScreen::lookForProcesses() {
     }
     std::vector<uint32_t> ended;
     for (const auto& [pid, windows] : processes_) {
-        if (!live.count(pid) || !processAlive(pid)) {
+        if (!live.count(pid) || !WindowDirectory::processAnswers(pid)) {
             ended.push_back(pid);
         }
     }
@@ -283,7 +283,7 @@ void DeviceScreen::dropProcess(uint32_t pid) {
     }
     for (const auto& shown : it->second) {
         frames_.erase(handleKey(shown.handle));
-        if (!processAlive(pid)) {
+        if (!WindowDirectory::processAnswers(pid)) {
             // A process that was killed cannot clear its frames away.
             std::error_code ec;
             fs::remove(ScreenLink::frameFile(shown.handle), ec);
@@ -297,7 +297,7 @@ void DeviceScreen::refreshProcess(uint32_t pid) {
     if (pid == plat::processId()) {
         return;
     }
-    if (!processAlive(pid)) {
+    if (!WindowDirectory::processAnswers(pid)) {
         dropProcess(pid);
         return;
     }
@@ -433,10 +433,14 @@ void DeviceScreen::drawNavigationBar() {
     if (startMenuOpen_) {
         dc.invertRect(RECT{1, 1, kStartButtonWidth - 1, ui::kTaskBarHeight - 1});
     }
+    // The title is the front window's; an untitled popup (a menu) keeps the
+    // title of the window under it.
     const Shown* front = nullptr;
     for (const Shown* shown : frontToBack()) {
-        front = shown;
-        break;
+        if (!shown->title.empty()) {
+            front = shown;
+            break;
+        }
     }
     bool okButton = front && (front->info.exStyle & WS_EX_CAPTIONOKBTN);
     dc.setBkMode(gdi::TRANSPARENT);

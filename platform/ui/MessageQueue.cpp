@@ -146,6 +146,9 @@ int MessageQueue::deliverSentMessages() {
         ++count;
         if (request->call) {
             request->call();
+            // What the call did may end the loop that is pumping (a tap that
+            // closes a menu): the loop looks again before it waits.
+            wake();
             continue;
         }
         LRESULT result = sendMessage(request->window, request->message, request->wParam, request->lParam);

@@ -903,6 +903,12 @@ bool WindowDirectory::sendScreenInput(HWND topLevel, const ScreenInput& input) {
 
 std::vector<uint32_t> WindowDirectory::otherProcessIds() { return otherProcesses(); }
 
+bool WindowDirectory::processAnswers(uint32_t pid) {
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(RequestKind::Exists);
+    return ask(pid, request, nullptr, nullptr).has_value();
+}
+
 void WindowDirectory::setForeground(HWND window) {
     fs::path dir = directory();
     fs::path temporary = dir / ("foreground." + std::to_string(::getpid()) + ".tmp");

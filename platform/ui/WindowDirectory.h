@@ -105,6 +105,9 @@ public:
 
     // The ids of the other processes of the device that answer for windows.
     static std::vector<uint32_t> otherProcessIds();
+    // Whether process `pid` still answers for its windows (a process that
+    // has ended, even one not yet reaped by its parent, does not).
+    static bool processAnswers(uint32_t pid);
 
     // The device's foreground window.
     static void setForeground(HWND window);
