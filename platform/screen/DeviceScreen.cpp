@@ -146,7 +146,7 @@ std::unique_ptr<DeviceScreen> DeviceScreen::open(const Options& options, std::st
     }
     ui::WindowDirectory::publish();
     DeviceScreen* raw = screen.get();
-    WindowDirectory::setScreenNoticeHandler([raw](uint32_t pid) { raw->noticeFrom(pid); });
+    WindowDirectory::setScreenNoticeHandler([raw](uint32_t pid, bool layout) { raw->noticeFrom(pid, layout); });
     {
         fs::path pidFile = ScreenLink::pidFile();
         std::error_code ec;
@@ -211,10 +211,10 @@ void DeviceScreen::stop() {
     stopping_ = true;
 }
 
-void DeviceScreen::noticeFrom(uint32_t pid) {
+void DeviceScreen::noticeFrom(uint32_t pid, bool layout) {
     {
         std::lock_guard lock(noticeMutex_);
-        noticed_.insert(pid);
+        noticed_[pid] = noticed_[pid] || layout;
     }
     if (wakeEvent_ && !wakePending_.exchange(true)) {
         SDL_Event event{};
@@ -294,9 +294,6 @@ void DeviceScreen::dropProcess(uint32_t pid) {
 }
 
 void DeviceScreen::refreshProcess(uint32_t pid) {
-    if (pid == plat::processId()) {
-        return;
-    }
     if (!WindowDirectory::processAnswers(pid)) {
         dropProcess(pid);
         return;
@@ -513,15 +510,25 @@ void DeviceScreen::present() {
 }
 
 bool DeviceScreen::update(bool force) {
-    std::set<uint32_t> noticed;
+    std::map<uint32_t, bool> noticed;
     {
         std::lock_guard lock(noticeMutex_);
         noticed.swap(noticed_);
     }
-    for (uint32_t pid : noticed) {
-        refreshProcess(pid);
+    bool layoutNoticed = false;
+    for (const auto& [pid, layout] : noticed) {
+        auto known = processes_.find(pid);
+        if (layout || known == processes_.end()) {
+            refreshProcess(pid);
+            layoutNoticed = true;
+            continue;
+        }
+        // Only new frames: the windows stay where they are.
+        for (auto& shown : known->second) {
+            readFrame(shown);
+        }
     }
-    if (!noticed.empty() || nowMs() - lastScanMs_ >= static_cast<uint64_t>(kIdleWaitMs)) {
+    if (layoutNoticed || nowMs() - lastScanMs_ >= static_cast<uint64_t>(kIdleWaitMs)) {
         lookForProcesses();
     }
     if (!dirty_ && !force) {

@@ -84,7 +84,7 @@ private:
     };
 
     explicit DeviceScreen(const Options& options);
-    void noticeFrom(uint32_t pid);
+    void noticeFrom(uint32_t pid, bool layout);
     void refreshProcess(uint32_t pid);
     void dropProcess(uint32_t pid);
     void lookForProcesses();
@@ -115,7 +115,7 @@ private:
     uint32_t wakeEvent_ = 0;
 
     std::mutex noticeMutex_;
-    std::set<uint32_t> noticed_;
+    std::map<uint32_t, bool> noticed_;  // process -> whether its windows changed beyond their frames
 
     std::map<uint32_t, std::vector<Shown>> processes_;  // each process's windows, front first
     std::map<uint64_t, std::unique_ptr<Frame>> frames_;

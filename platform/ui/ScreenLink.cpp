@@ -207,10 +207,11 @@ void ScreenLink::publish() {
     std::error_code ec;
     fs::create_directories(folder() / "frames", ec);
     bool changed = false;
+    bool layoutChanged = false;
     uint64_t layout = windowLayoutGeneration();
     if (layout != t_frames.layoutSeen) {
         t_frames.layoutSeen = layout;
-        changed = true;
+        layoutChanged = true;
     }
     std::set<uintptr_t> alive;
     for (HWND top : topLevelWindows()) {
@@ -218,6 +219,9 @@ void ScreenLink::publish() {
             continue;
         }
         alive.insert(keyOf(top));
+        if (!t_frames.frames.count(keyOf(top))) {
+            layoutChanged = true;  // a window the screen does not know yet
+        }
         FrameMapping& mapping = t_frames.frames[keyOf(top)];
         uint64_t painted = paintGeneration(top);
         if (mapping.data && mapping.painted == painted) {
@@ -240,10 +244,10 @@ void ScreenLink::publish() {
         }
         it->second.release(true);
         it = t_frames.frames.erase(it);
-        changed = true;
+        layoutChanged = true;
     }
-    if (changed) {
-        WindowDirectory::tellScreen(screen);
+    if (changed || layoutChanged) {
+        WindowDirectory::tellScreen(screen, layoutChanged);
     }
 }
 

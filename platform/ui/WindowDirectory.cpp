@@ -109,7 +109,7 @@ struct Listener {
 
 std::mutex g_mutex;
 Listener* g_listener = nullptr;
-std::function<void(uint32_t)> g_screenNoticeHandler;
+std::function<void(uint32_t, bool)> g_screenNoticeHandler;
 bool g_hooksInstalled = false;
 
 fs::path directory() {
@@ -398,7 +398,7 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
     case RequestKind::TopLevel:
         return handlesReply(topLevelWindows());
     case RequestKind::ScreenNotice: {
-        std::function<void(uint32_t)> handler;
+        std::function<void(uint32_t, bool)> handler;
         {
             std::lock_guard lock(g_mutex);
             handler = g_screenNoticeHandler;
@@ -406,7 +406,7 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         if (!handler) {
             return statusReply(ReplyStatus::Refused);
         }
-        handler(static_cast<uint32_t>(request.wParam));
+        handler(static_cast<uint32_t>(request.wParam), request.lParam != 0);
         return valueReply(1);
     }
     case RequestKind::ScreenInput: {
@@ -876,15 +876,16 @@ std::optional<bool> WindowDirectory::enableForeign(HWND window, bool enable) {
     return reply->value != 0;
 }
 
-bool WindowDirectory::tellScreen(uint32_t screenPid) {
+bool WindowDirectory::tellScreen(uint32_t screenPid, bool layout) {
     WireRequest request;
     request.kind = static_cast<uint32_t>(RequestKind::ScreenNotice);
     request.wParam = static_cast<uint32_t>(::getpid());
+    request.lParam = layout ? 1 : 0;
     auto reply = ask(screenPid, request, nullptr, nullptr);
     return reply && reply->status == ReplyStatus::Done;
 }
 
-void WindowDirectory::setScreenNoticeHandler(std::function<void(uint32_t pid)> handler) {
+void WindowDirectory::setScreenNoticeHandler(std::function<void(uint32_t pid, bool layout)> handler) {
     std::lock_guard lock(g_mutex);
     g_screenNoticeHandler = std::move(handler);
 }

@@ -96,11 +96,13 @@ public:
     static std::optional<bool> enableForeign(HWND window, bool enable);
 
     // The device screen (see ScreenLink.h): a process tells the screen that
-    // its windows changed; the screen's process handles such notices (on the
-    // directory's listening thread) and sends input to a top-level window of
-    // another process, queued there without waiting for it to be handled.
-    static bool tellScreen(uint32_t screenPid);
-    static void setScreenNoticeHandler(std::function<void(uint32_t pid)> handler);
+    // new frames of its windows are there (`layout`: and that its windows
+    // appeared, went, moved or changed otherwise); the screen's process
+    // handles such notices (on the directory's listening thread) and sends
+    // input to a top-level window of another process, queued there without
+    // waiting for it to be handled.
+    static bool tellScreen(uint32_t screenPid, bool layout);
+    static void setScreenNoticeHandler(std::function<void(uint32_t pid, bool layout)> handler);
     static bool sendScreenInput(HWND topLevel, const ScreenInput& input);
 
     // The ids of the other processes of the device that answer for windows.

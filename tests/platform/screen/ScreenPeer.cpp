@@ -2,7 +2,7 @@
 // window "Notes" over the work area with a menu bar ("New", "Tools") and
 //
 //   "Details" (101)   opens the view "Details" (a window of its own with a
-//                     menu bar "Back" that closes it)
+//                     menu bar "Back" and an OK button, both closing it)
 //   "Ask" (102)       asks "Save the changes?" (Yes / No) in a message box
 //   edit (103)        takes typed text
 //   "Browser" (104)   starts the web browser stand-in
@@ -62,7 +62,7 @@ HWND makeFrame(const char16_t* className, const char16_t* title, HMENU menu) {
 }
 
 LRESULT detailsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && LOWORD(wParam) == kBack) {
+    if (message == WM_COMMAND && (LOWORD(wParam) == kBack || LOWORD(wParam) == IDOK)) {
         destroyWindow(window);
         return 0;
     }
@@ -74,6 +74,8 @@ void openDetails() {
     appendMenu(menu, MF_STRING, kBack, u"Back");
     HWND details = makeFrame(u"ScreenPeerDetails", u"Details", menu);
     control(details, WC_STATIC, u"Details of the note", -1, RECT{10, 10, 230, 40});
+    // Its OK button is in the navigation bar.
+    setWindowLong(details, GWL_EXSTYLE, getWindowLong(details, GWL_EXSTYLE) | WS_EX_CAPTIONOKBTN);
     note("details");
 }
 

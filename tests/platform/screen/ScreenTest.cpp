@@ -17,6 +17,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/process/ProcessLauncher.h"
+#include "platform/shell/Shortcut.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageBox.h"
@@ -185,6 +186,27 @@ TEST_F(ScreenTest, ShowsTheProgramUnderTheNavigationBarAndTakesTapsAndKeys) {
     ASSERT_TRUE(view);
     EXPECT_EQ(at(*view, 120, 2), kBarBlue);
     EXPECT_EQ(getForegroundWindow(), details);
+    // Its OK button in the navigation bar (left of the clock) closes it.
+    EXPECT_EQ(at(*view, 240 - 40 - 26, 5), kWhite);
+    ASSERT_TRUE(tap(240 - 40 - 14, 13));
+    EXPECT_TRUE(waitFor([details] { return !isWindow(details); })) << "the OK button did not reach the view";
+    EXPECT_TRUE(waitFor([this] { return !shows(10, 26 + 50, kWhite); })) << "Notes is not shown again";
+}
+
+TEST_F(ScreenTest, TheStartMenuStartsAProgramOfTheDevice) {
+    auto programs = hostPathFor(u"\\Windows\\Start Menu\\Programs");
+    ASSERT_TRUE(programs);
+    fs::create_directories(*programs);
+    ASSERT_TRUE(createShortcut(u"\\Windows\\Start Menu\\Programs\\Internet Explorer.lnk", u"\\Windows\\iexplore.exe"));
+    ASSERT_TRUE(tap(10, 13));  // the Start button
+    // The menu's right edge runs over Notes' Ask button.
+    EXPECT_TRUE(waitFor([this] { return shows(149, 40, kBlack); })) << "the Start menu did not open";
+    save("start_menu");
+    ASSERT_TRUE(tap(40, 26 + 1 + 12));  // its first entry
+    HWND browser = nullptr;
+    ASSERT_TRUE(waitFor([&browser] { return (browser = findWindow(u"IExplore", nullptr)) != nullptr; }))
+        << "the Start menu started nothing";
+    EXPECT_TRUE(waitFor([browser] { return getForegroundWindow() == browser; }));
 }
 
 TEST_F(ScreenTest, AMessageBoxOverItsOwnerIsAnsweredByATap) {
