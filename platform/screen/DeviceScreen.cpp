@@ -66,6 +66,28 @@ std::u16string clockText() {
 
 bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
+// The input panel's keys: four rows of ten, each key typing its character;
+// the backspace and enter keys send those keys.
+constexpr int kPanelRows = 4;
+constexpr int kPanelColumns = 10;
+constexpr char16_t kBackspaceKey = u'\b';
+constexpr char16_t kEnterKey = u'\r';
+const char16_t kPanelKeys[kPanelRows][kPanelColumns + 1] = {
+    u"1234567890", u"qwertyuiop", u"asdfghjkl\b", u"zxcvbnm .\r"};
+
+std::u16string keyLabel(char16_t key) {
+    switch (key) {
+    case kBackspaceKey:
+        return u"\u2190";
+    case kEnterKey:
+        return u"\u21B5";
+    case u' ':
+        return u"\u2423";
+    default:
+        return std::u16string(1, key);
+    }
+}
+
 }  // namespace
 
 // A window's frame file mapped read-only, and the last whole copy taken of it.
@@ -269,6 +291,11 @@ void DeviceScreen::lookForProcesses() {
         foreground_ = foreground;
         dirty_ = true;
     }
+    bool panel = ui::inputPanelUp();
+    if (panel != inputPanelUp_) {
+        inputPanelUp_ = panel;
+        dirty_ = true;
+    }
     auto clock = clockText();
     if (clock != clock_) {
         clock_ = clock;
@@ -365,7 +392,11 @@ bool DeviceScreen::readFrame(Shown& window) {
         sizeof(FrameHeader) + stride * static_cast<size_t>(height) > frame->size) {
         return false;
     }
-    auto image = gdi::Surface::create(width, height);
+    // The copy is made into the window's image of the last frame when the size stayed.
+    std::shared_ptr<gdi::Surface> image = frame->image;
+    if (!image || image->width() != width || image->height() != height || image.use_count() > 1) {
+        image = gdi::Surface::create(width, height);
+    }
     if (!image) {
         return false;
     }
@@ -374,7 +405,9 @@ bool DeviceScreen::readFrame(Shown& window) {
         std::memcpy(image->row(y), pixels + stride * static_cast<size_t>(y), static_cast<size_t>(width) * 4);
     }
     if (sequence.load(std::memory_order_acquire) != before) {
-        return false;  // written meanwhile: its notice follows
+        frame->sequence = 1;  // written meanwhile: taken again at its notice
+        frame->image = std::move(image);
+        return false;
     }
     frame->sequence = before;
     frame->image = std::move(image);
@@ -417,7 +450,33 @@ RECT DeviceScreen::okButtonRect() const {
 }
 
 void DeviceScreen::drawNavigationBar() {
-    gdi::DeviceContext dc(composed_);
+    // The title is the front window's; an untitled popup (a menu) keeps the
+    // title of the window under it.
+    const Shown* front = nullptr;
+    for (const Shown* shown : frontToBack()) {
+        if (!shown->title.empty()) {
+            front = shown;
+            break;
+        }
+    }
+    bool okButton = front && (front->info.exStyle & WS_EX_CAPTIONOKBTN);
+    // The bar is drawn again only when what it shows changed.
+    std::u16string key = (front ? front->title : std::u16string()) + u'\n' + clock_ + (okButton ? u"\nok" : u"\n") +
+                         (startMenuOpen_ ? u"\nstart" : u"\n");
+    if (!bar_ || key != barKey_) {
+        bar_ = gdi::Surface::create(size_.cx, ui::kTaskBarHeight);
+        barKey_ = key;
+        if (bar_) {
+            paintNavigationBar(front ? front->title : std::u16string(u"Start"), okButton);
+        }
+    }
+    if (bar_) {
+        gdi::DeviceContext(composed_).drawSurface(0, 0, *bar_);
+    }
+}
+
+void DeviceScreen::paintNavigationBar(const std::u16string& titleText, bool okButton) {
+    gdi::DeviceContext dc(bar_);
     RECT bar{0, 0, size_.cx, ui::kTaskBarHeight};
     dc.fillRect(bar, kBarColor);
     // The Start button: the four-coloured flag.
@@ -430,20 +489,10 @@ void DeviceScreen::drawNavigationBar() {
     if (startMenuOpen_) {
         dc.invertRect(RECT{1, 1, kStartButtonWidth - 1, ui::kTaskBarHeight - 1});
     }
-    // The title is the front window's; an untitled popup (a menu) keeps the
-    // title of the window under it.
-    const Shown* front = nullptr;
-    for (const Shown* shown : frontToBack()) {
-        if (!shown->title.empty()) {
-            front = shown;
-            break;
-        }
-    }
-    bool okButton = front && (front->info.exStyle & WS_EX_CAPTIONOKBTN);
     dc.setBkMode(gdi::TRANSPARENT);
     dc.setTextColor(kBarText);
     RECT title{kStartButtonWidth + 2, 0, size_.cx - kClockWidth - (okButton ? kOkButtonWidth : 0) - 2, ui::kTaskBarHeight};
-    dc.drawText(front ? front->title : std::u16string(u"Start"), title,
+    dc.drawText(titleText, title,
                 gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_LEFT | gdi::DT_NOPREFIX | gdi::DT_END_ELLIPSIS);
     RECT clock{size_.cx - kClockWidth, 0, size_.cx - 2, ui::kTaskBarHeight};
     dc.drawText(clock_, clock, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_RIGHT | gdi::DT_NOPREFIX);
@@ -479,6 +528,47 @@ void DeviceScreen::drawStartMenu() {
     }
 }
 
+void DeviceScreen::drawInputPanel() {
+    if (!inputPanelUp_) {
+        return;
+    }
+    gdi::DeviceContext dc(composed_);
+    const int top = size_.cy - ui::kInputPanelHeight;
+    const int keyWidth = size_.cx / kPanelColumns;
+    const int keyHeight = ui::kInputPanelHeight / kPanelRows;
+    dc.fillRect(RECT{0, top, size_.cx, size_.cy}, RGB(0xD0, 0xD4, 0xDC));
+    dc.setBkMode(gdi::TRANSPARENT);
+    dc.setTextColor(RGB(0, 0, 0));
+    for (int row = 0; row < kPanelRows; ++row) {
+        for (int column = 0; column < kPanelColumns; ++column) {
+            RECT key{column * keyWidth + 1, top + row * keyHeight + 1, (column + 1) * keyWidth - 1,
+                     top + (row + 1) * keyHeight - 1};
+            dc.fillRect(key, RGB(0xFF, 0xFF, 0xFF));
+            dc.drawText(keyLabel(kPanelKeys[row][column]), key,
+                        gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_CENTER | gdi::DT_NOPREFIX);
+        }
+    }
+}
+
+bool DeviceScreen::tapInputPanel(POINT point) {
+    const int top = size_.cy - ui::kInputPanelHeight;
+    if (!inputPanelUp_ || point.y < top || point.y >= size_.cy || point.x < 0 || point.x >= size_.cx) {
+        return false;
+    }
+    int row = (point.y - top) / (ui::kInputPanelHeight / kPanelRows);
+    int column = point.x / (size_.cx / kPanelColumns);
+    if (row >= kPanelRows || column >= kPanelColumns) {
+        return true;
+    }
+    char16_t key = kPanelKeys[row][column];
+    if (key == kBackspaceKey || key == kEnterKey) {
+        keyToForeground(static_cast<uint32_t>(ScreenInput::Kind::Key), key == kBackspaceKey ? VK_BACK : VK_RETURN);
+    } else {
+        keyToForeground(static_cast<uint32_t>(ScreenInput::Kind::Char), key);
+    }
+    return true;
+}
+
 void DeviceScreen::compose() {
     composed_->fill(kDesktopColor);
     gdi::DeviceContext dc(composed_);
@@ -489,6 +579,7 @@ void DeviceScreen::compose() {
             dc.drawSurface((*it)->info.rect.left, (*it)->info.rect.top, *frame->second->image);
         }
     }
+    drawInputPanel();
     drawNavigationBar();
     drawStartMenu();
 }
@@ -568,6 +659,9 @@ void DeviceScreen::pointerDown(POINT point) {
     }
     if (point.y < ui::kTaskBarHeight) {
         tapNavigationBar(point);
+        return;
+    }
+    if (tapInputPanel(point)) {
         return;
     }
     const Shown* shown = windowAt(point);

@@ -91,7 +91,10 @@ private:
     bool readFrame(Shown& window);
     void compose();
     void drawNavigationBar();
+    void paintNavigationBar(const std::u16string& title, bool okButton);
     void drawStartMenu();
+    void drawInputPanel();
+    bool tapInputPanel(POINT point);
     void present();
     std::vector<const Shown*> frontToBack() const;
     const Shown* windowAt(POINT point) const;
@@ -110,6 +113,8 @@ private:
     void* renderer_ = nullptr;  // SDL_Renderer*
     void* texture_ = nullptr;   // SDL_Texture*
     std::shared_ptr<gdi::Surface> composed_;
+    std::shared_ptr<gdi::Surface> bar_;  // the navigation bar as last drawn
+    std::u16string barKey_;             // what it showed
     std::atomic<bool> stopping_{false};
     std::atomic<bool> wakePending_{false};
     uint32_t wakeEvent_ = 0;
@@ -123,6 +128,7 @@ private:
     std::u16string clock_;
     bool dirty_ = true;
     bool startMenuOpen_ = false;
+    bool inputPanelUp_ = false;
     std::vector<StartEntry> startMenu_;
     std::unique_ptr<Press> press_;
     uint64_t lastScanMs_ = 0;

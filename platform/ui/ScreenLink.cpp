@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/Surface.h"
@@ -190,6 +191,15 @@ uint32_t ScreenLink::screenProcess() {
 }
 
 void ScreenLink::publish() {
+    std::vector<HWND> mine;
+    for (HWND top : topLevelWindows()) {
+        if (windowThread(top) == std::this_thread::get_id()) {
+            mine.push_back(top);
+        }
+    }
+    if (mine.empty() && t_frames.frames.empty()) {
+        return;  // a thread without windows has nothing to show
+    }
     std::string root = DeviceRoot::path().string();
     if (root != t_frames.root) {
         forgetFrames();
@@ -214,10 +224,7 @@ void ScreenLink::publish() {
         layoutChanged = true;
     }
     std::set<uintptr_t> alive;
-    for (HWND top : topLevelWindows()) {
-        if (windowThread(top) != std::this_thread::get_id()) {
-            continue;
-        }
+    for (HWND top : mine) {
         alive.insert(keyOf(top));
         if (!t_frames.frames.count(keyOf(top))) {
             layoutChanged = true;  // a window the screen does not know yet

@@ -6,6 +6,7 @@
 //   "Ask" (102)       asks "Save the changes?" (Yes / No) in a message box
 //   edit (103)        takes typed text
 //   "Browser" (104)   starts the web browser stand-in
+//   "Keys" (105)      raises the input panel and puts the focus in the edit
 //   the area below    a tap-and-hold there opens a popup menu "Copy" (201),
 //                     "Paste" (202)
 //
@@ -35,6 +36,7 @@ constexpr int kDetails = 101;
 constexpr int kAsk = 102;
 constexpr int kEdit = 103;
 constexpr int kBrowser = 104;
+constexpr int kKeys = 105;
 constexpr UINT kCopy = 201;
 constexpr UINT kPaste = 202;
 constexpr UINT kNew = 301;
@@ -89,6 +91,10 @@ LRESULT notesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case kAsk:
             note("answer " + std::to_string(messageBox(window, u"Save the changes?", u"Notes", MB_YESNO)));
             return 0;
+        case kKeys:
+            sipShowIM(SIPF_ON);
+            setFocus(getDlgItem(window, kEdit));
+            return 0;
         case kBrowser:
             if (plat::ProcessLauncher::start(u"\\Windows\\iexplore.exe", {})) {
                 note("started browser");
@@ -142,6 +148,7 @@ int main() {
     control(window, WC_BUTTON, u"Ask", kAsk, RECT{130, 10, 230, 34});
     control(window, WC_EDIT, u"", kEdit, RECT{10, 44, 230, 68}, WS_BORDER | WS_TABSTOP);
     control(window, WC_BUTTON, u"Browser", kBrowser, RECT{10, 78, 110, 102});
+    control(window, WC_BUTTON, u"Keys", kKeys, RECT{130, 78, 230, 102});
     control(window, WC_STATIC, u"Hold the stylus below for a menu.", -1, RECT{10, 120, 230, 140});
     return runMessageLoop();
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ScreenLink.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowDirectory.h"
 #include "tests/platform/screen/DesktopSession.h"
@@ -191,6 +192,24 @@ TEST_F(ScreenTest, ShowsTheProgramUnderTheNavigationBarAndTakesTapsAndKeys) {
     ASSERT_TRUE(tap(240 - 40 - 14, 13));
     EXPECT_TRUE(waitFor([details] { return !isWindow(details); })) << "the OK button did not reach the view";
     EXPECT_TRUE(waitFor([this] { return !shows(10, 26 + 50, kWhite); })) << "Notes is not shown again";
+}
+
+TEST_F(ScreenTest, TheRaisedInputPanelTypesIntoTheFocusedEdit) {
+    EXPECT_FALSE(inputPanelUp());
+    ASSERT_TRUE(tapCentre(getDlgItem(notes, 105)));  // "Keys" raises the panel
+    ASSERT_TRUE(waitFor([] { return inputPanelUp(); }));
+    // The panel's keys are white on grey over the bottom of the screen.
+    EXPECT_TRUE(waitFor([this] { return shows(0, 320 - 40, RGB(0xD0, 0xD4, 0xDC)); })) << "the panel is not shown";
+    save("input_panel");
+    const int keyWidth = 24, keyHeight = 20, top = 320 - kInputPanelHeight;
+    ASSERT_TRUE(tap(5 * keyWidth + 12, top + 2 * keyHeight + 10));  // "h"
+    ASSERT_TRUE(tap(7 * keyWidth + 12, top + 1 * keyHeight + 10));  // "i"
+    HWND edit = getDlgItem(notes, kEditId);
+    EXPECT_TRUE(waitFor([edit] { return windowText(edit) == u"hi"; })) << "typed: " << wideToUtf8(windowText(edit));
+    SIPINFO info;
+    ASSERT_TRUE(sipGetInfo(&info));
+    EXPECT_EQ(info.fdwFlags, SIPF_ON);
+    EXPECT_EQ(info.rcVisibleDesktop.bottom, top);
 }
 
 TEST_F(ScreenTest, TheStartMenuStartsAProgramOfTheDevice) {
