@@ -21,6 +21,12 @@ mkdir -p "$VELMORA_DEVICE/files/My Documents"
 "$bin/devctl" pdb-import '\My Documents\QVRChooserDB.pdb'
 "$bin/devctl" flat-export '\My Documents\velmora_db.dat' --overrides
 "$bin/devctl" conndb show
+# The device's screen in a desktop window when there is a display
+# (VELMORA_SCREEN=0 keeps the run headless).
+if [ "${VELMORA_SCREEN:-1}" != 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  nohup "$bin/device-screen" --scale 2 >/dev/null 2>&1 &
+  echo "Device screen: process $! (close its window to end it; VELMORA_SCREEN=0 runs headless)"
+fi
 if "$bin/devctl" help | grep -q '^  demo '; then
   "$bin/devctl" demo
 fi

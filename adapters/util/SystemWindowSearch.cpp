@@ -28,7 +28,7 @@ bool HasWindowClass(HWND window, std::u16string_view className)
 HWND FindDialogPage(std::u16string_view caption, std::u16string_view pageCaption, HWND* tabStrip)
 {
     HWND page = nullptr;
-    for (HWND top : topLevelWindows()) {
+    for (HWND top : deviceTopLevelWindows()) {
         if (!isDialogTitled(top, caption))
             continue;
         HWND tabs = nullptr;
@@ -60,7 +60,7 @@ HWND FindDialogPageRetry(std::u16string_view caption, std::u16string_view pageCa
 
 HWND FindDialogWithText(std::u16string_view caption, const char16_t* text)
 {
-    for (HWND top : topLevelWindows()) {
+    for (HWND top : deviceTopLevelWindows()) {
         if (!isDialogTitled(top, caption))
             continue;
         if (!text)
@@ -74,7 +74,7 @@ HWND FindDialogWithText(std::u16string_view caption, const char16_t* text)
 
 HWND FindDialogChild(std::u16string_view childClass, std::initializer_list<std::u16string_view> texts)
 {
-    for (HWND top : topLevelWindows()) {
+    for (HWND top : deviceTopLevelWindows()) {
         if (!HasWindowClass(top, u"Dialog"))
             continue;
         for (HWND child : childWindows(top)) {

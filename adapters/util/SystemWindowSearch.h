@@ -1,5 +1,6 @@
 #pragma once
-// Searches among the top-level windows (front to back) for the system's
+// Searches among the top-level windows of the device (this process's front
+// to back, then the other processes') for the system's
 // dialogs by caption, window class and the texts of their children.
 
 #include <initializer_list>

@@ -166,7 +166,8 @@ bool pressToolBarCommand(HWND parent, int command) {
 
 // Delivers a stylus tap (down and up) at a screen point.
 void tapAt(POINT screen) {
-    HWND target = windowFromPoint(screen);
+    // A window holding the capture (an open popup menu) gets the stylus wherever it lands.
+    HWND target = getCapture() && isWindow(getCapture()) ? getCapture() : windowFromPoint(screen);
     if (!target || !isWindowEnabled(target)) {
         return;
     }
@@ -586,6 +587,13 @@ std::optional<std::u16string> Automation::chooseFile(const std::u16string& title
 }
 
 bool Automation::holdInProgress() { return t_holding; }
+
+void tapAtScreenPoint(POINT screenPoint, bool hold) {
+    bool wasHolding = t_holding;
+    t_holding = hold;
+    tapAt(screenPoint);
+    t_holding = wasHolding;
+}
 
 DWORD recognizeGesture(HWND window, POINT screenPoint, DWORD flags) {
     (void)window;

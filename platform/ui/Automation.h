@@ -100,6 +100,12 @@ inline constexpr DWORD GN_CONTEXTMENU = 1000;
 enum : DWORD { SHRG_RETURNCMD = 0x1, SHRG_NOTIFYPARENT = 0x2, SHRG_LONGDELAY = 0x8 };
 DWORD recognizeGesture(HWND window, POINT screenPoint, DWORD flags);
 
+// Delivers a stylus tap at a screen point to the window of this process
+// there (down and up, the up to the window holding the capture); with `hold`
+// the tap is a tap-and-hold (recognizeGesture answers GN_CONTEXTMENU while it
+// is delivered). The device screen's taps arrive this way.
+void tapAtScreenPoint(POINT screenPoint, bool hold);
+
 // For programs: looks for "--ui-script FILE" in the arguments, removes it
 // from them and starts the automation in program mode. A script that cannot
 // be read or parsed ends the process with exit code 2. nullptr when the

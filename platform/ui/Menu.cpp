@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Automation.h"
+#include "platform/ui/PopupMenuWindow.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/Window.h"
 
@@ -291,8 +292,6 @@ HMENU loadMenu(HINSTANCE instance, UINT id) {
 }
 
 BOOL trackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect) {
-    (void)x;
-    (void)y;
     (void)reserved;
     (void)rect;
     if (!isMenu(menu)) {
@@ -301,7 +300,8 @@ BOOL trackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
     if (!(flags & TPM_NONOTIFY) && owner) {
         sendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     }
-    UINT choice = Automation::choosePopupCommand(menu).value_or(0);
+    auto scripted = Automation::choosePopupCommand(menu);
+    UINT choice = scripted ? *scripted : showPopupMenuWindow(menu, x, y, owner).value_or(0);
     if (choice) {
         UINT state = getMenuState(menu, choice, MF_BYCOMMAND);
         if (state == kMenuItemNotFound || (state & (MF_GRAYED | MF_DISABLED))) {

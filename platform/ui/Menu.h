@@ -1,7 +1,8 @@
 #pragma once
 // Menus: menu bars of top-level windows and popup menus, built in code or
 // from a module's menu templates. A popup menu is answered by the automation
-// script when one runs; otherwise it closes without a choice.
+// script when one runs; otherwise, when the device screen runs, a person
+// chooses from it (PopupMenuWindow.h); else it closes without a choice.
 
 #include <string>
 

@@ -6,6 +6,7 @@
 
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
+#include "platform/ui/MessageBoxWindow.h"
 #include "platform/ui/MessageLoop.h"
 
 namespace plat::ui {
@@ -61,6 +62,9 @@ int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption
     }
     if (responder) {
         return responder(request);
+    }
+    if (auto shown = showMessageBoxWindow(owner, request)) {
+        return *shown;
     }
     int answer = unattendedAnswer(flags);
     std::fprintf(stderr, "[message box] %s: %s (flags 0x%X) -> %d\n", wideToUtf8(caption).c_str(),

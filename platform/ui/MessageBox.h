@@ -43,8 +43,10 @@ enum MessageBoxFlags : UINT {
 // Shows a message box and returns the button chosen. While an automation
 // script runs (Automation.h) the script answers it, and a box the script does
 // not expect fails the run. Otherwise the installed responder answers; with
-// none installed, the box is reported on stderr and answered with the harmless
-// button (IDOK, or IDNO / IDCANCEL / IDABORT when offered).
+// none installed, a box is shown for a person to answer when the device
+// screen runs (MessageBoxWindow.h); else the box is reported on stderr and
+// answered with the harmless button (IDOK, or IDNO / IDCANCEL / IDABORT when
+// offered).
 int messageBox(std::u16string_view text, std::u16string_view caption, UINT flags);
 int messageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT flags);
 

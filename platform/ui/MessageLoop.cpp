@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/ScreenLink.h"
 #include "platform/ui/TimerClock.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
@@ -107,6 +108,7 @@ BOOL getMessage(MSG* msg, HWND window, UINT first, UINT last) {
         if (runIdleHook(t_modalDepth > 0)) {
             continue;
         }
+        ScreenLink::publish();
         TimerClock::waitForWork(*queue);
     }
 }
@@ -156,6 +158,7 @@ BOOL waitMessage() {
     if (peekMessage(nullptr, nullptr, 0, 0, PM_NOREMOVE)) {
         return TRUE;
     }
+    ScreenLink::publish();
     TimerClock::waitForWork(*queue);
     return TRUE;
 }
@@ -197,6 +200,7 @@ bool runModalLoop(const std::function<bool()>& finished, const std::function<boo
         if (runIdleHook(true)) {
             continue;
         }
+        ScreenLink::publish();
         TimerClock::waitForWork(*queue);
     }
     --t_modalDepth;

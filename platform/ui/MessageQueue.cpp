@@ -16,6 +16,7 @@ struct MessageQueue::SentMessage {
     LRESULT result = 0;
     bool done = false;
     std::weak_ptr<MessageQueue> sender;
+    std::function<void()> call;  // work to run instead of a message; nobody waits for it
 };
 
 namespace {
@@ -118,6 +119,18 @@ LRESULT MessageQueue::sendFromOtherThread(HWND window, UINT message, WPARAM wPar
     }
 }
 
+bool MessageQueue::callOnOwner(std::function<void()> call) {
+    auto request = std::make_shared<SentMessage>();
+    request->call = std::move(call);
+    std::lock_guard lock(mutex_);
+    if (!open_) {
+        return false;
+    }
+    sent_.push_back(std::move(request));
+    changed_.notify_all();
+    return true;
+}
+
 int MessageQueue::deliverSentMessages() {
     int count = 0;
     for (;;) {
@@ -130,8 +143,15 @@ int MessageQueue::deliverSentMessages() {
             request = sent_.front();
             sent_.pop_front();
         }
-        LRESULT result = sendMessage(request->window, request->message, request->wParam, request->lParam);
         ++count;
+        if (request->call) {
+            request->call();
+            // What the call did may end the loop that is pumping (a tap that
+            // closes a menu): the loop looks again before it waits.
+            wake();
+            continue;
+        }
+        LRESULT result = sendMessage(request->window, request->message, request->wParam, request->lParam);
         if (auto sender = request->sender.lock()) {
             std::lock_guard lock(sender->mutex_);
             request->result = result;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,11 @@ public:
     // Runs the messages that other threads sent to this thread (owner only).
     // Returns how many ran.
     int deliverSentMessages();
+    // Runs `call` on this queue's thread with the sent messages (so also in
+    // modal loops and while that thread waits for a send of its own); the
+    // caller does not wait. False (and `call` dropped unrun) when the thread
+    // has ended; calls still waiting when it ends are dropped too.
+    bool callOnOwner(std::function<void()> call);
 
     // Takes (or peeks) the first posted message that matches the filter: a
     // window (nullptr for any) and a message range (0, 0 for all). WM_QUIT is

@@ -42,6 +42,7 @@ std::unique_ptr<gdi::DeviceContext> contextFor(HWND window) {
     if (!surface || !areaInTopLevel(window, top, area, visible)) {
         return nullptr;
     }
+    markWindowPainted(top);
     auto dc = std::make_unique<gdi::DeviceContext>(surface, area);
     dc->intersectClipRect(gdi::offsetRect(visible, -area.left, -area.top));
     if (t_recorder) {

@@ -1,6 +1,11 @@
 #include "platform/ui/Shell.h"
 
+#include <fstream>
+
+#include "platform/fs/DeviceRoot.h"
+#include "platform/ui/ScreenLink.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowDirectory.h"
 
 namespace plat::ui {
 
@@ -26,19 +31,47 @@ BOOL shInitDialog(HWND dialog, DWORD flags) {
     return TRUE;
 }
 
+namespace {
+
+// The panel's state, kept for the device beside the screen's other files.
+std::filesystem::path panelFile() { return ScreenLink::folder() / "input-panel"; }
+
+}  // namespace
+
+bool inputPanelUp() {
+    if (!ScreenLink::screenProcess()) {
+        return false;
+    }
+    std::ifstream in(panelFile());
+    int up = 0;
+    return (in >> up) && up == 1;
+}
+
 BOOL sipGetInfo(SIPINFO* info) {
     if (!info) {
         return FALSE;
     }
-    info->fdwFlags = SIPF_OFF;
+    bool up = inputPanelUp();
+    info->fdwFlags = up ? SIPF_ON : SIPF_OFF;
     info->rcVisibleDesktop = workArea();
     SIZE screen = screenSize();
-    info->rcSipRect = RECT{0, screen.cy - 80, screen.cx, screen.cy};
+    info->rcSipRect = RECT{0, screen.cy - kInputPanelHeight, screen.cx, screen.cy};
+    if (up) {
+        info->rcVisibleDesktop.bottom = info->rcSipRect.top;
+    }
     return TRUE;
 }
 
 BOOL sipShowIM(DWORD flags) {
-    (void)flags;
+    uint32_t screen = ScreenLink::screenProcess();
+    if (!screen) {
+        return TRUE;
+    }
+    bool up = flags & SIPF_ON;
+    if (up != inputPanelUp()) {
+        std::ofstream(panelFile(), std::ios::trunc) << (up ? 1 : 0) << "\n";
+        WindowDirectory::tellScreen(screen, true);
+    }
     return TRUE;
 }
 

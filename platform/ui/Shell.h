@@ -1,7 +1,9 @@
 #pragma once
 // The Pocket PC shell's calls for dialogs and the input panel: a dialog made
-// full screen, and an input panel that is never up (there is no keyboard on
-// the screen here), so the visible desktop is the whole work area.
+// full screen, and the input panel (a keyboard at the bottom of the screen).
+// The panel can only be up while the device screen runs (ScreenLink.h), which
+// shows it and types what is tapped on it; without a screen it is never up
+// and the visible desktop is the whole work area.
 
 #include "platform/ui/WindowTypes.h"
 
@@ -14,9 +16,11 @@ inline constexpr DWORD SHIDIF_SIPDOWN = 0x8;
 inline constexpr DWORD SHIDIF_FULLSCREENNOMENUBAR = 0x10;
 inline constexpr DWORD SHIDIF_SIZEDLGFULLSCREEN = 0x4;
 
-// The height of the shell's task bar at the top of the screen and of a menu bar.
+// The height of the shell's task bar at the top of the screen, of a menu bar
+// and of the input panel.
 inline constexpr int kTaskBarHeight = 26;
 inline constexpr int kMenuBarHeight = 26;
+inline constexpr int kInputPanelHeight = 80;
 
 // The screen without the task bar.
 RECT workArea();
@@ -36,7 +40,10 @@ inline constexpr DWORD SIPF_OFF = 0x0;
 inline constexpr DWORD SIPF_ON = 0x1;
 
 BOOL sipGetInfo(SIPINFO* info);
-// Showing or hiding the panel changes nothing here.
+// Raises (SIPF_ON) or lowers the panel for the whole device; raising it does
+// nothing while no screen runs.
 BOOL sipShowIM(DWORD flags);
+// Whether the panel is up, as the screen shows it.
+bool inputPanelUp();
 
 }  // namespace plat::ui

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/Error.h"
@@ -59,6 +61,7 @@ struct WindowRecord {
     std::unique_ptr<WindowState> state;
     SCROLLINFO scroll[2];
     std::shared_ptr<gdi::Surface> surface;
+    uint64_t painted = 0;  // grows whenever a context for drawing into it (or a child) is handed out
 };
 
 struct Table {
@@ -74,6 +77,12 @@ Table& table() {
     static auto* t = new Table();
     return *t;
 }
+
+// Grows whenever a top-level window appears, goes, moves, shows or hides,
+// changes its title or comes to the front: the device screen lays out again.
+std::atomic<uint64_t> g_layoutGeneration{1};
+
+void layoutChanged() { g_layoutGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 thread_local HWND t_focus = nullptr;
 thread_local HWND t_active = nullptr;
@@ -152,6 +161,7 @@ void moveToFront(HWND window) {
     }
     t.topLevel.erase(it);
     t.topLevel.insert(t.topLevel.begin(), window);
+    layoutChanged();
 }
 
 // The front-most visible, enabled top-level window of the calling thread, other than `except`.
@@ -203,6 +213,7 @@ void finishDestroy(HWND window) {
         state = std::move(record->state);
     }
     removeFromTopLevel(window);
+    layoutChanged();
 }
 
 int clampScrollPos(const SCROLLINFO& info, int pos) {
@@ -333,6 +344,7 @@ HWND createWindow(DWORD exStyle, const char16_t* classNameText, const char16_t* 
     HWND window = record->handle;
     if (!(style & WS_CHILD)) {
         WindowDirectory::publish();
+        layoutChanged();
     }
 
     CREATESTRUCT create;
@@ -436,6 +448,11 @@ void wakeWindowThread(HWND window) {
     }
 }
 
+bool callOnWindowThread(HWND window, std::function<void()> call) {
+    auto record = find(window);
+    return record && record->queue->callOnOwner(std::move(call));
+}
+
 void forgetWindowsOfThread(std::thread::id thread) {
     auto& t = table();
     std::vector<std::shared_ptr<WindowRecord>> dropped;
@@ -494,11 +511,9 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto record = find(window);
     if (!record) {
         if (isForeignWindow(window)) {
-            // Another process's window: delivered as a post.
-            WindowDirectory::postForeign(window, message, wParam, lParam);
-        } else {
-            setLastError(kErrInvalidWindowHandle);
+            return WindowDirectory::sendForeign(window, message, wParam, lParam);
         }
+        setLastError(kErrInvalidWindowHandle);
         return 0;
     }
     if (!isOwnThread(*record)) {
@@ -596,6 +611,9 @@ LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             std::lock_guard lock(table().mutex);
             record->text = text ? text : u"";
         }
+        if (!(record->style & WS_CHILD)) {
+            layoutChanged();
+        }
         invalidateRect(window, nullptr, TRUE);
         return TRUE;
     }
@@ -635,8 +653,29 @@ LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- window longs ---------------------------------------------------------
 
 LONG_PTR getWindowLong(HWND window, int index) {
-    auto record = findOrFail(window);
+    auto record = find(window);
+    if (!record && isForeignWindow(window)) {
+        // Of another process's window only what is plain data can be read.
+        auto info = WindowDirectory::foreignInfo(window);
+        if (!info) {
+            return 0;
+        }
+        switch (index) {
+        case GWL_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(info->parent ? info->parent : info->owner);
+        case GWL_ID:
+            return info->id;
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(info->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(info->exStyle);
+        default:
+            setLastError(kErrAccessDenied);
+            return 0;
+        }
+    }
     if (!record) {
+        setLastError(kErrInvalidWindowHandle);
         return 0;
     }
     switch (index) {
@@ -690,6 +729,7 @@ LONG_PTR setWindowLong(HWND window, int index, LONG_PTR value) {
         return previous;
     case GWL_EXSTYLE:
         record->exStyle = static_cast<DWORD>(value);
+        layoutChanged();
         return previous;
     case GWL_USERDATA:
         record->userData = value;
@@ -710,6 +750,10 @@ LONG_PTR setWindowLong(HWND window, int index, LONG_PTR value) {
 
 HWND getParent(HWND window) {
     auto record = find(window);
+    if (!record && isForeignWindow(window)) {
+        auto info = WindowDirectory::foreignInfo(window);
+        return info ? (info->parent ? info->parent : info->owner) : nullptr;
+    }
     if (!record) {
         return nullptr;
     }
@@ -717,10 +761,14 @@ HWND getParent(HWND window) {
 }
 
 std::vector<HWND> childWindows(HWND parent) {
-    auto& t = table();
-    std::lock_guard lock(t.mutex);
-    auto record = find(parent);
-    return record ? record->children : std::vector<HWND>();
+    {
+        auto& t = table();
+        std::lock_guard lock(t.mutex);
+        if (auto record = find(parent)) {
+            return record->children;
+        }
+    }
+    return isForeignWindow(parent) ? WindowDirectory::foreignChildren(parent) : std::vector<HWND>();
 }
 
 std::vector<HWND> topLevelWindows() {
@@ -729,9 +777,20 @@ std::vector<HWND> topLevelWindows() {
     return t.topLevel;
 }
 
+std::vector<HWND> deviceTopLevelWindows() {
+    auto windows = topLevelWindows();
+    auto theirs = WindowDirectory::foreignTopLevel();
+    windows.insert(windows.end(), theirs.begin(), theirs.end());
+    return windows;
+}
+
 HWND getWindow(HWND window, UINT relation) {
     auto record = find(window);
-    if (!record) {
+    std::optional<ForeignWindowInfo> foreign;
+    if (!record && isForeignWindow(window)) {
+        foreign = WindowDirectory::foreignInfo(window);
+    }
+    if (!record && !foreign) {
         return nullptr;
     }
     if (relation == GW_CHILD) {
@@ -739,9 +798,12 @@ HWND getWindow(HWND window, UINT relation) {
         return children.empty() ? nullptr : children.front();
     }
     if (relation == GW_OWNER) {
-        return record->owner;
+        return record ? record->owner : foreign->owner;
     }
-    std::vector<HWND> siblings = record->parent ? childWindows(record->parent) : topLevelWindows();
+    HWND parent = record ? record->parent : foreign->parent;
+    std::vector<HWND> siblings = parent    ? childWindows(parent)
+                                 : record ? topLevelWindows()
+                                          : WindowDirectory::foreignTopLevel(WindowDirectory::ownerProcess(window));
     auto it = std::find(siblings.begin(), siblings.end(), window);
     if (siblings.empty() || it == siblings.end()) {
         return nullptr;
@@ -761,6 +823,9 @@ HWND getWindow(HWND window, UINT relation) {
 }
 
 HWND getDlgItem(HWND dialog, int id) {
+    if (!find(dialog) && isForeignWindow(dialog)) {
+        return WindowDirectory::foreignChildById(dialog, id);
+    }
     for (HWND child : childWindows(dialog)) {
         auto record = find(child);
         if (record && static_cast<int>(record->id) == id) {
@@ -772,6 +837,10 @@ HWND getDlgItem(HWND dialog, int id) {
 
 int getDlgCtrlID(HWND window) {
     auto record = find(window);
+    if (!record && isForeignWindow(window)) {
+        auto info = WindowDirectory::foreignInfo(window);
+        return info ? info->id : 0;
+    }
     return record ? static_cast<int>(record->id) : 0;
 }
 
@@ -794,17 +863,10 @@ int getWindowText(HWND window, char16_t* buffer, int capacity) {
         return 0;
     }
     buffer[0] = 0;
-    if (!find(window) && isForeignWindow(window)) {
-        return static_cast<int>(copyTextForGetText(WindowDirectory::foreignText(window), static_cast<WPARAM>(capacity),
-                                                   reinterpret_cast<LPARAM>(buffer)));
-    }
     return static_cast<int>(sendMessage(window, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int getWindowTextLength(HWND window) {
-    if (!find(window) && isForeignWindow(window)) {
-        return static_cast<int>(WindowDirectory::foreignText(window).size());
-    }
     return static_cast<int>(sendMessage(window, WM_GETTEXTLENGTH, 0, 0));
 }
 
@@ -819,8 +881,12 @@ std::u16string windowText(HWND window) {
 // ---- state and place --------------------------------------------------------
 
 BOOL showWindow(HWND window, int command) {
-    auto record = findOrFail(window);
+    auto record = find(window);
+    if (!record && isForeignWindow(window)) {
+        return WindowDirectory::showForeign(window, command).value_or(false) ? TRUE : FALSE;
+    }
     if (!record) {
+        setLastError(kErrInvalidWindowHandle);
         return FALSE;
     }
     bool wasVisible = record->style & WS_VISIBLE;
@@ -833,6 +899,7 @@ BOOL showWindow(HWND window, int command) {
         }
         sendMessage(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
         invalidateRect(show ? window : getParent(window), nullptr, TRUE);
+        layoutChanged();
     }
     if (show && !(record->style & WS_CHILD) && command != SW_SHOWNA && isOwnThread(*record)) {
         setActiveWindow(window);
@@ -847,6 +914,20 @@ BOOL showWindow(HWND window, int command) {
 }
 
 BOOL isWindowVisible(HWND window) {
+    if (!find(window) && isForeignWindow(window)) {
+        // A foreign window's own style; its ancestors are asked in turn.
+        for (HWND current = window; current;) {
+            auto info = WindowDirectory::foreignInfo(current);
+            if (!info || !(info->style & WS_VISIBLE)) {
+                return FALSE;
+            }
+            if (!(info->style & WS_CHILD)) {
+                return TRUE;
+            }
+            current = info->parent;
+        }
+        return FALSE;
+    }
     for (auto record = find(window); record; record = find(record->parent)) {
         if (!(record->style & WS_VISIBLE)) {
             return FALSE;
@@ -859,8 +940,12 @@ BOOL isWindowVisible(HWND window) {
 }
 
 BOOL enableWindow(HWND window, BOOL enable) {
-    auto record = findOrFail(window);
+    auto record = find(window);
+    if (!record && isForeignWindow(window)) {
+        return WindowDirectory::enableForeign(window, enable).value_or(false) ? TRUE : FALSE;
+    }
     if (!record) {
+        setLastError(kErrInvalidWindowHandle);
         return FALSE;
     }
     bool wasDisabled = record->style & WS_DISABLED;
@@ -881,6 +966,10 @@ BOOL enableWindow(HWND window, BOOL enable) {
 
 BOOL isWindowEnabled(HWND window) {
     auto record = find(window);
+    if (!record && isForeignWindow(window)) {
+        auto info = WindowDirectory::foreignInfo(window);
+        return info && !(info->style & WS_DISABLED) ? TRUE : FALSE;
+    }
     return record && !(record->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
@@ -908,6 +997,9 @@ BOOL setWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     record->rect = now;
     if (!(flags & SWP_NOZORDER) && (record->style & WS_CHILD)) {
         placeChildAfter(*record, insertAfter);
+    }
+    if (!(record->style & WS_CHILD)) {
+        layoutChanged();
     }
     if (!(flags & SWP_NOZORDER) && !(record->style & WS_CHILD)) {
         if (insertAfter == HWND_TOPMOST) {
@@ -950,7 +1042,18 @@ BOOL setWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 }
 
 BOOL getWindowRect(HWND window, RECT* out) {
-    auto record = findOrFail(window);
+    auto record = find(window);
+    if (!record && isForeignWindow(window)) {
+        auto info = WindowDirectory::foreignInfo(window);
+        if (!info || !out) {
+            return FALSE;
+        }
+        *out = info->rect;
+        return TRUE;
+    }
+    if (!record) {
+        setLastError(kErrInvalidWindowHandle);
+    }
     if (!record || !out) {
         return FALSE;
     }
@@ -961,7 +1064,18 @@ BOOL getWindowRect(HWND window, RECT* out) {
 }
 
 BOOL getClientRect(HWND window, RECT* out) {
-    auto record = findOrFail(window);
+    auto record = find(window);
+    if (!record && isForeignWindow(window)) {
+        auto info = WindowDirectory::foreignInfo(window);
+        if (!info || !out) {
+            return FALSE;
+        }
+        *out = RECT{0, 0, info->rect.right - info->rect.left, info->rect.bottom - info->rect.top};
+        return TRUE;
+    }
+    if (!record) {
+        setLastError(kErrInvalidWindowHandle);
+    }
     if (!record || !out) {
         return FALSE;
     }
@@ -1242,6 +1356,24 @@ std::shared_ptr<gdi::Surface> windowSurface(HWND topLevel) {
     }
     return record->surface;
 }
+
+void markWindowPainted(HWND topLevel) {
+    if (auto record = find(topLevel)) {
+        std::lock_guard lock(table().mutex);
+        ++record->painted;
+    }
+}
+
+uint64_t paintGeneration(HWND topLevel) {
+    auto record = find(topLevel);
+    if (!record) {
+        return 0;
+    }
+    std::lock_guard lock(table().mutex);
+    return record->painted;
+}
+
+uint64_t windowLayoutGeneration() { return g_layoutGeneration.load(std::memory_order_relaxed); }
 
 uintptr_t classBackground(HWND window) {
     auto record = find(window);

@@ -5,9 +5,11 @@
 // window procedure at once on that thread, or waits until the owner pumps
 // when called from another thread; postMessage queues and never blocks.
 // Handles of windows of other processes of the same device (from findWindow)
-// can be posted to, brought to the front and asked to quit; a send to one is
-// delivered as a post, and system messages whose parameters point at memory
-// do not travel to other processes (see WindowDirectory.h).
+// work as local ones for messages, relations, text, place and state: a send
+// to one waits (bounded) for the answer of the thread that owns it there,
+// WM_SETTEXT and WM_GETTEXT carry their text across, and other system
+// messages whose parameters point at memory do not travel to other processes
+// (see WindowDirectory.h).
 
 #include <functional>
 #include <memory>
@@ -90,6 +92,9 @@ std::thread::id windowThread(HWND window);
 // Makes the window's thread look at its queue again (a modal loop re-checks
 // whether it has ended).
 void wakeWindowThread(HWND window);
+// Runs `call` on the thread of a window of this process among the messages
+// sent to it; does not wait. False when the window or its thread is gone.
+bool callOnWindowThread(HWND window, std::function<void()> call);
 
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -119,6 +124,9 @@ int getDlgCtrlID(HWND window);
 std::vector<HWND> childWindows(HWND parent);  // in creation order
 // Top-level windows of this process, front first.
 std::vector<HWND> topLevelWindows();
+// Top-level windows of the whole device: this process's (front first), then
+// those of each other process of the device.
+std::vector<HWND> deviceTopLevelWindows();
 
 // Text (through WM_SETTEXT / WM_GETTEXT).
 BOOL setWindowText(HWND window, std::u16string_view text);
@@ -169,6 +177,13 @@ HWND topLevelAncestor(HWND window);
 // The image a top-level window paints into, made and sized on demand; its
 // children paint into their part of it.
 std::shared_ptr<gdi::Surface> windowSurface(HWND topLevel);
+// A top-level window was (or is about to be) drawn into; its count of such
+// draws, which the device screen compares to see what to hand over.
+void markWindowPainted(HWND topLevel);
+uint64_t paintGeneration(HWND topLevel);
+// A number that grows whenever a top-level window of this process appears,
+// goes, moves, shows or hides, changes its title or comes to the front.
+uint64_t windowLayoutGeneration();
 // The class's background (a system colour index + 1; 0 for none).
 uintptr_t classBackground(HWND window);
 

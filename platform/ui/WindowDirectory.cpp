@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +21,9 @@
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/ScreenLink.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -28,12 +33,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class RequestKind : uint32_t { Find = 1, Post = 2, BringToFront = 3, Exists = 4, Broadcast = 5, Title = 6, ClassName = 7 };
+enum class RequestKind : uint32_t {
+    Find = 1,
+    Post = 2,
+    BringToFront = 3,
+    Exists = 4,
+    Broadcast = 5,
+    Title = 6,
+    ClassName = 7,
+    Send = 8,
+    Children = 9,
+    Info = 10,
+    Show = 11,
+    Enable = 12,
+    TopLevel = 13,
+    ChildById = 14,
+    ScreenNotice = 15,
+    ScreenInput = 16,
+};
+
+enum class ReplyStatus : uint32_t { Done = 0, NoWindow = 1, Refused = 2 };
 
 constexpr uint32_t kNoText = 0xFFFFFFFF;
-constexpr uint32_t kMaxText = 1024;  // longer class names or titles are refused
+constexpr uint32_t kMaxText = 1024;       // longer class names or titles are refused
+constexpr uint32_t kMaxNumbers = 65536;   // longer lists of windows are refused
 constexpr int kReplyTimeoutMs = 2000;
+constexpr int kWaitSliceMs = 5;  // how often a waiting sender looks at its own queue
 constexpr DWORD kErrMessageSyncOnly = 1159;  // the message's parameters cannot leave the process
+constexpr DWORD kErrInvalidWindowHandle = 1400;
 
 struct WireRequest {
     uint32_t kind = 0;
@@ -42,7 +69,34 @@ struct WireRequest {
     uint64_t wParam = 0;
     int64_t lParam = 0;
     uint32_t classLength = kNoText;
-    uint32_t titleLength = kNoText;
+    uint32_t titleLength = kNoText;  // also the text a WM_SETTEXT carries
+};
+
+struct WireReply {
+    uint64_t value = 0;
+    uint32_t status = 0;
+    uint32_t numberCount = 0;
+    uint32_t textLength = kNoText;
+    uint32_t reserved = 0;
+};
+
+// An answer: a value, a list of numbers (window handles, or the fields of a
+// window's place and state) and a text.
+struct Reply {
+    uint64_t value = 0;
+    ReplyStatus status = ReplyStatus::Done;
+    std::vector<uint64_t> numbers;
+    std::optional<std::u16string> text;
+};
+
+// One accepted connection; closed when the last holder lets go, so an answer
+// that can no longer be given still ends the asker's wait.
+struct Client {
+    int fd = -1;
+    explicit Client(int descriptor) : fd(descriptor) {}
+    ~Client() { ::close(fd); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
 };
 
 struct Listener {
@@ -55,6 +109,7 @@ struct Listener {
 
 std::mutex g_mutex;
 Listener* g_listener = nullptr;
+std::function<void(uint32_t, bool)> g_screenNoticeHandler;
 bool g_hooksInstalled = false;
 
 fs::path directory() {
@@ -70,7 +125,7 @@ fs::path directory() {
 // Whether a message can travel to another process. Its parameters arrive as
 // plain numbers there, so system messages whose parameters point at memory
 // (texts, records) never cross; the application's own messages (WM_USER and
-// above) and the system's messages of plain values do.
+// above) and the system's and controls' messages of plain values do.
 bool crossesProcesses(UINT message) {
     if (message >= WM_USER) {
         return true;
@@ -80,7 +135,10 @@ bool crossesProcesses(UINT message) {
     case WM_MOVE:
     case WM_SIZE:
     case WM_ACTIVATE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
     case WM_ENABLE:
+    case WM_GETTEXTLENGTH:
     case WM_CLOSE:
     case WM_QUIT:
     case WM_SHOWWINDOW:
@@ -101,11 +159,29 @@ bool crossesProcesses(UINT message) {
     case WM_PASTE:
     case WM_CLEAR:
     case WM_UNDO:
+    case BM_GETCHECK:
+    case BM_SETCHECK:
+    case BM_GETSTATE:
+    case BM_CLICK:
+    case EM_SETSEL:
+    case EM_LIMITTEXT:
+    case LB_SETCURSEL:
+    case LB_GETCURSEL:
+    case LB_GETCOUNT:
+    case LB_GETTEXTLEN:
+    case CB_GETCOUNT:
+    case CB_GETCURSEL:
+    case CB_GETLBTEXTLEN:
+    case CB_SETCURSEL:
+    case CB_SHOWDROPDOWN:
         return true;
     default:
         return false;
     }
 }
+
+// Messages whose text travels with a send.
+bool carriesText(UINT message) { return message == WM_SETTEXT || message == WM_GETTEXT; }
 
 fs::path socketPathOf(uint32_t pid) { return directory() / (std::to_string(pid) + ".sock"); }
 
@@ -183,39 +259,207 @@ bool readText(int fd, uint32_t length, std::u16string& out, bool& present) {
 uint64_t handleValue(HWND window) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window)); }
 HWND handleFrom(uint64_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
-// Answers one request for this process's windows.
-uint64_t answer(const WireRequest& request, const std::u16string* className, const std::u16string* title) {
+bool writeReply(int fd, const Reply& reply) {
+    WireReply wire;
+    wire.value = reply.value;
+    wire.status = static_cast<uint32_t>(reply.status);
+    wire.numberCount = static_cast<uint32_t>(std::min<size_t>(reply.numbers.size(), kMaxNumbers));
+    std::u16string text = reply.text.value_or(std::u16string());
+    text.resize(std::min<size_t>(text.size(), kMaxText));
+    wire.textLength = reply.text ? static_cast<uint32_t>(text.size()) : kNoText;
+    return writeAll(fd, &wire, sizeof(wire)) && writeAll(fd, reply.numbers.data(), wire.numberCount * sizeof(uint64_t)) &&
+           (!reply.text || writeAll(fd, text.data(), text.size() * sizeof(char16_t)));
+}
+
+Reply valueReply(uint64_t value) {
+    Reply reply;
+    reply.value = value;
+    return reply;
+}
+
+Reply statusReply(ReplyStatus status) {
+    Reply reply;
+    reply.status = status;
+    return reply;
+}
+
+Reply handlesReply(const std::vector<HWND>& windows) {
+    Reply reply;
+    for (HWND window : windows) {
+        reply.numbers.push_back(handleValue(window));
+    }
+    return reply;
+}
+
+bool isLiveLocalWindow(HWND window) { return !isForeignWindow(window) && isWindow(window); }
+
+// The numbers of an Info answer, in this order.
+enum InfoField : size_t { kParent, kOwner, kId, kStyle, kExStyle, kLeft, kTop, kRight, kBottom, kInfoFields };
+
+Reply infoReply(HWND window) {
+    RECT rect;
+    getWindowRect(window, &rect);
+    auto style = static_cast<DWORD>(getWindowLong(window, GWL_STYLE));
+    Reply reply;
+    reply.numbers.assign(kInfoFields, 0);
+    reply.numbers[kParent] = (style & WS_CHILD) ? handleValue(getParent(window)) : 0;
+    reply.numbers[kOwner] = handleValue(getWindow(window, GW_OWNER));
+    reply.numbers[kId] = static_cast<uint64_t>(getDlgCtrlID(window));
+    reply.numbers[kStyle] = style;
+    reply.numbers[kExStyle] = static_cast<DWORD>(getWindowLong(window, GWL_EXSTYLE));
+    reply.numbers[kLeft] = static_cast<uint64_t>(static_cast<int64_t>(rect.left));
+    reply.numbers[kTop] = static_cast<uint64_t>(static_cast<int64_t>(rect.top));
+    reply.numbers[kRight] = static_cast<uint64_t>(static_cast<int64_t>(rect.right));
+    reply.numbers[kBottom] = static_cast<uint64_t>(static_cast<int64_t>(rect.bottom));
+    return reply;
+}
+
+// A send, a show or an enable, run on the window's own thread.
+Reply answerOnWindowThread(const WireRequest& request, const std::u16string& text) {
+    HWND window = handleFrom(request.window);
+    if (!isLiveLocalWindow(window)) {
+        return statusReply(ReplyStatus::NoWindow);
+    }
+    switch (static_cast<RequestKind>(request.kind)) {
+    case RequestKind::Send:
+        if (request.message == WM_SETTEXT) {
+            return valueReply(static_cast<uint64_t>(
+                sendMessage(window, WM_SETTEXT, request.wParam, reinterpret_cast<LPARAM>(text.c_str()))));
+        }
+        if (request.message == WM_GETTEXT) {
+            size_t capacity = std::min<size_t>(request.wParam, kMaxText + 1);
+            std::u16string buffer(capacity, u'\0');
+            LRESULT copied = capacity == 0 ? 0
+                                           : sendMessage(window, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(buffer.data()));
+            buffer.resize(std::min<size_t>(static_cast<size_t>(std::max<LRESULT>(copied, 0)), capacity ? capacity - 1 : 0));
+            Reply reply = valueReply(static_cast<uint64_t>(buffer.size()));
+            reply.text = buffer;
+            return reply;
+        }
+        return valueReply(static_cast<uint64_t>(sendMessage(window, request.message, request.wParam, request.lParam)));
+    case RequestKind::Show:
+        return valueReply(showWindow(window, static_cast<int>(request.wParam)) ? 1 : 0);
+    case RequestKind::Enable:
+        return valueReply(enableWindow(window, request.wParam ? TRUE : FALSE) ? 1 : 0);
+    default:
+        return statusReply(ReplyStatus::Refused);
+    }
+}
+
+// Answers one request for this process's windows on the listening thread.
+Reply answer(const WireRequest& request, const std::u16string* className, const std::u16string* title) {
     HWND window = handleFrom(request.window);
     switch (static_cast<RequestKind>(request.kind)) {
     case RequestKind::Find:
-        return handleValue(findLocalWindow(className ? className->c_str() : nullptr, title ? title->c_str() : nullptr));
+        return valueReply(
+            handleValue(findLocalWindow(className ? className->c_str() : nullptr, title ? title->c_str() : nullptr)));
     case RequestKind::Post:
-        if (isForeignWindow(window) || !crossesProcesses(request.message)) {
-            return 0;
+        if (!crossesProcesses(request.message)) {
+            return statusReply(ReplyStatus::Refused);
         }
-        return postMessage(window, request.message, request.wParam, request.lParam) ? 1 : 0;
+        if (!isLiveLocalWindow(window)) {
+            return statusReply(ReplyStatus::NoWindow);
+        }
+        return valueReply(postMessage(window, request.message, request.wParam, request.lParam) ? 1 : 0);
     case RequestKind::Broadcast:
         if (!crossesProcesses(request.message)) {
-            return 0;
+            return statusReply(ReplyStatus::Refused);
         }
         for (HWND top : topLevelWindows()) {
             postMessage(top, request.message, request.wParam, request.lParam);
         }
-        return 1;
+        return valueReply(1);
     case RequestKind::BringToFront:
-        if (isForeignWindow(window) || !isWindow(window)) {
-            return 0;
+        if (!isLiveLocalWindow(window)) {
+            return statusReply(ReplyStatus::NoWindow);
         }
         setForegroundWindow(window);
         postMessage(window, WM_ACTIVATE, WA_ACTIVE, 0);
-        return 1;
+        return valueReply(1);
     case RequestKind::Exists:
-        return !isForeignWindow(window) && isWindow(window) ? 1 : 0;
+        return valueReply(isLiveLocalWindow(window) ? 1 : 0);
     case RequestKind::Title:
-    case RequestKind::ClassName:
-        break;  // answered with a text by serve()
+    case RequestKind::ClassName: {
+        if (!isLiveLocalWindow(window)) {
+            return statusReply(ReplyStatus::NoWindow);
+        }
+        Reply reply;
+        reply.text = static_cast<RequestKind>(request.kind) == RequestKind::Title ? storedWindowText(window)
+                                                                                  : plat::ui::className(window);
+        return reply;
     }
-    return 0;
+    case RequestKind::Children:
+        return isLiveLocalWindow(window) ? handlesReply(childWindows(window)) : statusReply(ReplyStatus::NoWindow);
+    case RequestKind::ChildById:
+        return isLiveLocalWindow(window) ? valueReply(handleValue(getDlgItem(window, static_cast<int>(request.wParam))))
+                                         : statusReply(ReplyStatus::NoWindow);
+    case RequestKind::Info:
+        return isLiveLocalWindow(window) ? infoReply(window) : statusReply(ReplyStatus::NoWindow);
+    case RequestKind::TopLevel:
+        return handlesReply(topLevelWindows());
+    case RequestKind::ScreenNotice: {
+        std::function<void(uint32_t, bool)> handler;
+        {
+            std::lock_guard lock(g_mutex);
+            handler = g_screenNoticeHandler;
+        }
+        if (!handler) {
+            return statusReply(ReplyStatus::Refused);
+        }
+        handler(static_cast<uint32_t>(request.wParam), request.lParam != 0);
+        return valueReply(1);
+    }
+    case RequestKind::ScreenInput: {
+        if (!isLiveLocalWindow(window)) {
+            return statusReply(ReplyStatus::NoWindow);
+        }
+        // Input is queued like a post: the screen does not wait for it to be handled.
+        ScreenInput input;
+        input.kind = static_cast<ScreenInput::Kind>(request.message);
+        input.key = static_cast<UINT>(request.wParam);
+        input.point = POINT{static_cast<int16_t>(request.lParam & 0xFFFF), static_cast<int16_t>((request.lParam >> 16) & 0xFFFF)};
+        bool queued = callOnWindowThread(window, [window, input] { ScreenLink::deliver(window, input); });
+        return queued ? valueReply(1) : statusReply(ReplyStatus::NoWindow);
+    }
+    case RequestKind::Send:
+    case RequestKind::Show:
+    case RequestKind::Enable:
+        break;  // answered on the window's thread
+    }
+    return statusReply(ReplyStatus::Refused);
+}
+
+bool runsOnWindowThread(RequestKind kind) {
+    return kind == RequestKind::Send || kind == RequestKind::Show || kind == RequestKind::Enable;
+}
+
+void serveClient(std::shared_ptr<Client> client) {
+    WireRequest request;
+    std::u16string className, title;
+    bool hasClass = false, hasTitle = false;
+    if (!readAll(client->fd, &request, sizeof(request)) || !readText(client->fd, request.classLength, className, hasClass) ||
+        !readText(client->fd, request.titleLength, title, hasTitle)) {
+        return;
+    }
+    auto kind = static_cast<RequestKind>(request.kind);
+    if (!runsOnWindowThread(kind)) {
+        writeReply(client->fd, answer(request, hasClass ? &className : nullptr, hasTitle ? &title : nullptr));
+        return;
+    }
+    HWND window = handleFrom(request.window);
+    if (kind == RequestKind::Send && !crossesProcesses(request.message) && !carriesText(request.message)) {
+        writeReply(client->fd, statusReply(ReplyStatus::Refused));
+        return;
+    }
+    // The answer is written by the window's thread when it pumps; when that
+    // thread ends first, the dropped call closes the connection.
+    bool queued = isLiveLocalWindow(window) &&
+                  callOnWindowThread(window, [client, request, title] {
+                      writeReply(client->fd, answerOnWindowThread(request, title));
+                  });
+    if (!queued) {
+        writeReply(client->fd, statusReply(ReplyStatus::NoWindow));
+    }
 }
 
 void serve(Listener* listener) {
@@ -233,42 +477,51 @@ void serve(Listener* listener) {
         if (!(fds[0].revents & POLLIN)) {
             continue;
         }
-        int client = ::accept4(listener->socket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            continue;
+        int fd = ::accept4(listener->socket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            serveClient(std::make_shared<Client>(fd));
         }
-        WireRequest request;
-        std::u16string className, title;
-        bool hasClass = false, hasTitle = false;
-        if (readAll(client, &request, sizeof(request)) && readText(client, request.classLength, className, hasClass) &&
-            readText(client, request.titleLength, title, hasTitle)) {
-            auto kind = static_cast<RequestKind>(request.kind);
-            if (kind == RequestKind::Title || kind == RequestKind::ClassName) {
-                HWND window = handleFrom(request.window);
-                std::u16string text;
-                if (!isForeignWindow(window) && isWindow(window)) {
-                    text = kind == RequestKind::Title ? storedWindowText(window) : plat::ui::className(window);
-                }
-                text.resize(std::min<size_t>(text.size(), kMaxText));
-                uint64_t length = text.size();
-                if (writeAll(client, &length, sizeof(length))) {
-                    writeAll(client, text.data(), text.size() * sizeof(char16_t));
-                }
-            } else {
-                uint64_t reply = answer(request, hasClass ? &className : nullptr, hasTitle ? &title : nullptr);
-                writeAll(client, &reply, sizeof(reply));
-            }
-        }
-        ::close(client);
     }
 }
 
-// Sends one request to process `pid`; nullopt when it cannot be reached.
-std::optional<uint64_t> ask(uint32_t pid, const WireRequest& request, const char16_t* className, const char16_t* title) {
+enum class AskFailure { Unreachable, TimedOut };
+
+// Waits until `fd` can be read, at most `timeoutMs`; with `serveOwnQueue`
+// the calling thread answers what other threads and processes send to its
+// windows meanwhile.
+bool waitReadable(int fd, int timeoutMs, bool serveOwnQueue) {
+    int waited = 0;
+    for (;;) {
+        int slice = serveOwnQueue ? std::min(kWaitSliceMs, timeoutMs - waited) : timeoutMs - waited;
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, std::max(slice, 0));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+        waited += std::max(slice, 0);
+        if (waited >= timeoutMs) {
+            return false;
+        }
+        if (serveOwnQueue) {
+            MessageQueue::current()->deliverSentMessages();
+        }
+    }
+}
+
+// Sends one request to process `pid` and reads its answer; the failure when
+// there is none. `waitMs` bounds the wait for the answer.
+std::optional<Reply> ask(uint32_t pid, const WireRequest& request, const char16_t* className, const char16_t* title,
+                         AskFailure* failure = nullptr, int waitMs = kReplyTimeoutMs, bool serveOwnQueue = false) {
+    if (failure) {
+        *failure = AskFailure::Unreachable;
+    }
     fs::path path = socketPathOf(pid);
     sockaddr_un address;
     int dirFd = -1;
-    if (!makeAddress(path, address, dirFd)) {
+    if (pid == 0 || !makeAddress(path, address, dirFd)) {
         return std::nullopt;
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -278,13 +531,13 @@ std::optional<uint64_t> ask(uint32_t pid, const WireRequest& request, const char
         }
         return std::nullopt;
     }
+    Client connection(fd);
     bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     int connectError = errno;
     if (dirFd >= 0) {
         ::close(dirFd);
     }
     if (!connected) {
-        ::close(fd);
         // A process that is gone leaves its socket behind: clear it away.
         if ((connectError == ECONNREFUSED || connectError == ENOENT) && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
             errno == ESRCH) {
@@ -305,43 +558,59 @@ std::optional<uint64_t> ask(uint32_t pid, const WireRequest& request, const char
     if (sent && title) {
         sent = writeAll(fd, titleText.data(), wire.titleLength * sizeof(char16_t));
     }
-    uint64_t reply = 0;
-    bool answered = sent && readAll(fd, &reply, sizeof(reply));
-    ::close(fd);
-    if (!answered) {
+    if (!sent) {
+        return std::nullopt;
+    }
+    if (!waitReadable(fd, waitMs, serveOwnQueue)) {
+        if (failure) {
+            *failure = AskFailure::TimedOut;
+        }
+        return std::nullopt;
+    }
+    WireReply header;
+    if (!readAll(fd, &header, sizeof(header)) || header.numberCount > kMaxNumbers ||
+        (header.textLength != kNoText && header.textLength > kMaxText)) {
+        return std::nullopt;
+    }
+    Reply reply;
+    reply.value = header.value;
+    reply.status = static_cast<ReplyStatus>(header.status);
+    reply.numbers.resize(header.numberCount);
+    if (header.numberCount > 0 && !readAll(fd, reply.numbers.data(), header.numberCount * sizeof(uint64_t))) {
+        return std::nullopt;
+    }
+    bool hasText = false;
+    std::u16string text;
+    if (!readText(fd, header.textLength, text, hasText)) {
+        return std::nullopt;
+    }
+    if (hasText) {
+        reply.text = std::move(text);
+    }
+    return reply;
+}
+
+// Asks the process owning `window` about it; nullopt (last error 1400) when
+// it cannot be reached or the window is gone.
+std::optional<Reply> askAbout(HWND window, RequestKind kind, WPARAM wParam = 0) {
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(kind);
+    request.window = handleValue(window);
+    request.wParam = wParam;
+    auto reply = ask(WindowDirectory::ownerProcess(window), request, nullptr, nullptr);
+    if (!reply || reply->status != ReplyStatus::Done) {
+        setLastError(kErrInvalidWindowHandle);
         return std::nullopt;
     }
     return reply;
 }
 
-// Asks process `pid` for a text about one of its windows.
-std::optional<std::u16string> askText(uint32_t pid, RequestKind kind, HWND window) {
-    fs::path path = socketPathOf(pid);
-    sockaddr_un address;
-    int dirFd = -1;
-    if (!makeAddress(path, address, dirFd)) {
-        return std::nullopt;
+std::vector<HWND> handlesOf(const Reply& reply) {
+    std::vector<HWND> windows;
+    for (uint64_t value : reply.numbers) {
+        windows.push_back(handleFrom(value));
     }
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    if (dirFd >= 0) {
-        ::close(dirFd);
-    }
-    std::optional<std::u16string> result;
-    WireRequest request;
-    request.kind = static_cast<uint32_t>(kind);
-    request.window = handleValue(window);
-    uint64_t length = 0;
-    if (connected && writeAll(fd, &request, sizeof(request)) && readAll(fd, &length, sizeof(length)) && length <= kMaxText) {
-        std::u16string text(static_cast<size_t>(length), u'\0');
-        if (length == 0 || readAll(fd, text.data(), text.size() * sizeof(char16_t))) {
-            result = text;
-        }
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return result;
+    return windows;
 }
 
 // Process ids of the other processes that publish windows.
@@ -441,8 +710,8 @@ HWND WindowDirectory::findForeign(const char16_t* className, const char16_t* tit
     request.kind = static_cast<uint32_t>(RequestKind::Find);
     for (uint32_t pid : otherProcesses()) {
         auto reply = ask(pid, request, className, title);
-        if (reply && *reply) {
-            return handleFrom(*reply);
+        if (reply && reply->value) {
+            return handleFrom(reply->value);
         }
     }
     return nullptr;
@@ -460,7 +729,42 @@ bool WindowDirectory::postForeign(HWND window, UINT message, WPARAM wParam, LPAR
     request.wParam = wParam;
     request.lParam = lParam;
     auto reply = ask(ownerProcess(window), request, nullptr, nullptr);
-    return reply && *reply;
+    if (!reply || reply->status != ReplyStatus::Done) {
+        setLastError(kErrInvalidWindowHandle);
+        return false;
+    }
+    return reply->value != 0;
+}
+
+LRESULT WindowDirectory::sendForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!crossesProcesses(message) && !carriesText(message)) {
+        setLastError(kErrMessageSyncOnly);
+        return 0;
+    }
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(RequestKind::Send);
+    request.window = handleValue(window);
+    request.message = message;
+    request.wParam = wParam;
+    request.lParam = carriesText(message) ? 0 : lParam;
+    const char16_t* text = nullptr;
+    if (message == WM_SETTEXT) {
+        text = lParam ? reinterpret_cast<const char16_t*>(lParam) : u"";
+    }
+    AskFailure failure = AskFailure::Unreachable;
+    auto reply = ask(ownerProcess(window), request, nullptr, text, &failure, kSendTimeoutMs, true);
+    if (!reply) {
+        setLastError(failure == AskFailure::TimedOut ? kErrTimeout : kErrInvalidWindowHandle);
+        return 0;
+    }
+    if (reply->status != ReplyStatus::Done) {
+        setLastError(reply->status == ReplyStatus::Refused ? kErrMessageSyncOnly : kErrInvalidWindowHandle);
+        return 0;
+    }
+    if (message == WM_GETTEXT) {
+        return copyTextForGetText(reply->text.value_or(std::u16string()), wParam, lParam);
+    }
+    return static_cast<LRESULT>(reply->value);
 }
 
 void WindowDirectory::broadcastForeign(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -478,11 +782,8 @@ void WindowDirectory::broadcastForeign(UINT message, WPARAM wParam, LPARAM lPara
 }
 
 bool WindowDirectory::bringForeignToFront(HWND window) {
-    WireRequest request;
-    request.kind = static_cast<uint32_t>(RequestKind::BringToFront);
-    request.window = handleValue(window);
-    auto reply = ask(ownerProcess(window), request, nullptr, nullptr);
-    return reply && *reply;
+    auto reply = askAbout(window, RequestKind::BringToFront);
+    return reply && reply->value;
 }
 
 bool WindowDirectory::foreignWindowExists(HWND window) {
@@ -490,15 +791,123 @@ bool WindowDirectory::foreignWindowExists(HWND window) {
     request.kind = static_cast<uint32_t>(RequestKind::Exists);
     request.window = handleValue(window);
     auto reply = ask(ownerProcess(window), request, nullptr, nullptr);
-    return reply && *reply;
+    return reply && reply->value;
 }
 
 std::u16string WindowDirectory::foreignText(HWND window) {
-    return askText(ownerProcess(window), RequestKind::Title, window).value_or(std::u16string());
+    auto reply = askAbout(window, RequestKind::Title);
+    return reply ? reply->text.value_or(std::u16string()) : std::u16string();
 }
 
 std::u16string WindowDirectory::foreignClassName(HWND window) {
-    return askText(ownerProcess(window), RequestKind::ClassName, window).value_or(std::u16string());
+    auto reply = askAbout(window, RequestKind::ClassName);
+    return reply ? reply->text.value_or(std::u16string()) : std::u16string();
+}
+
+std::optional<ForeignWindowInfo> WindowDirectory::foreignInfo(HWND window) {
+    auto reply = askAbout(window, RequestKind::Info);
+    if (!reply || reply->numbers.size() != kInfoFields) {
+        return std::nullopt;
+    }
+    const auto& n = reply->numbers;
+    ForeignWindowInfo info;
+    info.parent = handleFrom(n[kParent]);
+    info.owner = handleFrom(n[kOwner]);
+    info.id = static_cast<int>(n[kId]);
+    info.style = static_cast<DWORD>(n[kStyle]);
+    info.exStyle = static_cast<DWORD>(n[kExStyle]);
+    info.rect = RECT{static_cast<LONG>(static_cast<int64_t>(n[kLeft])), static_cast<LONG>(static_cast<int64_t>(n[kTop])),
+                     static_cast<LONG>(static_cast<int64_t>(n[kRight])),
+                     static_cast<LONG>(static_cast<int64_t>(n[kBottom]))};
+    return info;
+}
+
+std::vector<HWND> WindowDirectory::foreignChildren(HWND window) {
+    auto reply = askAbout(window, RequestKind::Children);
+    return reply ? handlesOf(*reply) : std::vector<HWND>();
+}
+
+HWND WindowDirectory::foreignChildById(HWND window, int id) {
+    auto reply = askAbout(window, RequestKind::ChildById, static_cast<WPARAM>(static_cast<uint32_t>(id)));
+    return reply ? handleFrom(reply->value) : nullptr;
+}
+
+std::vector<HWND> WindowDirectory::foreignTopLevel(uint32_t pid) {
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(RequestKind::TopLevel);
+    auto reply = ask(pid, request, nullptr, nullptr);
+    return reply && reply->status == ReplyStatus::Done ? handlesOf(*reply) : std::vector<HWND>();
+}
+
+std::vector<HWND> WindowDirectory::foreignTopLevel() {
+    std::vector<HWND> windows;
+    for (uint32_t pid : otherProcesses()) {
+        auto theirs = foreignTopLevel(pid);
+        windows.insert(windows.end(), theirs.begin(), theirs.end());
+    }
+    return windows;
+}
+
+std::optional<bool> WindowDirectory::showForeign(HWND window, int command) {
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(RequestKind::Show);
+    request.window = handleValue(window);
+    request.wParam = static_cast<WPARAM>(static_cast<uint32_t>(command));
+    AskFailure failure = AskFailure::Unreachable;
+    auto reply = ask(ownerProcess(window), request, nullptr, nullptr, &failure, kSendTimeoutMs, true);
+    if (!reply || reply->status != ReplyStatus::Done) {
+        setLastError(!reply && failure == AskFailure::TimedOut ? kErrTimeout : kErrInvalidWindowHandle);
+        return std::nullopt;
+    }
+    return reply->value != 0;
+}
+
+std::optional<bool> WindowDirectory::enableForeign(HWND window, bool enable) {
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(RequestKind::Enable);
+    request.window = handleValue(window);
+    request.wParam = enable ? 1 : 0;
+    AskFailure failure = AskFailure::Unreachable;
+    auto reply = ask(ownerProcess(window), request, nullptr, nullptr, &failure, kSendTimeoutMs, true);
+    if (!reply || reply->status != ReplyStatus::Done) {
+        setLastError(!reply && failure == AskFailure::TimedOut ? kErrTimeout : kErrInvalidWindowHandle);
+        return std::nullopt;
+    }
+    return reply->value != 0;
+}
+
+bool WindowDirectory::tellScreen(uint32_t screenPid, bool layout) {
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(RequestKind::ScreenNotice);
+    request.wParam = static_cast<uint32_t>(::getpid());
+    request.lParam = layout ? 1 : 0;
+    auto reply = ask(screenPid, request, nullptr, nullptr);
+    return reply && reply->status == ReplyStatus::Done;
+}
+
+void WindowDirectory::setScreenNoticeHandler(std::function<void(uint32_t pid, bool layout)> handler) {
+    std::lock_guard lock(g_mutex);
+    g_screenNoticeHandler = std::move(handler);
+}
+
+bool WindowDirectory::sendScreenInput(HWND topLevel, const ScreenInput& input) {
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(RequestKind::ScreenInput);
+    request.window = handleValue(topLevel);
+    request.message = static_cast<uint32_t>(input.kind);
+    request.wParam = input.key;
+    request.lParam = static_cast<LPARAM>(static_cast<uint16_t>(static_cast<int16_t>(input.point.x))) |
+                     (static_cast<LPARAM>(static_cast<uint16_t>(static_cast<int16_t>(input.point.y))) << 16);
+    auto reply = ask(ownerProcess(topLevel), request, nullptr, nullptr);
+    return reply && reply->status == ReplyStatus::Done && reply->value;
+}
+
+std::vector<uint32_t> WindowDirectory::otherProcessIds() { return otherProcesses(); }
+
+bool WindowDirectory::processAnswers(uint32_t pid) {
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(RequestKind::Exists);
+    return ask(pid, request, nullptr, nullptr).has_value();
 }
 
 void WindowDirectory::setForeground(HWND window) {

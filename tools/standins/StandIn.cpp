@@ -2,6 +2,13 @@
 // what the suite can observe. One binary per program, told apart by its name:
 //
 //   tmail, pmail   the mail client: window "Inbox" of class "Inbox.MainWnd"
+//                  with its command bar; command 32592 opens the five-page
+//                  e-mail setup wizard ("Dialog" windows; 32902 next page,
+//                  32903 finish), whose labels follow the device's language.
+//                  A finished wizard adds the account to "pmailFolders" and
+//                  writes what it was given to
+//                  <root>/system/standins/<name>.wizard (name=value lines);
+//                  WM_QUIT ends it
 //   iexplore       the web browser: window "Internet Explorer"
 //   TavoPhone      the phone dialer: window "Tavo Phone"
 //   irsquirt       the infrared sender: copies the file named by its argument
@@ -18,10 +25,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/objectstore/PropertyDatabase.h"
+#include "platform/process/Process.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/Dialog.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/MessageLoop.h"
@@ -41,6 +53,210 @@ const Program kPrograms[] = {
     {"iexplore", u"IExplore", u"Internet Explorer"},
     {"tavophone", u"TavoPhone", u"Tavo Phone"},
 };
+
+// ---- the mail client's e-mail setup wizard ----------------------------------
+
+constexpr WPARAM kNewAccountCommand = 32592;
+constexpr WPARAM kNextCommand = 32902;
+constexpr WPARAM kFinishCommand = 32903;
+
+// Page labels by language: German, English, Spanish, French, Italian.
+const char16_t* const kAddressLabel[] = {u"Geben Sie Ihre E-Mail-Adresse ein:", u"Enter e-mail address:",
+                                         u"Escriba la direc. de correo electrónico:", u"Entrer l'adresse électronique:",
+                                         u"Immettere l'indirizzo e-mail:"};
+const char16_t* const kSetupLabel[] = {u"E-Mail-Setup (2/5)", u"E-mail Setup (2/5)", u"Config. de correo electrónico (2/5)",
+                                       u"Configuration de la messagerrie (2/5)", u"Impostazione e-mail (2/5)"};
+const char16_t* const kNameLabel[] = {u"Ihr Name:", u"Your name:", u"Su nombre:", u"Votre nom:", u"Nome:"};
+const char16_t* const kIncomingLabel[] = {u"Eingehende Mail:", u"Incoming mail:", u"Correo entrante:",
+                                          u"Courrier entrant:", u"Posta in arrivo:"};
+
+int wizardLanguage() {
+    switch (plat::defaultPrimaryLanguage()) {
+    case 9:
+        return 1;
+    case 10:
+        return 2;
+    case 12:
+        return 3;
+    case 16:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+struct Wizard {
+    std::string programName;
+    HWND main = nullptr;
+    HWND dialog = nullptr;
+    int page = 0;
+    int nextId = 100;
+    int nextTop = 8;
+    HWND address = nullptr, name = nullptr, user = nullptr, password = nullptr, savePassword = nullptr;
+    HWND type = nullptr, typeName = nullptr, incoming = nullptr, outgoing = nullptr;
+    // What was typed, taken from each page as it is left.
+    std::u16string seenAddress, seenName, seenUser, seenPassword, seenType, seenTypeName, seenIncoming, seenOutgoing;
+    bool seenSavePassword = false;
+    int seenTypeSelection = -1;
+    bool mainHidden = false;
+};
+
+Wizard g_wizard;
+
+HWND addControl(const char16_t* className, const char16_t* text, DWORD style = 0) {
+    const int height = std::u16string_view(className) == WC_COMBOBOX ? 80 : 20;
+    HWND control = plat::ui::createWindow(0, className, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 8,
+                                          g_wizard.nextTop, 220, height, g_wizard.dialog,
+                                          reinterpret_cast<HMENU>(static_cast<intptr_t>(g_wizard.nextId++)), nullptr,
+                                          nullptr);
+    g_wizard.nextTop += 24;
+    return control;
+}
+
+void showPage(int number) {
+    for (HWND control : plat::ui::childWindows(g_wizard.dialog)) {
+        plat::ui::destroyWindow(control);
+    }
+    g_wizard.page = number;
+    g_wizard.nextTop = 8;
+    const int language = wizardLanguage();
+    switch (number) {
+    case 1:
+        addControl(WC_STATIC, kAddressLabel[language]);
+        g_wizard.address = addControl(WC_EDIT, u"", WS_BORDER);
+        break;
+    case 2:
+        addControl(WC_STATIC, kSetupLabel[language]);
+        break;
+    case 3:
+        addControl(WC_STATIC, kNameLabel[language]);
+        g_wizard.name = addControl(WC_EDIT, u"", WS_BORDER);
+        addControl(WC_STATIC, u"User name:");
+        g_wizard.user = addControl(WC_EDIT, u"", WS_BORDER);
+        addControl(WC_STATIC, u"Password:");
+        g_wizard.password = addControl(WC_EDIT, u"", WS_BORDER | ES_PASSWORD);
+        g_wizard.savePassword = addControl(WC_BUTTON, u"Save password", BS_AUTOCHECKBOX);
+        break;
+    case 4:
+        g_wizard.type = addControl(WC_COMBOBOX, u"", CBS_DROPDOWN);
+        plat::ui::sendMessage(g_wizard.type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"IMAP4"));
+        plat::ui::sendMessage(g_wizard.type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"POP3"));
+        plat::ui::sendMessage(g_wizard.type, CB_SETCURSEL, 1, 0);
+        addControl(WC_STATIC, u"Name:");
+        g_wizard.typeName = addControl(WC_EDIT, u"", WS_BORDER);
+        break;
+    case 5:
+        addControl(WC_STATIC, kIncomingLabel[language]);
+        g_wizard.incoming = addControl(WC_EDIT, u"", WS_BORDER);
+        addControl(WC_STATIC, u"Outgoing mail:");
+        g_wizard.outgoing = addControl(WC_EDIT, u"", WS_BORDER);
+        break;
+    default:
+        break;
+    }
+}
+
+void takePage() {
+    using plat::ui::windowText;
+    switch (g_wizard.page) {
+    case 1:
+        g_wizard.seenAddress = windowText(g_wizard.address);
+        break;
+    case 3:
+        g_wizard.seenName = windowText(g_wizard.name);
+        g_wizard.seenUser = windowText(g_wizard.user);
+        g_wizard.seenPassword = windowText(g_wizard.password);
+        g_wizard.seenSavePassword = plat::ui::sendMessage(g_wizard.savePassword, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        break;
+    case 4:
+        g_wizard.seenType = windowText(g_wizard.type);
+        g_wizard.seenTypeSelection = static_cast<int>(plat::ui::sendMessage(g_wizard.type, CB_GETCURSEL, 0, 0));
+        g_wizard.seenTypeName = windowText(g_wizard.typeName);
+        break;
+    case 5:
+        g_wizard.seenIncoming = windowText(g_wizard.incoming);
+        g_wizard.seenOutgoing = windowText(g_wizard.outgoing);
+        break;
+    default:
+        break;
+    }
+}
+
+// The account the finished wizard made, as the mail client keeps it.
+void addAccount() {
+    const bool imap = g_wizard.seenType == u"IMAP4";
+    plat::PropertyDatabase::create(u"pmailFolders", 0, {});
+    if (auto db = plat::PropertyDatabase::open(u"pmailFolders")) {
+        db->write(0, {plat::Property::ofText(0x3001, g_wizard.seenTypeName),
+                      plat::Property::ofText(0x3003, g_wizard.seenTypeName + u" <" + g_wizard.seenAddress + u">"),
+                      plat::Property::ofText(0x3A00, g_wizard.seenUser),
+                      plat::Property::ofText(0x8302, imap ? u"IMAP4" : u"POP3"),
+                      plat::Property::ofText(0x830C, g_wizard.seenIncoming),
+                      plat::Property::ofText(0x830D, g_wizard.seenOutgoing)});
+    }
+}
+
+void writeWizardResult() {
+    auto folder = plat::DeviceRoot::systemDir() / "standins";
+    std::ofstream out(folder / (g_wizard.programName + ".wizard"), std::ios::trunc);
+    auto line = [&out](const char* name, const std::u16string& value) {
+        out << name << "=" << plat::wideToUtf8(value) << "\n";
+    };
+    line("address", g_wizard.seenAddress);
+    line("name", g_wizard.seenName);
+    line("user", g_wizard.seenUser);
+    line("password", g_wizard.seenPassword);
+    out << "savePassword=" << (g_wizard.seenSavePassword ? 1 : 0) << "\n";
+    line("type", g_wizard.seenType);
+    out << "typeSelection=" << g_wizard.seenTypeSelection << "\n";
+    line("typeName", g_wizard.seenTypeName);
+    line("incoming", g_wizard.seenIncoming);
+    line("outgoing", g_wizard.seenOutgoing);
+    out << "mainHidden=" << (g_wizard.mainHidden ? 1 : 0) << "\n";
+}
+
+BOOL wizardProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_COMMAND) {
+        return FALSE;
+    }
+    if (wParam == kNextCommand) {
+        takePage();
+        showPage(g_wizard.page + 1);
+        return TRUE;
+    }
+    if (wParam == kFinishCommand) {
+        takePage();
+        addAccount();
+        writeWizardResult();
+        plat::ui::destroyWindow(g_wizard.dialog);
+        g_wizard.dialog = nullptr;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void openWizard(HWND main) {
+    if (g_wizard.dialog) {
+        return;
+    }
+    g_wizard.mainHidden = !plat::ui::isWindowVisible(main);
+    plat::ui::DialogTemplate wizardTemplate;
+    wizardTemplate.caption = u"E-mail Setup";
+    g_wizard.dialog = plat::ui::createDialogIndirectParam(nullptr, wizardTemplate, nullptr, wizardProc, 0);
+    showPage(1);
+}
+
+LRESULT mailClientProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && wParam == kNewAccountCommand) {
+        openWizard(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        plat::ui::postQuitMessage(0);
+        return 0;
+    }
+    return plat::ui::defWindowProc(window, message, wParam, lParam);
+}
 
 LRESULT standInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
@@ -86,14 +302,21 @@ int runWindow(const Program& program, const std::vector<std::string>& arguments)
             out << argument << "\n";
         }
     }
+    const bool mailClient = std::u16string_view(program.windowClass) == u"Inbox.MainWnd";
     plat::ui::WNDCLASS windowClass;
-    windowClass.lpfnWndProc = standInProc;
+    windowClass.lpfnWndProc = mailClient ? mailClientProc : standInProc;
     windowClass.lpszClassName = program.windowClass;
     plat::ui::registerClass(windowClass);
     HWND window = plat::ui::createWindow(0, program.windowClass, program.title, WS_VISIBLE, plat::ui::CW_USEDEFAULT, 0,
                                          plat::ui::CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
     if (!window) {
         return 1;
+    }
+    if (mailClient) {
+        g_wizard.programName = program.name;
+        g_wizard.main = window;
+        plat::ui::createWindow(0, TOOLBARCLASSNAME, u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr,
+                               nullptr, nullptr);
     }
     return plat::ui::runMessageLoop();
 }

@@ -251,12 +251,14 @@ TEST_F(InboxWizardTest, RunningMailClientIsRestartedAndAStaleStoreRemoved)
 TEST_F(InboxWizardTest, MissingMailClientEndsAtTheBounds)
 {
     setDevice(4, 0x0409);
-    plat::ProcessLauncher::clearFakes();
+    // The mail client stand-in of the build would answer: make its start fail.
+    plat::ProcessLauncher::registerFake(qvrutil::kMailClientProgram, nullptr);
     const uint64_t start = plat::DeviceClock::nowMs();
     EXPECT_EQ(add(1, TRUE), 0);  // reports nothing
     EXPECT_LT(plat::DeviceClock::nowMs() - start, 120000u);
     EXPECT_EQ(qvrutil::CoverWindowThread::coverWindow(), nullptr);
     EXPECT_FALSE(plat::PropertyDatabase::open(u"pmailFolders"));
+    plat::ProcessLauncher::clearFakes();
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+#pragma once
+// The device screen on a desktop: one SDL2 window showing the device's
+// screen (240 x 320 unless set) at a chosen scale, composed the way the
+// handheld shows it. This is the platform's only user of SDL2.
+//
+// The screen paints no program's window itself: each process of the device
+// hands it finished frames (see platform/ui/ScreenLink.h). The screen draws
+// the navigation bar on top (the Start button with the Start menu of the
+// device's programs from "\Windows\Start Menu\Programs", the foreground
+// window's title, the clock and the OK button of a dialog that has one),
+// then the windows of the other processes and above them those of the
+// foreground process, each process's windows in its own z-order (so dialogs
+// and message boxes lie above their owner, and a program's menu bar, which
+// it paints itself, at its bottom). Taps, tap-and-hold (the stylus held
+// still for kHoldMs), drags and keys go back to the window at the point or
+// to the foreground window as the device's own input messages.
+//
+// Closing the desktop window ends the screen only: the programs run on
+// headless. One screen runs per device root; its process id is in
+// <root>/system/screen/screen.pid while it runs.
+//
+// All calls come from the thread that opened the screen, except stop().
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/WindowDirectory.h"
+#include "platform/ui/WindowTypes.h"
+
+namespace plat::gdi {
+class Surface;
+}
+
+namespace plat::screen {
+
+class DeviceScreen {
+public:
+    static constexpr int kHoldMs = 700;
+    static constexpr int kDragThreshold = 4;  // device pixels the stylus moves before a tap becomes a drag
+
+    struct Options {
+        int scale = 2;
+        // Opens no desktop window (compose only, e.g. for measurements).
+        bool offscreen = false;
+    };
+
+    // Opens the screen for the current device root. nullptr with `why` set
+    // when there is no display to show it on, or another screen runs for this
+    // device root.
+    static std::unique_ptr<DeviceScreen> open(const Options& options, std::string* why);
+    ~DeviceScreen();
+    DeviceScreen(const DeviceScreen&) = delete;
+    DeviceScreen& operator=(const DeviceScreen&) = delete;
+
+    // Shows the device until the desktop window is closed or stop() is called.
+    void run();
+    // Ends run() within a quarter second (any thread, also a signal handler).
+    void stop();
+
+    // One round without waiting: takes the processes' notices, lays out and
+    // composes, and presents when something changed (or `force`). Returns
+    // whether it presented.
+    bool update(bool force = false);
+    // What the screen shows now, at the device's size.
+    const gdi::Surface& composed() const { return *composed_; }
+    // The desktop window's id in the display system (0 offscreen).
+    uint64_t nativeWindowId() const;
+
+private:
+    struct Frame;
+    struct Shown;
+    struct Press;
+    struct StartEntry {
+        std::u16string name;
+        std::u16string target;
+    };
+
+    explicit DeviceScreen(const Options& options);
+    void noticeFrom(uint32_t pid, bool layout);
+    void refreshProcess(uint32_t pid);
+    void dropProcess(uint32_t pid);
+    void lookForProcesses();
+    bool readFrame(Shown& window);
+    void compose();
+    void drawNavigationBar();
+    void paintNavigationBar(const std::u16string& title, bool okButton);
+    void drawStartMenu();
+    void drawInputPanel();
+    bool tapInputPanel(POINT point);
+    void present();
+    std::vector<const Shown*> frontToBack() const;
+    const Shown* windowAt(POINT point) const;
+    void pointerDown(POINT point);
+    void pointerMove(POINT point);
+    void pointerUp(POINT point);
+    void holdIfDue();
+    void tapNavigationBar(POINT point);
+    void keyToForeground(uint32_t kind, UINT key);
+    void loadStartMenu();
+    RECT okButtonRect() const;
+
+    Options options_;
+    SIZE size_;
+    void* window_ = nullptr;    // SDL_Window*
+    void* renderer_ = nullptr;  // SDL_Renderer*
+    void* texture_ = nullptr;   // SDL_Texture*
+    std::shared_ptr<gdi::Surface> composed_;
+    std::shared_ptr<gdi::Surface> bar_;  // the navigation bar as last drawn
+    std::u16string barKey_;             // what it showed
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> wakePending_{false};
+    uint32_t wakeEvent_ = 0;
+
+    std::mutex noticeMutex_;
+    std::map<uint32_t, bool> noticed_;  // process -> whether its windows changed beyond their frames
+
+    std::map<uint32_t, std::vector<Shown>> processes_;  // each process's windows, front first
+    std::map<uint64_t, std::unique_ptr<Frame>> frames_;
+    HWND foreground_ = nullptr;
+    std::u16string clock_;
+    bool dirty_ = true;
+    bool startMenuOpen_ = false;
+    bool inputPanelUp_ = false;
+    std::vector<StartEntry> startMenu_;
+    std::unique_ptr<Press> press_;
+    uint64_t lastScanMs_ = 0;
+};
+
+}  // namespace plat::screen

@@ -1,0 +1,74 @@
+#pragma once
+// The link between a process's windows and the device screen (a desktop
+// window that shows the device, see platform/screen/DeviceScreen.h).
+//
+// While a screen runs for the device root (its process id is in
+// <root>/system/screen/screen.pid), every process keeps painting its own
+// windows as before and, whenever one of its message loops is about to wait,
+// hands the finished image of each top-level window that was painted since
+// to the screen: a frame file <root>/system/screen/frames/<handle> that both
+// map as shared memory. It then sends the screen one notice over the window
+// directory that this process's windows changed. The screen sends taps,
+// tap-and-hold, drags and keys back through the window directory; they are
+// delivered on the window's thread as the device's own input messages.
+//
+// Without a screen nothing is written and nothing is sent.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/ui/WindowTypes.h"
+
+namespace plat::ui {
+
+// The head of a frame file; the pixels (0x00RRGGBB, `stride` bytes per row,
+// rows top-down) follow it. `sequence` is odd while the owner writes.
+struct FrameHeader {
+    static constexpr uint32_t kMagic = 0x564D4652;
+    uint32_t magic = kMagic;
+    uint32_t sequence = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t stride = 0;
+    uint32_t reserved = 0;
+};
+
+// Input that the screen delivers to a window.
+struct ScreenInput {
+    enum class Kind : uint32_t {
+        Tap = 1,   // stylus down and up at `point`
+        Hold = 2,  // tap-and-hold at `point`
+        Down = 3,  // the start of a drag
+        Move = 4,
+        Up = 5,
+        Key = 6,   // a virtual key pressed and released (`key`)
+        Char = 7,  // a typed character (`key`)
+    };
+    Kind kind = Kind::Tap;
+    POINT point;  // screen coordinates
+    UINT key = 0;
+};
+
+class ScreenLink {
+public:
+    // The folder the screen and the processes share, and a window's frame file.
+    static std::filesystem::path folder();
+    static std::filesystem::path frameFile(HWND topLevel);
+    static std::filesystem::path pidFile();
+
+    // The process id of the running screen, 0 when none (looked at again at
+    // most every quarter second).
+    static uint32_t screenProcess();
+
+    // Publishes the frames of the calling thread's top-level windows that were
+    // painted since the last call and tells the screen when anything changed.
+    // The message loops call it before they wait.
+    static void publish();
+
+    // Delivers screen input to the windows of the calling thread
+    // (`topLevel` is the window the screen found at the point, or the
+    // foreground window for keys).
+    static void deliver(HWND topLevel, const ScreenInput& input);
+};
+
+}  // namespace plat::ui
