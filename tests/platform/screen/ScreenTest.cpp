@@ -126,7 +126,7 @@ protected:
         }
         if (screenPid) {
             desktop->run("kill " + std::to_string(screenPid) + " 2>/dev/null");
-            waitFor([this] { return desktop->findWindow("Velmora device") == 0; });
+            waitFor([] { return desktop->findWindow("Velmora device") == 0; });
         }
     }
 
@@ -288,7 +288,7 @@ TEST_F(ScreenTest, KillingTheScreenLeavesTheProgramsRunningHeadless) {
     ASSERT_TRUE(fs::exists(frame));
     desktop->run("kill -9 " + std::to_string(screenPid));
     screenPid = 0;
-    ASSERT_TRUE(waitFor([this] { return desktop->findWindow("Velmora device") == 0; }));
+    ASSERT_TRUE(waitFor([] { return desktop->findWindow("Velmora device") == 0; }));
     // The program runs on: it answers, repaints, and takes its frames back.
     HWND edit = getDlgItem(notes, kEditId);
     ASSERT_TRUE(setWindowText(edit, u"still here"));
