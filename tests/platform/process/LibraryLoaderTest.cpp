@@ -32,9 +32,9 @@ TEST(LibraryLoader, ReportsMissingLibrariesAndExports) {
 }
 
 TEST(LibraryLoader, ServesRegisteredStandIns) {
-    plat::Library::registerFake(u"VelmoraAdmin.dll", {{"Answer", reinterpret_cast<void*>(&fakeAnswer)}});
+    plat::Library::registerFake(u"StandInModule.dll", {{"Answer", reinterpret_cast<void*>(&fakeAnswer)}});
     {
-        auto library = plat::Library::load(u"velmoraadmin.dll");
+        auto library = plat::Library::load(u"standinmodule.dll");
         ASSERT_TRUE(library);
         auto answer = library->function<int (*)()>("Answer");
         ASSERT_NE(answer, nullptr);
@@ -45,7 +45,7 @@ TEST(LibraryLoader, ServesRegisteredStandIns) {
         EXPECT_TRUE(moved.isLoaded());
     }
     plat::Library::clearFakes();
-    EXPECT_FALSE(plat::Library::load(u"VelmoraAdmin.dll"));
+    EXPECT_FALSE(plat::Library::load(u"StandInModule.dll"));
 }
 
 }  // namespace
