@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -36,7 +37,7 @@ struct WindowRecord {
     std::shared_ptr<ClassRecord> windowClass;
     WNDPROC proc = nullptr;
     std::u16string text;
-    DWORD style = 0;
+    std::atomic<DWORD> style{0};  // shown, hidden or enabled from any thread
     DWORD exStyle = 0;
     HWND parent = nullptr;
     HWND owner = nullptr;
