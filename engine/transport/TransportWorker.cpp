@@ -103,7 +103,13 @@ void TransportWorker::loop() {
         guard.unlock();
         TransportExchange exchange(&slot);
         const int result = exchange.run();
-        ReleaseSink(FinishSlot(&slot, result));
+        {
+            // The sink is let go under the slot's lock, as it is called: an
+            // AbortRequests that comes meanwhile waits for it, so once that
+            // returns the sink's owner may free it.
+            std::lock_guard slotGuard(slot.lock);
+            ReleaseSink(FinishSlot(&slot, result));
+        }
         guard.lock();
     }
 }

@@ -38,7 +38,7 @@ struct WindowRecord {
     std::shared_ptr<ClassRecord> windowClass;
     WNDPROC proc = nullptr;
     std::u16string text;
-    DWORD style = 0;
+    std::atomic<DWORD> style{0};  // shown, hidden or enabled from any thread
     DWORD exStyle = 0;
     HWND parent = nullptr;
     HWND owner = nullptr;
