@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the suite once with clang, warnings as errors, AddressSanitizer and
 # UndefinedBehaviorSanitizer, the tests and the libFuzzer targets side by side;
-# runs every test, then each fuzz target briefly, and prints the time of each
-# phase at the end.
+# runs every test, then the thread-using tests again under ThreadSanitizer, then
+# each fuzz target briefly, and prints the time of each phase at the end.
 # Usage: scripts/test.sh [ctest arguments, e.g. -L database]
 # With ctest arguments only the tests run (no fuzzing).
 # VELMORA_JOBS sets the parallel jobs (default: the number of cores);
-# VELMORA_SKIP_FUZZ=1 skips the fuzz targets.
+# VELMORA_SKIP_FUZZ=1 skips the fuzz targets, VELMORA_SKIP_TSAN=1 the
+# ThreadSanitizer run of the thread-using tests (scripts/tsan.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -42,6 +43,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$build" && ctest -j "$jobs" --output-on-failure --timeout 600 "$@")
 end_phase tests
+
+if [ "${VELMORA_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
+  bash scripts/tsan.sh
+  end_phase tsan
+fi
 
 if [ "${VELMORA_SKIP_FUZZ:-0}" != 1 ] && [ $# -eq 0 ]; then
   VELMORA_FUZZ_BUILD="$build" bash scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-10}"

@@ -38,13 +38,14 @@ programs=(log_writer)
 
 build=${VELMORA_TSAN_BUILD:-build/tsan}
 jobs=${VELMORA_JOBS:-$(nproc)}
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-tsan_flags="-fsanitize=thread -fno-omit-frame-pointer -g -O1"
+source scripts/build-env.sh
+# No optimisation and line tables only, as in the sanitizer build: the
+# ThreadSanitizer build compiles far faster so, and its stacks keep lines.
+tsan_flags="-fsanitize=thread -fno-omit-frame-pointer -O0 -gline-tables-only"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  "${launcher[@]}" -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=OFF -DVELMORA_BENCH=OFF \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=OFF -DVELMORA_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS_DEBUG=" "-DCMAKE_C_FLAGS_DEBUG=" \
   -DCMAKE_C_FLAGS="$tsan_flags" -DCMAKE_CXX_FLAGS="$tsan_flags" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build "$build" -j "$jobs" --target "${tests[@]}" "${programs[@]}"
