@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -135,6 +138,20 @@ protected:
     int idOf(HWND c) { return getDlgCtrlID(c); }
     std::string textOf(HWND c) { return plat::wideToAnsi(windowText(c)); }
 
+    // The form page is shown and painted: its controls are made by the first
+    // paint after the load, which may come a little later than the load.
+    bool waitForFormPage() {
+        if (!waitForUrl(kFormUrl)) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!control(kOrderForm, kWho) && std::chrono::steady_clock::now() < deadline) {
+            pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return control(kOrderForm, kWho) != nullptr;
+    }
+
     void runScript(const std::string& text) {
         std::string error;
         auto script = UiScript::parse(text, error);
@@ -180,7 +197,7 @@ protected:
 
 TEST_F(WidgetFormTest, AFilledInFormFromTheProxyIsSubmittedAndKeepsItsValuesWhenGoingBack) {
     ASSERT_EQ(zorbWidGetURL(widget, kFormUrl.c_str(), 0), 0);
-    ASSERT_TRUE(waitForUrl(kFormUrl));
+    ASSERT_TRUE(waitForFormPage());
 
     // Painting the page made the controls of both forms.
     for (int element : {kWho, kNews, kColour, kSend, kReset}) {
@@ -220,7 +237,7 @@ TEST_F(WidgetFormTest, AFilledInFormFromTheProxyIsSubmittedAndKeepsItsValuesWhen
     ASSERT_EQ(stackSize(), 2);
     EXPECT_EQ(DocumentUrl(current()), std::string("wtest:over"));
     ASSERT_EQ(zorbHstPrevious(widget), 0);
-    ASSERT_TRUE(waitForUrl(kFormUrl));
+    ASSERT_TRUE(waitForFormPage());
     expectFilledIn();
 
     // Send: the proxy receives the pairs in order, the check box and the
@@ -235,7 +252,7 @@ TEST_F(WidgetFormTest, AFilledInFormFromTheProxyIsSubmittedAndKeepsItsValuesWhen
 
     // Back to the form: the values the user entered are there again.
     ASSERT_EQ(zorbHstPrevious(widget), 0);
-    ASSERT_TRUE(waitForUrl(kFormUrl));
+    ASSERT_TRUE(waitForFormPage());
     expectFilledIn();
 
     // The second form sends its pairs as the request's raw tail.
@@ -249,7 +266,7 @@ TEST_F(WidgetFormTest, AFilledInFormFromTheProxyIsSubmittedAndKeepsItsValuesWhen
 
 TEST_F(WidgetFormTest, ResetInTheWidgetBringsBackTheDefaults) {
     ASSERT_EQ(zorbWidGetURL(widget, kFormUrl.c_str(), 0), 0);
-    ASSERT_TRUE(waitForUrl(kFormUrl));
+    ASSERT_TRUE(waitForFormPage());
     runScript("type " + std::to_string(idOf(control(kOrderForm, kWho))) + " changed\n" + "click " +
               std::to_string(idOf(radioControl(kMedium))) + "\n");
     EXPECT_EQ(sendMessage(radioControl(kSmall), BM_GETCHECK, 0, 0), BST_UNCHECKED);
