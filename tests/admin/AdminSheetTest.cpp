@@ -202,7 +202,8 @@ TEST_F(AdminSheetTest, ApplicationNewPropertiesMovesDeleteTogglesAndLogo) {
         "assert-items 1001 QVR_ASSISTANT|QVR_CONNECT|Notes|QVR_BROWSER|QVR_EMAIL|QVR_BEAM|QVR_IE\n"
         "assert-enabled 1004 1\nassert-enabled 1007 1\n"
         "click 1004\nexpect-dialog App Properties\nassert-text 1018 Notes\nassert-text 1019 Take notes\n"
-        "assert-checked 1011 1\nassert-checked 1012 0\ntype 1018 Memo\nclick 1\n"
+        "assert-checked 1011 1\nassert-checked 1012 0\ntype 1018 Memo\n" +
+        screenshot("app_properties") + "click 1\n"
         "click 1003\n"
         "assert-items 1001 QVR_ASSISTANT|QVR_CONNECT|QVR_BROWSER|Memo|QVR_EMAIL|QVR_BEAM|QVR_IE\n"
         "click 1002\nclick 1002\n"
@@ -215,7 +216,7 @@ TEST_F(AdminSheetTest, ApplicationNewPropertiesMovesDeleteTogglesAndLogo) {
         "assert-items 1001 QVR_ASSISTANT|Memo|QVR_CONNECT|QVR_BROWSER|QVR_EMAIL|QVR_BEAM|QVR_IE\n"
         "click 1006\nexpect-dialog App Logo\nassert-text 1013 255\nassert-text 1014 255\n"
         "type 1018 Acme\ntype 1009 \\logo.bmp\ntype 1013 300\ntype 1014 abc\nclick 1\n"
-        "expect-msgbox Please enter an integer. -> ok\ntype 1014 -5\nclick 1\n" +
+        "expect-msgbox Please enter an integer. -> ok\ntype 1014 -5\n" + screenshot("app_logo") + "click 1\n" +
         screenshot("application_edited") + "click 1\n");
     EXPECT_EQ(result, IDOK_);
     const auto apps = storedApps();
