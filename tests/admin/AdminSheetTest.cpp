@@ -56,6 +56,12 @@ std::string tapTreeButton(int row, int depth) {
     return "tap " + std::to_string(tree.left + 1 + depth * 12 + 6) + "," +
            std::to_string(tree.top + 1 + row * kRowHeight + kRowHeight / 2) + "\n";
 }
+// A double tap on row `row` of the Networks page's list (under its header).
+std::string doubleTapRestriction(int row) {
+    const RECT list = plat::ui::dialogUnitsToPixels(4, 42, 10, 10);
+    return "double-tap " + std::to_string(list.left + 30) + "," +
+           std::to_string(kPageTop + list.top + 1 + kRowHeight + row * kRowHeight + kRowHeight / 2) + "\n";
+}
 std::string tab(int page) { return "select " + std::to_string(kSheetTabs) + " " + std::to_string(page) + "\n"; }
 
 template <class Record>
@@ -173,6 +179,10 @@ TEST_F(AdminSheetTest, NetworksAddModifyDeleteRestrictionsAndRoamingPerLevel) {
                                 "assert-items 1024 Germany|Germany\n"
                                 "select 1022 text=France\nassert-items 1031 <ALL>|Orange\n"
                                 "click 1034\n"  // the last row becomes France, <ALL>, GPRS
+                                "select 1022 text=<ALL>\nselect 1032 text=GSM\n" +
+                                doubleTapRestriction(0) +  // a double tap shows the first row's choice
+                                "assert-text 1022 Germany\nassert-items 1031 <ALL>|D1|D2\nassert-text 1031 D2\n"
+                                "assert-text 1032 GPRS\n"
                                 "select 1024 0\nclick 1007\nassert-items 1024 France\n" +
                                 screenshot("networks_edited") +
                                 "select 1000 1\nassert-checked 1021 1\nclick 1\n");

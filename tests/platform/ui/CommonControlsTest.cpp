@@ -393,6 +393,10 @@ TEST_F(CommonControlsTest, ListViewTapsCarryThePointAndHitTestsTellImageFromText
     sendMessage(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&chosen));
     EXPECT_EQ(chosen.iItem, 0);
     EXPECT_EQ(chosen.flags, LVHT_ONITEMLABEL);
+    seen.notifications.clear();
+    Automation twice(parse("double-tap 40,4\n"));
+    EXPECT_TRUE(twice.run()) << twice.failure();
+    EXPECT_EQ(seen.notifications.back(), NM_DBLCLK);
     // The rows draw their images.
     auto screen = captureScreen();
     ASSERT_TRUE(screen);
