@@ -63,8 +63,8 @@ DialogTemplate page(UINT id, const char16_t* caption) {
 
 DialogTemplate appPage() {
     DialogTemplate made = page(IDD_APP_PAGE, u"Application");
-    made.items.push_back(listView(IDC_APP_LIST, 4, 18, 100, 112, LVS_NOCOLUMNHEADER));
-    const short x = 108, cx = 48;
+    made.items.push_back(listView(IDC_APP_LIST, 4, 18, 96, 112, LVS_NOCOLUMNHEADER));
+    const short x = 104, cx = 52;
     made.items.push_back(button(IDC_MOVE_UP, u"Move Up", x, 18, cx));
     made.items.push_back(button(IDC_MOVE_DOWN, u"Move Down", x, 35, cx));
     made.items.push_back(button(IDC_PROPERTIES, u"Properties..", x, 52, cx));
@@ -116,10 +116,10 @@ DialogTemplate importExportPage() {
 DialogTemplate appPropertiesDialog() {
     DialogTemplate made{static_cast<int>(IDD_APP_PROPERTIES), u"App Properties", kPopup, 0, 0, 0, 0, {}};
     auto& items = made.items;
-    items.push_back(label(-1, u"Title:", 4, 8, 36));
-    items.push_back(edit(IDC_TITLE, 42, 6, 114));
-    items.push_back(label(-1, u"Message:", 4, 24, 36));
-    items.push_back(edit(IDC_MESSAGE, 42, 22, 114));
+    items.push_back(label(-1, u"Title:", 4, 8, 44));
+    items.push_back(edit(IDC_TITLE, 50, 6, 106));
+    items.push_back(label(-1, u"Message:", 4, 24, 44));
+    items.push_back(edit(IDC_MESSAGE, 50, 22, 106));
     items.push_back(label(-1, u"App path:", 4, 40, 100));
     items.push_back(edit(IDC_APP_PATH, 4, 52, 152));
     items.push_back(button(IDC_BROWSE, u"Browse", 108, 68, 48));
@@ -133,10 +133,10 @@ DialogTemplate appPropertiesDialog() {
 DialogTemplate appLogoDialog() {
     DialogTemplate made{static_cast<int>(IDD_APP_LOGO), u"App Logo", kPopup, 0, 0, 0, 0, {}};
     auto& items = made.items;
-    items.push_back(label(-1, u"Title:", 4, 8, 36));
-    items.push_back(edit(IDC_TITLE, 42, 6, 114));
-    items.push_back(label(-1, u"Message:", 4, 24, 36));
-    items.push_back(edit(IDC_MESSAGE, 42, 22, 114));
+    items.push_back(label(-1, u"Title:", 4, 8, 44));
+    items.push_back(edit(IDC_TITLE, 50, 6, 106));
+    items.push_back(label(-1, u"Message:", 4, 24, 44));
+    items.push_back(edit(IDC_MESSAGE, 50, 22, 106));
     items.push_back(label(-1, u"Logo path:", 4, 40, 100));
     items.push_back(edit(IDC_LOGO_PATH, 4, 52, 152));
     items.push_back(button(IDC_BROWSE, u"Browse", 108, 68, 48));

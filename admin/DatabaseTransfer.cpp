@@ -25,7 +25,10 @@ bool ImportDatabase(const std::u16string& path, AdminLists& lists) {
 }
 
 bool ExportDatabase(const std::u16string& path, AdminLists& lists, int level) {
-    lists.save();
+    // A file of lists other than the ones shown would be a wrong export.
+    if (!lists.save()) {
+        return false;
+    }
     return MakeFlatFileFromDatabase(path.c_str(), 1, 1, levelNumber(level)) == 1;
 }
 

@@ -23,7 +23,8 @@ std::u16string ExportPathIn(std::u16string_view folder);
 bool ImportDatabase(const std::u16string& path, AdminLists& lists);
 
 // Saves `lists`, then writes the export file for the level with the
-// overrides and the corporate sections; true when the file was written whole.
+// overrides and the corporate sections; true when the file was written whole,
+// false (and no file written) when the lists could not be saved.
 bool ExportDatabase(const std::u16string& path, AdminLists& lists, int level);
 
 }  // namespace admin

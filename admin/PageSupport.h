@@ -1,5 +1,5 @@
 #pragma once
-// Pieces every page and dialog of the administration sheet uses: the level
+// Helpers every page and dialog of the administration sheet uses: the level
 // combo box, the check-image list, the separator, list-view rows and the
 // library's message boxes.
 

@@ -184,6 +184,22 @@ void tapAt(POINT screen) {
     sendMessage(upTarget, WM_LBUTTONUP, 0, pointToLParam(upClient.x, upClient.y));
 }
 
+// A tap, then the second press that the window sees as a double click.
+void doubleTapAt(POINT screen) {
+    tapAt(screen);
+    HWND target = windowFromPoint(screen);
+    if (!target || !isWindowEnabled(target)) {
+        return;
+    }
+    setMessagePos(screen);
+    POINT client = screen;
+    screenToClient(target, &client);
+    sendMessage(target, WM_LBUTTONDBLCLK, 1, pointToLParam(client.x, client.y));
+    if (isWindow(target)) {
+        sendMessage(target, WM_LBUTTONUP, 0, pointToLParam(client.x, client.y));
+    }
+}
+
 }  // namespace
 
 Automation::Automation(UiScript script) : script_(std::move(script)) {
@@ -368,6 +384,9 @@ void Automation::execute(const UiScriptStep& step) {
     }
     case Kind::Tap:
         tapAt(step.point);
+        return;
+    case Kind::DoubleTap:
+        doubleTapAt(step.point);
         return;
     case Kind::Hold:
         t_holding = true;

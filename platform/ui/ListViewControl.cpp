@@ -396,6 +396,15 @@ LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         selectByUser(where.y >= headerHeight() && valid(row) ? row : -1, where);
         return 0;
     }
+    case WM_LBUTTONDBLCLK: {
+        const POINT where{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int row = (where.y - headerHeight()) / kRowHeight;
+        NMLISTVIEW click;
+        click.iItem = where.y >= headerHeight() && valid(row) ? row : -1;
+        click.ptAction = where;
+        notifyParent(window_, click.hdr, NM_DBLCLK);
+        return 0;
+    }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_PAINT:

@@ -1,7 +1,8 @@
 #pragma once
 // The list view ("SysListView32"): items with sub-item texts, an image, a
 // data word and selection state, in columns; changes of state are told to the
-// parent (LVN_ITEMCHANGED), taps as NM_CLICK with the point. Rows are
+// parent (LVN_ITEMCHANGED), taps as NM_CLICK and double taps as NM_DBLCLK
+// with the point. Rows are
 // kRowHeight high; a row's image (from the small image list) is at its left,
 // its text after it, each sub-item in its own column of a report view.
 

@@ -5,6 +5,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlPainter.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/UserSelect.h"
 
 namespace plat::ui {
@@ -205,6 +206,38 @@ uintptr_t TreeViewControl::next(uintptr_t id, UINT relation) {
     return 0;
 }
 
+// Each shown item: indented by its depth, its expand mark ("+" closed, "-"
+// open), its image (the selected image for the selected item) when the tree
+// has an image list, then its text, highlighted when selected.
+void TreeViewControl::paintRows(HDC dc, const RECT& client) {
+    const auto* images = reinterpret_cast<const ImageList*>(imageList_);
+    const auto shown = visibleItems();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const LONG top = static_cast<LONG>(i) * kRowHeight;
+        if (top >= client.bottom) {
+            break;
+        }
+        const uintptr_t id = shown[i];
+        const Node& node = nodes_[id];
+        int depth = 0;
+        for (uintptr_t up = node.parent; up; up = nodes_[up].parent) {
+            ++depth;
+        }
+        LONG x = depth * kIndent;
+        const std::u16string mark = !hasChildren(node) ? u"" : ((node.state & TVIS_EXPANDED) ? u"-" : u"+");
+        RECT markArea{x, top, x + kIndent, top + kRowHeight};
+        ControlPainter::rows(dc, markArea, {mark}, {false}, 0, kRowHeight);
+        x += kIndent;
+        if (images) {
+            const int image = id == selected_ ? node.selectedImage : node.image;
+            images->draw(image, dc, x, top + (kRowHeight - images->height()) / 2, ILD_NORMAL);
+            x += images->width() + 2;
+        }
+        RECT textArea{x, top, client.right, top + kRowHeight};
+        ControlPainter::rows(dc, textArea, {node.text}, {id == selected_}, 0, kRowHeight);
+    }
+}
+
 LRESULT TreeViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case TVM_INSERTITEM: {
@@ -320,7 +353,7 @@ LRESULT TreeViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 ++depth;
             }
             // A tap on the expand button (left of the text) opens or closes.
-            if (GET_X_LPARAM(lParam) < (depth + 1) * 12 && hasChildren(nodes_[id])) {
+            if (GET_X_LPARAM(lParam) < (depth + 1) * kIndent && hasChildren(nodes_[id])) {
                 expand(id, TVE_TOGGLE);
             } else {
                 select(id, TVC_BYMOUSE);
@@ -331,20 +364,7 @@ LRESULT TreeViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             dc->fillRect(client, gdi::kWhite);
-            auto shown = visibleItems();
-            std::vector<std::u16string> texts;
-            std::vector<bool> selected;
-            for (uintptr_t id : shown) {
-                int depth = 0;
-                for (uintptr_t up = nodes_[id].parent; up; up = nodes_[up].parent) {
-                    ++depth;
-                }
-                const Node& node = nodes_[id];
-                std::u16string mark = !hasChildren(node) ? u"  " : ((node.state & TVIS_EXPANDED) ? u"- " : u"+ ");
-                texts.push_back(std::u16string(static_cast<size_t>(depth) * 2, u' ') + mark + node.text);
-                selected.push_back(id == selected_);
-            }
-            ControlPainter::rows(dc, client, texts, selected, 0, kRowHeight);
+            paintRows(dc, client);
         });
         return 0;
     case WM_GETDLGCODE:

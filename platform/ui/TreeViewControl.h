@@ -77,6 +77,8 @@ public:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     static constexpr int kRowHeight = 16;
+    // The indent per level; the expand button sits in the indent before an item.
+    static constexpr int kIndent = 12;
 
 private:
     struct Node {
@@ -98,6 +100,7 @@ private:
     uintptr_t next(uintptr_t id, UINT relation);
     std::vector<uintptr_t> visibleItems();
     TVITEM describe(uintptr_t id) const;
+    void paintRows(HDC dc, const RECT& client);
 
     HWND window_;
     std::map<uintptr_t, Node> nodes_;

@@ -245,12 +245,12 @@ std::optional<UiScript> UiScript::parse(std::string_view text, std::string& erro
                 }
                 step.number = *n;
             }
-        } else if (command == "tap" || command == "hold") {
+        } else if (command == "tap" || command == "hold" || command == "double-tap") {
             auto point = parsePoint(trim(rest));
             if (!point) {
                 return fail("expected x,y");
             }
-            step.kind = command == "tap" ? Kind::Tap : Kind::Hold;
+            step.kind = command == "tap" ? Kind::Tap : command == "hold" ? Kind::Hold : Kind::DoubleTap;
             step.point = *point;
         } else if (command == "menu") {
             step.kind = Kind::Menu;

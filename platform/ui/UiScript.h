@@ -10,6 +10,7 @@
 //   type <id> <text>            focus an edit and type (replacing its text)
 //   select <id> <index> | select <id> data=<n> | select <id> text=<item>
 //   tap <x>,<y> | hold <x>,<y>  stylus tap / tap-and-hold, screen pixels
+//   double-tap <x>,<y>          two taps in quick succession (a double click)
 //   menu <cmd> | menu cancel    a menu command, or the answer to a popup menu
 //   key <name>                  a key to the focused window (enter, escape,
 //                               tab, back, delete, left, right, up, down,
@@ -41,6 +42,7 @@ struct UiScriptStep {
         Select,
         Tap,
         Hold,
+        DoubleTap,
         Menu,
         Key,
         AssertText,

@@ -56,6 +56,12 @@ std::string tapTreeButton(int row, int depth) {
     return "tap " + std::to_string(tree.left + 1 + depth * 12 + 6) + "," +
            std::to_string(tree.top + 1 + row * kRowHeight + kRowHeight / 2) + "\n";
 }
+// A double tap on row `row` of the Networks page's list (under its header).
+std::string doubleTapRestriction(int row) {
+    const RECT list = plat::ui::dialogUnitsToPixels(4, 42, 10, 10);
+    return "double-tap " + std::to_string(list.left + 30) + "," +
+           std::to_string(kPageTop + list.top + 1 + kRowHeight + row * kRowHeight + kRowHeight / 2) + "\n";
+}
 std::string tab(int page) { return "select " + std::to_string(kSheetTabs) + " " + std::to_string(page) + "\n"; }
 
 template <class Record>
@@ -173,6 +179,10 @@ TEST_F(AdminSheetTest, NetworksAddModifyDeleteRestrictionsAndRoamingPerLevel) {
                                 "assert-items 1024 Germany|Germany\n"
                                 "select 1022 text=France\nassert-items 1031 <ALL>|Orange\n"
                                 "click 1034\n"  // the last row becomes France, <ALL>, GPRS
+                                "select 1022 text=<ALL>\nselect 1032 text=GSM\n" +
+                                doubleTapRestriction(0) +  // a double tap shows the first row's choice
+                                "assert-text 1022 Germany\nassert-items 1031 <ALL>|D1|D2\nassert-text 1031 D2\n"
+                                "assert-text 1032 GPRS\n"
                                 "select 1024 0\nclick 1007\nassert-items 1024 France\n" +
                                 screenshot("networks_edited") +
                                 "select 1000 1\nassert-checked 1021 1\nclick 1\n");
@@ -202,7 +212,8 @@ TEST_F(AdminSheetTest, ApplicationNewPropertiesMovesDeleteTogglesAndLogo) {
         "assert-items 1001 QVR_ASSISTANT|QVR_CONNECT|Notes|QVR_BROWSER|QVR_EMAIL|QVR_BEAM|QVR_IE\n"
         "assert-enabled 1004 1\nassert-enabled 1007 1\n"
         "click 1004\nexpect-dialog App Properties\nassert-text 1018 Notes\nassert-text 1019 Take notes\n"
-        "assert-checked 1011 1\nassert-checked 1012 0\ntype 1018 Memo\nclick 1\n"
+        "assert-checked 1011 1\nassert-checked 1012 0\ntype 1018 Memo\n" +
+        screenshot("app_properties") + "click 1\n"
         "click 1003\n"
         "assert-items 1001 QVR_ASSISTANT|QVR_CONNECT|QVR_BROWSER|Memo|QVR_EMAIL|QVR_BEAM|QVR_IE\n"
         "click 1002\nclick 1002\n"
@@ -215,7 +226,7 @@ TEST_F(AdminSheetTest, ApplicationNewPropertiesMovesDeleteTogglesAndLogo) {
         "assert-items 1001 QVR_ASSISTANT|Memo|QVR_CONNECT|QVR_BROWSER|QVR_EMAIL|QVR_BEAM|QVR_IE\n"
         "click 1006\nexpect-dialog App Logo\nassert-text 1013 255\nassert-text 1014 255\n"
         "type 1018 Acme\ntype 1009 \\logo.bmp\ntype 1013 300\ntype 1014 abc\nclick 1\n"
-        "expect-msgbox Please enter an integer. -> ok\ntype 1014 -5\nclick 1\n" +
+        "expect-msgbox Please enter an integer. -> ok\ntype 1014 -5\n" + screenshot("app_logo") + "click 1\n" +
         screenshot("application_edited") + "click 1\n");
     EXPECT_EQ(result, IDOK_);
     const auto apps = storedApps();

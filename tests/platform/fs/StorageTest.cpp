@@ -30,6 +30,23 @@ TEST_F(StorageTest, ListsFilesOnlySortedByName)
     EXPECT_EQ(plat::lastError(), plat::kErrAccessDenied);
 }
 
+TEST_F(StorageTest, ListsSubFoldersOnlySortedByName)
+{
+    ASSERT_TRUE(plat::createDirectory(u"\\Data"));
+    ASSERT_TRUE(plat::createDirectory(u"\\Data\\Windows"));
+    ASSERT_TRUE(plat::createDirectory(u"\\Data\\My Documents"));
+    ASSERT_TRUE(plat::writeWholeFile(u"\\Data\\b.txt", "b", 1));
+    auto names = plat::listFolders(u"\\data");
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::u16string>{u"My Documents", u"Windows"}));
+    EXPECT_EQ(plat::listFolders(u"\\Data\\Windows"), std::vector<std::u16string>{});
+
+    EXPECT_FALSE(plat::listFolders(u"\\Missing"));
+    EXPECT_EQ(plat::lastError(), plat::kErrPathNotFound);
+    EXPECT_FALSE(plat::listFolders(u"\\.."));
+    EXPECT_EQ(plat::lastError(), plat::kErrAccessDenied);
+}
+
 TEST_F(StorageTest, FreeSpaceFollowsTheDeviceSetting)
 {
     EXPECT_GT(plat::freeStorageSpace(), 0u);

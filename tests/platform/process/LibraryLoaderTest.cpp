@@ -32,9 +32,10 @@ TEST(LibraryLoader, ReportsMissingLibrariesAndExports) {
 }
 
 TEST(LibraryLoader, ServesRegisteredStandIns) {
-    plat::Library::registerFake(u"StandInModule.dll", {{"Answer", reinterpret_cast<void*>(&fakeAnswer)}});
+    // A name no library of the suite has, so that only the stand-in answers.
+    plat::Library::registerFake(u"StandInAdmin.dll", {{"Answer", reinterpret_cast<void*>(&fakeAnswer)}});
     {
-        auto library = plat::Library::load(u"standinmodule.dll");
+        auto library = plat::Library::load(u"standinadmin.dll");
         ASSERT_TRUE(library);
         auto answer = library->function<int (*)()>("Answer");
         ASSERT_NE(answer, nullptr);
@@ -45,7 +46,7 @@ TEST(LibraryLoader, ServesRegisteredStandIns) {
         EXPECT_TRUE(moved.isLoaded());
     }
     plat::Library::clearFakes();
-    EXPECT_FALSE(plat::Library::load(u"StandInModule.dll"));
+    EXPECT_FALSE(plat::Library::load(u"StandInAdmin.dll"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/ui/DateTimePickerControl.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/ToolBarControl.h"
 #include "platform/ui/Window.h"
@@ -18,16 +19,21 @@ namespace {
 
 struct Seen {
     std::vector<UINT> notifications;
+    std::vector<NMLISTVIEW> listClicks;
     std::vector<int> commands;
     LRESULT refuseTabChange = FALSE;
 };
 Seen* g_seen = nullptr;
+constexpr int kTappedList = 61;
 HMENU g_menu = nullptr;
 
 LRESULT hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_seen && message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         g_seen->notifications.push_back(header->code);
+        if (header->code == NM_CLICK && header->idFrom == kTappedList) {
+            g_seen->listClicks.push_back(*reinterpret_cast<const NMLISTVIEW*>(lParam));
+        }
         if (header->code == TCN_SELCHANGING) {
             return g_seen->refuseTabChange;
         }
@@ -332,6 +338,73 @@ TEST_F(CommonControlsTest, FileDialogsAreAnsweredByTheScript) {
     EXPECT_NE(unexpected.failure().find("unexpected file dialog"), std::string::npos);
 }
 
+TEST_F(CommonControlsTest, ListViewTapsCarryThePointAndHitTestsTellImageFromText) {
+    HWND list = make(WC_LISTVIEW, LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, kTappedList);
+    HIMAGELIST images = imageListCreate(16, 16, ILC_MASK, 2, 0);
+    auto strip = gdi::Surface::create(32, 16, RGB(255, 0, 255));
+    strip->setPixel(20, 8, RGB(0, 128, 0));
+    imageListAddMasked(images, strip.get(), RGB(255, 0, 255));
+    sendMessage(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    std::u16string title = u"Apps";
+    LVCOLUMN column;
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = title.data();
+    column.cx = 150;
+    sendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+    for (const char16_t* name : {u"Mail", u"Notes"}) {
+        std::u16string text = name;
+        LVITEM item;
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = 9;
+        item.pszText = text.data();
+        item.iImage = 1;
+        sendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    RECT icon{LVIR_ICON, 0, 0, 0};
+    ASSERT_TRUE(sendMessage(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&icon)));
+    EXPECT_EQ(std::vector<LONG>({icon.left, icon.top, icon.right, icon.bottom}), std::vector<LONG>({0, 16, 16, 32}));
+    RECT label{LVIR_LABEL, 0, 0, 0};
+    ASSERT_TRUE(sendMessage(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&label)));
+    EXPECT_EQ(std::vector<LONG>({label.left, label.top, label.right, label.bottom}), std::vector<LONG>({16, 16, 150, 32}));
+    struct Case {
+        POINT at;
+        int item;
+        UINT flags;
+    };
+    const Case cases[] = {{{4, 20}, 1, LVHT_ONITEMICON}, {{40, 4}, 0, LVHT_ONITEMLABEL},
+                          {{160, 4}, -1, LVHT_NOWHERE}, {{4, 60}, -1, LVHT_NOWHERE}};
+    for (const Case& c : cases) {
+        LVHITTESTINFO hit;
+        hit.pt = c.at;
+        EXPECT_EQ(sendMessage(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), c.item);
+        EXPECT_EQ(hit.flags, c.flags);
+    }
+    // Taps (the list lies at the host's top left) and the automation's choice.
+    Automation automation(parse("tap 4,20\ntap 40,60\nselect 61 0\nassert-items 61 Mail|Notes\n"));
+    EXPECT_TRUE(automation.run()) << automation.failure();
+    ASSERT_EQ(seen.listClicks.size(), 3u);
+    EXPECT_EQ(seen.listClicks[0].iItem, 1);
+    EXPECT_EQ(seen.listClicks[0].ptAction.x, 4);
+    EXPECT_EQ(seen.listClicks[0].ptAction.y, 20);
+    EXPECT_EQ(seen.listClicks[1].iItem, -1);  // below the rows: no row, the marked one stays
+    EXPECT_EQ(sendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+    LVHITTESTINFO chosen;
+    chosen.pt = seen.listClicks[2].ptAction;
+    sendMessage(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&chosen));
+    EXPECT_EQ(chosen.iItem, 0);
+    EXPECT_EQ(chosen.flags, LVHT_ONITEMLABEL);
+    seen.notifications.clear();
+    Automation twice(parse("double-tap 40,4\n"));
+    EXPECT_TRUE(twice.run()) << twice.failure();
+    EXPECT_EQ(seen.notifications.back(), NM_DBLCLK);
+    // The rows draw their images.
+    auto screen = captureScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->pixel(4, 8), RGB(0, 128, 0));
+    destroyWindow(list);
+    imageListDestroy(images);
+}
+
 TEST_F(CommonControlsTest, ImageListsCutBitmapsAndLeaveTheMaskColourOut) {
     auto strip = gdi::Surface::create(28, 14, RGB(255, 0, 255));
     strip->setPixel(3, 3, RGB(0, 128, 0));    // first image
@@ -380,6 +453,18 @@ TEST_F(CommonControlsTest, TreeViewKeepsItsHierarchyAndTellsTheParent) {
     EXPECT_TRUE(open.run()) << open.failure();
     EXPECT_EQ(reinterpret_cast<HTREEITEM>(sendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), windows);
     EXPECT_EQ(seen.notifications, (std::vector<UINT>{TVN_ITEMEXPANDING, TVN_ITEMEXPANDED, TVN_SELCHANGING, TVN_SELCHANGED}));
+    Automation shown(parse("assert-items 95 PocketPC|My Documents|Windows\n"));
+    EXPECT_TRUE(shown.run()) << shown.failure();
+    // An item marked as having children opens with a tap on its button before it has any.
+    TVITEM marked;
+    marked.mask = TVIF_CHILDREN;
+    marked.hItem = documents;
+    marked.cChildren = 1;
+    sendMessage(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&marked));
+    seen.notifications.clear();
+    Automation tapped(parse("tap 16,24\n"));
+    EXPECT_TRUE(tapped.run()) << tapped.failure();
+    EXPECT_EQ(seen.notifications, (std::vector<UINT>{TVN_ITEMEXPANDING, TVN_ITEMEXPANDED}));
     sendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(root));
     EXPECT_EQ(sendMessage(tree, TVM_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(sendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0), 0);

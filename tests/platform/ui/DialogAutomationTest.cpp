@@ -125,6 +125,35 @@ click 1
     EXPECT_EQ(automation.events()[1].caption, u"Velmora");
 }
 
+// A dialog whose "Detect" button opens the settings dialog again, nested.
+BOOL nestingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == kDetect) {
+        auto* inner = reinterpret_cast<Values*>(getWindowLong(dialog, DWL_USER)) + 1;
+        dialogBoxParam(ResourceModule::find(u"TestModule")->instance(), 1100, dialog, settingsProc,
+                       reinterpret_cast<LPARAM>(inner));
+        return TRUE;
+    }
+    return settingsProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(DialogAutomationTest, AStepThatOpensADialogRunsTheNextStepsInsideIt) {
+    Automation automation(script(R"(expect-dialog #1100
+type 1001 outer
+click 1004
+expect-dialog #1100
+type 1001 inner
+click 1
+assert-text 1001 outer
+click 1
+)"));
+    Values values[2];
+    INT_PTR result = dialogBoxParam(module.instance(), 1100, nullptr, nestingProc, reinterpret_cast<LPARAM>(values));
+    EXPECT_TRUE(automation.succeeded()) << automation.failure();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(values[0].name, u"outer");
+    EXPECT_EQ(values[1].name, u"inner");
+}
+
 TEST_F(DialogAutomationTest, AnUnexpectedMessageBoxFailsTheRunAndNamesItsText) {
     Automation automation(script("expect-dialog Connection\nclick 1004\nclick 2\n"));
     Values values;

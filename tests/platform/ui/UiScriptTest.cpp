@@ -80,4 +80,14 @@ TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
 }
 
 }  // namespace
+TEST(UiScript, DoubleTapTakesAPoint) {
+    std::string error;
+    auto parsed = UiScript::parse("double-tap 5,6\n", error);
+    ASSERT_TRUE(parsed) << error;
+    ASSERT_EQ(parsed->steps().size(), 1u);
+    EXPECT_EQ(parsed->steps()[0].kind, UiScriptStep::Kind::DoubleTap);
+    EXPECT_EQ(parsed->steps()[0].point, (POINT{5, 6}));
+    EXPECT_FALSE(UiScript::parse("double-tap 5\n", error));
+}
+
 }  // namespace plat::ui
