@@ -330,15 +330,31 @@ TEST_F(ChooserTest, ExportIsEnabledOnceAnOverrideExistsAndWritesTheFile)
     EXPECT_TRUE(plat::fileExists(u"\\velmora_db.dat"));
 }
 
-TEST_F(ChooserTest, AdministratorWithoutTheSheetChangesNothing)
+int g_adminSheetRuns = 0;
+extern "C" int countAdminSheetRun()
+{
+    ++g_adminSheetRuns;
+    return 1;
+}
+
+TEST_F(ChooserTest, AdministratorRunsTheSheetByNameAndToleratesItsAbsence)
 {
     setSwitch(u"CorpBuild", 1);
     setSwitch(u"UserLevel", 3);
     ASSERT_TRUE(start({}));
     plat::ui::View* before = currentView();
+    // A library without the sheet's export changes nothing.
+    plat::Library::registerFake(u"VelmoraAdmin.dll", {});
     run("menu 40005\nidle\n");
     EXPECT_EQ(currentView(), before);
     EXPECT_TRUE(messages().empty());
+    plat::Library::clearFakes();
+    g_adminSheetRuns = 0;
+    plat::Library::registerFake(u"VelmoraAdmin.dll",
+                                {{"DoCorporateAdminModal", reinterpret_cast<void*>(&countAdminSheetRun)}});
+    run("menu 40005\nidle\n");
+    EXPECT_EQ(g_adminSheetRuns, 1);
+    plat::Library::clearFakes();
 }
 
 TEST_F(ChooserTest, AboutAndHelpOpenAndClose)
