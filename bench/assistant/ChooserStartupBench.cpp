@@ -18,6 +18,7 @@
 #include "core/database/CQVRDatabase.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/Surface.h"
+#include "platform/registry/RegistryKey.h"
 #include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 
@@ -32,6 +33,13 @@ public:
             std::abort();
         path_ = pattern;
         plat::DeviceRoot::use(path_);
+        // A Pocket PC 2000: the program needs no adapter library.
+        auto identity = plat::RegistryKey::create(plat::Hive::LocalMachine, u"System\\Device");
+        if (!identity)
+            std::abort();
+        identity->setString(u"Platform", u"Palm PC2");
+        identity->setDword(u"OSMajor", 3);
+        identity->setDword(u"OSMinor", 0);
         CQVRDatabase db;
         if (!db.CreateDB(ELEM_ALL, 1))
             std::abort();
