@@ -855,7 +855,9 @@ TEST_F(ChooserTest, ProgramRunsItsScriptAndPaintsItsViews)
     auto assistant = device.path() / "assistant.png";
     EXPECT_EQ(runChooser(device.path(), "screenshot " + home.string() + "\nclick 1001\n" +
                                             "assert-items 1022  <Please Select>|Germany\n" + "screenshot " +
-                                            assistant.string() + "\nclick 1016\n"),
+                                            assistant.string() + "\nclick 1016\n" +
+                                            // A dialog opened by a step is answered by the next ones.
+                                            "menu 32782\nexpect-dialog Help\nclick 1\n"),
               0);
     EXPECT_TRUE(std::filesystem::exists(home));
     EXPECT_TRUE(std::filesystem::exists(assistant));
