@@ -72,8 +72,8 @@ BOOL aboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 BOOL helpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     static const PicturePlace pictures[] = {
-        {147, 4, 4}, {149, 6, 26}, {151, 6, 44}, {150, 6, 62}, {148, 6, 80}, {160, 6, 98},
-        {153, 10, 116}, {154, 60, 116}, {152, 110, 116},
+        {147, 4, 4}, {149, 6, 26}, {151, 6, 46}, {150, 6, 66}, {148, 6, 86}, {160, 6, 106},
+        {153, 10, 128}, {154, 60, 128}, {152, 110, 128},
     };
     switch (message) {
     case WM_INITDIALOG:

@@ -48,6 +48,9 @@ constexpr LONG kHighestProtocol = 4;
 constexpr DWORD kOverrideKindGprs = 2;
 constexpr DWORD kOverrideKindDialUp = 1;
 constexpr UINT kEditPicture = 101;
+// The input panel's code in WM_SETTINGCHANGE, and where the form scrolls then.
+constexpr WPARAM kInputPanelChange = 224;
+constexpr POINT kInputPanelScroll {0, 50};
 
 struct DeviceName {
     DWORD code;
@@ -661,6 +664,15 @@ bool CAssistantView::onControl(int id, WORD code)
         return clicked;
     default:
         return false;
+    }
+}
+
+void CAssistantView::onSettingChange(WPARAM flag)
+{
+    // The input panel came up or went: the lower lists stay reachable.
+    if (flag == kInputPanelChange) {
+        scrollTo(kInputPanelScroll);
+        invalidate();
     }
 }
 

@@ -36,6 +36,7 @@ public:
 
 protected:
     bool onControl(int id, WORD code) override;
+    void onSettingChange(WPARAM flag) override;
 
 private:
     CMainFrame* mainFrame() const;

@@ -182,8 +182,8 @@ DialogTemplate aboutBox()
     DialogTemplate box {int(kAboutBox), u"About Velmora", WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_CENTER, 0, 0, 150,
                         161, {}};
     box.items = {
-        {WC_STATIC, -1, u"", 10, 4, 130, 20, SS_BITMAP},
-        {WC_STATIC, kAboutLogo, u"", 49, 40, 51, 32, SS_BITMAP},
+        // Where the logo picture is painted (the box paints its pictures itself).
+        {WC_STATIC, kAboutLogo, u"", 49, 40, 51, 32, 0, 0, false},
         {WC_STATIC, -1, u"Version", 30, 100, 40, 10, 0},
         {WC_STATIC, kAboutVersion, u"", 72, 100, 50, 10, 0},
         {WC_BUTTON, IDOK, u"OK", 50, 140, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
@@ -193,20 +193,19 @@ DialogTemplate aboutBox()
 
 DialogTemplate helpBox()
 {
-    DialogTemplate box {int(kHelpBox), u"Help", WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_CENTER, 0, 0, 160, 150, {}};
+    DialogTemplate box {int(kHelpBox), u"Help", WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_CENTER, 0, 0, 160, 160, {}};
     struct Line {
         const char16_t* text;
         short y;
     };
     const Line lines[] = {{u"Modify your settings", 26},
-                          {u"Start Internet Browser", 44},
-                          {u"Start e-Mail Client", 62},
-                          {u"Beam Velmora to another Pocket PC", 80},
-                          {u"Connect to internet using current QVR settings", 98}};
-    box.items.push_back({WC_STATIC, -1, u"Velmora Help", 4, 4, 150, 16, SS_CENTER});
+                          {u"Start Internet Browser", 46},
+                          {u"Start e-Mail Client", 66},
+                          {u"Beam Velmora to another Pocket PC", 86},
+                          {u"Connect to internet using current QVR settings", 106}};
     for (const Line& line : lines)
-        box.items.push_back({WC_STATIC, -1, line.text, 24, line.y, 132, 16, 0});
-    box.items.push_back({WC_BUTTON, IDOK, u"OK", 55, 130, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP});
+        box.items.push_back({WC_STATIC, -1, line.text, 24, line.y, 132, 18, 0});
+    box.items.push_back({WC_BUTTON, IDOK, u"OK", 55, 142, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP});
     return box;
 }
 

@@ -51,6 +51,9 @@ select 1054 text=Funkwelle Mobil
 select 1020 text=Velo T100
 screenshot $VELMORA_DEVICE/chooser-assistant.png
 click 1016
+menu 32781
+screenshot $VELMORA_DEVICE/chooser-mail.png
+click 1111
 idle
 SCRIPT
 if [ -f "$VELMORA_DEVICE/files/My Documents/velmora_db.dat" ]; then
@@ -58,4 +61,31 @@ if [ -f "$VELMORA_DEVICE/files/My Documents/velmora_db.dat" ]; then
   sed -i '1i expect-msgbox Do you wish to import the Velmora Configuration Database? -> yes' "$scripts/chooser-views.txt"
 fi
 "$bin/chooser" --ui-script "$scripts/chooser-views.txt"
-echo "Assistant views: $VELMORA_DEVICE/chooser-home.png $VELMORA_DEVICE/chooser-assistant.png"
+echo "Assistant views: $VELMORA_DEVICE/chooser-home.png $VELMORA_DEVICE/chooser-assistant.png" \
+  "$VELMORA_DEVICE/chooser-mail.png"
+
+# A second device in the corporate edition, set up from a corporate export
+# of the demo device with the applications an administrator configured: its
+# home view is the launcher.
+"$bin/devctl" app-add 9999 "Velmora Demo Corp" "" --message "Questions? Call the help desk on 555-0100." \
+  --rgb 225,235,250
+"$bin/devctl" app-add 1 Assistant QVR_ASSISTANT
+"$bin/devctl" app-add 2 Connect QVR_CONNECT
+"$bin/devctl" app-add 3 Email QVR_EMAIL
+"$bin/devctl" app-add 4 WWW QVR_BROWSER
+"$bin/devctl" app-add 5 Orders '\Program Files\Orders.exe' --internet --message "Orders are sent when you sync."
+"$bin/devctl" flat-export '\velmora_corporate.dat' --corporate 1
+corporate="$VELMORA_DEVICE-corporate"
+rm -rf "$corporate"
+mkdir -p "$corporate/files/My Documents"
+cp "$VELMORA_DEVICE/files/velmora_corporate.dat" "$corporate/files/My Documents/velmora_db.dat"
+VELMORA_DEVICE="$corporate" "$bin/devctl" conndb create >/dev/null
+VELMORA_DEVICE="$corporate" "$bin/devctl" reg-set HKCU 'Software\Velmora\Installer' CorpBuild dword 1
+VELMORA_DEVICE="$corporate" "$bin/devctl" reg-set HKCU 'Software\Velmora\Installer' UserLevel dword 1
+cat > "$scripts/chooser-launcher.txt" <<SCRIPT
+expect-msgbox Do you wish to import the Velmora Configuration Database? -> yes
+screenshot $VELMORA_DEVICE/chooser-launcher.png
+idle
+SCRIPT
+VELMORA_DEVICE="$corporate" "$bin/chooser" --ui-script "$scripts/chooser-launcher.txt"
+echo "Corporate launcher: $VELMORA_DEVICE/chooser-launcher.png (device root $corporate)"

@@ -39,7 +39,9 @@ int runMessageLoop();
 
 // Called on the thread that installed it when a loop of that thread has
 // nothing to do. It returns true when it did something. `modal` tells a modal
-// loop from the thread's main loop. The automation facility uses it.
+// loop from the thread's main loop. It is not called again while it runs,
+// except inside a modal loop that it opened (a dialog it made appear). The
+// automation facility uses it.
 using IdleHook = std::function<bool(bool modal)>;
 void setIdleHook(IdleHook hook);
 // Depth of modal loops running on the calling thread.

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "platform/process/ProcessLauncher.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Painting.h"
@@ -327,15 +330,31 @@ TEST_F(ChooserTest, ExportIsEnabledOnceAnOverrideExistsAndWritesTheFile)
     EXPECT_TRUE(plat::fileExists(u"\\velmora_db.dat"));
 }
 
-TEST_F(ChooserTest, AdministratorWithoutTheSheetChangesNothing)
+int g_adminSheetRuns = 0;
+extern "C" int countAdminSheetRun()
+{
+    ++g_adminSheetRuns;
+    return 1;
+}
+
+TEST_F(ChooserTest, AdministratorRunsTheSheetByNameAndToleratesItsAbsence)
 {
     setSwitch(u"CorpBuild", 1);
     setSwitch(u"UserLevel", 3);
     ASSERT_TRUE(start({}));
     plat::ui::View* before = currentView();
+    // A library without the sheet's export changes nothing.
+    plat::Library::registerFake(u"VelmoraAdmin.dll", {});
     run("menu 40005\nidle\n");
     EXPECT_EQ(currentView(), before);
     EXPECT_TRUE(messages().empty());
+    plat::Library::clearFakes();
+    g_adminSheetRuns = 0;
+    plat::Library::registerFake(u"VelmoraAdmin.dll",
+                                {{"DoCorporateAdminModal", reinterpret_cast<void*>(&countAdminSheetRun)}});
+    run("menu 40005\nidle\n");
+    EXPECT_EQ(g_adminSheetRuns, 1);
+    plat::Library::clearFakes();
 }
 
 TEST_F(ChooserTest, AboutAndHelpOpenAndClose)
@@ -812,6 +831,40 @@ TEST_F(MailView, ModifyKeepsTheStoredPasswordAndDeleteRemoves)
     EXPECT_EQ(mailView()->mode(), CEmailEditView::kAdding);
     run("click 1111\n");
     EXPECT_NE(dynamic_cast<CChooserView*>(currentView()), nullptr);
+}
+
+}  // namespace
+
+// --- the program itself -------------------------------------------------------
+
+namespace {
+
+std::optional<int> runChooser(const std::filesystem::path& root, const std::string& script,
+                              std::vector<std::u16string> arguments = {})
+{
+    auto path = root / "chooser-script.txt";
+    std::ofstream(path) << script;
+    arguments.push_back(u"--ui-script");
+    arguments.push_back(plat::utf8ToWide(path.string()));
+    return plat::ProcessLauncher::run(u"\\Program Files\\Velmora\\chooser.exe", arguments);
+}
+
+TEST_F(ChooserTest, ProgramRunsItsScriptAndPaintsItsViews)
+{
+    auto home = device.path() / "home.png";
+    auto assistant = device.path() / "assistant.png";
+    EXPECT_EQ(runChooser(device.path(), "screenshot " + home.string() + "\nclick 1001\n" +
+                                            "assert-items 1022  <Please Select>|Germany\n" + "screenshot " +
+                                            assistant.string() + "\nclick 1016\n" +
+                                            // A dialog opened by a step is answered by the next ones.
+                                            "menu 32782\nexpect-dialog Help\nclick 1\n"),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(home));
+    EXPECT_TRUE(std::filesystem::exists(assistant));
+    // A script that the program does not get to the end of fails the run:
+    // without a database start-up ends at its message.
+    dropDatabase();
+    EXPECT_EQ(runChooser(device.path(), "expect-msgbox Needed files or database are missing -> ok\nidle\n"), 3);
 }
 
 }  // namespace

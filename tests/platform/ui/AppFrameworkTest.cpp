@@ -320,5 +320,33 @@ TEST_F(AppFramework, BitmapButtonShowsItsDownPictureWhilePressed)
     EXPECT_FALSE(other.loadBitmaps(resources().instance(), kUpBitmap, 9999));
 }
 
+BOOL questionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        endDialog(dialog, IDOK);
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+TEST_F(AppFramework, ProgramScriptAnswersADialogThatOneOfItsStepsOpened)
+{
+    INT_PTR answer = 0;
+    form()->onSwap = [&] {
+        DialogTemplate question {0, u"Question", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 60, {}};
+        question.items = {{WC_BUTTON, IDOK, u"OK", 25, 30, 50, 14, BS_DEFPUSHBUTTON}};
+        answer = dialogBoxIndirectParam(nullptr, question, frame->window(), questionProc, 0);
+    };
+    std::string error;
+    auto script = UiScript::parse("click 1003\nexpect-dialog Question\nclick 1\n", error);
+    ASSERT_TRUE(script) << error;
+    Automation automation(std::move(*script));
+    automation.setProgramMode(true);
+    // The program's own loop runs the steps; the script's end ends it.
+    EXPECT_EQ(runMessageLoop(), 0);
+    EXPECT_TRUE(automation.succeeded()) << automation.failure();
+    EXPECT_EQ(answer, IDOK);
+}
+
 }  // namespace
 }  // namespace plat::ui
