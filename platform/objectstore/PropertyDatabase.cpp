@@ -142,6 +142,7 @@ bool removeDatabase(StoreConnection& connection, ObjectId oid) {
         setLastError(kErrFileNotFound);
         return false;
     }
+    connection.noteDatabaseRemoved();
     Statement dropRecords = connection.prepare("DELETE FROM records WHERE db = ?1");
     if (dropRecords.ok()) {
         dropRecords.bind(1, oid);
@@ -181,6 +182,8 @@ struct PropertyDatabase::Impl {
     Place place;                        // the current record when at == Record
     std::optional<DWORD> index;         // its position, while indexStamp is current
     StoreConnection::ChangeStamp indexStamp;
+    // The write generation under which the database was last seen to exist.
+    uint64_t existsGeneration = 0;
     // Consecutive reads and forward steps; made on first use.
     std::unique_ptr<ForwardCursor> cursor;
 
@@ -510,6 +513,22 @@ struct PropertyDatabase::Impl {
         return true;
     }
 
+    // True when merging the properties into an empty record would change
+    // nothing: none is flagged missing and no id comes twice.
+    static bool isStoredForm(const std::vector<Property>& props) {
+        for (size_t i = 0; i < props.size(); ++i) {
+            if (props[i].missing) {
+                return false;
+            }
+            for (size_t j = 0; j < i; ++j) {
+                if (props[j].id == props[i].id) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     ObjectId write(ObjectId oid, const std::vector<Property>& props) {
         for (const Property& p : props) {
             if (!RecordCodec::isKnownType(p.type)) {
@@ -528,11 +547,17 @@ struct PropertyDatabase::Impl {
             before = connection->changeStamp();
             indexWasKnown = before == indexStamp;
         }
-        if (!databaseExists(*connection, database)) {
-            return 0;
+        // Inside one transaction the database's existence is checked once.
+        if (existsGeneration != connection->writeGeneration()) {
+            if (!databaseExists(*connection, database)) {
+                return 0;
+            }
+            existsGeneration = connection->writeGeneration();
         }
         std::vector<Property> merged;
         std::vector<uint8_t> oldKey;
+        // A new record that is already in its stored form is stored as given.
+        const bool asGiven = oid == 0 && isStoredForm(props);
         if (oid != 0) {
             auto stored = load(oid);
             if (!stored) {
@@ -540,11 +565,12 @@ struct PropertyDatabase::Impl {
             }
             oldKey = stored->keys[slot];
             merged = RecordCodec::merge(std::move(stored->props), props);
-        } else {
+        } else if (!asGiven) {
             merged = RecordCodec::merge({}, props);
         }
+        const std::vector<Property>& record = asGiven ? props : merged;
         KeyColumns keys;
-        if (!keysFor(merged, keys)) {
+        if (!keysFor(record, keys)) {
             return 0;
         }
         Statement st = connection->prepare(
@@ -553,7 +579,7 @@ struct PropertyDatabase::Impl {
         if (!st.ok()) {
             return 0;
         }
-        st.bind(1, RecordCodec::encode(merged));
+        st.bind(1, RecordCodec::encode(record));
         for (int i = 0; i < kKeyColumns; ++i) {
             if (keys[i]) {
                 st.bind(2 + i, *keys[i]);

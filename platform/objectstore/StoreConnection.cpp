@@ -266,8 +266,11 @@ bool StoreConnection::beginWrite(bool singleChange) {
         // One statement is atomic by itself inside a running transaction.
         level = singleChange ? Level::Joined : Level::Savepoint;
     }
-    if (level == Level::Transaction && !step("BEGIN IMMEDIATE")) {
-        return false;
+    if (level == Level::Transaction) {
+        ++writeGeneration_;
+        if (!step("BEGIN IMMEDIATE")) {
+            return false;
+        }
     }
     if (level == Level::Savepoint && !step("SAVEPOINT nested")) {
         return false;
@@ -300,6 +303,7 @@ bool StoreConnection::commitWrite() {
 
 void StoreConnection::rollbackWrite() {
     endCursor();
+    ++writeGeneration_;
     if (levels_.empty()) {
         return;
     }
