@@ -190,7 +190,8 @@ struct PropertyDatabase::Impl {
     Impl() = default;
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
-    // The type word asked while the cursor runs, so that asking does not end it.
+    // The type word query: the handle's own statement, so that asking does
+    // not end the handle's running cursor.
     sqlite3_stmt* typeStatement = nullptr;
 
     ~Impl() {
@@ -202,12 +203,11 @@ struct PropertyDatabase::Impl {
     }
 
     // The database's type word; 0 with kErrFileNotFound when it was deleted.
-    // Beside a running cursor it reads the cursor's snapshot (at most
-    // ForwardCursor::kFreshness old) instead of ending it.
+    // Beside this handle's running cursor it reads the cursor's snapshot (at
+    // most ForwardCursor::kFreshness old) instead of ending it.
     DWORD typeWord() {
         if (!cursor || !cursor->isRunning()) {
-            auto row = databaseById(*connection, database);
-            return row ? row->type : 0;
+            connection->endCursor();  // another handle's: this is a fresh look
         }
         if (!typeStatement) {
             typeStatement = connection->prepareOwned("SELECT type FROM databases WHERE oid = ?1");

@@ -183,7 +183,7 @@ std::optional<bool> StoreConnection::isReadyVolume() {
 
 Statement StoreConnection::prepare(const char* sql) {
     endCursor();
-    auto found = statements_.find(sql);
+    auto found = statements_.find(std::string_view(sql));
     if (found != statements_.end()) {
         return Statement(found->second);
     }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -126,7 +127,12 @@ private:
 
     sqlite3* db_;
     std::recursive_mutex mutex_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    // Looked up by the SQL text without making a string of it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
     std::vector<Level> levels_;
     bool reading_ = false;  // a read scope's transaction is open
     std::optional<ChangeStamp> readStamp_;
