@@ -334,7 +334,11 @@ void StoreConnection::endRead() {
     reading_ = false;
     readStamp_.reset();
     if (levels_.empty() && !sqlite3_get_autocommit(db_)) {
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        // A read-only transaction: nothing is lost if it fails, and the
+        // operation's own error stays.
+        DWORD error = lastError();
+        step("COMMIT");
+        setLastError(error);
     }
 }
 
