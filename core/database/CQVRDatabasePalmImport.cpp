@@ -126,12 +126,21 @@ void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
     if (!db || !db->seek(plat::SeekType::Beginning, 0)) {
         return;
     }
+    // The order is the provider id's: the land providers are one range of it.
     const std::vector<uint16_t> wanted = fieldIdsOf(layout);
+    const size_t idAt = static_cast<size_t>(findField(layout, layout.keyPropId) - layout.fields.data());
     do {
         plat::ui::pumpOneMessage();
         auto props = db->read(&wanted);
+        if (!props || props->size() <= idAt || (*props)[idAt].missing) {
+            continue;
+        }
+        DWORD id = (*props)[idAt].asU32();
+        if (id > kLastLandProvider) {
+            break;
+        }
         ISP isp{};
-        if (!props || !recordFromProperties(layout, *props, &isp) || !isLandProvider(isp.id)) {
+        if (!isLandProvider(id) || !recordFromProperties(layout, *props, &isp)) {
             continue;
         }
         unscrambleRecord(layout, &isp);

@@ -13,7 +13,8 @@ plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Us
     }
     rollForward();
     Entry& entry = open_[{static_cast<int>(kind), sortPropId}];
-    if (entry.db && unchecked_ && (use == Use::Read || entry.lookupOrdersChecked)) {
+    if (entry.db && unchecked_ && entry.checkedInScope == uncheckedScope_ &&
+        (use == Use::Read || entry.lookupOrdersChecked)) {
         return &*entry.db;
     }
     if (entry.db) {
@@ -33,6 +34,7 @@ plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Us
         }
         entry.version = entry.db->type();
     }
+    entry.checkedInScope = unchecked_ ? uncheckedScope_ : 0;
     if (use == Use::Write && !entry.lookupOrdersChecked) {
         if (!hasLookupOrders(*entry.db, *layout) && !addLookupOrders(*entry.db, *layout)) {
             entry.db.reset();

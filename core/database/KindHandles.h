@@ -36,7 +36,7 @@ public:
     // Closes every handle of the kind (after it was deleted).
     void forget(CONN_ELEM kind);
 
-    // While it exists, handles already open are used unchecked: for a bulk
+    // While it exists, a handle is checked on its first use only: for a bulk
     // change inside a transaction of this thread, which nobody else can
     // delete or re-create a database under (the caller's own deletes go
     // through forget()).
@@ -44,6 +44,7 @@ public:
     public:
         explicit Unchecked(KindHandles& handles) : handles_(handles), previous_(handles.unchecked_) {
             handles.unchecked_ = true;
+            ++handles.uncheckedScope_;
         }
         ~Unchecked() { handles_.unchecked_ = previous_; }
         Unchecked(const Unchecked&) = delete;
@@ -59,8 +60,10 @@ private:
         std::optional<plat::PropertyDatabase> db;
         DWORD version = 0;
         bool lookupOrdersChecked = false;  // a writer made sure the database has them
+        uint64_t checkedInScope = 0;       // the Unchecked scope it was last checked in
     };
     std::map<std::pair<int, uint16_t>, Entry> open_;
     bool rolledForward_ = false;
     bool unchecked_ = false;
+    uint64_t uncheckedScope_ = 0;
 };

@@ -297,6 +297,12 @@ void unscrambleRecord(const RecordLayout& layout, void* record) {
         if (f.type != FieldType::Text || !f.scrambled) {
             continue;
         }
+        WCHAR* text = textAt(f, record);
+        if (text[0] == 0) {
+            // An empty text stays empty: only the field is cleared.
+            std::fill(text, text + f.width, WCHAR{0});
+            continue;
+        }
         std::u16string stored = fieldText(f, record);
         if (stored.size() > kMaxScrambledChars) {
             stored.resize(kMaxScrambledChars);

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/FontImpl.h"
 #include "platform/gdi/StockObjects.h"
+#include "platform/gdi/DrawingCalls.h"  // last: routes the drawing calls
 
 namespace plat::gdi {
 

@@ -11,6 +11,7 @@
 
 #include "platform/Error.h"
 #include "platform/gdi/FontImpl.h"
+#include "platform/gdi/DrawingCalls.h"  // last: routes the drawing calls
 
 namespace plat::gdi {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Error.h"
+#include "platform/gdi/DrawingCalls.h"  // last: routes the drawing calls
 
 namespace plat::gdi {
 

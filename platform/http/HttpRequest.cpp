@@ -1,6 +1,7 @@
 #include "platform/http/HttpRequest.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <mutex>
 #include <string>
@@ -17,10 +18,44 @@ size_t discard(char*, size_t size, size_t count, void*)
     return size * count;
 }
 
-void globalInit()
+// libcurl, loaded on the first request: a program that never fetches does
+// not load it (nor the TLS, Kerberos and LDAP libraries it pulls in).
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) init = nullptr;
+    decltype(&curl_easy_setopt) setopt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getinfo = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+
+    bool loaded() const { return cleanup != nullptr; }
+};
+
+template <class Function>
+bool resolve(void* library, const char* name, Function& function)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The library, or nullptr when it cannot be loaded (kept for the process).
+const Curl* curl()
+{
+    static Curl* loaded = [] () -> Curl* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        auto* c = new Curl;
+        if (!resolve(library, "curl_global_init", c->globalInit) || !resolve(library, "curl_easy_init", c->init) ||
+            !resolve(library, "curl_easy_setopt", c->setopt) || !resolve(library, "curl_easy_perform", c->perform) ||
+            !resolve(library, "curl_easy_getinfo", c->getinfo) || !resolve(library, "curl_easy_cleanup", c->cleanup)) {
+            delete c;
+            return nullptr;
+        }
+        c->globalInit(CURL_GLOBAL_DEFAULT);
+        return c;
+    }();
+    return loaded;
 }
 
 }  // namespace
@@ -28,7 +63,9 @@ void globalInit()
 DWORD HttpRequest::get(std::u16string_view agent, std::u16string_view host, uint16_t port, std::u16string_view path,
                        uint32_t timeoutMs, long* httpStatus)
 {
-    globalInit();
+    const Curl* lib = curl();
+    if (!lib)
+        return kErrModNotFound;
     std::string hostText = wideToUtf8(host);
     if (hostText.empty() || hostText.find_first_of("/@ \r\n\t") != std::string::npos)
         return kErrInvalidParameter;
@@ -36,23 +73,23 @@ DWORD HttpRequest::get(std::u16string_view agent, std::u16string_view host, uint
     if (!pathText.empty() && pathText.front() == '/')
         pathText.erase(0, 1);
     std::string url = "http://" + hostText + ":" + std::to_string(port) + "/" + pathText;
-    CURL* curl = curl_easy_init();
-    if (!curl)
+    CURL* handle = lib->init();
+    if (!handle)
         return kErrNotEnoughMemory;
     std::string agentText = wideToUtf8(agent);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agentText.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(timeoutMs));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
-    CURLcode rc = curl_easy_perform(curl);
+    lib->setopt(handle, CURLOPT_URL, url.c_str());
+    lib->setopt(handle, CURLOPT_USERAGENT, agentText.c_str());
+    lib->setopt(handle, CURLOPT_TIMEOUT_MS, long(timeoutMs));
+    lib->setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
+    lib->setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    lib->setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+    lib->setopt(handle, CURLOPT_WRITEFUNCTION, discard);
+    lib->setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
+    CURLcode rc = lib->perform(handle);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    lib->getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    lib->cleanup(handle);
     if (httpStatus)
         *httpStatus = status;
     switch (rc) {

@@ -142,6 +142,7 @@ bool removeDatabase(StoreConnection& connection, ObjectId oid) {
         setLastError(kErrFileNotFound);
         return false;
     }
+    connection.noteDatabaseRemoved();
     Statement dropRecords = connection.prepare("DELETE FROM records WHERE db = ?1");
     if (dropRecords.ok()) {
         dropRecords.bind(1, oid);
@@ -181,13 +182,16 @@ struct PropertyDatabase::Impl {
     Place place;                        // the current record when at == Record
     std::optional<DWORD> index;         // its position, while indexStamp is current
     StoreConnection::ChangeStamp indexStamp;
+    // The write generation under which the database was last seen to exist.
+    uint64_t existsGeneration = 0;
     // Consecutive reads and forward steps; made on first use.
     std::unique_ptr<ForwardCursor> cursor;
 
     Impl() = default;
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
-    // The type word asked while the cursor runs, so that asking does not end it.
+    // The type word query: the handle's own statement, so that asking does
+    // not end the handle's running cursor.
     sqlite3_stmt* typeStatement = nullptr;
 
     ~Impl() {
@@ -199,12 +203,11 @@ struct PropertyDatabase::Impl {
     }
 
     // The database's type word; 0 with kErrFileNotFound when it was deleted.
-    // Beside a running cursor it reads the cursor's snapshot (at most
-    // ForwardCursor::kFreshness old) instead of ending it.
+    // Beside this handle's running cursor it reads the cursor's snapshot (at
+    // most ForwardCursor::kFreshness old) instead of ending it.
     DWORD typeWord() {
         if (!cursor || !cursor->isRunning()) {
-            auto row = databaseById(*connection, database);
-            return row ? row->type : 0;
+            connection->endCursor();  // another handle's: this is a fresh look
         }
         if (!typeStatement) {
             typeStatement = connection->prepareOwned("SELECT type FROM databases WHERE oid = ?1");
@@ -510,6 +513,22 @@ struct PropertyDatabase::Impl {
         return true;
     }
 
+    // True when merging the properties into an empty record would change
+    // nothing: none is flagged missing and no id comes twice.
+    static bool isStoredForm(const std::vector<Property>& props) {
+        for (size_t i = 0; i < props.size(); ++i) {
+            if (props[i].missing) {
+                return false;
+            }
+            for (size_t j = 0; j < i; ++j) {
+                if (props[j].id == props[i].id) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     ObjectId write(ObjectId oid, const std::vector<Property>& props) {
         for (const Property& p : props) {
             if (!RecordCodec::isKnownType(p.type)) {
@@ -528,11 +547,17 @@ struct PropertyDatabase::Impl {
             before = connection->changeStamp();
             indexWasKnown = before == indexStamp;
         }
-        if (!databaseExists(*connection, database)) {
-            return 0;
+        // Inside one transaction the database's existence is checked once.
+        if (existsGeneration != connection->writeGeneration()) {
+            if (!databaseExists(*connection, database)) {
+                return 0;
+            }
+            existsGeneration = connection->writeGeneration();
         }
         std::vector<Property> merged;
         std::vector<uint8_t> oldKey;
+        // A new record that is already in its stored form is stored as given.
+        const bool asGiven = oid == 0 && isStoredForm(props);
         if (oid != 0) {
             auto stored = load(oid);
             if (!stored) {
@@ -540,11 +565,12 @@ struct PropertyDatabase::Impl {
             }
             oldKey = stored->keys[slot];
             merged = RecordCodec::merge(std::move(stored->props), props);
-        } else {
+        } else if (!asGiven) {
             merged = RecordCodec::merge({}, props);
         }
+        const std::vector<Property>& record = asGiven ? props : merged;
         KeyColumns keys;
-        if (!keysFor(merged, keys)) {
+        if (!keysFor(record, keys)) {
             return 0;
         }
         Statement st = connection->prepare(
@@ -553,7 +579,7 @@ struct PropertyDatabase::Impl {
         if (!st.ok()) {
             return 0;
         }
-        st.bind(1, RecordCodec::encode(merged));
+        st.bind(1, RecordCodec::encode(record));
         for (int i = 0; i < kKeyColumns; ++i) {
             if (keys[i]) {
                 st.bind(2 + i, *keys[i]);

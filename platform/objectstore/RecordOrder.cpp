@@ -1,15 +1,23 @@
 #include "platform/objectstore/RecordOrder.h"
 
+#include <unordered_map>
+
 #include "platform/Error.h"
 
 namespace plat {
 
 RecordOrder::RecordOrder(StoreConnection& connection, ObjectId database, int slot)
-    : connection_(connection), database_(database), column_{'k', static_cast<char>('0' + slot)} {}
+    : connection_(connection), database_(database), slot_(slot), column_{'k', static_cast<char>('0' + slot)} {}
 
-std::string RecordOrder::sql(const char* pattern) const {
+const std::string& RecordOrder::sql(const char* pattern) const {
+    // The patterns are the literals below: the text made for one, per key
+    // column, is kept (per thread, so no lock is needed).
+    thread_local std::unordered_map<const char*, std::string> made[kSlots];
+    std::string& out = made[slot_][pattern];
+    if (!out.empty()) {
+        return out;
+    }
     // "$" stands for the key column of the order.
-    std::string out;
     for (const char* p = pattern; *p; ++p) {
         if (*p == '$') {
             out += column_;

@@ -48,10 +48,13 @@ private:
     std::optional<Place> one(Statement& st);
     // Runs a query for the record `skip` places on from `place` in one direction.
     std::optional<Place> beside(const Place& place, int64_t skip, const char* pattern);
-    std::string sql(const char* pattern) const;
+    // The SQL of a pattern for this order's key column.
+    const std::string& sql(const char* pattern) const;
+    static constexpr int kSlots = 4;
 
     StoreConnection& connection_;
     ObjectId database_;
+    int slot_;
     std::string column_;
 };
 

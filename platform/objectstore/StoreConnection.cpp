@@ -183,7 +183,7 @@ std::optional<bool> StoreConnection::isReadyVolume() {
 
 Statement StoreConnection::prepare(const char* sql) {
     endCursor();
-    auto found = statements_.find(sql);
+    auto found = statements_.find(std::string_view(sql));
     if (found != statements_.end()) {
         return Statement(found->second);
     }
@@ -266,8 +266,11 @@ bool StoreConnection::beginWrite(bool singleChange) {
         // One statement is atomic by itself inside a running transaction.
         level = singleChange ? Level::Joined : Level::Savepoint;
     }
-    if (level == Level::Transaction && !step("BEGIN IMMEDIATE")) {
-        return false;
+    if (level == Level::Transaction) {
+        ++writeGeneration_;
+        if (!step("BEGIN IMMEDIATE")) {
+            return false;
+        }
     }
     if (level == Level::Savepoint && !step("SAVEPOINT nested")) {
         return false;
@@ -300,6 +303,7 @@ bool StoreConnection::commitWrite() {
 
 void StoreConnection::rollbackWrite() {
     endCursor();
+    ++writeGeneration_;
     if (levels_.empty()) {
         return;
     }
@@ -330,7 +334,11 @@ void StoreConnection::endRead() {
     reading_ = false;
     readStamp_.reset();
     if (levels_.empty() && !sqlite3_get_autocommit(db_)) {
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        // A read-only transaction: nothing is lost if it fails, and the
+        // operation's own error stays.
+        DWORD error = lastError();
+        step("COMMIT");
+        setLastError(error);
     }
 }
 

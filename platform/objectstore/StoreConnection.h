@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +79,12 @@ public:
     void rollbackWrite();
     // True while a write scope is open (for the caller holding the lock).
     bool inWrite() const { return !levels_.empty(); }
+    // Changes whenever what a write may rely on can have changed: at the start
+    // of every outermost transaction, at every rollback, and when a database
+    // is removed (noteDatabaseRemoved). A fact checked under one generation
+    // (a database exists) holds while the generation stays.
+    uint64_t writeGeneration() const { return writeGeneration_; }
+    void noteDatabaseRemoved() { ++writeGeneration_; }
 
     // A read transaction for a read-only operation; false (and nothing to
     // end) when a transaction is already running or none could start.
@@ -120,11 +127,17 @@ private:
 
     sqlite3* db_;
     std::recursive_mutex mutex_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    // Looked up by the SQL text without making a string of it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
     std::vector<Level> levels_;
     bool reading_ = false;  // a read scope's transaction is open
     std::optional<ChangeStamp> readStamp_;
     uint64_t localChanges_ = 0;
+    uint64_t writeGeneration_ = 1;
     const void* cursorOwner_ = nullptr;
     sqlite3_stmt* cursorStatement_ = nullptr;
     sqlite3_stmt* dataVersion_ = nullptr;

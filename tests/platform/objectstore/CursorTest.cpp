@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "tests/platform/objectstore/ObjectStoreTestHelpers.h"
@@ -131,6 +133,35 @@ TEST_F(CursorTest, ReaderOfAnotherProcessDoesNotWaitForAWriter) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(transaction.commit());
     EXPECT_EQ(open().count(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// A write checks once per transaction that its database exists; a database
+// removed, or created and rolled back, inside the same transaction is seen.
+TEST_F(CursorTest, WritesNoticeADatabaseGoneInsideOneTransaction) {
+    Transaction outer;
+    auto db = PropertyDatabase::open(u"Velmora.Cursor");
+    ASSERT_TRUE(db);
+    ASSERT_NE(db->write(0, record(60)), 0u);
+    ASSERT_TRUE(PropertyDatabase::removeByName(u"Velmora.Cursor"));
+    EXPECT_EQ(db->write(0, record(70)), 0u);
+    EXPECT_EQ(lastError(), kErrFileNotFound);
+
+    std::optional<PropertyDatabase> scratch;
+    {
+        Transaction inner;
+        ASSERT_NE(PropertyDatabase::create(u"Velmora.Scratch", 1, {sortOn(kKey, PropType::UI4)}), 0u);
+        scratch = PropertyDatabase::open(u"Velmora.Scratch");
+        ASSERT_TRUE(scratch);
+        ASSERT_NE(scratch->write(0, record(10)), 0u);
+    }  // rolled back: the database was never there
+    EXPECT_EQ(scratch->write(0, record(20)), 0u);
+    EXPECT_EQ(lastError(), kErrFileNotFound);
+    EXPECT_TRUE(outer.commit());
+    EXPECT_FALSE(PropertyDatabase::open(u"Velmora.Cursor"));
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// Routes the drawing code's calls of Cairo and FreeType through the table of
+// the libraries loaded on first use (DrawingLibraries.h). Include it last, in
+// the drawing code's .cpp files only: it turns each function name into a call
+// through the table.
+
+#include "platform/gdi/DrawingLibraries.h"
+
+#define FT_Done_Face (::plat::drawingLibraries().FT_Done_Face)
+#define FT_Get_Char_Index (::plat::drawingLibraries().FT_Get_Char_Index)
+#define FT_Get_Sfnt_Table (::plat::drawingLibraries().FT_Get_Sfnt_Table)
+#define FT_Init_FreeType (::plat::drawingLibraries().FT_Init_FreeType)
+#define FT_New_Face (::plat::drawingLibraries().FT_New_Face)
+#define cairo_clip (::plat::drawingLibraries().cairo_clip)
+#define cairo_create (::plat::drawingLibraries().cairo_create)
+#define cairo_destroy (::plat::drawingLibraries().cairo_destroy)
+#define cairo_font_face_destroy (::plat::drawingLibraries().cairo_font_face_destroy)
+#define cairo_font_face_set_user_data (::plat::drawingLibraries().cairo_font_face_set_user_data)
+#define cairo_font_face_status (::plat::drawingLibraries().cairo_font_face_status)
+#define cairo_font_options_create (::plat::drawingLibraries().cairo_font_options_create)
+#define cairo_font_options_destroy (::plat::drawingLibraries().cairo_font_options_destroy)
+#define cairo_font_options_set_antialias (::plat::drawingLibraries().cairo_font_options_set_antialias)
+#define cairo_font_options_set_hint_metrics (::plat::drawingLibraries().cairo_font_options_set_hint_metrics)
+#define cairo_font_options_set_hint_style (::plat::drawingLibraries().cairo_font_options_set_hint_style)
+#define cairo_ft_font_face_create_for_ft_face (::plat::drawingLibraries().cairo_ft_font_face_create_for_ft_face)
+#define cairo_ft_scaled_font_lock_face (::plat::drawingLibraries().cairo_ft_scaled_font_lock_face)
+#define cairo_ft_scaled_font_unlock_face (::plat::drawingLibraries().cairo_ft_scaled_font_unlock_face)
+#define cairo_image_surface_create (::plat::drawingLibraries().cairo_image_surface_create)
+#define cairo_image_surface_get_data (::plat::drawingLibraries().cairo_image_surface_get_data)
+#define cairo_image_surface_get_stride (::plat::drawingLibraries().cairo_image_surface_get_stride)
+#define cairo_matrix_init_identity (::plat::drawingLibraries().cairo_matrix_init_identity)
+#define cairo_matrix_init_scale (::plat::drawingLibraries().cairo_matrix_init_scale)
+#define cairo_rectangle (::plat::drawingLibraries().cairo_rectangle)
+#define cairo_scaled_font_create (::plat::drawingLibraries().cairo_scaled_font_create)
+#define cairo_scaled_font_destroy (::plat::drawingLibraries().cairo_scaled_font_destroy)
+#define cairo_scaled_font_extents (::plat::drawingLibraries().cairo_scaled_font_extents)
+#define cairo_scaled_font_glyph_extents (::plat::drawingLibraries().cairo_scaled_font_glyph_extents)
+#define cairo_scaled_font_status (::plat::drawingLibraries().cairo_scaled_font_status)
+#define cairo_set_antialias (::plat::drawingLibraries().cairo_set_antialias)
+#define cairo_set_scaled_font (::plat::drawingLibraries().cairo_set_scaled_font)
+#define cairo_set_source_rgb (::plat::drawingLibraries().cairo_set_source_rgb)
+#define cairo_show_glyphs (::plat::drawingLibraries().cairo_show_glyphs)
+#define cairo_surface_destroy (::plat::drawingLibraries().cairo_surface_destroy)
+#define cairo_surface_flush (::plat::drawingLibraries().cairo_surface_flush)
+#define cairo_surface_mark_dirty (::plat::drawingLibraries().cairo_surface_mark_dirty)
+#define cairo_surface_status (::plat::drawingLibraries().cairo_surface_status)
+#define cairo_surface_write_to_png (::plat::drawingLibraries().cairo_surface_write_to_png)
