@@ -524,6 +524,12 @@ void OnDocumentShown(HWND window, WPARAM title, LPARAM url) {
     setWindowText(window, caption);
     UpdateModeStatus(nullptr);
     UpdateNavButtons(window);
+    // The engine records the history entry after it reports the document:
+    // the buttons are looked at again once that is done.
+    auto* again = new std::function<void()>([window] { UpdateNavButtons(window); });
+    if (!postMessage(window, WM_BROWSER_RUN_TASK, 0, reinterpret_cast<LPARAM>(again))) {
+        delete again;
+    }
     FreeWideText(title);
     FreeWideText(static_cast<uintptr_t>(url));
     if (qvr::WidgetInstance* widget = MainWidget(window)) {
