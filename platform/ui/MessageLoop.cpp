@@ -23,7 +23,10 @@ IdleHook g_idleHook;
 std::thread::id g_hookThread;
 thread_local int t_modalDepth = 0;
 thread_local std::set<int> t_keysDown;
-thread_local bool t_inIdleHook = false;
+// The modal depth at which the idle hook is running, -1 when it isn't. A
+// step of the hook that opens a modal loop (a dialog) lets the hook run
+// again inside that deeper loop, never in the loop it runs from.
+thread_local int t_idleHookDepth = -1;
 
 bool inRange(UINT message, UINT first, UINT last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
@@ -38,12 +41,13 @@ bool runIdleHook(bool modal) {
         }
         hook = g_idleHook;
     }
-    if (t_inIdleHook) {
+    if (t_idleHookDepth >= t_modalDepth) {
         return false;
     }
-    t_inIdleHook = true;
+    const int outer = t_idleHookDepth;
+    t_idleHookDepth = t_modalDepth;
     bool did = hook(modal);
-    t_inIdleHook = false;
+    t_idleHookDepth = outer;
     return did;
 }
 

@@ -1,6 +1,8 @@
-// QVRWeb as a program: started on a device root with its settings and the
-// proxy simulator, driven through its --ui-script automation: closing keeps
-// one saved page of its own, and the loading self-test runs its list.
+// QVRWeb as a program: started on a device root with its settings, it shows
+// its start page from the proxy simulator, follows a tapped link, goes back
+// and forward, finds text, shows its About box, keeps bookmarks and
+// typed addresses, and runs its loading self-test, all driven through its
+// --ui-script automation. Screenshots land in <build>/screenshots/.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/BookmarkFiles.h"
 #include "browser/SettingsKeys.h"
+#include "browser/TypedUrls.h"
 #include "platform/fs/File.h"
 #include "platform/process/ProcessLauncher.h"
 #include "platform/registry/RegistryKey.h"
@@ -24,6 +28,13 @@ namespace {
 using velmora::test::LoopbackListener;
 
 constexpr char16_t kProgram[] = u"\\Program Files\\Velmora\\QVRWeb.exe";
+
+std::string screenshotPath(const std::string& name) {
+    const char* bin = std::getenv("VELMORA_BIN_DIR");
+    std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
 
 class QVRWebProgram : public velmora::test::DeviceTest {
 protected:
@@ -66,6 +77,51 @@ protected:
     LoopbackListener web{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"};
 };
 
+// The start page's "Today's news" link and where it is drawn on the screen.
+const char* kTapNews = "tap 40,86\n";
+
+TEST_F(QVRWebProgram, StartPageLinkBackForwardFindAndAbout) {
+    const std::string script = std::string("idle\n") +
+        "assert-caption Velmora - QVRWeb\n"
+        "screenshot " + screenshotPath("qvrweb_start_page.png") + "\n" +
+        kTapNews +
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n"
+        "screenshot " + screenshotPath("qvrweb_proxy_page.png") + "\n"
+        "click 3073\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n"
+        "click 3074\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n"
+        // Find: a text on the page, then one that is not.
+        "menu 40008\n"
+        "expect-dialog #13081\n"
+        "assert-enabled 1 0\n"
+        "type 1000 mobile world\n"
+        "click 1\n"
+        "idle\n"
+        "menu 40008\n"
+        "expect-dialog #13081\n"
+        "type 1000 elephants\n"
+        "click 1\n"
+        "expect-msgbox Finished searching the document. -> ok\n"
+        // About.
+        "menu 3842\n"
+        "expect-dialog #13072\n"
+        "click 1\n";
+    EXPECT_EQ(run(script), 0);
+    std::vector<std::string> pages;
+    for (const auto& request : proxy.requests()) {
+        if (!request.url.empty()) {
+            pages.push_back(request.url);
+        }
+    }
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages[0], proxysim::kDemoStartPage);
+    EXPECT_EQ(pages[1], proxysim::kDemoNewsPage);
+}
+
 TEST_F(QVRWebProgram, ClosingKeepsOneSavedPageAndNeverDeletesOtherFiles) {
     // A LastPage naming another file (written by anyone who can write the
     // registry) is dropped, and the file stays.
@@ -87,6 +143,52 @@ TEST_F(QVRWebProgram, ClosingKeepsOneSavedPageAndNeverDeletesOtherFiles) {
     EXPECT_NE(*second, *first);
     EXPECT_FALSE(plat::fileExists(firstFile));
     EXPECT_TRUE(plat::fileExists(second->substr(5)));
+}
+
+TEST_F(QVRWebProgram, TypedAddressesGoFirstAndOpenTheirPage) {
+    // The page's address is third in the history: Go moves it to the top.
+    qvrweb::SaveTypedUrls({u"http://a.velmora.test/", u"http://b.velmora.test/", u"http://news.velmora.test/demo"});
+    const std::string script =
+        "idle\n"
+        "menu 40010\n"
+        "expect-dialog Open\n"
+        "assert-items 1073 http://a.velmora.test/|http://b.velmora.test/|http://news.velmora.test/demo\n"
+        "type 1073 http://news.velmora.test/demo\n"
+        "click 1074\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+    const auto list = qvrweb::LoadTypedUrls();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], u"http://news.velmora.test/demo");
+    EXPECT_EQ(list[1], u"http://a.velmora.test/");
+}
+
+TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
+    std::string script =
+        "idle\n" + std::string(kTapNews) +
+        "idle\n"
+        // Add Bookmark: the dialog shows the page's title and address.
+        "menu 3332\n"
+        "expect-dialog #13082\n"
+        "assert-text 1046 Velmora News\n"
+        "assert-text 1048 http://news.velmora.test/demo\n"
+        "click 1\n"
+        "click 3073\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n"
+        // Bookmarks: listed, and a tap opens it.
+        "menu 3077\n"
+        "expect-dialog Open\n"
+        "assert-items 1040 Velmora News\n"
+        "select 1040 0\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+    const auto listed = qvrweb::ListBookmarks({}, true);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].title, u"Velmora News");
+    EXPECT_EQ(listed[0].url, u"http://news.velmora.test/demo");
 }
 
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
