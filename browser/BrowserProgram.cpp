@@ -1,7 +1,5 @@
 #include "browser/BrowserProgram.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -285,7 +283,6 @@ void FreeWideText(uintptr_t text) { delete[] reinterpret_cast<char16_t*>(text); 
 void ExclamationBeep() { ++browserProgram().beeps; }
 
 void NoteLoadStarted() {
-    if (std::getenv("QVRWEB_TRACE")) std::fprintf(stderr, "load started\n");
     BrowserProgram& program = browserProgram();
     program.loadDeadline = std::chrono::steady_clock::now() + kLoadWaitBound;
     program.loadPending = true;
@@ -300,7 +297,7 @@ void NoteLoadStarted() {
     }).detach();
 }
 
-void NoteLoadEnded() { if (std::getenv("QVRWEB_TRACE")) std::fprintf(stderr, "load ended\n"); browserProgram().loadPending = false; }
+void NoteLoadEnded() { browserProgram().loadPending = false; }
 
 bool InitApplication(HINSTANCE instance) {
     if (HWND running = findWindow(kBrowserWindowClass, nullptr)) {

@@ -269,7 +269,8 @@ DialogTemplate urlPage(const Texts& t) {
 DialogTemplate bookmarksPage(const Texts& t) {
     DialogTemplate d{static_cast<int>(IDD_BOOKMARKS_PAGE + t.offset), t.bookmarks, WS_POPUP, 0, 0, 0, 0, {}};
     d.items = {
-        {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 4, 4, 148, 80, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
+        // The folder list drops down over the bookmark list only while it is open.
+        {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 4, 4, 148, 12, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
         {WC_LISTVIEW, IDC_BOOKMARK_LIST, u"", 4, 22, 148, 130, WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL},
     };
     return d;

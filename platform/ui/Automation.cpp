@@ -64,6 +64,20 @@ bool classIs(HWND window, const char16_t* name) { return wideEqualsNoCase(classN
 // The items a list-like control shows.
 std::vector<std::u16string> itemsOf(HWND control) {
     std::vector<std::u16string> items;
+    if (classIs(control, WC_LISTVIEW)) {
+        // The first column's texts.
+        const LRESULT count = sendMessage(control, LVM_GETITEMCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char16_t buffer[512] = {};
+            LVITEM item;
+            item.iSubItem = 0;
+            item.pszText = buffer;
+            item.cchTextMax = static_cast<int>(std::size(buffer));
+            sendMessage(control, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            items.push_back(buffer);
+        }
+        return items;
+    }
     bool list = classIs(control, WC_LISTBOX);
     bool combo = classIs(control, WC_COMBOBOX);
     if (!list && !combo) {

@@ -165,7 +165,7 @@ TEST_F(QVRWebProgram, TypedAddressesGoFirstAndOpenTheirPage) {
 }
 
 TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
-    std::string script =
+    const std::string script =
         "idle\n" + std::string(kTapNews) +
         "idle\n"
         // Add Bookmark: the dialog shows the page's title and address.
@@ -183,12 +183,26 @@ TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
         "assert-items 1040 Velmora News\n"
         "select 1040 0\n"
         "idle\n"
-        "assert-caption Velmora News - QVRWeb\n";
+        "assert-caption Velmora News - QVRWeb\n"
+        // Edit (tap and hold on the item): saved under the new title.
+        "menu 3077\n"
+        "expect-dialog Open\n"
+        "hold 40,58\n"
+        "menu 2560\n"
+        "expect-dialog #13082\n"
+        "type 1046 Velmora Headlines\n"
+        "click 1\n"
+        "assert-items 1040 Velmora Headlines\n"
+        "click 2\n";
     EXPECT_EQ(run(script), 0);
     const auto listed = qvrweb::ListBookmarks({}, true);
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].title, u"Velmora News");
+    EXPECT_EQ(listed[0].title, u"Velmora Headlines");
     EXPECT_EQ(listed[0].url, u"http://news.velmora.test/demo");
+
+    // Delete.
+    EXPECT_EQ(run("idle\nmenu 3077\nexpect-dialog Open\nhold 40,58\nmenu 2049\nclick 2\n"), 0);
+    EXPECT_TRUE(qvrweb::ListBookmarks({}, true).empty());
 }
 
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
