@@ -122,6 +122,26 @@ TEST_F(QVRWebProgram, StartPageLinkBackForwardFindAndAbout) {
     EXPECT_EQ(pages[1], proxysim::kDemoNewsPage);
 }
 
+TEST_F(QVRWebProgram, AFreshRootWithoutUserNameOpensTheSettingsFirst) {
+    plat::RegistryKey::deleteKey(plat::Hive::CurrentUser, qvrweb::kSettingsSecurityKey);
+    const std::string script =
+        "expect-dialog Settings\n"
+        "type 1007 Anna\n"
+        "type 1008 secret\n"
+        "click 1009\n"
+        "click 1\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+    auto security = plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsSecurityKey);
+    ASSERT_TRUE(security.has_value());
+    EXPECT_EQ(security->getString(u"Username"), u"Anna");
+    // Only the digest is kept, protected.
+    plat::RegValue stored;
+    ASSERT_EQ(security->query(u"Password", &stored), 0);
+    EXPECT_EQ(stored.type, plat::kRegBinary);
+}
+
 TEST_F(QVRWebProgram, ClosingKeepsOneSavedPageAndNeverDeletesOtherFiles) {
     // A LastPage naming another file (written by anyone who can write the
     // registry) is dropped, and the file stays.
