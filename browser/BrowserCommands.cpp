@@ -316,6 +316,16 @@ void ShowPageInfo(HWND window) {
                    reinterpret_cast<LPARAM>(&texts));
 }
 
+void ShowAboutBox(HWND window) {
+    dialogBoxParam(module(), static_cast<int>(localized(IDD_ABOUT, qvr::RT_DIALOG)), window, closeOnCommand, 0);
+}
+
+bool ConfirmPrefs(HWND window, const std::u16string& host, const std::u16string& port, const std::u16string& user) {
+    const std::u16string format = text(IDS_PREFS_CONFIRM);
+    const std::u16string question = plat::formatWide(format.c_str(), host.c_str(), port.c_str(), user.c_str());
+    return messageBox(window, question, text(IDS_CAPTION), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void StopLoading(HWND window) {
     ShowStatusBar(window, false);
     zorbWidCancelRequest(MainWidget(window), 0);
@@ -514,9 +524,7 @@ void OnCommand(HWND window, UINT command, HWND control, UINT notification) {
     case IDM_ASSISTANT: startAssistant(); break;
     case IDM_ONLINE_OFFLINE: ToggleOnline(window); break;
     case IDM_ADD_BOOKMARK: addBookmark(window); break;
-    case IDM_ABOUT:
-        dialogBoxParam(module(), static_cast<int>(localized(IDD_ABOUT, qvr::RT_DIALOG)), window, closeOnCommand, 0);
-        break;
+    case IDM_ABOUT: ShowAboutBox(window); break;
     case IDM_EXIT: postMessage(window, WM_CLOSE, 0, 0); break;
     case IDM_PROFILE: zorbWidGetURL(MainWidget(window), kProfileAddress, kProfileFlags); break;
     case IDM_FIND: findInPage(window); break;

@@ -40,6 +40,11 @@ void OnInitMenuPopup(HWND window, HMENU menu);
 void StopLoading(HWND window);
 // The page-information box (status bar part 4).
 void ShowPageInfo(HWND window);
+// The About box.
+void ShowAboutBox(HWND window);
+// Asks whether the settings a PREFS address brings may be taken, showing the
+// new host, port and user; true for Yes.
+bool ConfirmPrefs(HWND window, const std::u16string& host, const std::u16string& port, const std::u16string& user);
 // The Online/Offline switch.
 void ToggleOnline(HWND window);
 

@@ -10,7 +10,10 @@
 #include "browser/DefaultContentHandler.h"
 #include "browser/DeviceId.h"
 #include "browser/FileSchemeFactory.h"
+#include "browser/LocalPageFetcher.h"
 #include "browser/LocalSchemeFactory.h"
+#include "browser/OpenSheet.h"
+#include "browser/PrefsQuery.h"
 #include "browser/MainWindowWords.h"
 #include "browser/OfflineStore.h"
 #include "browser/SavedPageFile.h"
@@ -25,6 +28,7 @@
 #include "platform/fs/File.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/process/Process.h"
+#include "platform/text/Format.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
@@ -84,6 +88,21 @@ void refreshConnection() {
     }
 }
 
+// The built-in pages that the main window shows.
+const BuiltInPageHost kPageHost = {
+    [](int page) { ShowOpenSheet(browserProgram().mainWindow, page); },
+    [] { ShowAboutBox(browserProgram().mainWindow); },
+    [](const PrefsQuery& prefs) {
+        const QVRSettings& settings = programSettings();
+        const std::u16string host =
+            prefs.proxyHost ? plat::ansiToWide(*prefs.proxyHost) : std::u16string(settings.proxyHost);
+        const std::u16string port = plat::formatWide(u"%u", static_cast<unsigned>(prefs.proxyPort.value_or(settings.proxyPort)));
+        const std::u16string user =
+            prefs.userName ? plat::ansiToWide(*prefs.userName) : std::u16string(settings.engineUserName);
+        return ConfirmPrefs(browserProgram().mainWindow, host, port, user);
+    },
+};
+
 bool OnCreate(HWND window) {
     BrowserProgram& program = browserProgram();
     program.accelerators = loadAccelerators(program.instance, IDR_ACCELERATORS);
@@ -133,6 +152,7 @@ bool OnCreate(HWND window) {
     ApplySettings(widget, settings);
     program.mainWindow = window;
 
+    SetBuiltInPageHost(&kPageHost);
     LocalSchemeFactory::registerSchemes();
     FileSchemeFactory::registerSchemes();
     RegisterDefaultContentHandler();
@@ -170,6 +190,7 @@ void OnClose(HWND window) {
 }
 
 void OnDestroy(HWND window) {
+    SetBuiltInPageHost(nullptr);
     DestroyCommandBars(window);
     if (auto* busy = reinterpret_cast<HIMAGELIST>(getWindowLong(window, kMainWindowBusyImagesWord))) {
         imageListDestroy(busy);

@@ -225,6 +225,44 @@ TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
     EXPECT_TRUE(qvrweb::ListBookmarks({}, true).empty());
 }
 
+// A PREFS link on a proxy page changes the proxy and the user only when the
+// user agrees; the same address typed by the user applies at once.
+TEST_F(QVRWebProgram, PrefsFromAProxyPageAsksFirst) {
+    auto openProfileAndTap = [](const std::string& answer) {
+        return std::string("idle\n"
+                           "menu 40010\n"
+                           "expect-dialog Open\n"
+                           "type 1073 http://mobile.velmora.net/en/profile/\n"
+                           "click 1074\n"
+                           "idle\n"
+                           "assert-caption Velmora Profile - QVRWeb\n") +
+               kTapNews + "expect-msgbox proxy.velmora.test -> " + answer + "\nidle\nmenu 3843\n";
+    };
+    auto storedHost = [] {
+        return plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsBitKey)->getString(u"Host");
+    };
+    EXPECT_EQ(run(openProfileAndTap("no")), 0);
+    EXPECT_EQ(storedHost(), u"127.0.0.1");
+    EXPECT_EQ(run(openProfileAndTap("yes")), 0);
+    EXPECT_EQ(storedHost(), u"proxy.velmora.test");
+    auto bit = plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsBitKey);
+    EXPECT_EQ(bit->getDword(u"VOSK"), 8080u);
+
+    // Typed by the user: no question (a message box would fail the script).
+    bit->setString(u"Host", u"127.0.0.1");
+    bit->setDword(u"VOSK", proxy.port());
+    const std::string typed =
+        "idle\n"
+        "menu 40010\n"
+        "expect-dialog Open\n"
+        "type 1073 local://PREFS?S=typed.velmora.test:8001\n"
+        "click 1074\n"
+        "idle\n"
+        "menu 3843\n";
+    EXPECT_EQ(run(typed), 0);
+    EXPECT_EQ(storedHost(), u"typed.velmora.test");
+}
+
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
     std::string script = "idle\n";
     for (int i = 0; i < 22; ++i) {
