@@ -263,6 +263,37 @@ TEST_F(QVRWebProgram, PrefsFromAProxyPageAsksFirst) {
     EXPECT_EQ(storedHost(), u"typed.velmora.test");
 }
 
+TEST_F(QVRWebProgram, OfflineModeSendsNothingUntilOnlineAgain) {
+    const std::string script = std::string("idle\n") +
+        "menu 3329\n" + kTapNews +
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n"
+        "menu 3329\n" + kTapNews +
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+    int newsRequests = 0;
+    for (const auto& request : proxy.requests()) {
+        newsRequests += request.url == proxysim::kDemoNewsPage;
+    }
+    EXPECT_EQ(newsRequests, 1);
+}
+
+TEST_F(QVRWebProgram, BeamHandsTheSenderOneFileAndRemovesIt) {
+    EXPECT_EQ(run("idle\nmenu 40009\nidle\n"), 0);
+    const auto outbox = device.path() / "system" / "infrared" / "outbox";
+    std::vector<std::filesystem::path> sent;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(outbox, ec)) {
+        sent.push_back(entry.path());
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].extension(), ".qvr");
+    EXPECT_GT(std::filesystem::file_size(sent[0]), 0u);
+    // The file handed over is gone from the device's files.
+    EXPECT_FALSE(plat::fileExists(u"\\" + plat::utf8ToWide(sent[0].filename().string())));
+}
+
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
     std::string script = "idle\n";
     for (int i = 0; i < 22; ++i) {
