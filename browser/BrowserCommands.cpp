@@ -13,6 +13,7 @@
 #include "browser/SavedPageFile.h"
 #include "browser/SettingsResources.h"
 #include "browser/SettingsSheet.h"
+#include "browser/SheetEditCommands.h"
 #include "browser/ToolbarResource.h"
 #include "browser/WidgetEvents.h"
 #include "engine/browser/LocalizedResourceId.h"
@@ -463,26 +464,8 @@ void EnableEditMenu(HMENU menu) {
 }
 
 bool DoEditCommand(HWND, UINT command, HWND, UINT notification) {
-    if (notification != 0 && notification != 1) {
-        return false;
-    }
-    UINT message = 0;
-    switch (command) {
-    case IDM_EDIT_UNDO: message = EM_UNDO; break;
-    case IDM_EDIT_CUT: message = WM_CUT; break;
-    case IDM_EDIT_COPY: message = WM_COPY; break;
-    case IDM_EDIT_PASTE: message = WM_PASTE; break;
-    case IDM_EDIT_SELECT_ALL: message = EM_SETSEL; break;
-    default: return false;
-    }
-    if (HWND focus = getFocus()) {
-        if (message == EM_SETSEL) {
-            sendMessage(focus, EM_SETSEL, 0, -1);
-        } else {
-            sendMessage(focus, message, 0, 0);
-        }
-    }
-    return true;
+    // The same commands as the property sheets' Edit menu.
+    return RunSheetEditCommand(MAKEWPARAM(static_cast<WORD>(command), static_cast<WORD>(notification)));
 }
 
 void OnInitMenuPopup(HWND window, HMENU menu) {

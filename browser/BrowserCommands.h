@@ -30,7 +30,7 @@ void UpdateNavButtons(HWND window);
 // disables all five.
 void EnableEditMenu(HMENU menu);
 // The five edit commands from a menu (notification 0) or an accelerator (1),
-// sent to the focused window; true when `command` is one of them.
+// carried out on the focused edit field; true when `command` is one of them.
 bool DoEditCommand(HWND window, UINT command, HWND control, UINT notification);
 // WM_INITMENUPOPUP of the main window: the Online/Offline item's text, then
 // the edit items.

@@ -30,6 +30,7 @@
 #include "platform/process/Process.h"
 #include "platform/text/Format.h"
 #include "platform/text/WideText.h"
+#include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
@@ -304,6 +305,9 @@ void FreeWideText(uintptr_t text) { delete[] reinterpret_cast<char16_t*>(text); 
 void ExclamationBeep() { ++browserProgram().beeps; }
 
 void NoteLoadStarted() {
+    if (!Automation::active()) {
+        return;  // only a script waits for pages
+    }
     BrowserProgram& program = browserProgram();
     program.loadDeadline = std::chrono::steady_clock::now() + kLoadWaitBound;
     program.loadPending = true;
