@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "browser/BookmarkFiles.h"
+#include "browser/OfflineStore.h"
 #include "browser/SettingsKeys.h"
 #include "browser/TypedUrls.h"
 #include "platform/fs/File.h"
@@ -263,11 +264,26 @@ TEST_F(QVRWebProgram, PrefsFromAProxyPageAsksFirst) {
     EXPECT_EQ(storedHost(), u"typed.velmora.test");
 }
 
-TEST_F(QVRWebProgram, OfflineModeSendsNothingUntilOnlineAgain) {
+TEST_F(QVRWebProgram, OfflineModeKeepsTheRequestUntilOnlineAgain) {
     const std::string script = std::string("idle\n") +
         "menu 3329\n" + kTapNews +
+        // The Offline Request dialog: "Request Offline" is chosen; with
+        // authentication the two fields open.
+        "expect-dialog #13083\n"
+        "assert-checked 1053 1\n"
+        "assert-enabled 1046 0\n"
+        "click 1051\n"
+        "assert-enabled 1046 1\n"
+        "type 1046 anna\n"
+        "type 1048 letmein\n"
+        "click 1\n"
         "idle\n"
         "assert-caption Velmora - QVRWeb\n"
+        // Cancelled: nothing is kept, nothing is sent.
+        + kTapNews +
+        "expect-dialog #13083\n"
+        "click 2\n"
+        "idle\n"
         "menu 3329\n" + kTapNews +
         "idle\n"
         "assert-caption Velmora News - QVRWeb\n";
@@ -277,6 +293,29 @@ TEST_F(QVRWebProgram, OfflineModeSendsNothingUntilOnlineAgain) {
         newsRequests += request.url == proxysim::kDemoNewsPage;
     }
     EXPECT_EQ(newsRequests, 1);
+
+    qvrweb::OfflineStore* store = nullptr;
+    ASSERT_EQ(qvrweb::OfflineStoreOpen(&store, u"Velmora", nullptr, nullptr), qvrweb::kOfflineOk);
+    // Ids are handed out at random, never 0: exactly one entry was kept.
+    plat::ObjectId entry = 0;
+    int kept = 0;
+    EXPECT_EQ(qvrweb::OfflineStoreFind(store, 0, &entry), qvrweb::kOfflineNotFound);
+    for (uint32_t id = 1; id <= 0xFFFF; ++id) {
+        plat::ObjectId found = 0;
+        if (qvrweb::OfflineStoreFind(store, static_cast<uint16_t>(id), &found) == qvrweb::kOfflineOk) {
+            entry = found;
+            ++kept;
+        }
+    }
+    ASSERT_EQ(kept, 1);
+    qvrweb::OfflineEntry read;
+    read.mask = qvrweb::kOfflineMaskUrl | qvrweb::kOfflineMaskCredentials | qvrweb::kOfflineMaskTitle;
+    ASSERT_EQ(qvrweb::OfflineStoreRead(store, entry, &read), qvrweb::kOfflineOk);
+    EXPECT_EQ(read.url, proxysim::kDemoNewsPage);
+    EXPECT_EQ(read.credentials.user, "anna");
+    EXPECT_EQ(read.credentials.password, "letmein");
+    EXPECT_EQ(read.title, u"Velmora");
+    qvrweb::OfflineStoreClose(&store);
 }
 
 TEST_F(QVRWebProgram, BeamHandsTheSenderOneFileAndRemovesIt) {
