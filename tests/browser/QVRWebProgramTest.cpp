@@ -333,6 +333,29 @@ TEST_F(QVRWebProgram, BeamHandsTheSenderOneFileAndRemovesIt) {
     EXPECT_FALSE(plat::fileExists(u"\\" + plat::utf8ToWide(sent[0].filename().string())));
 }
 
+TEST_F(QVRWebProgram, BuiltInAddressesOpenTheSheetAndTheAboutBox) {
+    const std::string script =
+        "idle\n"
+        "menu 40010\n"
+        "expect-dialog Open\n"
+        "type 1073 local://BOOKMARK\n"
+        "click 1074\n"
+        // The sheet again, now on its Bookmarks page.
+        "expect-dialog Open\n"
+        "assert-visible 1040 1\n"
+        "click 2\n"
+        "idle\n"
+        "menu 40010\n"
+        "expect-dialog Open\n"
+        "type 1073 about:velmora\n"
+        "click 1074\n"
+        "expect-dialog #13072\n"
+        "click 1\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+}
+
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
     std::string script = "idle\n";
     for (int i = 0; i < 22; ++i) {
