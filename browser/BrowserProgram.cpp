@@ -16,6 +16,7 @@
 #include "browser/PrefsQuery.h"
 #include "browser/MainWindowWords.h"
 #include "browser/OfflineStore.h"
+#include "browser/PackageImport.h"
 #include "browser/SavedPageFile.h"
 #include "browser/SettingsHandOver.h"
 #include "browser/SettingsSheet.h"
@@ -47,6 +48,7 @@ using namespace plat::ui;
 
 constexpr UINT kClassStyle = 0x4001;
 constexpr std::u16string_view kLoopPrefix = u"qvrloop:";
+constexpr std::u16string_view kDrovixPrefix = u"qvrdrovix:";
 constexpr UINT_PTR kLoopTestTimerId = 29441;
 constexpr UINT kSipSettingChange = 224;
 constexpr std::chrono::seconds kLoadWaitBound{30};
@@ -218,6 +220,7 @@ void OpenStartPage(HWND window) {
     if (g_commandLinePage) {
         return;  // the page asked for on the command line stays
     }
+    ImportLanguagePackage(MainWidget(window));
     const HINSTANCE module = browserProgram().instance;
     UINT id = IDS_START_PAGE + qvr::languageIdOffset(plat::defaultPrimaryLanguage());
     std::u16string address = loadString(module, id);
@@ -232,12 +235,16 @@ void OpenStartPage(HWND window) {
     Navigate(window, address.c_str(), -1, 0);
 }
 
-void ImportStartPackage(HWND) {
+void ImportStartPackage(HWND window) {
     if (g_startingUp) {
         g_importWaiting = true;
         return;
     }
-    // Package import is not part of this program yet: the file is left alone.
+    const std::u16string path = StartPackagePath();
+    if (plat::fileExists(path)) {
+        ImportPackage(MainWidget(window), path, false);
+        plat::deleteFile(path);
+    }
 }
 
 void LoopTestStep(HWND window) {
@@ -357,7 +364,7 @@ bool InitInstance(HINSTANCE instance, int show, std::u16string_view commandLine)
     }
     if (!commandLine.empty()) {
         std::u16string text(commandLine);
-        g_commandLinePage = !startsWith(text, kLoopPrefix);
+        g_commandLinePage = !startsWith(text, kLoopPrefix) && !startsWith(text, kDrovixPrefix);
         Navigate(window, text.c_str(), -1, 0);
     }
     g_startingUp = false;
@@ -471,6 +478,12 @@ void Navigate(HWND window, const char16_t* text, int length, uint32_t flags) {
         }
         loop.loopsWanted = wanted;
         postMessage(window ? window : browserProgram().mainWindow, WM_BROWSER_LOOPTEST, 0, 0);
+        return;
+    }
+    if (startsWith(input, kDrovixPrefix)) {
+        HWND target = window ? window : browserProgram().mainWindow;
+        ImportPackage(MainWidget(target), input.substr(kDrovixPrefix.size()), false);
+        postMessage(target, WM_CLOSE, 0, 0);
         return;
     }
     NavigateTyped(window, text, length, flags);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +36,46 @@ std::string screenshotPath(const std::string& name) {
     std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
+}
+
+// A Drovix package: Palm header of type "OPkg", then the records.
+std::vector<uint8_t> package(const std::vector<std::vector<uint8_t>>& records) {
+    constexpr size_t kHeader = 78;
+    std::vector<uint8_t> out(kHeader, 0);
+    const char type[] = "OPkg";
+    std::copy(type, type + 4, out.begin() + 60);
+    out[76] = static_cast<uint8_t>(records.size() >> 8);
+    out[77] = static_cast<uint8_t>(records.size());
+    size_t offset = kHeader + 8 * records.size();
+    for (const auto& record : records) {
+        for (int shift : {24, 16, 8, 0}) {
+            out.push_back(static_cast<uint8_t>(offset >> shift));
+        }
+        out.insert(out.end(), 4, 0);
+        offset += record.size();
+    }
+    for (const auto& record : records) {
+        out.insert(out.end(), record.begin(), record.end());
+    }
+    return out;
+}
+
+// A page-file record (kind 14) naming the file.
+std::vector<uint8_t> pageFileRecord(const std::string& name) {
+    std::vector<uint8_t> record = {14, 0, 0, 0, 0, 0, 0, 0};
+    record.insert(record.end(), name.begin(), name.end());
+    record.push_back(0);
+    record[3] = static_cast<uint8_t>(record.size());
+    return record;
+}
+
+std::vector<uint8_t> demoPage(const std::string& url) {
+    for (const auto& [address, record] : proxysim::demoPages()) {
+        if (address == url) {
+            return record;
+        }
+    }
+    return {};
 }
 
 class QVRWebProgram : public velmora::test::DeviceTest {
@@ -354,6 +395,28 @@ TEST_F(QVRWebProgram, BuiltInAddressesOpenTheSheetAndTheAboutBox) {
         "idle\n"
         "assert-caption Velmora - QVRWeb\n";
     EXPECT_EQ(run(script), 0);
+}
+
+TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
+    const std::vector<uint8_t> news = demoPage(proxysim::kDemoNewsPage);
+    const std::vector<uint8_t> bytes =
+        package({pageFileRecord("news"), news, demoPage(proxysim::kDemoProfilePage)});
+    plat::createDirectory(u"\\My Documents");
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\package.pdb", bytes.data(), bytes.size()));
+    // "qvrdrovix:" imports and closes the program.
+    EXPECT_EQ(run("idle\n", {u"qvrdrovix:\\My Documents\\package.pdb"}), 0);
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(plat::readWholeFile(u"\\My Documents\\news.bxd", written));
+    ASSERT_EQ(written.size() % 4, 0u);
+    ASSERT_GE(written.size(), news.size());
+    EXPECT_TRUE(std::equal(news.begin(), news.end(), written.begin()));
+
+    // At start: "QVRDrovix.pdb" is imported and deleted.
+    const std::vector<uint8_t> start = package({pageFileRecord("start"), demoPage(proxysim::kDemoStartPage)});
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\QVRDrovix.pdb", start.data(), start.size()));
+    EXPECT_EQ(run("idle\nmenu 3843\n"), 0);
+    EXPECT_TRUE(plat::fileExists(u"\\My Documents\\start.bxd"));
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
 }
 
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
