@@ -170,6 +170,10 @@ const StringPair kStrings[] = {
     {IDS_PHASE_ERROR, u"Fehler", u"Error"},
     {IDS_START_PAGE, u"http://mobil.velmora.net/de/start/", u"http://mobile.velmora.net/en/start/"},
     {IDS_BOOKMARK_TITLE_COLUMN, u"Titel", u"Title"},
+    {IDS_DROVIX_DELETE_FAILED, u"Drovix kann nicht gel\u00f6scht werden. Fehler:%08lx",
+     u"Unable to delete drovix. Error:%08lx"},
+    {IDS_DROVIX_IN_USE, u"Drovix kann nicht gel\u00f6scht werden, da es ge\u00f6ffnet ist",
+     u"Unable to delete drovix because it is open"},
     {IDS_BOOKMARK_FOLDER_COLUMN, u"Ordner", u"Folder"},
     {IDS_PREFS_CONFIRM,
      u"Eine Seite m\u00f6chte Ihre Einstellungen \u00e4ndern:\n\nServer: %s\nAnschluss: %s\nBenutzer: %s\n\n"
@@ -286,6 +290,15 @@ DialogTemplate bookmarksPage(const Texts& t) {
     return d;
 }
 
+DialogTemplate drovixsPage(const Texts& t) {
+    DialogTemplate d{static_cast<int>(IDD_DROVIXS_PAGE + t.offset), t.drovixs, WS_POPUP, 0, 0, 0, 0, {}};
+    d.items = {
+        {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 4, 4, 148, 12, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
+        {WC_LISTVIEW, IDC_DROVIX_LIST, u"", 4, 22, 148, 130, WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL},
+    };
+    return d;
+}
+
 DialogTemplate bookmarkDialog(const Texts& t) {
     DialogTemplate d{static_cast<int>(IDD_BOOKMARK + t.offset), t.bookmarkCaption,
                      WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 0, {}};
@@ -386,6 +399,7 @@ void AddBrowserResources(plat::ui::ResourceModule& module) {
         module.addDialog(aboutDialog(t));
         module.addDialog(urlPage(t));
         module.addDialog(bookmarksPage(t));
+        module.addDialog(drovixsPage(t));
         module.addDialog(bookmarkDialog(t));
         module.addDialog(offlineRequestDialog(t));
     }

@@ -417,6 +417,26 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
     EXPECT_EQ(run("idle\nmenu 3843\n"), 0);
     EXPECT_TRUE(plat::fileExists(u"\\My Documents\\start.bxd"));
     EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
+
+    // The Drovixs page lists both; a tap opens one through "snap:", a
+    // tap-and-hold deletes one.
+    const std::string script =
+        "idle\n"
+        "menu 3079\n"
+        "expect-dialog Open\n"
+        "assert-items 1056 news|start\n"
+        "select 1056 0\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n"
+        "menu 3079\n"
+        "expect-dialog Open\n"
+        "hold 40,71\n"
+        "menu 2049\n"
+        "assert-items 1056 news\n"
+        "click 2\n";
+    EXPECT_EQ(run(script), 0);
+    EXPECT_TRUE(plat::fileExists(u"\\My Documents\\news.bxd"));
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\start.bxd"));
 }
 
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
