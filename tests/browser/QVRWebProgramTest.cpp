@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/BookmarkFiles.h"
@@ -20,6 +21,7 @@
 #include "platform/process/ProcessLauncher.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
+#include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/LoopbackListener.h"
 #include "tools/proxy-sim/DemoPages.h"
@@ -437,6 +439,32 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
     EXPECT_EQ(run(script), 0);
     EXPECT_TRUE(plat::fileExists(u"\\My Documents\\news.bxd"));
     EXPECT_FALSE(plat::fileExists(u"\\My Documents\\start.bxd"));
+}
+
+TEST_F(QVRWebProgram, ASecondStartBringsTheFirstForwardAndEnds) {
+    // The first instance waits for its start page, which the proxy holds back.
+    proxysim::ReplyScript held;
+    held.style = proxysim::ReplyStyle::Hold;
+    proxy.script(held);
+    const std::filesystem::path file = device.path() / "first.txt";
+    std::ofstream(file) << "idle\nmenu 3843\n";
+    auto first = plat::ProcessLauncher::start(kProgram, {u"--ui-script", plat::utf8ToWide(file.string())});
+    ASSERT_NE(first, nullptr);
+    bool running = false;
+    for (int i = 0; i < 200 && !running; ++i) {
+        running = plat::ui::findWindow(u"QVRBrowserFormClass", nullptr) != nullptr;
+        if (!running) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ASSERT_TRUE(running);
+    // The second start ends at once; its command line is not passed on.
+    auto second = plat::ProcessLauncher::run(kProgram, {u"http://news.velmora.test/demo"});
+    EXPECT_EQ(second, 0);
+    for (const auto& request : proxy.requests()) {
+        EXPECT_NE(request.url, proxysim::kDemoNewsPage);
+    }
+    EXPECT_TRUE(first->wait(120000));
 }
 
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
