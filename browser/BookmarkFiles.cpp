@@ -198,6 +198,9 @@ BookmarkWrite WriteBookmark(const Bookmark& bookmark) {
     if (!IsSafeBookmarkUrl(bookmark.url)) {
         return BookmarkWrite::BadUrl;
     }
+    if (bookmark.folder.empty() && !plat::fileExists(MyDocumentsFolder())) {
+        plat::createDirectory(MyDocumentsFolder());
+    }
     std::string content(kHeader);
     content += plat::wideToAnsi(bookmark.url);
     content += kLineEnd;

@@ -13,6 +13,7 @@
 #include "browser/SavedPageFile.h"
 #include "browser/SettingsResources.h"
 #include "browser/SettingsSheet.h"
+#include "browser/SheetEditCommands.h"
 #include "browser/ToolbarResource.h"
 #include "browser/WidgetEvents.h"
 #include "engine/browser/LocalizedResourceId.h"
@@ -316,6 +317,16 @@ void ShowPageInfo(HWND window) {
                    reinterpret_cast<LPARAM>(&texts));
 }
 
+void ShowAboutBox(HWND window) {
+    dialogBoxParam(module(), static_cast<int>(localized(IDD_ABOUT, qvr::RT_DIALOG)), window, closeOnCommand, 0);
+}
+
+bool ConfirmPrefs(HWND window, const std::u16string& host, const std::u16string& port, const std::u16string& user) {
+    const std::u16string format = text(IDS_PREFS_CONFIRM);
+    const std::u16string question = plat::formatWide(format.c_str(), host.c_str(), port.c_str(), user.c_str());
+    return messageBox(window, question, text(IDS_CAPTION), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void StopLoading(HWND window) {
     ShowStatusBar(window, false);
     zorbWidCancelRequest(MainWidget(window), 0);
@@ -453,26 +464,8 @@ void EnableEditMenu(HMENU menu) {
 }
 
 bool DoEditCommand(HWND, UINT command, HWND, UINT notification) {
-    if (notification != 0 && notification != 1) {
-        return false;
-    }
-    UINT message = 0;
-    switch (command) {
-    case IDM_EDIT_UNDO: message = EM_UNDO; break;
-    case IDM_EDIT_CUT: message = WM_CUT; break;
-    case IDM_EDIT_COPY: message = WM_COPY; break;
-    case IDM_EDIT_PASTE: message = WM_PASTE; break;
-    case IDM_EDIT_SELECT_ALL: message = EM_SETSEL; break;
-    default: return false;
-    }
-    if (HWND focus = getFocus()) {
-        if (message == EM_SETSEL) {
-            sendMessage(focus, EM_SETSEL, 0, -1);
-        } else {
-            sendMessage(focus, message, 0, 0);
-        }
-    }
-    return true;
+    // The same commands as the property sheets' Edit menu.
+    return RunSheetEditCommand(MAKEWPARAM(static_cast<WORD>(command), static_cast<WORD>(notification)));
 }
 
 void OnInitMenuPopup(HWND window, HMENU menu) {
@@ -514,9 +507,7 @@ void OnCommand(HWND window, UINT command, HWND control, UINT notification) {
     case IDM_ASSISTANT: startAssistant(); break;
     case IDM_ONLINE_OFFLINE: ToggleOnline(window); break;
     case IDM_ADD_BOOKMARK: addBookmark(window); break;
-    case IDM_ABOUT:
-        dialogBoxParam(module(), static_cast<int>(localized(IDD_ABOUT, qvr::RT_DIALOG)), window, closeOnCommand, 0);
-        break;
+    case IDM_ABOUT: ShowAboutBox(window); break;
     case IDM_EXIT: postMessage(window, WM_CLOSE, 0, 0); break;
     case IDM_PROFILE: zorbWidGetURL(MainWidget(window), kProfileAddress, kProfileFlags); break;
     case IDM_FIND: findInPage(window); break;

@@ -30,7 +30,7 @@ void UpdateNavButtons(HWND window);
 // disables all five.
 void EnableEditMenu(HMENU menu);
 // The five edit commands from a menu (notification 0) or an accelerator (1),
-// sent to the focused window; true when `command` is one of them.
+// carried out on the focused edit field; true when `command` is one of them.
 bool DoEditCommand(HWND window, UINT command, HWND control, UINT notification);
 // WM_INITMENUPOPUP of the main window: the Online/Offline item's text, then
 // the edit items.
@@ -40,6 +40,11 @@ void OnInitMenuPopup(HWND window, HMENU menu);
 void StopLoading(HWND window);
 // The page-information box (status bar part 4).
 void ShowPageInfo(HWND window);
+// The About box.
+void ShowAboutBox(HWND window);
+// Asks whether the settings a PREFS address brings may be taken, showing the
+// new host, port and user; true for Yes.
+bool ConfirmPrefs(HWND window, const std::u16string& host, const std::u16string& port, const std::u16string& user);
 // The Online/Offline switch.
 void ToggleOnline(HWND window);
 

@@ -10,9 +10,13 @@
 #include "browser/DefaultContentHandler.h"
 #include "browser/DeviceId.h"
 #include "browser/FileSchemeFactory.h"
+#include "browser/LocalPageFetcher.h"
 #include "browser/LocalSchemeFactory.h"
+#include "browser/OpenSheet.h"
+#include "browser/PrefsQuery.h"
 #include "browser/MainWindowWords.h"
 #include "browser/OfflineStore.h"
+#include "browser/PackageImport.h"
 #include "browser/SavedPageFile.h"
 #include "browser/SettingsHandOver.h"
 #include "browser/SettingsSheet.h"
@@ -25,7 +29,9 @@
 #include "platform/fs/File.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/process/Process.h"
+#include "platform/text/Format.h"
 #include "platform/text/WideText.h"
+#include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
@@ -42,6 +48,7 @@ using namespace plat::ui;
 
 constexpr UINT kClassStyle = 0x4001;
 constexpr std::u16string_view kLoopPrefix = u"qvrloop:";
+constexpr std::u16string_view kDrovixPrefix = u"qvrdrovix:";
 constexpr UINT_PTR kLoopTestTimerId = 29441;
 constexpr UINT kSipSettingChange = 224;
 constexpr std::chrono::seconds kLoadWaitBound{30};
@@ -83,6 +90,21 @@ void refreshConnection() {
         browserProgram().connection = 0;
     }
 }
+
+// The built-in pages that the main window shows.
+const BuiltInPageHost kPageHost = {
+    [](int page) { ShowOpenSheet(browserProgram().mainWindow, page); },
+    [] { ShowAboutBox(browserProgram().mainWindow); },
+    [](const PrefsQuery& prefs) {
+        const QVRSettings& settings = programSettings();
+        const std::u16string host =
+            prefs.proxyHost ? plat::ansiToWide(*prefs.proxyHost) : std::u16string(settings.proxyHost);
+        const std::u16string port = plat::formatWide(u"%u", static_cast<unsigned>(prefs.proxyPort.value_or(settings.proxyPort)));
+        const std::u16string user =
+            prefs.userName ? plat::ansiToWide(*prefs.userName) : std::u16string(settings.engineUserName);
+        return ConfirmPrefs(browserProgram().mainWindow, host, port, user);
+    },
+};
 
 bool OnCreate(HWND window) {
     BrowserProgram& program = browserProgram();
@@ -133,6 +155,7 @@ bool OnCreate(HWND window) {
     ApplySettings(widget, settings);
     program.mainWindow = window;
 
+    SetBuiltInPageHost(&kPageHost);
     LocalSchemeFactory::registerSchemes();
     FileSchemeFactory::registerSchemes();
     RegisterDefaultContentHandler();
@@ -170,6 +193,7 @@ void OnClose(HWND window) {
 }
 
 void OnDestroy(HWND window) {
+    SetBuiltInPageHost(nullptr);
     DestroyCommandBars(window);
     if (auto* busy = reinterpret_cast<HIMAGELIST>(getWindowLong(window, kMainWindowBusyImagesWord))) {
         imageListDestroy(busy);
@@ -196,6 +220,7 @@ void OpenStartPage(HWND window) {
     if (g_commandLinePage) {
         return;  // the page asked for on the command line stays
     }
+    ImportLanguagePackage(MainWidget(window));
     const HINSTANCE module = browserProgram().instance;
     UINT id = IDS_START_PAGE + qvr::languageIdOffset(plat::defaultPrimaryLanguage());
     std::u16string address = loadString(module, id);
@@ -210,12 +235,16 @@ void OpenStartPage(HWND window) {
     Navigate(window, address.c_str(), -1, 0);
 }
 
-void ImportStartPackage(HWND) {
+void ImportStartPackage(HWND window) {
     if (g_startingUp) {
         g_importWaiting = true;
         return;
     }
-    // Package import is not part of this program yet: the file is left alone.
+    const std::u16string path = StartPackagePath();
+    if (plat::fileExists(path)) {
+        ImportPackage(MainWidget(window), path, false);
+        plat::deleteFile(path);
+    }
 }
 
 void LoopTestStep(HWND window) {
@@ -283,6 +312,9 @@ void FreeWideText(uintptr_t text) { delete[] reinterpret_cast<char16_t*>(text); 
 void ExclamationBeep() { ++browserProgram().beeps; }
 
 void NoteLoadStarted() {
+    if (!Automation::active()) {
+        return;  // only a script waits for pages
+    }
     BrowserProgram& program = browserProgram();
     program.loadDeadline = std::chrono::steady_clock::now() + kLoadWaitBound;
     program.loadPending = true;
@@ -332,7 +364,7 @@ bool InitInstance(HINSTANCE instance, int show, std::u16string_view commandLine)
     }
     if (!commandLine.empty()) {
         std::u16string text(commandLine);
-        g_commandLinePage = !startsWith(text, kLoopPrefix);
+        g_commandLinePage = !startsWith(text, kLoopPrefix) && !startsWith(text, kDrovixPrefix);
         Navigate(window, text.c_str(), -1, 0);
     }
     g_startingUp = false;
@@ -446,6 +478,12 @@ void Navigate(HWND window, const char16_t* text, int length, uint32_t flags) {
         }
         loop.loopsWanted = wanted;
         postMessage(window ? window : browserProgram().mainWindow, WM_BROWSER_LOOPTEST, 0, 0);
+        return;
+    }
+    if (startsWith(input, kDrovixPrefix)) {
+        HWND target = window ? window : browserProgram().mainWindow;
+        ImportPackage(MainWidget(target), input.substr(kDrovixPrefix.size()), false);
+        postMessage(target, WM_CLOSE, 0, 0);
         return;
     }
     NavigateTyped(window, text, length, flags);

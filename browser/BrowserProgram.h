@@ -89,8 +89,8 @@ void LayoutMainWindow(HWND window);
 // The exclamation sound. The device here has no sound: the beep is counted.
 void ExclamationBeep();
 
-// Marks a proxy request whose document the automation waits for, and the end
-// of that wait.
+// Marks a proxy request whose document a running automation script waits
+// for (at most 30 s), and the end of that wait.
 void NoteLoadStarted();
 void NoteLoadEnded();
 

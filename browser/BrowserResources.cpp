@@ -63,6 +63,13 @@ struct Texts {
     const char16_t* urlLabel;
     const char16_t* folderLabel;
     const char16_t* cancel;
+    const char16_t* offlineCaption;
+    const char16_t* requestOnline;
+    const char16_t* requestOffline;
+    const char16_t* needsAuthentication;
+    const char16_t* userLabel;
+    const char16_t* passwordLabel;
+    const char16_t* remember;
 };
 
 const Texts kTexts[] = {
@@ -72,12 +79,15 @@ const Texts kTexts[] = {
      u"Optionen...", u"Profil...", u"Suchen", u"Info", u"\u00d6ffnen", u"Neu", u"Bearbeiten", u"L\u00f6schen",
      u"Auf der Seite suchen", u"Gro\u00df-/Kleinschreibung ignorieren", u"Weitersuchen", u"Seiteninfo", u"Titel:",
      u"Adresse:", u"Info", u"QVRWeb\nMobiles Internet von Velmora", u"URL", u"Los", u"Lesezeichen", u"URL:",
-     u"Ordner:", u"Abbrechen"},
+     u"Ordner:", u"Abbrechen", u"Offline-Anfrage", u"Online anfordern", u"Offline anfordern",
+     u"Anfrage erfordert Anmeldung", u"Benutzername:", u"Kennwort:", u"Benutzername und Kennwort speichern"},
     {10000, u"Go", u"View", u"Open URL...", u"Add Bookmark", u"Open File...", u"Save as File...", u"Beam File",
      u"Edit", u"Undo", u"Cut", u"Copy", u"Paste", u"Select All", u"Online / Offline", u"Exit", u"Bookmarks",
      u"Drovixs", u"Options...", u"Profile...", u"Find", u"About", u"Open", u"New", u"Edit", u"Delete",
      u"Find in page", u"Ignore case", u"Find Next", u"Page information", u"Title:", u"Address:", u"About",
-     u"QVRWeb\nMobile Internet by Velmora", u"URL", u"Go", u"Bookmark", u"URL:", u"Folder:", u"Cancel"},
+     u"QVRWeb\nMobile Internet by Velmora", u"URL", u"Go", u"Bookmark", u"URL:", u"Folder:", u"Cancel",
+     u"Offline Request", u"Request Online", u"Request Offline", u"Request requires authentication",
+     u"User name:", u"Password:", u"Remember username and password"},
 };
 
 struct StringPair {
@@ -160,6 +170,10 @@ const StringPair kStrings[] = {
     {IDS_PHASE_ERROR, u"Fehler", u"Error"},
     {IDS_START_PAGE, u"http://mobil.velmora.net/de/start/", u"http://mobile.velmora.net/en/start/"},
     {IDS_BOOKMARK_TITLE_COLUMN, u"Titel", u"Title"},
+    {IDS_DROVIX_DELETE_FAILED, u"Drovix kann nicht gel\u00f6scht werden. Fehler:%08lx",
+     u"Unable to delete drovix. Error:%08lx"},
+    {IDS_DROVIX_IN_USE, u"Drovix kann nicht gel\u00f6scht werden, da es ge\u00f6ffnet ist",
+     u"Unable to delete drovix because it is open"},
     {IDS_BOOKMARK_FOLDER_COLUMN, u"Ordner", u"Folder"},
     {IDS_PREFS_CONFIRM,
      u"Eine Seite m\u00f6chte Ihre Einstellungen \u00e4ndern:\n\nServer: %s\nAnschluss: %s\nBenutzer: %s\n\n"
@@ -269,8 +283,18 @@ DialogTemplate urlPage(const Texts& t) {
 DialogTemplate bookmarksPage(const Texts& t) {
     DialogTemplate d{static_cast<int>(IDD_BOOKMARKS_PAGE + t.offset), t.bookmarks, WS_POPUP, 0, 0, 0, 0, {}};
     d.items = {
-        {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 4, 4, 148, 80, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
+        // The folder list drops down over the bookmark list only while it is open.
+        {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 4, 4, 148, 12, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
         {WC_LISTVIEW, IDC_BOOKMARK_LIST, u"", 4, 22, 148, 130, WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL},
+    };
+    return d;
+}
+
+DialogTemplate drovixsPage(const Texts& t) {
+    DialogTemplate d{static_cast<int>(IDD_DROVIXS_PAGE + t.offset), t.drovixs, WS_POPUP, 0, 0, 0, 0, {}};
+    d.items = {
+        {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 4, 4, 148, 12, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
+        {WC_LISTVIEW, IDC_DROVIX_LIST, u"", 4, 22, 148, 130, WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL},
     };
     return d;
 }
@@ -287,6 +311,22 @@ DialogTemplate bookmarkDialog(const Texts& t) {
         {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 6, 78, 144, 80, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
         {WC_BUTTON, IDOK, u"OK", 6, 100, 66, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},
         {WC_BUTTON, IDCANCEL, t.cancel, 84, 100, 66, 14, WS_TABSTOP | BS_PUSHBUTTON},
+    };
+    return d;
+}
+
+DialogTemplate offlineRequestDialog(const Texts& t) {
+    DialogTemplate d{static_cast<int>(IDD_OFFLINE_REQUEST + t.offset), t.offlineCaption,
+                     WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 0, {}};
+    d.items = {
+        {WC_BUTTON, 1052, t.requestOnline, 6, 6, 140, 12, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
+        {WC_BUTTON, 1053, t.requestOffline, 6, 20, 140, 12, BS_AUTORADIOBUTTON},
+        {WC_BUTTON, 1051, t.needsAuthentication, 16, 38, 134, 12, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX},
+        label(t.userLabel, 16, 54, 130),
+        {WC_EDIT, 1046, u"", 16, 66, 130, 12, kEditStyle},
+        label(t.passwordLabel, 16, 82, 130),
+        {WC_EDIT, 1048, u"", 16, 94, 130, 12, kEditStyle | ES_PASSWORD},
+        {WC_BUTTON, 1054, t.remember, 16, 112, 134, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
     };
     return d;
 }
@@ -359,7 +399,9 @@ void AddBrowserResources(plat::ui::ResourceModule& module) {
         module.addDialog(aboutDialog(t));
         module.addDialog(urlPage(t));
         module.addDialog(bookmarksPage(t));
+        module.addDialog(drovixsPage(t));
         module.addDialog(bookmarkDialog(t));
+        module.addDialog(offlineRequestDialog(t));
     }
     module.addData(kToolbarResourceType, IDR_MAIN_TOOLBAR,
                    toolbarResource({IDM_ASSISTANT, IDM_BACK, IDM_FORWARD, IDM_REFRESH, IDM_HOME, IDM_OPEN}));

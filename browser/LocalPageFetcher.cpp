@@ -1,5 +1,6 @@
 #include "browser/LocalPageFetcher.h"
 
+#include <cctype>
 #include <string>
 
 #include "browser/BrowserModule.h"
@@ -10,6 +11,7 @@
 #include "browser/PrefsQuery.h"
 #include "browser/QVRSettings.h"
 #include "browser/SettingsHandOver.h"
+#include "engine/browser/WidgetApi.h"
 #include "platform/text/WideText.h"
 
 namespace qvrweb {
@@ -19,7 +21,46 @@ namespace {
 constexpr int32_t kServed = 0;
 constexpr int32_t kNotServed = -1;
 
+const BuiltInPageHost* g_host = nullptr;
+
+constexpr std::string_view kBuiltInSchemes[] = {"res:", "puma:", "local:", "splash:", "about:", "help:"};
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        if (a != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string currentPageUrl(qvr::WidgetInstance* widget) {
+    qvr::ZorbWidStatus status;
+    if (!widget || zorbWidGetStatus(widget, &status, nullptr, 0, nullptr, 0) != 0 || !status.url) {
+        return {};
+    }
+    return status.url;
+}
+
 }  // namespace
+
+void SetBuiltInPageHost(const BuiltInPageHost* host) { g_host = host; }
+
+bool PrefsSourceIsTrusted(int32_t tapOrigin, std::string_view currentPage) {
+    if (tapOrigin == 0) {
+        return true;
+    }
+    for (std::string_view scheme : kBuiltInSchemes) {
+        if (startsWithNoCase(currentPage, scheme)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 const qvr::FetcherTable LocalPageFetcher::kTable = {
     &LocalPageFetcher::addRef, &LocalPageFetcher::release, &LocalPageFetcher::start, &LocalPageFetcher::cancel,
@@ -47,11 +88,27 @@ int32_t LocalPageFetcher::start(qvr::Fetcher*, qvr::NavigationParams* params, qv
     case BuiltInPageKind::Resource:
     case BuiltInPageKind::Help:
     case BuiltInPageKind::Splash: return deliverResource(*request, sink);
-    case BuiltInPageKind::Prefs: return applyPrefs(*request, sink);
+    case BuiltInPageKind::Prefs: return applyPrefs(*request, *params, sink);
     case BuiltInPageKind::Snapshot:
     case BuiltInPageKind::Bookmark:
     case BuiltInPageKind::Offline:
-    case BuiltInPageKind::About: break;
+        // Stored offline requests and replies (OFFLINE with a query) are not
+        // shown by this program yet.
+        if (!g_host || !g_host->showOpenSheet || request->hasQuery()) {
+            return kNotServed;
+        }
+        // OFFLINE without a query asks for a sheet page the Open sheet does
+        // not have: it opens on its first page.
+        g_host->showOpenSheet(request->kind() == BuiltInPageKind::Snapshot   ? 2
+                              : request->kind() == BuiltInPageKind::Bookmark ? 1
+                                                                             : 0);
+        return kServed;
+    case BuiltInPageKind::About:
+        if (!g_host || !g_host->showAbout) {
+            return kNotServed;
+        }
+        g_host->showAbout();
+        return kServed;
     }
     return kNotServed;
 }
@@ -95,10 +152,20 @@ int32_t LocalPageFetcher::deliverResource(const LocalRequest& request, qvr::Load
     return kServed;
 }
 
-int32_t LocalPageFetcher::applyPrefs(const LocalRequest& request, qvr::LoaderSink* sink) {
+int32_t LocalPageFetcher::applyPrefs(const LocalRequest& request, const qvr::NavigationParams& params,
+                                     qvr::LoaderSink* sink) {
     const PrefsQuery prefs = PrefsQuery::parse(request.query());
+    if (prefs.empty()) {
+        return kNotServed;
+    }
+    qvr::WidgetInstance* widget = sink->loader ? sink->loader->owner : nullptr;
+    if (!PrefsSourceIsTrusted(params.tapOrigin, currentPageUrl(widget))) {
+        // A page can't change the proxy or the account behind the user's back.
+        if (!g_host || !g_host->confirmPrefs || !g_host->confirmPrefs(prefs)) {
+            return kNotServed;
+        }
+    }
     if (prefs.applyTo(programSettings())) {
-        qvr::WidgetInstance* widget = sink->loader ? sink->loader->owner : nullptr;
         if (widget) {
             ApplySettings(widget);
         }

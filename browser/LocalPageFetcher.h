@@ -7,10 +7,17 @@
 //                           handed to the loader in a one-record set; 0.
 //   PREFS                   the query's values go into the settings record
 //                           and, when one was taken, to the navigating widget
-//                           (ApplySettings); no page is shown: -1.
+//                           (ApplySettings); no page is shown: -1. A PREFS
+//                           address the user typed, or one reached from the
+//                           suite's own built-in pages, applies at once; from
+//                           anywhere else (a tapped link or a form of a proxy
+//                           page, a page file) the host first asks the user,
+//                           and without a host nothing changes.
+//   SNAPSHOT, BOOKMARK,     the host (the main window) shows the Open sheet on
+//   OFFLINE, ABOUT          its Drovixs, Bookmarks or first page, or the About
+//                           box; 0, nothing delivered.
 // Every failure answers -1 and reports nothing, and so does a request of any
-// other scheme, and so do the kinds whose user interface the browser's main
-// window shows (the Open sheet, the stored offline requests and the About box).
+// other scheme, and so do the kinds of the main window without a host.
 //
 // Slots (Fetcher.h):
 //   0, 1  AddRef and Release answer 1; the object is never freed
@@ -18,6 +25,7 @@
 //   4     ResolveUrl hands back the page's URL text it was given, length 0
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/browser/Fetcher.h"
 #include "engine/browser/Loader.h"
@@ -25,6 +33,22 @@
 namespace qvrweb {
 
 class LocalRequest;
+class PrefsQuery;
+
+// What the main window does for the built-in pages (UI thread).
+struct BuiltInPageHost {
+    void (*showOpenSheet)(int page) = nullptr;
+    void (*showAbout)() = nullptr;
+    // True when the user agrees to the settings a PREFS address brings.
+    bool (*confirmPrefs)(const PrefsQuery& prefs) = nullptr;
+};
+// The host, or null; it must outlive its registration.
+void SetBuiltInPageHost(const BuiltInPageHost* host);
+
+// Pure: whether a PREFS navigation applies without asking: one not started
+// from a page (typed, a menu, a bookmark), or one started from a page of the
+// built-in schemes.
+bool PrefsSourceIsTrusted(int32_t tapOrigin, std::string_view currentPageUrl);
 
 class LocalPageFetcher {
 public:
@@ -39,7 +63,8 @@ private:
                               int32_t* length);
 
     static int32_t deliverResource(const LocalRequest& request, qvr::LoaderSink* sink);
-    static int32_t applyPrefs(const LocalRequest& request, qvr::LoaderSink* sink);
+    static int32_t applyPrefs(const LocalRequest& request, const qvr::NavigationParams& params,
+                              qvr::LoaderSink* sink);
 
     static const qvr::FetcherTable kTable;
 };

@@ -13,7 +13,12 @@
 #include "core/services/EditContextMenu.h"
 #include "engine/browser/LocalizedResourceId.h"
 #include "engine/browser/WidgetApi.h"
+#include "platform/Error.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FolderListing.h"
+#include "platform/text/Format.h"
 #include "platform/text/WideText.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
@@ -30,7 +35,7 @@ using namespace plat::ui;
 
 constexpr char16_t kSheetCaption[] = u"Open";
 constexpr uint16_t kStatusChars = 2048;
-constexpr int kSheetPages = 2;
+constexpr int kSheetPages = 3;
 
 HINSTANCE module() { return browserProgram().instance; }
 
@@ -173,7 +178,175 @@ void contextMenu(HWND page, POINT at) {
     }
 }
 
+// Drovixs page state: the imported pages listed, in item order.
+struct DrovixItem {
+    std::u16string name;    // the file name up to its first ".bxd"
+    std::u16string folder;  // empty: My Documents itself
+};
+std::vector<DrovixItem> g_drovixs;
+
+constexpr std::u16string_view kDrovixExtension = u".bxd";
+
+void fillDrovixList(HWND page) {
+    HWND list = getDlgItem(page, IDC_DROVIX_LIST);
+    HWND combo = getDlgItem(page, IDC_FOLDER_COMBO);
+    sendMessage(list, LVM_DELETEALLITEMS, 0, 0);
+    g_drovixs.clear();
+    const LRESULT choice = sendMessage(combo, CB_GETCURSEL, 0, 0);
+    std::vector<std::u16string> folders;
+    if (choice > 0) {
+        char16_t buffer[261] = {};
+        sendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(choice), reinterpret_cast<LPARAM>(buffer));
+        folders.push_back(buffer);
+    } else {
+        folders.push_back({});
+        for (const std::u16string& folder : BookmarkFolders()) {
+            folders.push_back(folder);
+        }
+    }
+    for (const std::u16string& folder : folders) {
+        auto names = plat::listFiles(folder.empty() ? MyDocumentsFolder() : MyDocumentsFolder() + u"\\" + folder);
+        if (!names) {
+            continue;
+        }
+        for (const std::u16string& name : *names) {
+            const std::u16string lower = plat::wideToLower(name);
+            const size_t at = lower.find(kDrovixExtension);
+            if (at == std::u16string::npos || at == 0) {
+                continue;
+            }
+            g_drovixs.push_back({name.substr(0, at), folder});
+        }
+    }
+    int index = 0;
+    for (DrovixItem& item : g_drovixs) {
+        LVITEM row;
+        row.mask = LVIF_TEXT | LVIF_PARAM;
+        row.iItem = index;
+        row.pszText = item.name.data();
+        row.lParam = index;
+        sendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&row));
+        LVITEM sub;
+        sub.iSubItem = 1;
+        sub.pszText = item.folder.data();
+        sendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&sub));
+        ++index;
+    }
+}
+
+int selectedDrovix(HWND page) {
+    const LRESULT index =
+        sendMessage(getDlgItem(page, IDC_DROVIX_LIST), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+    return index >= 0 && static_cast<size_t>(index) < g_drovixs.size() ? static_cast<int>(index) : -1;
+}
+
+void openDrovix(HWND page) {
+    const int index = selectedDrovix(page);
+    if (index >= 0) {
+        const DrovixItem& item = g_drovixs[static_cast<size_t>(index)];
+        const std::u16string address = u"snap:" + (item.folder.empty() ? u"" : item.folder + u"\\") + item.name;
+        if (OpenSheetRecord* record = recordOf(page)) {
+            record->urlToOpen = plat::wideToAnsi(address);
+        }
+    }
+    pressOk(page);
+}
+
+void deleteDrovix(HWND page) {
+    const int index = selectedDrovix(page);
+    if (index < 0) {
+        return;
+    }
+    const DrovixItem& item = g_drovixs[static_cast<size_t>(index)];
+    const std::u16string folder = item.folder.empty() ? MyDocumentsFolder() : MyDocumentsFolder() + u"\\" + item.folder;
+    if (!plat::deleteFile(folder + u"\\" + item.name + std::u16string(kDrovixExtension))) {
+        const DWORD error = plat::lastError();
+        const HINSTANCE instance = module();
+        auto text = [&](UINT id) { return loadString(instance, qvr::LocalizedResourceId(instance, id, qvr::RT_STRING)); };
+        const std::u16string message =
+            (error == plat::kErrSharingViolation || error == plat::kErrAccessDenied)
+                ? text(IDS_DROVIX_IN_USE)
+                : plat::formatWide(text(IDS_DROVIX_DELETE_FAILED).c_str(), static_cast<unsigned long>(error));
+        messageBox(page, message, text(IDS_CAPTION), MB_OK);
+        return;
+    }
+    fillDrovixList(page);
+}
+
+void drovixMenu(HWND page, POINT at) {
+    HMENU menu = loadMenu(module(), qvr::LocalizedResourceId(module(), IDR_BOOKMARK_MENU, qvr::RT_MENU));
+    if (!menu) {
+        return;
+    }
+    HMENU popup = getSubMenu(menu, 0);
+    deleteMenu(popup, IDM_BOOKMARK_NEW, MF_BYCOMMAND);
+    deleteMenu(popup, IDM_BOOKMARK_EDIT, MF_BYCOMMAND);
+    const UINT command = static_cast<UINT>(trackPopupMenu(popup, TPM_RETURNCMD, at.x, at.y, 0, page, nullptr));
+    destroyMenu(menu);
+    if (command == IDM_OPEN) {
+        openDrovix(page);
+    } else if (command == IDM_BOOKMARK_DELETE) {
+        deleteDrovix(page);
+    }
+}
+
 }  // namespace
+
+BOOL DrovixsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        keepRecord(page, lParam);
+        fillFolderCombo(getDlgItem(page, IDC_FOLDER_COMBO));
+        HWND list = getDlgItem(page, IDC_DROVIX_LIST);
+        RECT client;
+        getClientRect(list, &client);
+        const int titleWidth = static_cast<int>(client.right) * 3 / 5;
+        std::u16string titleText =
+            loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_TITLE_COLUMN, qvr::RT_STRING));
+        std::u16string folderText =
+            loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_FOLDER_COLUMN, qvr::RT_STRING));
+        LVCOLUMN title;
+        title.mask = LVCF_TEXT | LVCF_WIDTH;
+        title.cx = titleWidth;
+        title.pszText = titleText.data();
+        sendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&title));
+        LVCOLUMN folder;
+        folder.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        folder.cx = static_cast<int>(client.right) - titleWidth;
+        folder.iSubItem = 1;
+        folder.pszText = folderText.data();
+        sendMessage(list, LVM_INSERTCOLUMN, 1, reinterpret_cast<LPARAM>(&folder));
+        fillDrovixList(page);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_FOLDER_COMBO && HIWORD(wParam) == CBN_SELCHANGE) {
+            fillDrovixList(page);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (becameActive(lParam)) {
+            programSettings().openPage = kOpenSheetDrovixsPage;
+        } else if (header && header->idFrom == IDC_DROVIX_LIST && header->code == NM_CLICK) {
+            const DWORD position = getMessagePos();
+            POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+            if (recognizeGesture(header->hwndFrom, at, SHRG_RETURNCMD) == GN_CONTEXTMENU) {
+                drovixMenu(page, at);
+            } else {
+                openDrovix(page);
+            }
+        }
+        return FALSE;
+    }
+    case WM_DESTROY:
+        g_drovixs.clear();
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
 
 BOOL UrlPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -305,7 +478,8 @@ void ShowOpenSheet(HWND mainWindow, int page) {
         made.lParam = reinterpret_cast<LPARAM>(&record);
         return made;
     };
-    header.pages = {sheetPage(IDD_URL_PAGE, UrlPageProc), sheetPage(IDD_BOOKMARKS_PAGE, BookmarksPageProc)};
+    header.pages = {sheetPage(IDD_URL_PAGE, UrlPageProc), sheetPage(IDD_BOOKMARKS_PAGE, BookmarksPageProc),
+                    sheetPage(IDD_DROVIXS_PAGE, DrovixsPageProc)};
     const int start = page >= 0 ? page : static_cast<int>(programSettings().openPage);
     header.nStartPage = start >= 0 && start < kSheetPages ? static_cast<UINT>(start) : 0;
     propertySheet(header);

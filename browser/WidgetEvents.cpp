@@ -13,6 +13,8 @@
 #include "browser/BrowserProgram.h"
 #include "browser/BrowserResourceIds.h"
 #include "browser/MainWindowWords.h"
+#include "browser/OfflineRequestDialog.h"
+#include "browser/OfflineStore.h"
 #include "browser/QVRSettings.h"
 #include "core/connection/ConnStatus.h"
 #include "engine/browser/LocalizedResourceId.h"
@@ -99,15 +101,49 @@ uint32_t connectOnline(HWND window) {
     return answer;
 }
 
+// Offline: the user requests the page online now, or keeps the request in
+// the offline store with the page it was made from. 2 when the question was
+// not confirmed.
+uint32_t askOffline(HWND window, const std::string& url) {
+    OfflineRequestRecord record;
+    if (OfflineRequestDialog(browserProgram().instance, window, record) != IDOK) {
+        return 2;
+    }
+    if (record.bits & kRequestOffline) {
+        auto* store = reinterpret_cast<OfflineStore*>(getWindowLong(window, kMainWindowOfflineStoreWord));
+        qvr::LoaderSink* document = nullptr;
+        zorbWidGetDocument(MainWidget(window), &document);
+        std::optional<OfflineCredentials> credentials;
+        if (record.bits & kRequestAuthenticate) {
+            credentials = OfflineCredentials{plat::wideToAnsi(record.userName.value_or(u"")),
+                                             plat::wideToAnsi(record.password.value_or(u""))};
+        }
+        if (store) {
+            OfflineStoreAddRequest(store, url.c_str(), credentials ? &*credentials : nullptr, document);
+        }
+        if (document) {
+            document->table->release(document);
+        }
+        return 0;
+    }
+    const uint32_t answer = connectOnline(window);
+    if (answer == 1) {
+        programSettings().modeBits &= ~kModeOffline;
+        UpdateModeStatus(nullptr);
+        DestroyCommandBars(window);
+        CreateCommandBars(window);
+        LayoutMainWindow(window);
+    }
+    return answer;
+}
+
 // The question on the UI thread.
-uint32_t answerQuestion(HWND window) {
+uint32_t answerQuestion(HWND window, const std::string& url) {
     BrowserProgram& program = browserProgram();
     program.connectionQuestion = true;
     uint32_t answer = 0;
     if (programSettings().modeBits & kModeOffline) {
-        // Requests kept for later are not part of this program yet: offline
-        // mode sends nothing.
-        answer = 0;
+        answer = askOffline(window, url);
     } else {
         answer = connectOnline(window);
     }
@@ -123,27 +159,28 @@ uint32_t answerQuestion(HWND window) {
     return answer;
 }
 
-uint32_t askConnection() {
+uint32_t askConnection(const char* address) {
     HWND window = browserProgram().mainWindow;
     if (!window) {
         return 0;
     }
+    const std::string url = address ? address : "";
     if (windowThread(window) == std::this_thread::get_id()) {
-        return answerQuestion(window);
+        return answerQuestion(window, url);
     }
     auto question = std::make_shared<PendingQuestion>();
     {
         std::lock_guard guard(g_questionLock);
         g_question = question;
     }
-    auto* task = new std::function<void()>([question, window] {
+    auto* task = new std::function<void()>([question, window, url] {
         {
             std::lock_guard guard(question->lock);
             if (question->done) {
                 return;  // abandoned by the Offline switch
             }
         }
-        const uint32_t answer = answerQuestion(window);
+        const uint32_t answer = answerQuestion(window, url);
         std::lock_guard guard(question->lock);
         if (!question->done) {
             question->done = true;
@@ -323,7 +360,7 @@ int32_t WidgetEventCallback(int32_t event, const qvr::WidgetEventData* data, uin
         return 1;
     }
     case qvr::kEventConnectionNeeded: {
-        const uint32_t result = askConnection();
+        const uint32_t result = askConnection(data ? reinterpret_cast<const char*>(data->words[1]) : nullptr);
         if (answer) {
             *answer = result;
         }
@@ -524,6 +561,12 @@ void OnDocumentShown(HWND window, WPARAM title, LPARAM url) {
     setWindowText(window, caption);
     UpdateModeStatus(nullptr);
     UpdateNavButtons(window);
+    // The engine records the history entry after it reports the document:
+    // the buttons are looked at again once that is done.
+    auto* again = new std::function<void()>([window] { UpdateNavButtons(window); });
+    if (!postMessage(window, WM_BROWSER_RUN_TASK, 0, reinterpret_cast<LPARAM>(again))) {
+        delete again;
+    }
     FreeWideText(title);
     FreeWideText(static_cast<uintptr_t>(url));
     if (qvr::WidgetInstance* widget = MainWidget(window)) {

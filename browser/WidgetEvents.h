@@ -11,6 +11,9 @@
 // worker. Whatever it shows or changes in windows runs on the UI thread:
 // posted messages for the status, and for the connection question (event 9)
 // a task the UI thread runs while the asking thread waits for its answer.
+// Online, the question connects through the connection library; offline, the
+// Offline Request dialog lets the user request the page online or keep the
+// request in the offline store.
 
 #include <cstdint>
 #include <string>

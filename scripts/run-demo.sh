@@ -89,3 +89,42 @@ idle
 SCRIPT
 VELMORA_DEVICE="$corporate" "$bin/chooser" --ui-script "$scripts/chooser-launcher.txt"
 echo "Corporate launcher: $VELMORA_DEVICE/chooser-launcher.png (device root $corporate)"
+
+# The browser: QVRWeb on the demo device root against the proxy simulator's
+# demo site. It shows its start page, follows the link to the news page (text,
+# a link, an image and a form) and leaves a PNG of each in the device root.
+proxy_out=$(mktemp)
+coproc PROXY { "$bin/proxy-sim" --demo --user demo:demo > "$proxy_out"; }
+for _ in $(seq 50); do [ -s "$proxy_out" ] && break; sleep 0.1; done
+proxy_port=$(head -1 "$proxy_out")
+settings='Software\Velmora\Velmora\Settings'
+"$bin/devctl" reg-set HKCU "$settings\\Bit" Host sz 127.0.0.1 >/dev/null
+"$bin/devctl" reg-set HKCU "$settings\\Bit" VOSK dword "$proxy_port" >/dev/null
+"$bin/devctl" reg-set HKCU "$settings\\Advanced" HistorySize dword 409600 >/dev/null
+"$bin/devctl" reg-set HKCU "$settings\\Advanced" CacheSize dword 409600 >/dev/null
+# The reachability check finds a web server on loopback (the simulator), so
+# the connection counts as up without dialling.
+"$bin/devctl" reg-set HKLM 'SOFTWARE\Velmora\Connection' ReachCheckHost sz 127.0.0.1 >/dev/null
+"$bin/devctl" reg-set HKLM 'SOFTWARE\Velmora\Connection' ReachCheckPort dword "$proxy_port" >/dev/null
+browser_script=$(mktemp)
+# No user name yet: QVRWeb opens its settings first; the demo enters the account.
+cat > "$browser_script" <<SCRIPT
+expect-dialog Settings
+type 1007 demo
+type 1008 demo
+click 1009
+click 1
+idle
+assert-caption Velmora - QVRWeb
+screenshot $VELMORA_DEVICE/qvrweb-start-page.png
+tap 40,86
+idle
+assert-caption Velmora News - QVRWeb
+screenshot $VELMORA_DEVICE/qvrweb-news-page.png
+menu 3843
+SCRIPT
+"$bin/QVRWeb" --ui-script "$browser_script"
+echo "QVRWeb: $VELMORA_DEVICE/qvrweb-start-page.png, $VELMORA_DEVICE/qvrweb-news-page.png"
+exec {PROXY[1]}>&-
+wait "$PROXY_PID" 2>/dev/null || true
+rm -f "$proxy_out" "$browser_script"

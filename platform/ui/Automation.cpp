@@ -237,7 +237,10 @@ void Automation::fail(const std::string& why) {
     if (programMode_) {
         std::fprintf(stderr, "ui-script: %s\n", why.c_str());
         std::fflush(stderr);
-        std::exit(3);
+        // The failure may come from deep inside the program (a message box
+        // shown while a lock is held): the process ends at once, without
+        // running destructors that could wait on that lock.
+        std::_Exit(3);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "browser/BookmarkFiles.h"
 #include "browser/BrowserCommands.h"
+#include "browser/LocalPageFetcher.h"
 #include "browser/SavedPageFile.h"
 #include "browser/ToolbarResource.h"
 #include "browser/TypedUrls.h"
@@ -166,4 +167,17 @@ TEST(ConnectionTexts, StatusesAndDialStates) {
     EXPECT_EQ(RasStatusTextId(99), 9234u);
     EXPECT_EQ(PhaseTextId(5), 9269u);
     EXPECT_EQ(PhaseTextId(15), 0u);
+}
+
+TEST(PrefsSource, TypedAndBuiltInPagesAreTrustedPagesOfTheProxyAreNot) {
+    EXPECT_TRUE(PrefsSourceIsTrusted(0, "http://mobile.velmora.net/en/profile/"));
+    EXPECT_TRUE(PrefsSourceIsTrusted(0, ""));
+    EXPECT_TRUE(PrefsSourceIsTrusted(2, "res:SETUP"));
+    EXPECT_TRUE(PrefsSourceIsTrusted(2, "Local://prefs-page"));
+    EXPECT_TRUE(PrefsSourceIsTrusted(2, "splash:"));
+    EXPECT_FALSE(PrefsSourceIsTrusted(2, "http://mobile.velmora.net/en/profile/"));
+    EXPECT_FALSE(PrefsSourceIsTrusted(3, "http://news.velmora.test/demo"));  // a form
+    EXPECT_FALSE(PrefsSourceIsTrusted(2, "file:\\My Documents\\page.qvr"));
+    EXPECT_FALSE(PrefsSourceIsTrusted(2, "resx:evil"));
+    EXPECT_FALSE(PrefsSourceIsTrusted(2, ""));
 }

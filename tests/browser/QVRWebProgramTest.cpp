@@ -1,23 +1,27 @@
 // QVRWeb as a program: started on a device root with its settings, it shows
 // its start page from the proxy simulator, follows a tapped link, goes back
-// and forward, finds text, shows page information, keeps bookmarks and
+// and forward, finds text, shows its About box, keeps bookmarks and
 // typed addresses, and runs its loading self-test, all driven through its
 // --ui-script automation. Screenshots land in <build>/screenshots/.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/BookmarkFiles.h"
+#include "browser/OfflineStore.h"
 #include "browser/SettingsKeys.h"
 #include "browser/TypedUrls.h"
 #include "platform/fs/File.h"
 #include "platform/process/ProcessLauncher.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
+#include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/LoopbackListener.h"
 #include "tools/proxy-sim/DemoPages.h"
@@ -36,6 +40,46 @@ std::string screenshotPath(const std::string& name) {
     return (folder / name).string();
 }
 
+// A Drovix package: Palm header of type "OPkg", then the records.
+std::vector<uint8_t> package(const std::vector<std::vector<uint8_t>>& records) {
+    constexpr size_t kHeader = 78;
+    std::vector<uint8_t> out(kHeader, 0);
+    const char type[] = "OPkg";
+    std::copy(type, type + 4, out.begin() + 60);
+    out[76] = static_cast<uint8_t>(records.size() >> 8);
+    out[77] = static_cast<uint8_t>(records.size());
+    size_t offset = kHeader + 8 * records.size();
+    for (const auto& record : records) {
+        for (int shift : {24, 16, 8, 0}) {
+            out.push_back(static_cast<uint8_t>(offset >> shift));
+        }
+        out.insert(out.end(), 4, 0);
+        offset += record.size();
+    }
+    for (const auto& record : records) {
+        out.insert(out.end(), record.begin(), record.end());
+    }
+    return out;
+}
+
+// A page-file record (kind 14) naming the file.
+std::vector<uint8_t> pageFileRecord(const std::string& name) {
+    std::vector<uint8_t> record = {14, 0, 0, 0, 0, 0, 0, 0};
+    record.insert(record.end(), name.begin(), name.end());
+    record.push_back(0);
+    record[3] = static_cast<uint8_t>(record.size());
+    return record;
+}
+
+std::vector<uint8_t> demoPage(const std::string& url) {
+    for (const auto& [address, record] : proxysim::demoPages()) {
+        if (address == url) {
+            return record;
+        }
+    }
+    return {};
+}
+
 class QVRWebProgram : public velmora::test::DeviceTest {
 protected:
     void SetUp() override {
@@ -52,6 +96,10 @@ protected:
         security->setString(u"Password", u"secret");
         security->setDword(u"QVRInitPass", qvrweb::kInitialPasswordMark);
         security->setDword(u"SavePassword", 1);
+        // History and cache limits as the installer sets them.
+        auto advanced = plat::RegistryKey::create(plat::Hive::CurrentUser, qvrweb::kSettingsAdvancedKey);
+        advanced->setDword(u"HistorySize", 409600);
+        advanced->setDword(u"CacheSize", 409600);
         // The connection counts as up: the reachability check finds a web server.
         auto connection = plat::RegistryKey::create(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
         connection->setString(u"ReachCheckHost", u"127.0.0.1");
@@ -76,7 +124,7 @@ protected:
 // The start page's "Today's news" link and where it is drawn on the screen.
 const char* kTapNews = "tap 40,86\n";
 
-TEST_F(QVRWebProgram, StartPageLinkBackForwardFindAndPageInfo) {
+TEST_F(QVRWebProgram, StartPageLinkBackForwardFindAndAbout) {
     const std::string script = std::string("idle\n") +
         "assert-caption Velmora - QVRWeb\n"
         "screenshot " + screenshotPath("qvrweb_start_page.png") + "\n" +
@@ -102,15 +150,40 @@ TEST_F(QVRWebProgram, StartPageLinkBackForwardFindAndPageInfo) {
         "type 1000 elephants\n"
         "click 1\n"
         "expect-msgbox Finished searching the document. -> ok\n"
-        // Page information.
+        // About.
         "menu 3842\n"
         "expect-dialog #13072\n"
         "click 1\n";
     EXPECT_EQ(run(script), 0);
-    const auto requests = proxy.requests();
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[0].url, proxysim::kDemoStartPage);
-    EXPECT_EQ(requests[1].url, proxysim::kDemoNewsPage);
+    std::vector<std::string> pages;
+    for (const auto& request : proxy.requests()) {
+        if (!request.url.empty()) {
+            pages.push_back(request.url);
+        }
+    }
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages[0], proxysim::kDemoStartPage);
+    EXPECT_EQ(pages[1], proxysim::kDemoNewsPage);
+}
+
+TEST_F(QVRWebProgram, AFreshRootWithoutUserNameOpensTheSettingsFirst) {
+    plat::RegistryKey::deleteKey(plat::Hive::CurrentUser, qvrweb::kSettingsSecurityKey);
+    const std::string script =
+        "expect-dialog Settings\n"
+        "type 1007 Anna\n"
+        "type 1008 secret\n"
+        "click 1009\n"
+        "click 1\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+    auto security = plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsSecurityKey);
+    ASSERT_TRUE(security.has_value());
+    EXPECT_EQ(security->getString(u"Username"), u"Anna");
+    // Only the digest is kept, protected.
+    plat::RegValue stored;
+    ASSERT_EQ(security->query(u"Password", &stored), 0);
+    EXPECT_EQ(stored.type, plat::kRegBinary);
 }
 
 TEST_F(QVRWebProgram, ClosingKeepsOneSavedPageAndNeverDeletesOtherFiles) {
@@ -156,7 +229,7 @@ TEST_F(QVRWebProgram, TypedAddressesGoFirstAndOpenTheirPage) {
 }
 
 TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
-    std::string script =
+    const std::string script =
         "idle\n" + std::string(kTapNews) +
         "idle\n"
         // Add Bookmark: the dialog shows the page's title and address.
@@ -174,18 +247,230 @@ TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
         "assert-items 1040 Velmora News\n"
         "select 1040 0\n"
         "idle\n"
-        "assert-caption Velmora News - QVRWeb\n";
+        "assert-caption Velmora News - QVRWeb\n"
+        // Edit (tap and hold on the item): saved under the new title.
+        "menu 3077\n"
+        "expect-dialog Open\n"
+        "hold 40,58\n"
+        "menu 2560\n"
+        "expect-dialog #13082\n"
+        "type 1046 Velmora Headlines\n"
+        "click 1\n"
+        "assert-items 1040 Velmora Headlines\n"
+        "click 2\n";
     EXPECT_EQ(run(script), 0);
     const auto listed = qvrweb::ListBookmarks({}, true);
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].title, u"Velmora News");
+    EXPECT_EQ(listed[0].title, u"Velmora Headlines");
     EXPECT_EQ(listed[0].url, u"http://news.velmora.test/demo");
+
+    // Delete.
+    EXPECT_EQ(run("idle\nmenu 3077\nexpect-dialog Open\nhold 40,58\nmenu 2049\nclick 2\n"), 0);
+    EXPECT_TRUE(qvrweb::ListBookmarks({}, true).empty());
+}
+
+// A PREFS link on a proxy page changes the proxy and the user only when the
+// user agrees; the same address typed by the user applies at once.
+TEST_F(QVRWebProgram, PrefsFromAProxyPageAsksFirst) {
+    auto openProfileAndTap = [](const std::string& answer) {
+        return std::string("idle\n"
+                           "menu 40010\n"
+                           "expect-dialog Open\n"
+                           "type 1073 http://mobile.velmora.net/en/profile/\n"
+                           "click 1074\n"
+                           "idle\n"
+                           "assert-caption Velmora Profile - QVRWeb\n") +
+               kTapNews + "expect-msgbox proxy.velmora.test -> " + answer + "\nidle\nmenu 3843\n";
+    };
+    auto storedHost = [] {
+        return plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsBitKey)->getString(u"Host");
+    };
+    EXPECT_EQ(run(openProfileAndTap("no")), 0);
+    EXPECT_EQ(storedHost(), u"127.0.0.1");
+    EXPECT_EQ(run(openProfileAndTap("yes")), 0);
+    EXPECT_EQ(storedHost(), u"proxy.velmora.test");
+    auto bit = plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsBitKey);
+    EXPECT_EQ(bit->getDword(u"VOSK"), 8080u);
+
+    // Typed by the user: no question (a message box would fail the script).
+    bit->setString(u"Host", u"127.0.0.1");
+    bit->setDword(u"VOSK", proxy.port());
+    const std::string typed =
+        "idle\n"
+        "menu 40010\n"
+        "expect-dialog Open\n"
+        "type 1073 local://PREFS?S=typed.velmora.test:8001\n"
+        "click 1074\n"
+        "idle\n"
+        "menu 3843\n";
+    EXPECT_EQ(run(typed), 0);
+    EXPECT_EQ(storedHost(), u"typed.velmora.test");
+}
+
+TEST_F(QVRWebProgram, OfflineModeKeepsTheRequestUntilOnlineAgain) {
+    const std::string script = std::string("idle\n") +
+        "menu 3329\n" + kTapNews +
+        // The Offline Request dialog: "Request Offline" is chosen; with
+        // authentication the two fields open.
+        "expect-dialog #13083\n"
+        "assert-checked 1053 1\n"
+        "assert-enabled 1046 0\n"
+        "click 1051\n"
+        "assert-enabled 1046 1\n"
+        "type 1046 anna\n"
+        "type 1048 letmein\n"
+        "click 1\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n"
+        // Cancelled: nothing is kept, nothing is sent.
+        + kTapNews +
+        "expect-dialog #13083\n"
+        "click 2\n"
+        "idle\n"
+        "menu 3329\n" + kTapNews +
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+    int newsRequests = 0;
+    for (const auto& request : proxy.requests()) {
+        newsRequests += request.url == proxysim::kDemoNewsPage;
+    }
+    EXPECT_EQ(newsRequests, 1);
+
+    qvrweb::OfflineStore* store = nullptr;
+    ASSERT_EQ(qvrweb::OfflineStoreOpen(&store, u"Velmora", nullptr, nullptr), qvrweb::kOfflineOk);
+    // Ids are handed out at random, never 0: exactly one entry was kept.
+    plat::ObjectId entry = 0;
+    int kept = 0;
+    EXPECT_EQ(qvrweb::OfflineStoreFind(store, 0, &entry), qvrweb::kOfflineNotFound);
+    for (uint32_t id = 1; id <= 0xFFFF; ++id) {
+        plat::ObjectId found = 0;
+        if (qvrweb::OfflineStoreFind(store, static_cast<uint16_t>(id), &found) == qvrweb::kOfflineOk) {
+            entry = found;
+            ++kept;
+        }
+    }
+    ASSERT_EQ(kept, 1);
+    qvrweb::OfflineEntry read;
+    read.mask = qvrweb::kOfflineMaskUrl | qvrweb::kOfflineMaskCredentials | qvrweb::kOfflineMaskTitle;
+    ASSERT_EQ(qvrweb::OfflineStoreRead(store, entry, &read), qvrweb::kOfflineOk);
+    EXPECT_EQ(read.url, proxysim::kDemoNewsPage);
+    EXPECT_EQ(read.credentials.user, "anna");
+    EXPECT_EQ(read.credentials.password, "letmein");
+    EXPECT_EQ(read.title, u"Velmora");
+    qvrweb::OfflineStoreClose(&store);
+}
+
+TEST_F(QVRWebProgram, BeamHandsTheSenderOneFileAndRemovesIt) {
+    EXPECT_EQ(run("idle\nmenu 40009\nidle\n"), 0);
+    const auto outbox = device.path() / "system" / "infrared" / "outbox";
+    std::vector<std::filesystem::path> sent;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(outbox, ec)) {
+        sent.push_back(entry.path());
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].extension(), ".qvr");
+    EXPECT_GT(std::filesystem::file_size(sent[0]), 0u);
+    // The file handed over is gone from the device's files.
+    EXPECT_FALSE(plat::fileExists(u"\\" + plat::utf8ToWide(sent[0].filename().string())));
+}
+
+TEST_F(QVRWebProgram, BuiltInAddressesOpenTheSheetAndTheAboutBox) {
+    const std::string script =
+        "idle\n"
+        "menu 40010\n"
+        "expect-dialog Open\n"
+        "type 1073 local://BOOKMARK\n"
+        "click 1074\n"
+        // The sheet again, now on its Bookmarks page.
+        "expect-dialog Open\n"
+        "assert-visible 1040 1\n"
+        "click 2\n"
+        "idle\n"
+        "menu 40010\n"
+        "expect-dialog Open\n"
+        "type 1073 about:velmora\n"
+        "click 1074\n"
+        "expect-dialog #13072\n"
+        "click 1\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+}
+
+TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
+    const std::vector<uint8_t> news = demoPage(proxysim::kDemoNewsPage);
+    const std::vector<uint8_t> bytes =
+        package({pageFileRecord("news"), news, demoPage(proxysim::kDemoProfilePage)});
+    plat::createDirectory(u"\\My Documents");
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\package.pdb", bytes.data(), bytes.size()));
+    // "qvrdrovix:" imports and closes the program.
+    EXPECT_EQ(run("idle\n", {u"qvrdrovix:\\My Documents\\package.pdb"}), 0);
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(plat::readWholeFile(u"\\My Documents\\news.bxd", written));
+    ASSERT_EQ(written.size() % 4, 0u);
+    ASSERT_GE(written.size(), news.size());
+    EXPECT_TRUE(std::equal(news.begin(), news.end(), written.begin()));
+
+    // At start: "QVRDrovix.pdb" is imported and deleted.
+    const std::vector<uint8_t> start = package({pageFileRecord("start"), demoPage(proxysim::kDemoStartPage)});
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\QVRDrovix.pdb", start.data(), start.size()));
+    EXPECT_EQ(run("idle\nmenu 3843\n"), 0);
+    EXPECT_TRUE(plat::fileExists(u"\\My Documents\\start.bxd"));
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
+
+    // The Drovixs page lists both; a tap opens one through "snap:", a
+    // tap-and-hold deletes one.
+    const std::string script =
+        "idle\n"
+        "menu 3079\n"
+        "expect-dialog Open\n"
+        "assert-items 1056 news|start\n"
+        "select 1056 0\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n"
+        "menu 3079\n"
+        "expect-dialog Open\n"
+        "hold 40,71\n"
+        "menu 2049\n"
+        "assert-items 1056 news\n"
+        "click 2\n";
+    EXPECT_EQ(run(script), 0);
+    EXPECT_TRUE(plat::fileExists(u"\\My Documents\\news.bxd"));
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\start.bxd"));
+}
+
+TEST_F(QVRWebProgram, ASecondStartBringsTheFirstForwardAndEnds) {
+    // The first instance waits for its start page, which the proxy holds back.
+    proxysim::ReplyScript held;
+    held.style = proxysim::ReplyStyle::Hold;
+    proxy.script(held);
+    const std::filesystem::path file = device.path() / "first.txt";
+    std::ofstream(file) << "idle\nmenu 3843\n";
+    auto first = plat::ProcessLauncher::start(kProgram, {u"--ui-script", plat::utf8ToWide(file.string())});
+    ASSERT_NE(first, nullptr);
+    bool running = false;
+    for (int i = 0; i < 200 && !running; ++i) {
+        running = plat::ui::findWindow(u"QVRBrowserFormClass", nullptr) != nullptr;
+        if (!running) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ASSERT_TRUE(running);
+    // The second start ends at once; its command line is not passed on.
+    auto second = plat::ProcessLauncher::run(kProgram, {u"http://news.velmora.test/demo"});
+    EXPECT_EQ(second, 0);
+    for (const auto& request : proxy.requests()) {
+        EXPECT_NE(request.url, proxysim::kDemoNewsPage);
+    }
+    EXPECT_TRUE(first->wait(120000));
 }
 
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
     std::string script = "idle\n";
     for (int i = 0; i < 22; ++i) {
-        script += "advance 1500\nidle\n";
+        script += i < 21 ? "advance 1500\nidle\n" : "advance 1500\n";
     }
     script += "expect-msgbox loops done -> ok\n";
     EXPECT_EQ(run(script, {u"qvrloop:2"}), 0);

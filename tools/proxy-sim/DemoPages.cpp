@@ -136,6 +136,13 @@ Bytes newsPage() {
                 160);
 }
 
+Bytes profilePage() {
+    return page(kDemoProfilePage, "Velmora Profile",
+                {run(4, "Your profile", kTitleFont, 0x202080), run(30, "Settings for this device:"),
+                 link(52, "Use the visitor account", kDemoProfileLink)},
+                80);
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, Bytes>> demoPages() {
@@ -143,6 +150,7 @@ std::vector<std::pair<std::string, Bytes>> demoPages() {
         {kDemoStartPage, startPage(kDemoStartPage)},
         {kDemoGermanStartPage, startPage(kDemoGermanStartPage)},
         {kDemoNewsPage, newsPage()},
+        {kDemoProfilePage, profilePage()},
     };
     for (int i = 1; i <= 11; ++i) {
         const std::string url = "http://mobile.velmora.net/en/loop/" + std::to_string(i);

@@ -1,7 +1,7 @@
 #pragma once
 // The demo site the simulator can serve (proxy-sim --demo): the browser's
 // start page in English and German, a news page with text, a link, an image
-// and a form, and the eleven pages of the browser's loading self-test.
+// and a form, a profile page with a settings link, and the eleven pages of the browser's loading self-test.
 
 #include <string>
 #include <utility>
@@ -14,6 +14,9 @@ namespace proxysim {
 inline constexpr char kDemoStartPage[] = "http://mobile.velmora.net/en/start/";
 inline constexpr char kDemoGermanStartPage[] = "http://mobil.velmora.net/de/start/";
 inline constexpr char kDemoNewsPage[] = "http://news.velmora.test/demo";
+// A profile page whose link sets the browser's proxy and user (a PREFS address).
+inline constexpr char kDemoProfilePage[] = "http://mobile.velmora.net/en/profile/";
+inline constexpr char kDemoProfileLink[] = "local://PREFS?U=visitor&S=proxy.velmora.test:8080";
 
 // (URL, page record) pairs.
 std::vector<std::pair<std::string, Bytes>> demoPages();
