@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/WindowTypes.h"
 
@@ -49,6 +52,16 @@ struct ScreenInput {
     UINT key = 0;
 };
 
+// An icon of the notification area as the screen shows it; a tap on it
+// posts `callbackMessage` to `window` with the id in wParam and
+// WM_LBUTTONDOWN in lParam.
+struct ScreenIcon {
+    HWND window = nullptr;
+    UINT id = 0;
+    UINT callbackMessage = 0;
+    std::u16string tip;
+};
+
 class ScreenLink {
 public:
     // The folder the screen and the processes share, and a window's frame file.
@@ -64,6 +77,13 @@ public:
     // painted since the last call and tells the screen when anything changed.
     // The message loops call it before they wait.
     static void publish();
+
+    // The notification area of this process hands its icons to the screen
+    // through this source (any thread); iconsChanged() tells a running
+    // screen to look again.
+    static void setIconSource(std::function<std::vector<ScreenIcon>()> source);
+    static std::vector<ScreenIcon> icons();
+    static void iconsChanged();
 
     // Delivers screen input to the windows of the calling thread
     // (`topLevel` is the window the screen found at the point, or the

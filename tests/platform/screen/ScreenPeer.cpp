@@ -9,9 +9,10 @@
 //   "Keys" (105)      raises the input panel and puts the focus in the edit
 //   the area below    a tap-and-hold there opens a popup menu "Copy" (201),
 //                     "Paste" (202)
+//   a notification icon "Connection" (id 7), whose tap is noted as "icon 7"
 //
 // What happens is appended to <root>/system/screen_peer.log, a line each:
-// "answer N", "command N", "started browser", "details".
+// "answer N", "command N", "started browser", "details", "icon N".
 
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/process/ProcessLauncher.h"
+#include "platform/shell/NotificationArea.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Menu.h"
@@ -42,6 +44,8 @@ constexpr UINT kPaste = 202;
 constexpr UINT kNew = 301;
 constexpr UINT kTools = 302;
 constexpr UINT kBack = 401;
+constexpr UINT kIconId = 7;
+constexpr UINT kIconMessage = WM_APP + 7;
 
 void note(const std::string& line) {
     std::ofstream out(plat::DeviceRoot::systemDir() / "screen_peer.log", std::ios::app);
@@ -116,6 +120,9 @@ LRESULT notesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case kIconMessage:
+        note("icon " + std::to_string(wParam));
+        return 0;
     case WM_DESTROY:
         postQuitMessage(0);
         return 0;
@@ -150,5 +157,12 @@ int main() {
     control(window, WC_BUTTON, u"Browser", kBrowser, RECT{10, 78, 110, 102});
     control(window, WC_BUTTON, u"Keys", kKeys, RECT{130, 78, 230, 102});
     control(window, WC_STATIC, u"Hold the stylus below for a menu.", -1, RECT{10, 120, 230, 140});
+    plat::shell::NotifyIconData icon;
+    icon.window = window;
+    icon.id = kIconId;
+    icon.flags = plat::shell::NIF_MESSAGE | plat::shell::NIF_TIP;
+    icon.callbackMessage = kIconMessage;
+    icon.tip = u"Connection";
+    plat::shell::NotificationArea::notifyIcon(plat::shell::NIM_ADD, icon);
     return runMessageLoop();
 }

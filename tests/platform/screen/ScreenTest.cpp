@@ -169,6 +169,11 @@ TEST_F(ScreenTest, ShowsTheProgramUnderTheNavigationBarAndTakesTapsAndKeys) {
     // The navigation bar on top; the program's menu bar at the bottom.
     EXPECT_EQ(at(*first, 120, 2), kBarBlue);
     EXPECT_NE(at(*first, 120, 310), kDesktop);
+    // The program's notification icon sits left of the clock; a tap on it reaches the program.
+    const POINT icon{240 - 40 - 20 + 2 + 1, 6};
+    EXPECT_EQ(at(*first, icon.x, icon.y), RGB(0x6C, 0xA8, 0xF0));
+    ASSERT_TRUE(tap(icon.x + 6, icon.y + 6));
+    EXPECT_TRUE(waitFor([] { return logHas("icon 7"); })) << peerLog();
 
     HWND edit = getDlgItem(notes, kEditId);
     ASSERT_TRUE(edit);
