@@ -8,7 +8,8 @@
 //   "Browser" (104)   starts the web browser stand-in
 //   "Keys" (105)      raises the input panel and puts the focus in the edit
 //   the area below    a tap-and-hold there opens a popup menu "Copy" (201),
-//                     "Paste" (202)
+//                     "Paste" (202); a drag there is noted as "drag X,Y"
+//                     where the stylus is lifted (client coordinates)
 //   a notification icon "Connection" (id 7), whose tap is noted as "icon 7"
 //
 // What happens is appended to <root>/system/screen_peer.log, a line each:
@@ -46,6 +47,8 @@ constexpr UINT kTools = 302;
 constexpr UINT kBack = 401;
 constexpr UINT kIconId = 7;
 constexpr UINT kIconMessage = WM_APP + 7;
+
+bool g_moved = false;  // the stylus moved since it went down in the window
 
 void note(const std::string& line) {
     std::ofstream out(plat::DeviceRoot::systemDir() / "screen_peer.log", std::ios::app);
@@ -117,9 +120,23 @@ LRESULT notesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             appendMenu(popup, MF_STRING, kPaste, u"Paste");
             trackPopupMenu(popup, TPM_LEFTALIGN, screen.x, screen.y, 0, window, nullptr);
             destroyMenu(popup);
+            return 0;
         }
+        setCapture(window);
         return 0;
     }
+    case WM_LBUTTONUP:
+        if (getCapture() == window) {
+            releaseCapture();
+            if (g_moved) {
+                note("drag " + std::to_string(GET_X_LPARAM(lParam)) + "," + std::to_string(GET_Y_LPARAM(lParam)));
+            }
+            g_moved = false;
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        g_moved = g_moved || getCapture() == window;
+        return 0;
     case kIconMessage:
         note("icon " + std::to_string(wParam));
         return 0;

@@ -267,6 +267,15 @@ TEST_F(ScreenTest, ATapAndHoldOpensAPopupMenu) {
     EXPECT_TRUE(waitFor([] { return !findWindow(u"PopupMenuWindow", nullptr); }));
 }
 
+TEST_F(ScreenTest, ADragReachesTheProgramWhereTheStylusIsLifted) {
+    ASSERT_TRUE(desktop->press(window, 60 * kScale, (26 + 190) * kScale));
+    desktop->run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(100 * kScale) + " " +
+                 std::to_string((26 + 200) * kScale) + " mousemove --window " + std::to_string(window) + " " +
+                 std::to_string(160 * kScale) + " " + std::to_string((26 + 230) * kScale));
+    ASSERT_TRUE(desktop->release());
+    EXPECT_TRUE(waitFor([] { return logHas("drag 160,230"); })) << peerLog();
+}
+
 TEST_F(ScreenTest, ASecondProgramComesToTheFrontAndAKilledOneLeavesTheScreen) {
     ASSERT_TRUE(tapCentre(getDlgItem(notes, 104)));
     HWND browser = nullptr;
