@@ -1,5 +1,6 @@
 // A program of the device for the screen's tests, as its own process: the
-// window "Notes" over the work area with a menu bar ("New", "Tools") and
+// window "Notes" over the work area with a menu bar ("New" 301, "Tools" with
+// "Options" 302) and
 //
 //   "Details" (101)   opens the view "Details" (a window of its own with a
 //                     menu bar "Back" and an OK button, both closing it)
@@ -163,7 +164,9 @@ int main() {
 
     HMENU menu = createMenu();
     appendMenu(menu, MF_STRING, kNew, u"New");
-    appendMenu(menu, MF_STRING, kTools, u"Tools");
+    HMENU tools = createPopupMenu();
+    appendMenu(tools, MF_STRING, kTools, u"Options");
+    appendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), u"Tools");
     HWND window = makeFrame(u"ScreenPeer", u"Notes", menu);
     if (!window) {
         return 1;
