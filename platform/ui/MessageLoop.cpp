@@ -80,6 +80,9 @@ BOOL peekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
         }
     }
     if (!got) {
+        // Nothing is left to paint or handle: a running device screen gets
+        // the frames painted since (also for loops that only peek).
+        ScreenLink::publish();
         return FALSE;
     }
     if (remove) {
@@ -104,7 +107,6 @@ BOOL getMessage(MSG* msg, HWND window, UINT first, UINT last) {
         if (runIdleHook(t_modalDepth > 0)) {
             continue;
         }
-        ScreenLink::publish();
         TimerClock::waitForWork(*queue);
     }
 }
@@ -154,7 +156,6 @@ BOOL waitMessage() {
     if (peekMessage(nullptr, nullptr, 0, 0, PM_NOREMOVE)) {
         return TRUE;
     }
-    ScreenLink::publish();
     TimerClock::waitForWork(*queue);
     return TRUE;
 }
@@ -196,7 +197,6 @@ bool runModalLoop(const std::function<bool()>& finished, const std::function<boo
         if (runIdleHook(true)) {
             continue;
         }
-        ScreenLink::publish();
         TimerClock::waitForWork(*queue);
     }
     --t_modalDepth;

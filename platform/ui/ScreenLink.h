@@ -4,7 +4,7 @@
 //
 // While a screen runs for the device root (its process id is in
 // <root>/system/screen/screen.pid), every process keeps painting its own
-// windows as before and, whenever one of its message loops is about to wait,
+// windows as before and, whenever its queue is empty (nothing left to paint),
 // hands the finished image of each top-level window that was painted since
 // to the screen: a frame file <root>/system/screen/frames/<handle> that both
 // map as shared memory. It then sends the screen one notice over the window
@@ -75,7 +75,7 @@ public:
 
     // Publishes the frames of the calling thread's top-level windows that were
     // painted since the last call and tells the screen when anything changed.
-    // The message loops call it before they wait.
+    // peekMessage calls it whenever the thread's queue is empty.
     static void publish();
 
     // The notification area of this process hands its icons to the screen
