@@ -397,8 +397,11 @@ bool DeviceScreen::readFrame(Shown& window) {
         return false;
     }
     // The copy is made into the window's image of the last frame when the size stayed.
-    std::shared_ptr<gdi::Surface> image = frame->image;
-    if (!image || image->width() != width || image->height() != height || image.use_count() > 1) {
+    std::shared_ptr<gdi::Surface> image;
+    if (frame->image && frame->image->width() == width && frame->image->height() == height &&
+        frame->image.use_count() == 1) {
+        image = frame->image;
+    } else {
         image = gdi::Surface::create(width, height);
     }
     if (!image) {
