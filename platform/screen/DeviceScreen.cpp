@@ -45,6 +45,8 @@ constexpr int kPressWaitMs = 20;       // how often it looks whether a press has
 constexpr int kStartButtonWidth = 26;
 constexpr int kOkButtonWidth = 28;
 constexpr int kClockWidth = 40;
+constexpr int kIconWidth = 20;
+constexpr int kIconSize = 16;
 constexpr int kStartEntryHeight = 24;
 constexpr int kStartMenuWidth = 150;
 constexpr COLORREF kBarColor = RGB(0x10, 0x3A, 0x8C);
@@ -317,6 +319,7 @@ void DeviceScreen::dropProcess(uint32_t pid) {
         }
     }
     processes_.erase(it);
+    icons_.erase(pid);
     dirty_ = true;
 }
 
@@ -351,6 +354,7 @@ void DeviceScreen::refreshProcess(uint32_t pid) {
         }
     }
     processes_[pid] = std::move(windows);
+    icons_[pid] = WindowDirectory::foreignIcons(pid);
     dirty_ = true;
 }
 
@@ -393,8 +397,11 @@ bool DeviceScreen::readFrame(Shown& window) {
         return false;
     }
     // The copy is made into the window's image of the last frame when the size stayed.
-    std::shared_ptr<gdi::Surface> image = frame->image;
-    if (!image || image->width() != width || image->height() != height || image.use_count() > 1) {
+    std::shared_ptr<gdi::Surface> image;
+    if (frame->image && frame->image->width() == width && frame->image->height() == height &&
+        frame->image.use_count() == 1) {
+        image = frame->image;
+    } else {
         image = gdi::Surface::create(width, height);
     }
     if (!image) {
@@ -449,6 +456,27 @@ RECT DeviceScreen::okButtonRect() const {
     return RECT{size_.cx - kClockWidth - kOkButtonWidth, 2, size_.cx - kClockWidth - 2, ui::kTaskBarHeight - 2};
 }
 
+std::vector<std::pair<const ui::ScreenIcon*, RECT>> DeviceScreen::iconPlaces() const {
+    std::vector<std::pair<const ui::ScreenIcon*, RECT>> places;
+    bool okButton = false;
+    for (const Shown* shown : frontToBack()) {
+        if (!shown->title.empty()) {
+            okButton = shown->info.exStyle & WS_EX_CAPTIONOKBTN;
+            break;
+        }
+    }
+    int right = size_.cx - kClockWidth - (okButton ? kOkButtonWidth : 0);
+    const int top = (ui::kTaskBarHeight - kIconSize) / 2;
+    for (const auto& [pid, icons] : icons_) {
+        for (const auto& icon : icons) {
+            int left = right - kIconWidth;
+            places.push_back({&icon, RECT{left + 2, top, left + 2 + kIconSize, top + kIconSize}});
+            right = left;
+        }
+    }
+    return places;
+}
+
 void DeviceScreen::drawNavigationBar() {
     // The title is the front window's; an untitled popup (a menu) keeps the
     // title of the window under it.
@@ -463,6 +491,9 @@ void DeviceScreen::drawNavigationBar() {
     // The bar is drawn again only when what it shows changed.
     std::u16string key = (front ? front->title : std::u16string()) + u'\n' + clock_ + (okButton ? u"\nok" : u"\n") +
                          (startMenuOpen_ ? u"\nstart" : u"\n");
+    for (const auto& [icon, place] : iconPlaces()) {
+        key += u'\n' + icon->tip;
+    }
     if (!bar_ || key != barKey_) {
         bar_ = gdi::Surface::create(size_.cx, ui::kTaskBarHeight);
         barKey_ = key;
@@ -491,7 +522,17 @@ void DeviceScreen::paintNavigationBar(const std::u16string& titleText, bool okBu
     }
     dc.setBkMode(gdi::TRANSPARENT);
     dc.setTextColor(kBarText);
-    RECT title{kStartButtonWidth + 2, 0, size_.cx - kClockWidth - (okButton ? kOkButtonWidth : 0) - 2, ui::kTaskBarHeight};
+    // The notification icons, each a badge with the first letter of its tip.
+    int titleRight = size_.cx - kClockWidth - (okButton ? kOkButtonWidth : 0) - 2;
+    for (const auto& [icon, place] : iconPlaces()) {
+        dc.fillRect(place, RGB(0x6C, 0xA8, 0xF0));
+        dc.setTextColor(kBarText);
+        std::u16string letter = icon->tip.empty() ? std::u16string(u"*") : icon->tip.substr(0, 1);
+        RECT box = place;
+        dc.drawText(letter, box, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_CENTER | gdi::DT_NOPREFIX);
+        titleRight = std::min<int>(titleRight, place.left - 4);
+    }
+    RECT title{kStartButtonWidth + 2, 0, titleRight, ui::kTaskBarHeight};
     dc.drawText(titleText, title,
                 gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_LEFT | gdi::DT_NOPREFIX | gdi::DT_END_ELLIPSIS);
     RECT clock{size_.cx - kClockWidth, 0, size_.cx - 2, ui::kTaskBarHeight};
@@ -639,6 +680,14 @@ void DeviceScreen::tapNavigationBar(POINT point) {
         }
         dirty_ = true;
         return;
+    }
+    for (const auto& [icon, place] : iconPlaces()) {
+        if (contains(place, point)) {
+            if (icon->callbackMessage) {
+                ui::postMessage(icon->window, icon->callbackMessage, icon->id, WM_LBUTTONDOWN);
+            }
+            return;
+        }
     }
     const Shown* front = frontToBack().empty() ? nullptr : frontToBack().front();
     if (front && (front->info.exStyle & WS_EX_CAPTIONOKBTN) && contains(okButtonRect(), point)) {

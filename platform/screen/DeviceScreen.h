@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ScreenLink.h"
 #include "platform/ui/WindowDirectory.h"
 #include "platform/ui/WindowTypes.h"
 
@@ -106,6 +107,8 @@ private:
     void keyToForeground(uint32_t kind, UINT key);
     void loadStartMenu();
     RECT okButtonRect() const;
+    // The notification icons from right to left with their places in the bar.
+    std::vector<std::pair<const ui::ScreenIcon*, RECT>> iconPlaces() const;
 
     Options options_;
     SIZE size_;
@@ -123,6 +126,7 @@ private:
     std::map<uint32_t, bool> noticed_;  // process -> whether its windows changed beyond their frames
 
     std::map<uint32_t, std::vector<Shown>> processes_;  // each process's windows, front first
+    std::map<uint32_t, std::vector<ui::ScreenIcon>> icons_;  // each process's notification icons
     std::map<uint64_t, std::unique_ptr<Frame>> frames_;
     HWND foreground_ = nullptr;
     std::u16string clock_;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/ui/ScreenLink.h"
 #include "platform/ui/Window.h"
 
 namespace plat::shell {
@@ -20,11 +21,22 @@ State& state()
     return s;
 }
 
+std::vector<ui::ScreenIcon> iconsForScreen()
+{
+    std::vector<ui::ScreenIcon> shown;
+    for (const NotifyIconData& icon : NotificationArea::icons())
+        shown.push_back({icon.window, icon.id, (icon.flags & NIF_MESSAGE) ? icon.callbackMessage : 0u, icon.tip});
+    return shown;
+}
+
+// The device screen shows this process's icons in its navigation bar.
+const bool g_iconsShown = (ui::ScreenLink::setIconSource(iconsForScreen), true);
+
 }  // namespace
 
 BOOL NotificationArea::notifyIcon(DWORD message, const NotifyIconData& data)
 {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::unique_lock<std::mutex> lock(state().mutex);
     auto& icons = state().icons;
     auto it = icons.begin();
     for (; it != icons.end(); ++it) {
@@ -36,20 +48,23 @@ BOOL NotificationArea::notifyIcon(DWORD message, const NotifyIconData& data)
         if (it != icons.end() || !data.window)
             return FALSE;
         icons.push_back(data);
-        return TRUE;
+        break;
     case NIM_MODIFY:
         if (it == icons.end())
             return FALSE;
         *it = data;
-        return TRUE;
+        break;
     case NIM_DELETE:
         if (it == icons.end())
             return FALSE;
         icons.erase(it);
-        return TRUE;
+        break;
     default:
         return FALSE;
     }
+    lock.unlock();
+    ui::ScreenLink::iconsChanged();  // a running screen looks again
+    return TRUE;
 }
 
 std::vector<NotifyIconData> NotificationArea::icons()

@@ -301,7 +301,7 @@ BOOL trackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
         sendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     }
     auto scripted = Automation::choosePopupCommand(menu);
-    UINT choice = scripted ? *scripted : showPopupMenuWindow(menu, x, y, owner).value_or(0);
+    UINT choice = scripted ? *scripted : showPopupMenuWindow(menu, flags, x, y, owner).value_or(0);
     if (choice) {
         UINT state = getMenuState(menu, choice, MF_BYCOMMAND);
         if (state == kMenuItemNotFound || (state & (MF_GRAYED | MF_DISABLED))) {

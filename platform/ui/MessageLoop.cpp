@@ -84,6 +84,9 @@ BOOL peekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
         }
     }
     if (!got) {
+        // Nothing is left to paint or handle: a running device screen gets
+        // the frames painted since (also for loops that only peek).
+        ScreenLink::publish();
         return FALSE;
     }
     if (remove) {
@@ -108,7 +111,6 @@ BOOL getMessage(MSG* msg, HWND window, UINT first, UINT last) {
         if (runIdleHook(t_modalDepth > 0)) {
             continue;
         }
-        ScreenLink::publish();
         TimerClock::waitForWork(*queue);
     }
 }
@@ -158,7 +160,6 @@ BOOL waitMessage() {
     if (peekMessage(nullptr, nullptr, 0, 0, PM_NOREMOVE)) {
         return TRUE;
     }
-    ScreenLink::publish();
     TimerClock::waitForWork(*queue);
     return TRUE;
 }
@@ -200,7 +201,6 @@ bool runModalLoop(const std::function<bool()>& finished, const std::function<boo
         if (runIdleHook(true)) {
             continue;
         }
-        ScreenLink::publish();
         TimerClock::waitForWork(*queue);
     }
     --t_modalDepth;

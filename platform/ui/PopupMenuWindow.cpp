@@ -114,7 +114,7 @@ void registerPopupClass() {
 
 }  // namespace
 
-std::optional<UINT> showPopupMenuWindow(HMENU menu, int x, int y, HWND owner) {
+std::optional<UINT> showPopupMenuWindow(HMENU menu, UINT flags, int x, int y, HWND owner) {
     if (!ScreenLink::screenProcess()) {
         return std::nullopt;
     }
@@ -142,6 +142,9 @@ std::optional<UINT> showPopupMenuWindow(HMENU menu, int x, int y, HWND owner) {
     }
     SIZE screen = screenSize();
     int height = top + 1;
+    if (flags & TPM_BOTTOMALIGN) {
+        y -= height;
+    }
     x = std::clamp(x, 0, std::max(0, static_cast<int>(screen.cx) - width));
     y = std::clamp(y, 0, std::max(0, static_cast<int>(screen.cy) - height));
     HWND popup = createWindow(0, kPopupClass, u"", WS_POPUP, x, y, width, height, owner, nullptr, nullptr, nullptr);

@@ -11,7 +11,9 @@ namespace plat::ui {
 
 // Shows the menu when the device screen runs (see ScreenLink.h) and returns
 // the command chosen (0 when the menu was dismissed); nullopt, showing
-// nothing, when no screen shows the device. Called on the owner's thread.
-std::optional<UINT> showPopupMenuWindow(HMENU menu, int x, int y, HWND owner);
+// nothing, when no screen shows the device. (x, y) is the menu's top-left
+// corner, its bottom-left one with TPM_BOTTOMALIGN; the menu stays on the
+// screen. Called on the owner's thread.
+std::optional<UINT> showPopupMenuWindow(HMENU menu, UINT flags, int x, int y, HWND owner);
 
 }  // namespace plat::ui

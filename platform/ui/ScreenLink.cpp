@@ -158,7 +158,37 @@ void deliverPointer(UINT message, POINT screen) {
     sendMessage(target, message, buttons, pointToLParam(client.x, client.y));
 }
 
+struct IconSource {
+    std::mutex mutex;
+    std::function<std::vector<ScreenIcon>()> source;
+};
+
+IconSource& iconSource() {
+    static auto* source = new IconSource();
+    return *source;
+}
+
 }  // namespace
+
+void ScreenLink::setIconSource(std::function<std::vector<ScreenIcon>()> source) {
+    std::lock_guard lock(iconSource().mutex);
+    iconSource().source = std::move(source);
+}
+
+std::vector<ScreenIcon> ScreenLink::icons() {
+    std::function<std::vector<ScreenIcon>()> source;
+    {
+        std::lock_guard lock(iconSource().mutex);
+        source = iconSource().source;
+    }
+    return source ? source() : std::vector<ScreenIcon>();
+}
+
+void ScreenLink::iconsChanged() {
+    if (uint32_t screen = screenProcess()) {
+        WindowDirectory::tellScreen(screen, true);
+    }
+}
 
 fs::path ScreenLink::folder() { return DeviceRoot::systemDir() / "screen"; }
 

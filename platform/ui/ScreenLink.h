@@ -4,7 +4,7 @@
 //
 // While a screen runs for the device root (its process id is in
 // <root>/system/screen/screen.pid), every process keeps painting its own
-// windows as before and, whenever one of its message loops is about to wait,
+// windows as before and, whenever its queue is empty (nothing left to paint),
 // hands the finished image of each top-level window that was painted since
 // to the screen: a frame file <root>/system/screen/frames/<handle> that both
 // map as shared memory. It then sends the screen one notice over the window
@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/WindowTypes.h"
 
@@ -49,6 +52,16 @@ struct ScreenInput {
     UINT key = 0;
 };
 
+// An icon of the notification area as the screen shows it; a tap on it
+// posts `callbackMessage` to `window` with the id in wParam and
+// WM_LBUTTONDOWN in lParam.
+struct ScreenIcon {
+    HWND window = nullptr;
+    UINT id = 0;
+    UINT callbackMessage = 0;
+    std::u16string tip;
+};
+
 class ScreenLink {
 public:
     // The folder the screen and the processes share, and a window's frame file.
@@ -62,8 +75,15 @@ public:
 
     // Publishes the frames of the calling thread's top-level windows that were
     // painted since the last call and tells the screen when anything changed.
-    // The message loops call it before they wait.
+    // peekMessage calls it whenever the thread's queue is empty.
     static void publish();
+
+    // The notification area of this process hands its icons to the screen
+    // through this source (any thread); iconsChanged() tells a running
+    // screen to look again.
+    static void setIconSource(std::function<std::vector<ScreenIcon>()> source);
+    static std::vector<ScreenIcon> icons();
+    static void iconsChanged();
 
     // Delivers screen input to the windows of the calling thread
     // (`topLevel` is the window the screen found at the point, or the

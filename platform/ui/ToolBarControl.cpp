@@ -1,8 +1,8 @@
 #include "platform/ui/ToolBarControl.h"
 
-#include <algorithm>
-
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/SystemColors.h"
 #include "platform/ui/ControlPainter.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UserSelect.h"
@@ -11,8 +11,17 @@ namespace plat::ui {
 
 namespace {
 
-// Room around a button's text.
-constexpr int kLabelPadding = 12;
+constexpr intptr_t kFirstTextPointer = 0x10000;  // smaller iString values are not texts
+constexpr int kLabelMargin = 12;
+
+int textWidth(std::u16string_view text) {
+    auto surface = gdi::Surface::create(1, 1);
+    if (!surface || text.empty()) {
+        return 0;
+    }
+    gdi::DeviceContext dc(surface);
+    return dc.textExtent(text).cx;
+}
 
 }  // namespace
 
@@ -31,11 +40,19 @@ int ToolBarControl::widthOf(size_t index) const {
     if (buttons_[index].fsStyle & TBSTYLE_SEP) {
         return kSeparatorWidth;
     }
-    if (labels_[index].empty()) {
-        return kButtonWidth;
+    return index < labelWidths_.size() && labelWidths_[index] > 0
+               ? std::max(kButtonWidth, labelWidths_[index] + kLabelMargin)
+               : kButtonWidth;
+}
+
+int ToolBarControl::leftOf(size_t index) const {
+    int left = 0;
+    for (size_t i = 0; i < index && i < buttons_.size(); ++i) {
+        if (!(buttons_[i].fsState & TBSTATE_HIDDEN)) {
+            left += widthOf(i);
+        }
     }
-    auto measure = gdi::DeviceContext::createMemory();
-    return std::max<int>(kButtonWidth, measure->textExtent(labels_[index]).cx + kLabelPadding);
+    return left;
 }
 
 int ToolBarControl::hit(int x) const {
@@ -66,6 +83,14 @@ bool ToolBarControl::press(int index) {
         invalidateRect(window_, nullptr, TRUE);
     }
     HWND parent = getParent(window_);
+    auto submenu = reinterpret_cast<HMENU>(button.dwData);
+    if (button.idCommand == 0 && submenu && isMenu(submenu)) {
+        // A menu bar entry with a submenu opens it above the bar.
+        POINT corner{leftOf(static_cast<size_t>(index)), 0};
+        clientToScreen(window_, &corner);
+        trackPopupMenu(submenu, TPM_LEFTALIGN | TPM_BOTTOMALIGN, corner.x, corner.y, 0, parent, nullptr);
+        return true;
+    }
     if (parent) {
         sendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(button.idCommand), BN_CLICKED),
                     reinterpret_cast<LPARAM>(window_));
@@ -94,10 +119,13 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         const auto* added = reinterpret_cast<const TBBUTTON*>(lParam);
         for (size_t i = 0; added && i < std::min<size_t>(wParam, 256); ++i) {
             buttons_.push_back(added[i]);
-            // Values up to 0xFFFF are string indexes, not text.
-            const bool text = added[i].iString > 0xFFFF;
-            labels_.push_back(text ? std::u16string(reinterpret_cast<const char16_t*>(added[i].iString)) : u"");
-            buttons_.back().iString = 0;
+            std::u16string label;
+            if (added[i].iString >= kFirstTextPointer) {
+                label = reinterpret_cast<const char16_t*>(added[i].iString);
+            }
+            buttons_.back().iString = 0;  // the text is kept here, not the caller's pointer
+            labelWidths_.push_back(textWidth(label));
+            labels_.push_back(std::move(label));
         }
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
@@ -108,6 +136,7 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         buttons_.erase(buttons_.begin() + static_cast<long>(wParam));
         labels_.erase(labels_.begin() + static_cast<long>(wParam));
+        labelWidths_.erase(labelWidths_.begin() + static_cast<long>(wParam));
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
     case TB_BUTTONCOUNT:
@@ -141,20 +170,20 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             std::vector<std::pair<int, bool>> shown;
-            std::vector<const std::u16string*> labels;
             for (size_t i = 0; i < buttons_.size(); ++i) {
                 if (!(buttons_[i].fsState & TBSTATE_HIDDEN)) {
                     shown.push_back({widthOf(i), (buttons_[i].fsState & TBSTATE_ENABLED) != 0});
-                    labels.push_back(&labels_[i]);
                 }
             }
             ControlPainter::toolButtons(dc, client, shown);
-            LONG left = 0;
-            dc->setBkMode(gdi::TRANSPARENT);
-            for (size_t i = 0; i < shown.size(); ++i) {
-                RECT label{left, 0, left + shown[i].first, client.bottom};
-                dc->drawText(*labels[i], label, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
-                left += shown[i].first;
+            for (size_t i = 0; i < buttons_.size(); ++i) {
+                if ((buttons_[i].fsState & TBSTATE_HIDDEN) || labels_[i].empty()) {
+                    continue;
+                }
+                RECT place{leftOf(i), 0, leftOf(i) + widthOf(i), client.bottom};
+                dc->setBkMode(gdi::TRANSPARENT);
+                dc->setTextColor(gdi::sysColor((buttons_[i].fsState & TBSTATE_ENABLED) ? gdi::COLOR_BTNTEXT : gdi::COLOR_WINDOW));
+                dc->drawText(labels_[i], place, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_CENTER | gdi::DT_NOPREFIX);
             }
         });
         return 0;
@@ -176,14 +205,18 @@ HWND createMenuBar(HWND parent, HMENU menu, int id) {
     }
     setMenu(parent, menu);
     std::vector<TBBUTTON> buttons;
-    std::vector<std::u16string> texts(static_cast<size_t>(std::max(0, getMenuItemCount(menu))));
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < getMenuItemCount(menu); ++i) {
+        texts.push_back(menuItemText(menu, static_cast<UINT>(i), MF_BYPOSITION));
+    }
     for (int i = 0; i < getMenuItemCount(menu); ++i) {
         TBBUTTON button;
-        texts[static_cast<size_t>(i)] = menuItemText(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        button.iString = reinterpret_cast<intptr_t>(texts[static_cast<size_t>(i)].c_str());
         UINT command = getMenuItemID(menu, i);
         button.idCommand = command == kMenuItemNotFound ? 0 : static_cast<int>(command);
         button.dwData = reinterpret_cast<uintptr_t>(getSubMenu(menu, i));
+        button.iString = texts[static_cast<size_t>(i)].empty()
+                             ? 0
+                             : reinterpret_cast<intptr_t>(texts[static_cast<size_t>(i)].c_str());
         buttons.push_back(button);
     }
     sendMessage(bar, TB_ADDBUTTONS, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));

@@ -1,9 +1,12 @@
 #pragma once
 // The tool bar ("ToolbarWindow32"): a row of command buttons (with check
-// buttons and separators) that send WM_COMMAND to the parent. A button
-// added with iString pointing at a text shows that text. The Pocket PC
+// buttons and separators) that send WM_COMMAND to the parent. The Pocket PC
 // menu bar is a tool bar at the bottom of its window holding one button per
-// entry of a menu (createMenuBar).
+// entry of a menu (createMenuBar): each shows its entry's text, and a tap on
+// an entry that holds a submenu opens that menu above the bar.
+//
+// A button added with iString pointing at a text (a value above 0xFFFF) shows
+// that text and is as wide as it needs; other buttons are kButtonWidth wide.
 
 #include <string>
 #include <vector>
@@ -27,12 +30,12 @@ private:
     bool press(int index);
     int hit(int x) const;
     int widthOf(size_t index) const;
+    int leftOf(size_t index) const;
 
     HWND window_;
     std::vector<TBBUTTON> buttons_;
-    // A button's text (iString of the added button when it points at text);
-    // a button with text is as wide as its text needs.
-    std::vector<std::u16string> labels_;
+    std::vector<std::u16string> labels_;  // each button's text ("" for none)
+    std::vector<int> labelWidths_;        // the width each text needs
 };
 
 // Puts a menu bar at the bottom of `parent` for `menu`: the menu becomes the

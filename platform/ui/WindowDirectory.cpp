@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@ enum class RequestKind : uint32_t {
     ChildById = 14,
     ScreenNotice = 15,
     ScreenInput = 16,
+    Icons = 17,
 };
 
 enum class ReplyStatus : uint32_t { Done = 0, NoWindow = 1, Refused = 2 };
@@ -420,6 +422,21 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         input.point = POINT{static_cast<int16_t>(request.lParam & 0xFFFF), static_cast<int16_t>((request.lParam >> 16) & 0xFFFF)};
         bool queued = callOnWindowThread(window, [window, input] { ScreenLink::deliver(window, input); });
         return queued ? valueReply(1) : statusReply(ReplyStatus::NoWindow);
+    }
+    case RequestKind::Icons: {
+        // Three numbers an icon (window, id, callback message); the tips one a line.
+        Reply reply;
+        std::u16string tips;
+        for (const auto& icon : ScreenLink::icons()) {
+            reply.numbers.push_back(handleValue(icon.window));
+            reply.numbers.push_back(icon.id);
+            reply.numbers.push_back(icon.callbackMessage);
+            std::u16string tip = icon.tip;
+            std::replace(tip.begin(), tip.end(), u'\n', u' ');
+            tips += tip + u'\n';
+        }
+        reply.text = tips;
+        return reply;
     }
     case RequestKind::Send:
     case RequestKind::Show:
@@ -900,6 +917,31 @@ bool WindowDirectory::sendScreenInput(HWND topLevel, const ScreenInput& input) {
                      (static_cast<LPARAM>(static_cast<uint16_t>(static_cast<int16_t>(input.point.y))) << 16);
     auto reply = ask(ownerProcess(topLevel), request, nullptr, nullptr);
     return reply && reply->status == ReplyStatus::Done && reply->value;
+}
+
+std::vector<ScreenIcon> WindowDirectory::foreignIcons(uint32_t pid) {
+    WireRequest request;
+    request.kind = static_cast<uint32_t>(RequestKind::Icons);
+    auto reply = ask(pid, request, nullptr, nullptr);
+    std::vector<ScreenIcon> icons;
+    if (!reply || reply->status != ReplyStatus::Done || reply->numbers.size() % 3 != 0) {
+        return icons;
+    }
+    std::u16string tips = reply->text.value_or(std::u16string());
+    size_t start = 0;
+    for (size_t i = 0; i + 2 < reply->numbers.size(); i += 3) {
+        ScreenIcon icon;
+        icon.window = handleFrom(reply->numbers[i]);
+        icon.id = static_cast<UINT>(reply->numbers[i + 1]);
+        icon.callbackMessage = static_cast<UINT>(reply->numbers[i + 2]);
+        size_t end = tips.find(u'\n', start);
+        if (end != std::u16string::npos) {
+            icon.tip = tips.substr(start, end - start);
+            start = end + 1;
+        }
+        icons.push_back(std::move(icon));
+    }
+    return icons;
 }
 
 std::vector<uint32_t> WindowDirectory::otherProcessIds() { return otherProcesses(); }

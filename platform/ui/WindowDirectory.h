@@ -29,6 +29,7 @@
 
 namespace plat::ui {
 struct ScreenInput;
+struct ScreenIcon;
 }
 
 namespace plat::ui {
@@ -104,6 +105,8 @@ public:
     static bool tellScreen(uint32_t screenPid, bool layout);
     static void setScreenNoticeHandler(std::function<void(uint32_t pid, bool layout)> handler);
     static bool sendScreenInput(HWND topLevel, const ScreenInput& input);
+    // The notification icons of process `pid` (none when it cannot be reached).
+    static std::vector<ScreenIcon> foreignIcons(uint32_t pid);
 
     // The ids of the other processes of the device that answer for windows.
     static std::vector<uint32_t> otherProcessIds();

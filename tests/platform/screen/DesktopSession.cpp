@@ -87,11 +87,12 @@ int DesktopSession::run(const std::string& command) const {
     return std::system(("DISPLAY=" + display_ + " " + command).c_str());
 }
 
-int64_t DesktopSession::spawn(const std::string& command) const {
+int64_t DesktopSession::spawn(const std::string& command, const fs::path& log) const {
     fs::path pidFile = scratch_ / "spawned.pid";
     std::error_code ec;
     fs::remove(pidFile, ec);
-    run("sh -c " + quoted("exec " + command) + " >/dev/null 2>&1 & echo $! > " + quoted(pidFile.string()));
+    std::string output = log.empty() ? std::string("/dev/null") : quoted(log.string());
+    run("sh -c " + quoted("exec " + command) + " >" + output + " 2>&1 & echo $! > " + quoted(pidFile.string()));
     std::ifstream in(pidFile);
     int64_t pid = 0;
     in >> pid;

@@ -22,8 +22,9 @@ public:
     const std::string& display() const { return display_; }
     // Runs a shell command with DISPLAY set; its exit status.
     int run(const std::string& command) const;
-    // Runs a command in the background with DISPLAY set; its process id (0 when it failed).
-    int64_t spawn(const std::string& command) const;
+    // Runs a command in the background with DISPLAY set, its output going to
+    // `log` (or nowhere); its process id (0 when it failed).
+    int64_t spawn(const std::string& command, const std::filesystem::path& log = {}) const;
     // The first window with this title, 0 when none.
     uint64_t findWindow(const std::string& title) const;
     // Pointer events at a point of a window (in the window's pixels).

@@ -1,5 +1,6 @@
 // A program of the device for the screen's tests, as its own process: the
-// window "Notes" over the work area with a menu bar ("New", "Tools") and
+// window "Notes" over the work area with a menu bar ("New" 301, "Tools" with
+// "Options" 302) and
 //
 //   "Details" (101)   opens the view "Details" (a window of its own with a
 //                     menu bar "Back" and an OK button, both closing it)
@@ -8,10 +9,12 @@
 //   "Browser" (104)   starts the web browser stand-in
 //   "Keys" (105)      raises the input panel and puts the focus in the edit
 //   the area below    a tap-and-hold there opens a popup menu "Copy" (201),
-//                     "Paste" (202)
+//                     "Paste" (202); a drag there is noted as "drag X,Y"
+//                     where the stylus is lifted (client coordinates)
+//   a notification icon "Connection" (id 7), whose tap is noted as "icon 7"
 //
 // What happens is appended to <root>/system/screen_peer.log, a line each:
-// "answer N", "command N", "started browser", "details".
+// "answer N", "command N", "started browser", "details", "icon N".
 
 #include <fstream>
 #include <string>
@@ -19,6 +22,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/process/ProcessLauncher.h"
+#include "platform/shell/NotificationArea.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Menu.h"
@@ -42,6 +46,10 @@ constexpr UINT kPaste = 202;
 constexpr UINT kNew = 301;
 constexpr UINT kTools = 302;
 constexpr UINT kBack = 401;
+constexpr UINT kIconId = 7;
+constexpr UINT kIconMessage = WM_APP + 7;
+
+bool g_moved = false;  // the stylus moved since it went down in the window
 
 void note(const std::string& line) {
     std::ofstream out(plat::DeviceRoot::systemDir() / "screen_peer.log", std::ios::app);
@@ -113,9 +121,26 @@ LRESULT notesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             appendMenu(popup, MF_STRING, kPaste, u"Paste");
             trackPopupMenu(popup, TPM_LEFTALIGN, screen.x, screen.y, 0, window, nullptr);
             destroyMenu(popup);
+            return 0;
         }
+        setCapture(window);
         return 0;
     }
+    case WM_LBUTTONUP:
+        if (getCapture() == window) {
+            releaseCapture();
+            if (g_moved) {
+                note("drag " + std::to_string(GET_X_LPARAM(lParam)) + "," + std::to_string(GET_Y_LPARAM(lParam)));
+            }
+            g_moved = false;
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        g_moved = g_moved || getCapture() == window;
+        return 0;
+    case kIconMessage:
+        note("icon " + std::to_string(wParam));
+        return 0;
     case WM_DESTROY:
         postQuitMessage(0);
         return 0;
@@ -139,7 +164,9 @@ int main() {
 
     HMENU menu = createMenu();
     appendMenu(menu, MF_STRING, kNew, u"New");
-    appendMenu(menu, MF_STRING, kTools, u"Tools");
+    HMENU tools = createPopupMenu();
+    appendMenu(tools, MF_STRING, kTools, u"Options");
+    appendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), u"Tools");
     HWND window = makeFrame(u"ScreenPeer", u"Notes", menu);
     if (!window) {
         return 1;
@@ -150,5 +177,12 @@ int main() {
     control(window, WC_BUTTON, u"Browser", kBrowser, RECT{10, 78, 110, 102});
     control(window, WC_BUTTON, u"Keys", kKeys, RECT{130, 78, 230, 102});
     control(window, WC_STATIC, u"Hold the stylus below for a menu.", -1, RECT{10, 120, 230, 140});
+    plat::shell::NotifyIconData icon;
+    icon.window = window;
+    icon.id = kIconId;
+    icon.flags = plat::shell::NIF_MESSAGE | plat::shell::NIF_TIP;
+    icon.callbackMessage = kIconMessage;
+    icon.tip = u"Connection";
+    plat::shell::NotificationArea::notifyIcon(plat::shell::NIM_ADD, icon);
     return runMessageLoop();
 }

@@ -58,6 +58,11 @@ std::string peerLog() {
 
 bool logHas(const std::string& line) { return peerLog().find(line + "\n") != std::string::npos; }
 
+std::string readText(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 fs::path screenshotFolder() {
     const char* bin = std::getenv("VELMORA_BIN_DIR");
     fs::path folder = fs::path(bin ? bin : ".") / ".." / "screenshots";
@@ -96,11 +101,13 @@ protected:
         }
         const char* bin = std::getenv("VELMORA_BIN_DIR");
         ASSERT_TRUE(bin) << "VELMORA_BIN_DIR is not set";
+        const fs::path screenLog = DeviceRoot::path() / "screen.log";
         screenPid = desktop->spawn("env VELMORA_DEVICE=" + DeviceRoot::path().string() +
-                                   " ASAN_OPTIONS=detect_leaks=0 " + (fs::path(bin) / "device-screen").string() +
-                                   " --scale " + std::to_string(kScale));
+                                       " ASAN_OPTIONS=detect_leaks=0 " + (fs::path(bin) / "device-screen").string() +
+                                       " --scale " + std::to_string(kScale),
+                                   screenLog);
         ASSERT_TRUE(waitFor([this] { return (window = desktop->findWindow("Velmora device")) != 0; }))
-            << "the screen did not open its window";
+            << "the screen did not open its window: " << readText(screenLog);
         ASSERT_TRUE(waitFor([] { return ScreenLink::screenProcess() != 0; }));
         peer = ProcessLauncher::start(u"\\Windows\\screen_peer.exe", {});
         ASSERT_TRUE(peer);
@@ -169,6 +176,29 @@ TEST_F(ScreenTest, ShowsTheProgramUnderTheNavigationBarAndTakesTapsAndKeys) {
     // The navigation bar on top; the program's menu bar at the bottom.
     EXPECT_EQ(at(*first, 120, 2), kBarBlue);
     EXPECT_NE(at(*first, 120, 310), kDesktop);
+    // The program's notification icon sits left of the clock; a tap on it reaches the program.
+    const POINT icon{240 - 40 - 20 + 2 + 1, 6};
+    EXPECT_EQ(at(*first, icon.x, icon.y), RGB(0x6C, 0xA8, 0xF0));
+    ASSERT_TRUE(tap(icon.x + 6, icon.y + 6));
+    EXPECT_TRUE(waitFor([] { return logHas("icon 7"); })) << peerLog();
+    // The menu bar: "New" runs its command; "Tools" opens its menu above the bar.
+    HWND bar = getDlgItem(notes, 0xFFFF);
+    ASSERT_TRUE(bar);
+    RECT barPlace = rectOf(bar);
+    ASSERT_TRUE(tap(barPlace.left + 10, barPlace.top + 13));
+    EXPECT_TRUE(waitFor([] { return logHas("command 301"); })) << peerLog();
+    HWND toolsMenu = nullptr;
+    for (int x = barPlace.left + 30; x < barPlace.left + 120 && !toolsMenu; x += 15) {
+        ASSERT_TRUE(tap(x, barPlace.top + 13));
+        waitFor([&toolsMenu] { return (toolsMenu = findWindow(u"PopupMenuWindow", nullptr)) != nullptr; }, 1500);
+    }
+    ASSERT_TRUE(toolsMenu) << "no entry of the menu bar opened its menu";
+    RECT menuPlace = rectOf(toolsMenu);
+    EXPECT_EQ(menuPlace.bottom, barPlace.top);
+    EXPECT_TRUE(waitFor([&] { return shows(menuPlace.left, menuPlace.bottom - 5, kBlack); }));
+    save("menu_bar_menu");
+    ASSERT_TRUE(tap(menuPlace.left + 20, menuPlace.top + 12));
+    EXPECT_TRUE(waitFor([] { return logHas("command 302"); })) << peerLog();
 
     HWND edit = getDlgItem(notes, kEditId);
     ASSERT_TRUE(edit);
@@ -260,6 +290,15 @@ TEST_F(ScreenTest, ATapAndHoldOpensAPopupMenu) {
     ASSERT_TRUE(tap(place.left + 30, place.top + 1 + 22 + 11));
     EXPECT_TRUE(waitFor([] { return logHas("command 202"); })) << peerLog();
     EXPECT_TRUE(waitFor([] { return !findWindow(u"PopupMenuWindow", nullptr); }));
+}
+
+TEST_F(ScreenTest, ADragReachesTheProgramWhereTheStylusIsLifted) {
+    ASSERT_TRUE(desktop->press(window, 60 * kScale, (26 + 190) * kScale));
+    desktop->run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(100 * kScale) + " " +
+                 std::to_string((26 + 200) * kScale) + " mousemove --window " + std::to_string(window) + " " +
+                 std::to_string(160 * kScale) + " " + std::to_string((26 + 230) * kScale));
+    ASSERT_TRUE(desktop->release());
+    EXPECT_TRUE(waitFor([] { return logHas("drag 160,230"); })) << peerLog();
 }
 
 TEST_F(ScreenTest, ASecondProgramComesToTheFrontAndAKilledOneLeavesTheScreen) {
