@@ -1,22 +1,49 @@
 #!/usr/bin/env bash
-# Builds the suite with warnings as errors and runs every test under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then runs each fuzz target
-# briefly. Usage: scripts/test.sh [ctest arguments, e.g. -L database]
+# Builds the suite once with clang, warnings as errors, AddressSanitizer and
+# UndefinedBehaviorSanitizer, the tests and the libFuzzer targets side by side;
+# runs every test, then each fuzz target briefly, and prints the time of each
+# phase at the end.
+# Usage: scripts/test.sh [ctest arguments, e.g. -L database]
+# With ctest arguments only the tests run (no fuzzing).
+# VELMORA_JOBS sets the parallel jobs (default: the number of cores);
+# VELMORA_SKIP_FUZZ=1 skips the fuzz targets.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash scripts/setup-machine.sh
 
-jobs=$(nproc)
+phases=()
+phase_start=$SECONDS
+end_phase() {
+  phases+=("$(printf '%-10s %5d s' "$1" $((SECONDS - phase_start)))")
+  phase_start=$SECONDS
+}
+print_phases() {
+  echo "Phase times:"
+  printf '  %s\n' "${phases[@]}"
+  printf '  %-10s %5d s\n' total "$SECONDS"
+}
+trap print_phases EXIT
+
+bash scripts/setup-machine.sh
+source scripts/build-env.sh
+jobs=${VELMORA_JOBS:-$(nproc)}
 build=${VELMORA_TEST_BUILD:-build/test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
-  -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=ON >/dev/null
+end_phase set-up
+
+cmake -S . -B "$build" "${velmora_sanitizer_build_options[@]}" >/dev/null
+end_phase configure
+
+ccache --zero-stats >/dev/null 2>&1 || true
 cmake --build "$build" -j "$jobs"
+ccache --show-stats 2>/dev/null | grep -E '^ *(Hits|Misses):' | head -2 || true
+end_phase build
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$build" && ctest -j "$jobs" --output-on-failure --timeout 600 "$@")
+end_phase tests
 
 if [ "${VELMORA_SKIP_FUZZ:-0}" != 1 ] && [ $# -eq 0 ]; then
-  bash scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-10}"
+  VELMORA_FUZZ_BUILD="$build" bash scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-10}"
+  end_phase fuzzing
 fi

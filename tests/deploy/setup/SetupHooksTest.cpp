@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/database/CQVRDatabase.h"
+#include "deploy/setup/SetupHooks.h"
 #include "platform/process/LibraryLoader.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/registry/RegistryKey.h"
@@ -21,10 +22,10 @@ using namespace velmora::test;
 namespace {
 
 struct Hooks {
-    DWORD (*Install_Init)(void*, BOOL, BOOL, const WCHAR*) = nullptr;
-    DWORD (*Install_Exit)(void*, const WCHAR*, WORD, WORD, WORD, WORD, WORD) = nullptr;
-    DWORD (*Uninstall_Init)(void*, const WCHAR*) = nullptr;
-    DWORD (*Uninstall_Exit)(void*) = nullptr;
+    decltype(&::Install_Init) Install_Init = nullptr;
+    decltype(&::Install_Exit) Install_Exit = nullptr;
+    decltype(&::Uninstall_Init) Uninstall_Init = nullptr;
+    decltype(&::Uninstall_Exit) Uninstall_Exit = nullptr;
 };
 
 template <typename F>

@@ -15,6 +15,7 @@
 #include "platform/process/LibraryLoader.h"
 #include "platform/process/Process.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/ui/WindowTypes.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_F(SyncTraceTest, ASynchronisationIsTraced) {
     auto library = plat::Library::load(u"qvrsync.dll");
     ASSERT_TRUE(library);
     // The sync manager's loader announces the attach and the detach.
-    auto dllMain = library->function<BOOL (*)(void*, DWORD, void*)>("DllMain");
+    auto dllMain = library->function<BOOL (*)(HINSTANCE, DWORD, void*)>("DllMain");
     auto initObjType = library->function<BOOL (*)(const WCHAR*, ISyncObjectHandler**, UINT)>("InitObjType");
     auto reportStatus = library->function<BOOL (*)(const WCHAR*, UINT, UINT)>("ReportStatus");
     ASSERT_TRUE(dllMain && initObjType && reportStatus);

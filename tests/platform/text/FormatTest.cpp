@@ -54,7 +54,11 @@ TEST(Format, WideConversionsTable) {
 TEST(Format, IntegerLimits) {
     EXPECT_EQ(w(formatWide(u"%d|%d", INT_MIN, INT_MAX)), "-2147483648|2147483647");
     EXPECT_EQ(w(formatWide(u"%lld", LLONG_MIN)), "-9223372036854775808");
+    // An int passed for "%hh" is cut to its low byte, as the device's printf does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
     EXPECT_EQ(formatAnsi("%hhd|%hhu", 300, 300), "44|44");
+#pragma GCC diagnostic pop
 }
 
 TEST(Format, PointerIsUpperCaseHexOfPointerWidth) {
@@ -71,7 +75,10 @@ TEST(Format, AnsiTakesNarrowForLowerAndWideForUpper) {
     EXPECT_EQ(formatAnsi("%s|%S|%ls", "narrow", wide(u"wide"), wide(u"l")), "narrow|wide|l");
     EXPECT_EQ(formatAnsi("%S", wide(u"\u20ac\u4e2d")), "\x80?");  // wide text goes through Windows-1252
     EXPECT_EQ(formatAnsi("%S", wide(wideNull)), "(null)");
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"  // "%C" reads a char16_t promoted to int
     EXPECT_EQ(formatAnsi("%c%C", 'a', static_cast<int>(u'\u00e9')), "a\xE9");
+#pragma GCC diagnostic pop
     EXPECT_EQ(formatAnsi("%-4d|%04X|%.1f", 7, 0xBEEFu, 0.25), "7   |BEEF|0.2");
 }
 
