@@ -36,16 +36,18 @@ tests=(
 # Programs the tests start, built the same way.
 programs=(log_writer)
 
+# The compiler cache of the other build scripts.
+source scripts/build-env.sh
 build=${VELMORA_TSAN_BUILD:-build/tsan}
 jobs=${VELMORA_JOBS:-$(nproc)}
-source scripts/build-env.sh
-# No optimisation and line tables only, as in the sanitizer build: the
-# ThreadSanitizer build compiles far faster so, and its stacks keep lines.
-tsan_flags="-fsanitize=thread -fno-omit-frame-pointer -O0 -gline-tables-only"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=OFF -DVELMORA_BENCH=OFF \
-  "-DCMAKE_CXX_FLAGS_DEBUG=" "-DCMAKE_C_FLAGS_DEBUG=" \
+# ThreadSanitizer wants some optimisation to run at a useful speed; line
+# tables are enough for its reports.
+tsan_flags="-fsanitize=thread -fno-omit-frame-pointer"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=OFF -DVELMORA_FUZZ=OFF -DVELMORA_TESTS=ON -DVELMORA_BENCH=OFF \
   -DCMAKE_C_FLAGS="$tsan_flags" -DCMAKE_CXX_FLAGS="$tsan_flags" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build "$build" -j "$jobs" --target "${tests[@]}" "${programs[@]}"

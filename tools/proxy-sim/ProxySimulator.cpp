@@ -15,6 +15,9 @@ namespace {
 constexpr uint16_t kNewSessionBit = 0x8000;
 constexpr int kReadTimeoutMs = 5000;
 constexpr size_t kReadChunk = 4096;
+// How long a new connection's first request may take to arrive and still be
+// answered in the order of the connections (a client connects, then sends).
+constexpr int kFirstRequestGraceMs = 1000;
 constexpr uint8_t kControlMoreFollows = 0x80;
 constexpr uint8_t kFlagCompressed = 0x10;
 
@@ -199,9 +202,13 @@ void ProxySimulator::waitForEarlierConnections(uint64_t ticket) {
 
 RequestStatus ProxySimulator::readArrived(net::TcpSocket& socket, RequestReader* reader, std::string* head,
                                           Bytes* body) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFirstRequestGraceMs);
     for (;;) {
         RequestStatus status = reader->next(head, body);
-        if (status != RequestStatus::NeedMore || socket.waitReadable(0) != net::kSockOk) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (status != RequestStatus::NeedMore || left <= 0 ||
+            socket.waitReadable(static_cast<int>(left)) != net::kSockOk) {
             return status;
         }
         uint8_t chunk[kReadChunk];

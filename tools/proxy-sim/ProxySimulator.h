@@ -116,16 +116,17 @@ private:
     // Joins the threads of connections that have ended. The caller holds connectionsLock_.
     void reapConnections();
     void handleConnection(const std::shared_ptr<plat::net::TcpSocket>& socket, uint64_t ticket);
-    // Connections are answered side by side, but a request whose bytes had
-    // all arrived when its connection was taken is answered in the order the
-    // connections came, as a proxy serving one connection at a time would:
-    // scripted replies then meet the requests they are meant for. A
-    // connection is settled once it has answered such a request, or found
-    // none waiting; a stalled client is settled at once and holds up no one.
+    // Connections are answered side by side, but a connection's first
+    // request that arrives promptly (within a second of the connection) is
+    // answered in the order the connections came, as a proxy serving one
+    // connection at a time would: scripted replies then meet the requests
+    // they are meant for. A connection is settled once it has answered that
+    // request, or once it has none after that second; a stalled client holds
+    // up a later one for that second at most.
     void settle(uint64_t ticket);
     void waitForEarlierConnections(uint64_t ticket);
-    // Reads what has already arrived, without waiting; Complete when that is
-    // a whole request.
+    // Reads the first request of a connection for at most a second; Complete
+    // when it came whole.
     RequestStatus readArrived(plat::net::TcpSocket& socket, RequestReader* reader, std::string* head, Bytes* body);
     // NeedMore never comes back: Complete, or Malformed (answered here when
     // the status is set) or the connection ended (false).

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/browser/CacheFilter.h"
@@ -381,10 +382,14 @@ TEST_F(CacheFilterTest, LoadModesDecideWhetherTheCacheIsAskedAndTheProxyToo) {
     EXPECT_EQ(passOn.names(), (std::vector<std::string>{"records", "complete", "end"}));
     EXPECT_EQ(proxy->requests().size(), requests);
 
-    // A reload never looks in the cache and asks the proxy with field 8.
+    // A reload never looks in the cache and asks the proxy with field 8:
+    // nothing is served on this thread while it starts (the proxy's reply
+    // comes on the transport's worker, and may come at any moment).
     RecordingLoader reload;
     ASSERT_EQ(start(reload, kNews, kLoadReload), kStartServed);
-    EXPECT_TRUE(reload.names().empty());
+    for (const RecordingLoader::Call& call : reload.calls()) {
+        EXPECT_NE(call.thread, std::this_thread::get_id()) << call.what;
+    }
     ASSERT_TRUE(reload.waitFor("end"));
     auto seen = proxy->requests();
     ASSERT_EQ(seen.size(), requests + 1);
