@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/PalmImportEntry.h"
 #include "platform/text/WideText.h"
 #include "tools/devctl/Command.h"
@@ -18,8 +19,17 @@ int run(const Args& args) {
         return 2;
     }
     std::u16string path = plat::utf8ToWide(args[0]);
+    // The selection is handed over to the dial-up entry only after the
+    // records are stored, so a hand-over tells a failed rebuild of the entry
+    // from a failed import.
+    clearDialUpHandOver();
     if (!ResetDBsFromPDB(path.c_str())) {
-        std::fprintf(stderr, "devctl: pdb-import: '%s' was not imported\n", args[0].c_str());
+        if (lastDialUpHandOver()) {
+            std::fprintf(stderr, "devctl: pdb-import: '%s' was imported, but the dial-up entry could not be rebuilt\n",
+                         args[0].c_str());
+        } else {
+            std::fprintf(stderr, "devctl: pdb-import: '%s' was not imported\n", args[0].c_str());
+        }
         return 1;
     }
     std::printf("imported %s\n", args[0].c_str());

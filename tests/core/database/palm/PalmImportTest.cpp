@@ -189,9 +189,13 @@ TEST_F(PalmImportTest, FailedRebuildGivesFalseAndKeepsTheData) {
     setDialUpEntryBuilder([](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD {
         return 4004;
     });
+    clearDialUpHandOver();
     EXPECT_FALSE(importFixture());
     CQVRDatabase db;
     EXPECT_EQ(db.GetRecordCount(ELEM_ISP), 5);
+    // The hand-over that failed is on record: it tells this case from an
+    // import that stored nothing.
+    EXPECT_TRUE(lastDialUpHandOver().has_value());
 }
 
 TEST_F(PalmImportTest, OverridesKeptOrReplacedByTheKeepMark) {
