@@ -76,16 +76,10 @@ void onSettings(HWND page) {
 
 BOOL AccessPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     AccessPageState* state = pageState<AccessPageState>(page);
+    if (auto answer = answerPageLife(page, message, lParam, kAccessPage, state, open)) {
+        return *answer;
+    }
     switch (message) {
-    case WM_INITDIALOG:
-        open(page, *makePageState<AccessPageState>(page, lParam, kAccessPage));
-        return TRUE;
-    case WM_PAINT:
-        paintPageBackground(page);
-        return TRUE;
-    case WM_DESTROY:
-        freePageState(page, state, kAccessPage);
-        return FALSE;
     case kRefillPageMessage:
         if (state) {
             fill(page, *state);

@@ -182,16 +182,10 @@ BOOL onCommand(HWND page, AppPageState& state, WPARAM wParam) {
 
 BOOL AppPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     AppPageState* state = pageState<AppPageState>(page);
+    if (auto answer = answerPageLife(page, message, lParam, kAppPage, state, open)) {
+        return *answer;
+    }
     switch (message) {
-    case WM_INITDIALOG:
-        open(page, *makePageState<AppPageState>(page, lParam, kAppPage));
-        return TRUE;
-    case WM_PAINT:
-        paintPageBackground(page);
-        return TRUE;
-    case WM_DESTROY:
-        freePageState(page, state, kAppPage);
-        return FALSE;
     case kRefillPageMessage:
         if (state) {
             fill(page, *state, 0);

@@ -77,16 +77,10 @@ void onExport(HWND page, ImportExportState& state) {
 
 BOOL ImportExportPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     ImportExportState* state = pageState<ImportExportState>(page);
+    if (auto answer = answerPageLife(page, message, lParam, kImportExportPage, state, open)) {
+        return *answer;
+    }
     switch (message) {
-    case WM_INITDIALOG:
-        open(page, *makePageState<ImportExportState>(page, lParam, kImportExportPage));
-        return TRUE;
-    case WM_PAINT:
-        paintPageBackground(page);
-        return TRUE;
-    case WM_DESTROY:
-        freePageState(page, state, kImportExportPage);
-        return FALSE;
     case WM_COMMAND:
         if (!state) {
             return FALSE;

@@ -168,16 +168,10 @@ BOOL onCommand(HWND page, NetworkPageState& state, WPARAM wParam) {
 
 BOOL NetworkPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     NetworkPageState* state = pageState<NetworkPageState>(page);
+    if (auto answer = answerPageLife(page, message, lParam, kNetworkPage, state, open)) {
+        return *answer;
+    }
     switch (message) {
-    case WM_INITDIALOG:
-        open(page, *makePageState<NetworkPageState>(page, lParam, kNetworkPage));
-        return TRUE;
-    case WM_PAINT:
-        paintPageBackground(page);
-        return TRUE;
-    case WM_DESTROY:
-        freePageState(page, state, kNetworkPage);
-        return FALSE;
     case kRefillPageMessage:
         if (state) {
             fill(page, *state);

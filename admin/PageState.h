@@ -4,10 +4,14 @@
 // freed at WM_DESTROY. Also the handlers every page shares: PSN_APPLY (the
 // sheet saves the lists once it closes with OK) and its Cancel button.
 
+#include <optional>
+
 #include "admin/AdminSheetContext.h"
+#include "admin/PageSupport.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowMessages.h"
 
 namespace admin {
 
@@ -33,6 +37,28 @@ void freePageState(HWND page, State* state, AdminPage which) {
         state->sheet.pages[static_cast<size_t>(which)] = nullptr;
     }
     delete state;
+}
+
+// The messages every page answers alike: WM_INITDIALOG makes the page's state
+// and hands it to `open`, WM_PAINT paints the page's background, WM_DESTROY
+// frees the state. The answer to one of those; nullopt for any other message,
+// which the page handles itself.
+template <class State, class Open>
+std::optional<BOOL> answerPageLife(HWND page, UINT message, LPARAM lParam, AdminPage which, State* state,
+                                   Open open) {
+    switch (message) {
+    case WM_INITDIALOG:
+        open(page, *makePageState<State>(page, lParam, which));
+        return TRUE;
+    case WM_PAINT:
+        paintPageBackground(page);
+        return TRUE;
+    case WM_DESTROY:
+        freePageState(page, state, which);
+        return FALSE;
+    default:
+        return std::nullopt;
+    }
 }
 
 // Answers the sheet's notifications a page does not act on itself; TRUE when handled.
