@@ -137,19 +137,85 @@ void ControlPainter::progress(HDC dc, const RECT& client, int low, int high, int
     dc->fillRect(RECT{1, 1, 1 + std::max<LONG>(0, filled), client.bottom - 1}, sysColor(COLOR_HIGHLIGHT));
 }
 
-void ControlPainter::tabs(HDC dc, const RECT& strip, const std::vector<std::u16string>& labels, int current) {
-    if (labels.empty()) {
-        return;
+namespace {
+
+// Room a tab keeps beside its label.
+constexpr LONG kTabLabelMargin = 4;
+// The em heights tried, largest first, for a label wider than its tab.
+constexpr LONG kSmallerTabLabelEms[] = {11, 10, 9, 8};
+
+// Selects `font`, or the largest smaller one in which `label` fits into
+// `room` pixels (the smallest when none does).
+void fitTabLabel(HDC dc, const std::shared_ptr<const Font>& font, const std::u16string& label, LONG room) {
+    dc->selectFont(font);
+    for (LONG em : kSmallerTabLabelEms) {
+        if (dc->textExtent(label).cx <= room) {
+            return;
+        }
+        LogFont smaller;
+        smaller.height = -em;
+        dc->selectFont(Font::create(smaller));
     }
-    LONG width = (strip.right - strip.left) / static_cast<LONG>(labels.size());
+}
+
+// Equal shares of `strip`, one per tab.
+std::vector<RECT> equalTabPlaces(const RECT& strip, size_t count) {
+    std::vector<RECT> places;
+    const LONG width = count ? (strip.right - strip.left) / static_cast<LONG>(count) : 0;
+    for (size_t i = 0; i < count; ++i) {
+        const LONG left = strip.left + width * static_cast<LONG>(i);
+        places.push_back(RECT{left, strip.top, left + width, strip.bottom});
+    }
+    return places;
+}
+
+}  // namespace
+
+void ControlPainter::tabs(HDC dc, const RECT& strip, const std::vector<std::u16string>& labels, int current) {
+    tabs(dc, equalTabPlaces(strip, labels.size()), labels, current);
+}
+
+std::vector<RECT> ControlPainter::fittedTabPlaces(HDC dc, const RECT& strip, const std::vector<std::u16string>& labels) {
+    std::vector<RECT> places = equalTabPlaces(strip, labels.size());
+    if (places.empty()) {
+        return places;
+    }
+    std::vector<LONG> needs;
+    LONG total = 0;
+    bool allFit = true;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const LONG need = dc->textExtent(labels[i]).cx + kTabLabelMargin;
+        allFit = allFit && need <= places[i].right - places[i].left;
+        needs.push_back(need);
+        total += need;
+    }
+    if (allFit || total <= 0) {
+        return places;
+    }
+    const LONG room = strip.right - strip.left;
+    LONG left = strip.left;
+    LONG needed = 0;
+    for (size_t i = 0; i < places.size(); ++i) {
+        needed += needs[i];
+        const LONG right = i + 1 == places.size() ? strip.right : strip.left + room * needed / total;
+        places[i] = RECT{left, strip.top, right, strip.bottom};
+        left = right;
+    }
+    return places;
+}
+
+void ControlPainter::tabs(HDC dc, const std::vector<RECT>& places, const std::vector<std::u16string>& labels,
+                          int current) {
     dc->save();
     dc->setBkMode(TRANSPARENT);
-    for (size_t i = 0; i < labels.size(); ++i) {
-        RECT tab{strip.left + width * static_cast<LONG>(i), strip.top, strip.left + width * static_cast<LONG>(i + 1), strip.bottom};
+    const std::shared_ptr<const Font> labelFont = dc->font();
+    for (size_t i = 0; i < labels.size() && i < places.size(); ++i) {
+        const RECT& tab = places[i];
         bool on = static_cast<int>(i) == current;
         dc->fillRect(tab, on ? kWhite : sysColor(COLOR_BTNFACE));
         frame(dc, tab);
         dc->setTextColor(sysColor(COLOR_WINDOWTEXT));
+        fitTabLabel(dc, labelFont, labels[i], tab.right - tab.left - kTabLabelMargin);
         RECT label = tab;
         dc->drawText(labels[i], label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }

@@ -35,7 +35,14 @@ public:
                      const std::vector<bool>& selected, int top, int rowHeight);
     static void dropDown(HDC dc, HWND window, const RECT& client, std::u16string_view shown);
     static void progress(HDC dc, const RECT& client, int low, int high, int position);
+    // Tabs in equal shares of `strip`.
     static void tabs(HDC dc, const RECT& strip, const std::vector<std::u16string>& labels, int current);
+    // Tabs at `places` (one per label); a label wider than its tab is drawn
+    // in a smaller font.
+    static void tabs(HDC dc, const std::vector<RECT>& places, const std::vector<std::u16string>& labels, int current);
+    // Shares of `strip` for tab labels: equal when every label fits its share,
+    // else in proportion to the labels' widths, so that each stays readable.
+    static std::vector<RECT> fittedTabPlaces(HDC dc, const RECT& strip, const std::vector<std::u16string>& labels);
     static void toolButtons(HDC dc, const RECT& client, const std::vector<std::pair<int, bool>>& widthsEnabled);
 };
 

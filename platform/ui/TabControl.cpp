@@ -31,6 +31,24 @@ RECT TabControl::strip() const {
                   : RECT{0, 0, client.right, kStripHeight};
 }
 
+int TabControl::tabAt(POINT point) const {
+    const RECT s = strip();
+    const int count = static_cast<int>(tabs_.size());
+    if (count == 0 || !gdi::pointInRect(s, point)) {
+        return -1;
+    }
+    if (places_.size() == tabs_.size()) {
+        for (int i = 0; i < count; ++i) {
+            if (gdi::pointInRect(places_[static_cast<size_t>(i)], point)) {
+                return i;
+            }
+        }
+    }
+    // Not painted since the tabs changed: equal shares, as they are painted
+    // when every label fits.
+    return std::min(count - 1, static_cast<int>(point.x * count / std::max<LONG>(1, s.right)));
+}
+
 bool TabControl::selectByUser(int index) {
     if (index < 0 || index >= static_cast<int>(tabs_.size())) {
         return false;
@@ -144,10 +162,9 @@ LRESULT TabControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kUserSelectMessage:
         return selectByUser(index) ? TRUE : FALSE;
     case WM_LBUTTONDOWN: {
-        RECT s = strip();
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (count > 0 && gdi::pointInRect(s, p)) {
-            selectByUser(std::min(count - 1, static_cast<int>(p.x * count / std::max<LONG>(1, s.right))));
+        const int tab = tabAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (tab >= 0) {
+            selectByUser(tab);
         }
         return 0;
     }
@@ -157,7 +174,8 @@ LRESULT TabControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             for (const auto& tab : tabs_) {
                 labels.push_back(tab.text);
             }
-            ControlPainter::tabs(dc, strip(), labels, current_);
+            places_ = ControlPainter::fittedTabPlaces(dc, strip(), labels);
+            ControlPainter::tabs(dc, places_, labels, current_);
         });
         return 0;
     default:

@@ -27,9 +27,12 @@ private:
     void store(Tab& tab, const TCITEM& item);
     bool selectByUser(int index);
     RECT strip() const;
+    // The tab under `point` of the strip, or -1.
+    int tabAt(POINT point) const;
 
     HWND window_;
     std::vector<Tab> tabs_;
+    std::vector<RECT> places_;  // where each tab was last painted
     int current_ = -1;
 };
 

@@ -107,6 +107,26 @@ TEST_F(CommonControlsTest, TabsAskTheParentBeforeChanging) {
     EXPECT_EQ(std::u16string(buffer), u"Adv");
 }
 
+TEST_F(CommonControlsTest, TabsTooWideForEqualSharesAreSizedToTheirLabels) {
+    HWND tabs = make(WC_TABCONTROL, 0, 50);
+    for (const char16_t* name : {u"Application", u"Access", u"Networks", u"Import / Export"}) {
+        std::u16string text = name;
+        TCITEM item;
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        sendMessage(tabs, TCM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&item));
+    }
+    updateWindow(tabs);
+    // In equal shares of the 200 pixels the point would be on "Networks"; the
+    // widest label takes a larger share, and the tap lands on it.
+    Automation tapped(parse("tap 140,10\n"));
+    EXPECT_TRUE(tapped.run()) << tapped.failure();
+    EXPECT_EQ(sendMessage(tabs, TCM_GETCURSEL, 0, 0), 3);
+    Automation first(parse("tap 5,10\n"));
+    EXPECT_TRUE(first.run()) << first.failure();
+    EXPECT_EQ(sendMessage(tabs, TCM_GETCURSEL, 0, 0), 0);
+}
+
 TEST_F(CommonControlsTest, ListViewItemsSubItemsAndSelection) {
     HWND list = make(WC_LISTVIEW, LVS_REPORT | LVS_SINGLESEL, 60);
     for (auto [name, data] : {std::pair{u"Standard", 1}, {u"Admin", 2}, {u"Guest", 3}}) {
