@@ -150,10 +150,18 @@ void CMainFrame::runAdministrator()
     if (!library)
         return;
     using DoCorporateAdminModalFn = int (*)();
-    if (auto run = library->function<DoCorporateAdminModalFn>("DoCorporateAdminModal"))
+    auto run = library->function<DoCorporateAdminModalFn>("DoCorporateAdminModal");
+    if (run)
         run();
     library->release();
-    if (plat::ui::View* view = CChooserApp::Get()->splitter().view(0, 0)) {
+    if (!run)
+        return;
+    // The sheet may have changed the applications (its lists, or an import)
+    // even when it was cancelled: the launcher is made anew from the records.
+    plat::ui::View* view = CChooserApp::Get()->splitter().view(0, 0);
+    if (dynamic_cast<CCorpChooserView*>(view)) {
+        ShowHomeView();
+    } else if (view) {
         view->onInitialUpdate();
         view->invalidate();
     }

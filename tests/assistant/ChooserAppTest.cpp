@@ -700,6 +700,22 @@ TEST_F(Launcher, ShowsTheUsersApplicationsAndStartsATappedOne)
     plat::ProcessLauncher::clearFakes();
 }
 
+TEST_F(Launcher, TheAdministratorsSheetSavesAndTheLauncherShowsWhatItSaved)
+{
+    setSwitch(u"UserLevel", 3);
+    addApp(1, u"Orders", u"\\Program Files\\Orders.exe", 0x11);
+    ASSERT_TRUE(start({}));
+    ASSERT_NE(launcher(), nullptr);
+    ASSERT_EQ(launcher()->VisibleApplications().size(), 1u);
+    // The real sheet, loaded by name: the administrator deletes the one
+    // application and closes the sheet with OK.
+    run("menu 40005\nexpect-dialog Velmora Admin\nassert-items 1001 Orders\nselect 1001 0\nclick 1007\n"
+        "assert-items 1001 \nclick 1\nidle\n");
+    ASSERT_NE(launcher(), nullptr);
+    EXPECT_TRUE(launcher()->VisibleApplications().empty());
+    EXPECT_EQ(db.GetRecordCount(ELEM_APP), 1);  // the header alone
+}
+
 TEST_F(Launcher, AProgramThatDoesNotStartIsReported)
 {
     addApp(1, u"Missing", u"\\Program Files\\Missing.exe", 0x01);
