@@ -1,5 +1,5 @@
-// French copies of QVRWeb's main window resources: for each English text of
-// its strings, menus and dialogs, its French text.
+// French copies of QVRWeb's resources: for each English text of its
+// strings, menus, dialogs and sheet pages, its French text.
 #include <iterator>
 
 #include "browser/BrowserLanguageCopies.h"
@@ -132,6 +132,28 @@ constexpr TextTranslation kTexts[] = {
      u"Appliquer les modifications ?"},
     {u"The address must not contain a line break.", u"L'adresse ne doit pas contenir de saut de ligne."},
     {u"The title cannot be used as the bookmark's name.", u"Le titre ne peut pas servir de nom au signet."},
+    // The Settings sheet.
+    {u"http://mobile.velmora.net/en/", u"http://mobile.velmora.net/fr/"},
+    {u"Custom", u"Personnaliser"},
+    {u"Home page:", u"Page d'accueil :"},
+    {u"Use current page", u"Page actuelle"},
+    {u"Remember password", u"Mémoriser le mot de passe"},
+    {u"Advanced", u"Avancé"},
+    {u"History size (KB):", u"Historique (Ko) :"},
+    {u"Clear history", u"Effacer l'historique"},
+    {u"Cache size (KB):", u"Cache (Ko) :"},
+    {u"Clear cache", u"Vider le cache"},
+    {u"Always encrypt", u"Toujours chiffrer"},
+    {u"Clear Session", u"Effacer la session"},
+    // File errors.
+    {u"File", u"Fichier"},
+    {u"Unable to open file %s\n\n%s", u"Impossible d'ouvrir le fichier %s\n\n%s"},
+    {u"Unable to map file %s\n\n%s", u"Impossible de mapper le fichier %s\n\n%s"},
+    {u"File %s is not a valid QVRWeb drovix file.", u"Le fichier %s n'est pas un fichier drovix QVRWeb valide."},
+    {u"File %s is not a valid QVRWeb file.", u"Le fichier %s n'est pas un fichier QVRWeb valide."},
+    {u"Out of memory", u"Mémoire insuffisante"},
+    {u"File not found", u"Fichier introuvable"},
+    {u"Path not found", u"Chemin introuvable"},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Italian copies of QVRWeb's main window resources: for each English text of
-// its strings, menus and dialogs, its Italian text.
+// Italian copies of QVRWeb's resources: for each English text of its
+// strings, menus, dialogs and sheet pages, its Italian text.
 #include <iterator>
 
 #include "browser/BrowserLanguageCopies.h"
@@ -133,6 +133,28 @@ constexpr TextTranslation kTexts[] = {
     {u"The address must not contain a line break.", u"L'indirizzo non deve contenere un ritorno a capo."},
     {u"The title cannot be used as the bookmark's name.",
      u"Il titolo non può essere usato come nome del segnalibro."},
+    // The Settings sheet.
+    {u"http://mobile.velmora.net/en/", u"http://mobile.velmora.net/it/"},
+    {u"Custom", u"Personalizza"},
+    {u"Home page:", u"Pagina iniziale:"},
+    {u"Use current page", u"Usa pagina corrente"},
+    {u"Remember password", u"Memorizza password"},
+    {u"Advanced", u"Avanzate"},
+    {u"History size (KB):", u"Cronologia (KB):"},
+    {u"Clear history", u"Cancella cronologia"},
+    {u"Cache size (KB):", u"Cache (KB):"},
+    {u"Clear cache", u"Svuota cache"},
+    {u"Always encrypt", u"Cifra sempre"},
+    {u"Clear Session", u"Cancella sessione"},
+    // File errors.
+    {u"File", u"File"},
+    {u"Unable to open file %s\n\n%s", u"Impossibile aprire il file %s\n\n%s"},
+    {u"Unable to map file %s\n\n%s", u"Impossibile mappare il file %s\n\n%s"},
+    {u"File %s is not a valid QVRWeb drovix file.", u"Il file %s non è un file drovix QVRWeb valido."},
+    {u"File %s is not a valid QVRWeb file.", u"Il file %s non è un file QVRWeb valido."},
+    {u"Out of memory", u"Memoria insufficiente"},
+    {u"File not found", u"File non trovato"},
+    {u"Path not found", u"Percorso non trovato"},
 };
 
 }  // namespace

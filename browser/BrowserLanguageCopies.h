@@ -1,7 +1,7 @@
 #pragma once
-// The Spanish, French and Italian copies of QVRWeb's main window resources:
-// its strings, the menu bar and bookmark menu, the command dialogs and the
-// pages of the Open sheet.
+// The Spanish, French and Italian copies of QVRWeb's resources: its strings
+// and file errors, the menu bar and bookmark menu, the command dialogs, the
+// pages of the Open and Settings sheets and the sheets' Edit menu bar.
 //
 // Each language's texts are one table (browser/Browser<Language>Texts.cpp)
 // that gives, for every English text of these resources, the text of that
@@ -10,7 +10,8 @@
 // + 25000, Italian + 30000). A resource with a text that its language's
 // table lacks gets the English resource under the language's id, so a user
 // of that language falls back to English, never to the German base copy.
-// German stays at the base ids. Called once while QVRWeb's module is filled.
+// German stays at the base ids. Called while QVRWeb's module is filled, by
+// each part that adds English resources.
 
 #include <vector>
 

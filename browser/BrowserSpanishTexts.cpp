@@ -1,5 +1,5 @@
-// Spanish copies of QVRWeb's main window resources: for each English text of
-// its strings, menus and dialogs, its Spanish text.
+// Spanish copies of QVRWeb's resources: for each English text of its
+// strings, menus, dialogs and sheet pages, its Spanish text.
 #include <iterator>
 
 #include "browser/BrowserLanguageCopies.h"
@@ -132,6 +132,28 @@ constexpr TextTranslation kTexts[] = {
     {u"The address must not contain a line break.", u"La dirección no puede contener un salto de línea."},
     {u"The title cannot be used as the bookmark's name.",
      u"El título no se puede usar como nombre del favorito."},
+    // The Settings sheet.
+    {u"http://mobile.velmora.net/en/", u"http://mobile.velmora.net/es/"},
+    {u"Custom", u"Personalizar"},
+    {u"Home page:", u"Página de inicio:"},
+    {u"Use current page", u"Usar página actual"},
+    {u"Remember password", u"Recordar contraseña"},
+    {u"Advanced", u"Avanzado"},
+    {u"History size (KB):", u"Historial (KB):"},
+    {u"Clear history", u"Borrar historial"},
+    {u"Cache size (KB):", u"Caché (KB):"},
+    {u"Clear cache", u"Vaciar caché"},
+    {u"Always encrypt", u"Cifrar siempre"},
+    {u"Clear Session", u"Borrar sesión"},
+    // File errors.
+    {u"File", u"Archivo"},
+    {u"Unable to open file %s\n\n%s", u"No se puede abrir el archivo %s\n\n%s"},
+    {u"Unable to map file %s\n\n%s", u"No se puede asignar el archivo %s\n\n%s"},
+    {u"File %s is not a valid QVRWeb drovix file.", u"El archivo %s no es un archivo drovix de QVRWeb válido."},
+    {u"File %s is not a valid QVRWeb file.", u"El archivo %s no es un archivo de QVRWeb válido."},
+    {u"Out of memory", u"Memoria insuficiente"},
+    {u"File not found", u"Archivo no encontrado"},
+    {u"Path not found", u"Ruta no encontrada"},
 };
 
 }  // namespace

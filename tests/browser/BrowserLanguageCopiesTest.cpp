@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -68,12 +69,12 @@ constexpr UINT kStrings[] = {IDS_FIND_FINISHED,        IDS_CONNECT_UNKNOWN,  IDS
                              IDS_NOTHING_TO_BEAM,      IDS_BOOKMARK_BAD_URL, IDS_BOOKMARK_TITLE_COLUMN,
                              IDS_DROVIX_DELETE_FAILED, IDS_PREFS_CONFIRM,    IDM_BACK,
                              IDS_FILE_OPEN_FAILED,     IDS_FILE_NOT_DROVIX,  IDS_EDIT_MENU,
-                             IDS_START_PAGE};
+                             IDS_START_PAGE,           IDS_HOME_PAGE,        IDS_SYSTEM_OUT_OF_MEMORY};
 
 // Texts that read the same in every language.
 const std::set<std::u16string> kSameEverywhere = {u"", u"OK", u"URL", u"URL:", u"Drovixs", u"QVRWeb",
-                                                  u"Options...", u"Password:", u"Cache (KB):",
-                                                  u"Assistant\nAssistant"};
+                                                  u"Options...", u"Password:", u"Online / Offline",
+                                                  u"Assistant\nAssistant", u"Error", u"File"};
 
 void setLanguage(DWORD languageId)
 {
@@ -212,15 +213,20 @@ TEST_F(BrowserLanguageCopies, DialogsMenusAndMessagesAreInTheUsersLanguage)
 }
 
 // Every English resource of the module has a copy in every language, so no
-// user of a language with copies is shown the German base copy instead.
+// user of a language with copies is shown the German base copy instead; every
+// string is translated.
 TEST_F(BrowserLanguageCopies, EveryEnglishResourceHasACopyInEachLanguage)
 {
     const plat::ui::ResourceModule& module = browserModule();
     for (UINT id = 1; id < kEnglishOffset; ++id) {
         for (const Language& language : kLanguages) {
             SCOPED_TRACE(std::string(language.name) + " " + std::to_string(id));
-            if (module.hasString(id + kEnglishOffset))
-                EXPECT_TRUE(module.hasString(id + language.offset));
+            if (std::optional<std::u16string> english = module.string(id + kEnglishOffset)) {
+                std::optional<std::u16string> copy = module.string(id + language.offset);
+                ASSERT_TRUE(copy);
+                if (language.offset != kEnglishOffset && !kSameEverywhere.count(*english))
+                    EXPECT_NE(*copy, *english) << "English left: " << plat::wideToUtf8(*copy);
+            }
             if (module.hasDialog(id + kEnglishOffset))
                 EXPECT_TRUE(module.hasDialog(id + language.offset));
             if (module.hasMenu(id + kEnglishOffset))
