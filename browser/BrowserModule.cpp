@@ -1,5 +1,6 @@
 #include "browser/BrowserModule.h"
 
+#include "browser/BrowserLanguageCopies.h"
 #include "browser/BrowserResources.h"
 #include "browser/BrowserStrings.h"
 #include "browser/BuiltInPageResources.h"
@@ -9,7 +10,7 @@ namespace qvrweb {
 
 namespace {
 
-struct LanguageTexts {
+struct FileMessageTexts {
     UINT offset;
     const char16_t* fileCaption;
     const char16_t* openFailed;
@@ -21,7 +22,7 @@ struct LanguageTexts {
     const char16_t* pathNotFound;
 };
 
-const LanguageTexts kLanguages[] = {
+const FileMessageTexts kLanguages[] = {
     {0, u"Datei", u"Die Datei %s kann nicht ge\u00f6ffnet werden\n\n%s",
      u"Die Datei %s kann nicht eingelesen werden\n\n%s", u"Die Datei %s ist keine g\u00fcltige QVRWeb-Drovix-Datei.",
      u"Die Datei %s ist keine g\u00fcltige QVRWeb-Datei.", u"Nicht gen\u00fcgend Speicher", u"Datei nicht gefunden",
@@ -29,17 +30,6 @@ const LanguageTexts kLanguages[] = {
     {10000, u"File", u"Unable to open file %s\n\n%s", u"Unable to map file %s\n\n%s",
      u"File %s is not a valid QVRWeb drovix file.", u"File %s is not a valid QVRWeb file.", u"Out of memory",
      u"File not found", u"Path not found"},
-    {20000, u"Archivo", u"No se puede abrir el archivo %s\n\n%s", u"No se puede asignar el archivo %s\n\n%s",
-     u"El archivo %s no es un archivo drovix de QVRWeb v\u00e1lido.",
-     u"El archivo %s no es un archivo de QVRWeb v\u00e1lido.", u"Memoria insuficiente", u"Archivo no encontrado",
-     u"Ruta no encontrada"},
-    {25000, u"Fichier", u"Impossible d'ouvrir le fichier %s\n\n%s", u"Impossible de mapper le fichier %s\n\n%s",
-     u"Le fichier %s n'est pas un fichier drovix QVRWeb valide.",
-     u"Le fichier %s n'est pas un fichier QVRWeb valide.", u"M\u00e9moire insuffisante", u"Fichier introuvable",
-     u"Chemin introuvable"},
-    {30000, u"File", u"Impossibile aprire il file %s\n\n%s", u"Impossibile mappare il file %s\n\n%s",
-     u"Il file %s non \u00e8 un file drovix QVRWeb valido.", u"Il file %s non \u00e8 un file QVRWeb valido.",
-     u"Memoria insufficiente", u"File non trovato", u"Percorso non trovato"},
 };
 
 }  // namespace
@@ -48,7 +38,7 @@ plat::ui::ResourceModule& browserModule() {
     // Registered by name on first use, like every deliverable's module.
     static plat::ui::ResourceModule* module = [] {
         auto* made = new plat::ui::ResourceModule(u"QVRWeb");
-        for (const LanguageTexts& texts : kLanguages) {
+        for (const FileMessageTexts& texts : kLanguages) {
             made->addStrings({
                 {IDS_FILE_CAPTION + texts.offset, texts.fileCaption},
                 {IDS_FILE_OPEN_FAILED + texts.offset, texts.openFailed},
@@ -60,6 +50,11 @@ plat::ui::ResourceModule& browserModule() {
                 {IDS_SYSTEM_PATH_NOT_FOUND + texts.offset, texts.pathNotFound},
             });
         }
+        AddBrowserLanguageCopies(*made,
+                                 {IDS_FILE_CAPTION, IDS_FILE_OPEN_FAILED, IDS_FILE_MAP_FAILED, IDS_FILE_NOT_DROVIX,
+                                  IDS_FILE_NOT_PAGE_FILE, IDS_SYSTEM_OUT_OF_MEMORY, IDS_SYSTEM_FILE_NOT_FOUND,
+                                  IDS_SYSTEM_PATH_NOT_FOUND},
+                                 {}, {});
         AddSettingsResources(*made);
         AddBrowserResources(*made);
         AddBuiltInPageResources(*made);

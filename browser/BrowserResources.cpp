@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "browser/BrowserLanguageCopies.h"
 #include "browser/BrowserResourceIds.h"
 #include "browser/IconStrips.h"
 #include "browser/SettingsResources.h"
@@ -403,6 +405,14 @@ void AddBrowserResources(plat::ui::ResourceModule& module) {
         module.addDialog(bookmarkDialog(t));
         module.addDialog(offlineRequestDialog(t));
     }
+    std::vector<UINT> stringIds;
+    for (const StringPair& s : kStrings) {
+        stringIds.push_back(s.id);
+    }
+    AddBrowserLanguageCopies(module, stringIds,
+                             {IDD_FIND, IDD_PAGE_INFO, IDD_ABOUT, IDD_URL_PAGE, IDD_BOOKMARKS_PAGE,
+                              IDD_DROVIXS_PAGE, IDD_BOOKMARK, IDD_OFFLINE_REQUEST},
+                             {IDR_MAIN_MENU_BAR, IDR_BOOKMARK_MENU});
     module.addData(kToolbarResourceType, IDR_MAIN_TOOLBAR,
                    toolbarResource({IDM_ASSISTANT, IDM_BACK, IDM_FORWARD, IDM_REFRESH, IDM_HOME, IDM_OPEN}));
     module.addData(kToolbarResourceType, IDR_HIDDEN_TOOLBAR, toolbarResource({IDM_HIDDEN_BUTTON}));

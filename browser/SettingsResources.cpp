@@ -1,5 +1,6 @@
 #include "browser/SettingsResources.h"
 
+#include "browser/BrowserLanguageCopies.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UpDownControl.h"
@@ -47,20 +48,6 @@ const SettingsTexts kLanguages[] = {
      u"User name:", u"Password:", u"Remember password", u"Advanced", u"History size (KB):", u"Clear history",
      u"Cache size (KB):", u"Clear cache", u"Always encrypt", u"Clear Session", u"Edit", u"Undo", u"Cut", u"Copy",
      u"Paste", u"Select All"},
-    {20000, u"http://mobile.velmora.net/es/", u"Personalizar", u"P\u00e1gina de inicio:",
-     u"Usar p\u00e1gina actual", u"Nombre de usuario:", u"Contrase\u00f1a:", u"Recordar contrase\u00f1a",
-     u"Avanzado", u"Historial (KB):", u"Borrar historial", u"Cach\u00e9 (KB):", u"Vaciar cach\u00e9",
-     u"Cifrar siempre", u"Borrar sesi\u00f3n", u"Edici\u00f3n", u"Deshacer", u"Cortar", u"Copiar", u"Pegar",
-     u"Seleccionar todo"},
-    {25000, u"http://mobile.velmora.net/fr/", u"Personnaliser", u"Page d'accueil :",
-     u"Page actuelle", u"Nom d'utilisateur :", u"Mot de passe :", u"M\u00e9moriser le mot de passe",
-     u"Avanc\u00e9", u"Historique (Ko) :", u"Effacer l'historique", u"Cache (Ko) :", u"Vider le cache",
-     u"Toujours chiffrer", u"Effacer la session", u"Edition", u"Annuler", u"Couper", u"Copier", u"Coller",
-     u"Tout s\u00e9lectionner"},
-    {30000, u"http://mobile.velmora.net/it/", u"Personalizza", u"Pagina iniziale:",
-     u"Usa pagina corrente", u"Nome utente:", u"Password:", u"Memorizza password", u"Avanzate",
-     u"Cronologia (KB):", u"Cancella cronologia", u"Cache (KB):", u"Svuota cache", u"Cifra sempre",
-     u"Cancella sessione", u"Modifica", u"Annulla", u"Taglia", u"Copia", u"Incolla", u"Seleziona tutto"},
 };
 
 constexpr DWORD kEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
@@ -128,6 +115,8 @@ void AddSettingsResources(plat::ui::ResourceModule& module) {
         module.addDialog(advancedPage(texts));
         module.addMenu(IDR_SHEET_MENU_BAR + texts.offset, sheetMenuBar(texts));
     }
+    AddBrowserLanguageCopies(module, {IDS_HOME_PAGE, IDS_EDIT_MENU}, {IDD_SETTINGS_CUSTOM, IDD_SETTINGS_ADVANCED},
+                             {IDR_SHEET_MENU_BAR});
 }
 
 }  // namespace qvrweb
