@@ -107,6 +107,7 @@ void AddPanelPictures(plat::ui::ResourceModule& module)
         {153, 40, 16, grey, u""},
         {154, 40, 16, grey, u""},
     };
+    // Drawn when first shown: start-up draws only the panel's.
     for (const Picture& picture : pictures)
-        module.addBitmap(picture.id, drawPicture(picture));
+        module.addBitmap(picture.id, [picture] { return drawPicture(picture); });
 }
