@@ -26,6 +26,7 @@
 #include "platform/process/Process.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
 
 namespace {
 
@@ -172,10 +173,17 @@ void CChooserView::updateConnectButton()
 
 void CChooserView::onActivateView(bool active)
 {
-    if (!active)
-        return;
+    if (active)
+        plat::ui::postIdleMessage(window(), kRefreshConnectionMessage, 0, 0);
+}
+
+LRESULT CChooserView::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kRefreshConnectionMessage)
+        return FormView::handleMessage(message, wParam, lParam);
     refreshConnectionState();
     updateConnectButton();
+    return 0;
 }
 
 BOOL CChooserView::ValidateConnection(BOOL show)

@@ -37,6 +37,7 @@ public:
 
 protected:
     bool onControl(int id, WORD code) override;
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     CMainFrame* mainFrame() const;

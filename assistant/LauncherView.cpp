@@ -20,6 +20,7 @@
 #include "platform/gdi/DibBitmap.h"
 #include "platform/gdi/Font.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
 
 namespace {
 
@@ -192,11 +193,18 @@ void CCorpChooserView::onInitialUpdate()
 
 void CCorpChooserView::onActivateView(bool active)
 {
-    if (!active)
-        return;
+    if (active)
+        plat::ui::postIdleMessage(window(), kRefreshConnectionMessage, 0, 0);
+}
+
+LRESULT CCorpChooserView::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kRefreshConnectionMessage)
+        return FormView::handleMessage(message, wParam, lParam);
     if (RefreshConnectionState())
         m_runningElsewhere = TRUE;
     invalidate();
+    return 0;
 }
 
 bool CCorpChooserView::onEraseBackground(HDC dc)

@@ -52,6 +52,9 @@ public:
     const APP& Header() const { return m_header; }
     SIZE LogoFileSize() const { return m_logoSize; }
 
+protected:
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     CMainFrame* mainFrame() const;
     ValidateFn validator();

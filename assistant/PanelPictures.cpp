@@ -22,13 +22,26 @@ struct Picture {
 // Button tiles are 33 x 32 pixels (22 x 20 dialog units).
 constexpr int kTile = 32;
 
-std::shared_ptr<const plat::gdi::Font> PictureFont(LONG height)
+// Signs are written in two sizes.
+constexpr LONG kSignHeight = 13;
+constexpr LONG kLargeSignHeight = 16;
+
+std::shared_ptr<const plat::gdi::Font> makePictureFont(LONG height)
 {
     plat::gdi::LogFont description;
     description.height = height;
     description.weight = 700;
     description.faceName = u"Arial";
     return plat::gdi::Font::create(description);
+}
+
+// One font per size for every picture, so that the glyphs of a sign are
+// rendered once.
+std::shared_ptr<const plat::gdi::Font> PictureFont(bool large)
+{
+    static const std::shared_ptr<const plat::gdi::Font> small = makePictureFont(kSignHeight);
+    static const std::shared_ptr<const plat::gdi::Font> big = makePictureFont(kLargeSignHeight);
+    return large ? big : small;
 }
 
 COLORREF darker(COLORREF color)
@@ -46,7 +59,7 @@ std::vector<uint8_t> drawPicture(const Picture& picture)
         dc.selectPen(plat::gdi::createPen(plat::gdi::PS_SOLID, 1, darker(picture.color)));
         dc.rectangle(tile);
         if (picture.sign && *picture.sign) {
-            dc.selectFont(PictureFont(picture.height > 40 ? 16 : 13));
+            dc.selectFont(PictureFont(picture.height > 40));
             dc.setTextColor(plat::gdi::kWhite);
             dc.setBkMode(plat::gdi::TRANSPARENT);
             dc.drawText(picture.sign, tile, plat::gdi::DT_CENTER | plat::gdi::DT_VCENTER | plat::gdi::DT_SINGLELINE);
@@ -107,6 +120,7 @@ void AddPanelPictures(plat::ui::ResourceModule& module)
         {153, 40, 16, grey, u""},
         {154, 40, 16, grey, u""},
     };
+    // Drawn when first shown: start-up draws only the panel's.
     for (const Picture& picture : pictures)
-        module.addBitmap(picture.id, drawPicture(picture));
+        module.addBitmap(picture.id, [picture] { return drawPicture(picture); });
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The pictures of chooser's buttons and boxes (bitmap resources), drawn
-// once when the resources are made: each is a tile in its button's colour
-// with a short sign, the pressed copy darker.
+// The pictures of chooser's buttons and boxes (bitmap resources), each drawn
+// once, when it is first shown: a tile in its button's colour with a short
+// sign, the pressed copy darker.
 
 #include "platform/ui/ResourceModule.h"
 

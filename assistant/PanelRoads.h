@@ -9,6 +9,7 @@
 
 #include "assistant/MainFrame.h"
 #include "platform/Types.h"
+#include "platform/ui/WindowMessages.h"
 #include "platform/ui/WindowTypes.h"
 
 // The view's check whether a connection has been set up (show: say so).
@@ -26,6 +27,13 @@ BOOL ValidateForRoad(HWND owner, BOOL show, CMainFrame& frame, const std::functi
 // The running state of the connection as a view refreshes it on
 // activation: TRUE when it runs without this process's handle.
 BOOL RefreshConnectionState();
+
+// The check can wait for the network (a host name looked up, a reply
+// awaited), so an activated view shows itself first: it posts itself this
+// message for idle time (plat::ui::postIdleMessage) and refreshes the
+// connection state and the Connect button when it comes, that is once the
+// view is painted and on the screen.
+inline constexpr UINT kRefreshConnectionMessage = WM_APP + 1;
 
 // In the device maker's edition, closes the dialer that blocks the phone's
 // port (unless a multiplexer shares it); FALSE after saying why not.

@@ -1,6 +1,9 @@
 #include "core/services/LanguageCopies.h"
 
+#include <map>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -13,6 +16,26 @@ constexpr std::u16string_view kSameInEveryLanguage[] = {
 constexpr UINT kEnglishDialogBase = 1000;
 constexpr UINT kLastEnglishString = 999;
 
+using TextIndex = std::unordered_map<std::u16string_view, const char16_t*>;
+
+// Each language table indexed by its English texts, made on first use: the
+// copies are made at start-up from hundreds of texts, and a scan of the
+// table for every one of them would cost more than all the rest of it. An
+// English text listed twice keeps its first translation.
+const TextIndex& indexOf(const LanguageTexts& language) {
+    static std::mutex mutex;
+    static std::map<const TextTranslation*, TextIndex> indexes;
+    std::lock_guard lock(mutex);
+    auto [it, made] = indexes.try_emplace(language.texts);
+    if (made) {
+        it->second.reserve(language.count);
+        for (size_t i = 0; i < language.count; ++i) {
+            it->second.emplace(language.texts[i].english, language.texts[i].text);
+        }
+    }
+    return it->second;
+}
+
 }  // namespace
 
 const std::vector<LanguageTexts>& QvrLanguageTexts() {
@@ -22,10 +45,9 @@ const std::vector<LanguageTexts>& QvrLanguageTexts() {
 
 std::optional<const char16_t*> TranslateText(const LanguageTexts& language, const char16_t* english) {
     std::u16string_view wanted = english ? english : u"";
-    for (size_t i = 0; i < language.count; ++i) {
-        if (wanted == language.texts[i].english) {
-            return language.texts[i].text;
-        }
+    const TextIndex& index = indexOf(language);
+    if (auto found = index.find(wanted); found != index.end()) {
+        return found->second;
     }
     for (std::u16string_view same : kSameInEveryLanguage) {
         if (wanted == same) {

@@ -34,7 +34,12 @@ const DrawingLibraries& drawingLibraries() {
     static const DrawingLibraries* loaded = [] {
         void* libraries[std::size(kLibraries)] = {};
         for (size_t i = 0; i < std::size(kLibraries); ++i) {
-            libraries[i] = dlopen(kLibraries[i], RTLD_NOW | RTLD_LOCAL);
+            // Bound lazily, as a program linked with them is: binding every
+            // function of the libraries and of theirs (X, fonts, images) at
+            // once would hold up the program's first frame by milliseconds.
+            // The functions used are looked up below, so a missing one is
+            // still found here.
+            libraries[i] = dlopen(kLibraries[i], RTLD_LAZY | RTLD_LOCAL);
             if (!libraries[i]) {
                 missing(kLibraries[i]);
             }

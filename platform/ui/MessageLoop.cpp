@@ -1,5 +1,6 @@
 #include "platform/ui/MessageLoop.h"
 
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -24,6 +25,8 @@ IdleHook g_idleHook;
 std::thread::id g_hookThread;
 thread_local int t_modalDepth = 0;
 thread_local std::set<int> t_keysDown;
+// Messages that wait until the thread has nothing else to do (postIdleMessage).
+thread_local std::deque<MSG> t_idlePosted;
 // The modal depth at which the idle hook runs (-1: it does not run). A hook
 // step that opens a modal loop (a dialog) lets the hook run again inside it,
 // one level deeper; the hook never runs twice at one level.
@@ -31,6 +34,27 @@ thread_local int t_idleHookDepth = -1;
 
 bool inRange(UINT message, UINT first, UINT last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+// Takes (or peeks) the first waiting idle message that matches the filter;
+// those of windows destroyed meanwhile are dropped.
+bool takeIdleMessage(MSG& out, HWND window, UINT first, UINT last, bool remove) {
+    for (auto it = t_idlePosted.begin(); it != t_idlePosted.end();) {
+        if (!isWindow(it->hwnd)) {
+            it = t_idlePosted.erase(it);
+            continue;
+        }
+        if ((window == nullptr || it->hwnd == window || isChildOf(it->hwnd, window)) &&
+            inRange(it->message, first, last)) {
+            out = *it;
+            if (remove) {
+                t_idlePosted.erase(it);
+            }
+            return true;
+        }
+        ++it;
+    }
+    return false;
 }
 
 bool runIdleHook(bool modal) {
@@ -85,9 +109,12 @@ BOOL peekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
     }
     if (!got) {
         // Nothing is left to paint or handle: a running device screen gets
-        // the frames painted since (also for loops that only peek).
+        // the frames painted since (also for loops that only peek). Only
+        // then do the messages that wait for idle time come out.
         ScreenLink::publish();
-        return FALSE;
+        if (!takeIdleMessage(found, window, first, last, remove)) {
+            return FALSE;
+        }
     }
     if (remove) {
         noteKeys(found);
@@ -151,6 +178,19 @@ LRESULT dispatchMessage(const MSG* msg) {
         return 0;
     }
     return sendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL postIdleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!isWindow(window) || windowThread(window) != std::this_thread::get_id()) {
+        return FALSE;
+    }
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    t_idlePosted.push_back(msg);
+    return TRUE;
 }
 
 void postQuitMessage(int exitCode) { MessageQueue::current()->postQuit(exitCode); }

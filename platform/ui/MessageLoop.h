@@ -13,14 +13,24 @@ inline constexpr UINT PM_NOREMOVE = 0;
 inline constexpr UINT PM_REMOVE = 1;
 
 // Waits for the next message of the calling thread; FALSE on WM_QUIT. Sent
-// messages, posted messages, due timers and WM_PAINT of invalid windows are
-// handed out in that order.
+// messages, posted messages, due timers, WM_PAINT of invalid windows and
+// the messages posted for idle time (postIdleMessage) are handed out in that
+// order.
 BOOL getMessage(MSG* msg, HWND window, UINT first, UINT last);
 BOOL peekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags);
 // Turns WM_KEYDOWN of a printable key into WM_CHAR.
 BOOL translateMessage(const MSG* msg);
 LRESULT dispatchMessage(const MSG* msg);
 void postQuitMessage(int exitCode);
+// Posts a message to a window of the calling thread that waits until the
+// thread has nothing else to do: getMessage, peekMessage, runUntilIdle and
+// modal loops hand it out only when nothing is sent, posted, due or left to
+// paint, and after the painted frames went to a running device screen; it
+// comes out before the idle hook runs. For work that may block (a network
+// check) and must not hold back what the user sees. FALSE when `window` is
+// not a window of the calling thread. A message whose window is destroyed
+// before it comes out is dropped.
+BOOL postIdleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Blocks until the calling thread has a message (or a timer becomes due).
 BOOL waitMessage();
 

@@ -35,8 +35,22 @@ ResourceModule& ResourceModule::addMenu(UINT id, MenuTemplate menu) {
 }
 
 ResourceModule& ResourceModule::addBitmap(UINT id, std::vector<uint8_t> bmpFile) {
+    std::lock_guard lock(bitmapMutex_);
+    bitmapMakers_.erase(id);
     bitmaps_[id] = std::move(bmpFile);
     return *this;
+}
+
+ResourceModule& ResourceModule::addBitmap(UINT id, BitmapMaker make) {
+    std::lock_guard lock(bitmapMutex_);
+    bitmaps_.erase(id);
+    bitmapMakers_[id] = std::move(make);
+    return *this;
+}
+
+bool ResourceModule::hasBitmap(UINT id) const {
+    std::lock_guard lock(bitmapMutex_);
+    return bitmaps_.count(id) != 0 || bitmapMakers_.count(id) != 0;
 }
 
 ResourceModule& ResourceModule::addAccelerators(UINT id, std::vector<ACCEL> table) {
@@ -81,8 +95,17 @@ const MenuTemplate* ResourceModule::menu(UINT id) const {
 }
 
 const std::vector<uint8_t>* ResourceModule::bitmap(UINT id) const {
-    auto it = bitmaps_.find(id);
-    return it == bitmaps_.end() ? nullptr : &it->second;
+    std::lock_guard lock(bitmapMutex_);
+    if (auto it = bitmaps_.find(id); it != bitmaps_.end()) {
+        return &it->second;
+    }
+    auto maker = bitmapMakers_.find(id);
+    if (maker == bitmapMakers_.end()) {
+        return nullptr;
+    }
+    // Entries of a map stay where they are, so the file can be handed out
+    // after the lock is released; made files are never replaced.
+    return &bitmaps_.emplace(id, maker->second()).first->second;
 }
 
 const std::vector<ACCEL>* ResourceModule::accelerators(UINT id) const {

@@ -49,6 +49,11 @@ public:
     ResourceModule& addDialog(const DialogTemplate& dialog);  // keyed by dialog.id
     ResourceModule& addMenu(UINT id, MenuTemplate menu);
     ResourceModule& addBitmap(UINT id, std::vector<uint8_t> bmpFile);
+    // A bitmap that the deliverable draws itself: made the first time it is
+    // asked for (so start-up does not pay for pictures it does not show),
+    // then kept. `make` gives the BMP file and may be called on any thread.
+    using BitmapMaker = std::function<std::vector<uint8_t>()>;
+    ResourceModule& addBitmap(UINT id, BitmapMaker make);
     ResourceModule& addAccelerators(UINT id, std::vector<ACCEL> table);
     // Raw data by type and id (custom types, RCDATA).
     ResourceModule& addData(UINT type, UINT id, std::vector<uint8_t> data);
@@ -64,11 +69,12 @@ public:
     bool hasString(UINT id) const { return string(id).has_value(); }
     bool hasDialog(UINT id) const { return dialogs_.count(id) != 0; }
     bool hasMenu(UINT id) const { return menus_.count(id) != 0; }
-    bool hasBitmap(UINT id) const { return bitmaps_.count(id) != 0; }
+    bool hasBitmap(UINT id) const;
     // nullopt / nullptr when missing.
     std::optional<std::u16string> string(UINT id) const;
     const DialogTemplate* dialog(UINT id) const;
     const MenuTemplate* menu(UINT id) const;
+    // A bitmap made on demand is made here, once (any thread).
     const std::vector<uint8_t>* bitmap(UINT id) const;
     const std::vector<ACCEL>* accelerators(UINT id) const;
     const std::vector<uint8_t>* data(UINT type, UINT id) const;
@@ -102,7 +108,10 @@ private:
     StringSource stringSource_;
     std::map<UINT, DialogTemplate> dialogs_;
     std::map<UINT, MenuTemplate> menus_;
-    std::map<UINT, std::vector<uint8_t>> bitmaps_;
+    // Guards the bitmaps: those made on demand join bitmaps_ when first asked for.
+    mutable std::mutex bitmapMutex_;
+    mutable std::map<UINT, std::vector<uint8_t>> bitmaps_;
+    std::map<UINT, BitmapMaker> bitmapMakers_;
     std::map<UINT, std::vector<ACCEL>> accelerators_;
     std::map<std::pair<UINT, UINT>, std::vector<uint8_t>> data_;
     std::map<std::pair<UINT, std::u16string>, std::vector<uint8_t>> namedData_;

@@ -302,6 +302,29 @@ TEST_F(AppFramework, FormExchangesItsFieldsWithItsControls)
     EXPECT_EQ(form()->remember, FALSE);
 }
 
+TEST(ResourceModuleBitmaps, APictureDrawnOnDemandIsMadeOnceWhenFirstAskedFor)
+{
+    ResourceModule module(u"OnDemand");
+    int made = 0;
+    module.addBitmap(1, [&made] {
+        ++made;
+        return solidBmp(2, 2, kUpColor);
+    });
+    EXPECT_TRUE(module.hasBitmap(1));
+    EXPECT_EQ(made, 0);
+    const std::vector<uint8_t>* first = module.bitmap(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, solidBmp(2, 2, kUpColor));
+    EXPECT_EQ(module.bitmap(1), first);
+    EXPECT_EQ(made, 1);
+    // A stored file given later takes its place.
+    module.addBitmap(1, solidBmp(3, 3, kDownColor));
+    EXPECT_EQ(*module.bitmap(1), solidBmp(3, 3, kDownColor));
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(module.hasBitmap(2));
+    EXPECT_EQ(module.bitmap(2), nullptr);
+}
+
 TEST_F(AppFramework, BitmapButtonShowsItsDownPictureWhilePressed)
 {
     HWND button = form()->picture.window();

@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowStyles.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace plat::ui {
@@ -114,6 +118,74 @@ TEST_F(MessageQueueTest, SendingToAWindowOfAnEndedThreadReturnsZero) {
     EXPECT_FALSE(isWindow(orphan));
     EXPECT_EQ(sendMessage(orphan, WM_USER + 3, 0, 0), 0);
     EXPECT_FALSE(postMessage(orphan, WM_USER + 3, 0, 0));
+}
+
+// What a recording window was handed, in order.
+std::vector<std::string> g_handed;
+constexpr UINT kPlainMessage = WM_USER + 20;
+constexpr UINT kIdleMessage = WM_USER + 21;
+
+LRESULT recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        beginPaint(window, &paint);
+        endPaint(window, &paint);
+        g_handed.push_back("paint");
+        return 0;
+    }
+    case kPlainMessage:
+        g_handed.push_back("posted");
+        return 0;
+    case kIdleMessage:
+        g_handed.push_back("idle " + std::to_string(wParam));
+        return 0;
+    default:
+        return defWindowProc(window, message, wParam, lParam);
+    }
+}
+
+HWND makeRecordingWindow() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS windowClass;
+        windowClass.lpfnWndProc = recordingProc;
+        windowClass.lpszClassName = u"RecordingWindow";
+        registerClass(windowClass);
+        registered = true;
+    }
+    g_handed.clear();
+    return createWindow(0, u"RecordingWindow", u"recording", WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr,
+                        nullptr);
+}
+
+TEST_F(MessageQueueTest, AnIdleMessageWaitsForPostsAndPaintAndKeepsItsOrder) {
+    HWND window = makeRecordingWindow();
+    ASSERT_TRUE(updateWindow(window));
+    g_handed.clear();
+    ASSERT_TRUE(postIdleMessage(window, kIdleMessage, 1, 0));
+    ASSERT_TRUE(postIdleMessage(window, kIdleMessage, 2, 0));
+    ASSERT_TRUE(postMessage(window, kPlainMessage, 0, 0));
+    invalidateRect(window, nullptr, TRUE);
+    // A peek that does not remove leaves it waiting.
+    MSG msg;
+    ASSERT_TRUE(peekMessage(&msg, window, kIdleMessage, kIdleMessage, PM_NOREMOVE));
+    EXPECT_EQ(msg.wParam, WPARAM(1));
+    runUntilIdle();
+    EXPECT_EQ(g_handed, (std::vector<std::string>{"posted", "paint", "idle 1", "idle 2"}));
+    EXPECT_FALSE(peekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+TEST_F(MessageQueueTest, AnIdleMessageOfAGoneWindowIsDroppedAndOnlyTheOwnerPostsOne) {
+    HWND window = makeRecordingWindow();
+    ASSERT_TRUE(postIdleMessage(window, kIdleMessage, 1, 0));
+    destroyWindow(window);
+    MSG msg;
+    EXPECT_FALSE(peekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(postIdleMessage(window, kIdleMessage, 2, 0));
+
+    WindowThread worker;
+    EXPECT_FALSE(postIdleMessage(worker.window(), kIdleMessage, 3, 0));
 }
 
 }  // namespace
