@@ -313,31 +313,41 @@ private:
     DES_key_schedule schedule_;
 };
 
+// A fetch whose page is not shown within kStallBound counts as stalled: it is
+// left out of the time and asked again (the proxy has seen the request by
+// then, and no error event came).
+constexpr auto kStallBound = std::chrono::seconds(2);
+constexpr int kMaxStalls = 20;
+
+// Fetches the next page, asking again after a stall; adds the time of the
+// fetch that showed it. False after too many stalls.
+bool fetchTimed(WidgetFetch& widget, int* stalls, Clock::duration* time) {
+    while (true) {
+        const auto start = Clock::now();
+        if (widget.fetch(kStallBound)) {
+            *time += Clock::now() - start;
+            return true;
+        }
+        if (++*stalls > kMaxStalls)
+            return false;
+    }
+}
+
 void BM_WidgetFetch64KVsBareExchange(benchmark::State& state) {
     WidgetFetch widget;
     // The session key is made by the first exchange; both pages fetched once.
-    if (!widget.fetch() || !widget.fetch()) {
-        state.SkipWithError("the page was not shown at first");
-        return;
-    }
-    // A fetch whose page is not shown within the bound counts as stalled: it
-    // is left out of the time and asked again.
-    constexpr auto kStallBound = std::chrono::seconds(2);
-    constexpr int kMaxStalls = 20;
-    int64_t rounds = 0;
     int stalls = 0;
     Clock::duration widgetTime{};
+    if (!fetchTimed(widget, &stalls, &widgetTime) || !fetchTimed(widget, &stalls, &widgetTime)) {
+        state.SkipWithError("the page was not shown");
+        return;
+    }
+    widgetTime = {};
+    int64_t rounds = 0;
     for (auto _ : state) {
-        while (true) {
-            const auto start = Clock::now();
-            if (widget.fetch(kStallBound)) {
-                widgetTime += Clock::now() - start;
-                break;
-            }
-            if (++stalls > kMaxStalls) {
-                state.SkipWithError("the page was not shown again and again");
-                return;
-            }
+        if (!fetchTimed(widget, &stalls, &widgetTime)) {
+            state.SkipWithError("the page was not shown again and again");
+            return;
         }
         ++rounds;
     }
