@@ -100,6 +100,42 @@ std::u16string stripPrefixes(std::u16string_view text, int* mnemonic) {
     return out;
 }
 
+// The Cairo context that draws text runs, kept per thread for the surface
+// drawn last: a page of text draws many runs onto one surface, and making a
+// context for each would cost as much as drawing the run. The context holds a
+// reference to its surface, so a surface cannot go away and another take its
+// address while it is cached; the cached surface is let go when the thread
+// draws text onto another one, or ends. Clip, font and colour are set anew for
+// every run.
+class TextContextCache {
+public:
+    ~TextContextCache() { release(); }
+    cairo_t* contextFor(cairo_surface_t* target) {
+        if (target != target_) {
+            release();
+            context_ = cairo_create(target);
+            cairo_set_antialias(context_, CAIRO_ANTIALIAS_NONE);
+            target_ = target;
+        }
+        return context_;
+    }
+
+private:
+    void release() {
+        if (context_)
+            cairo_destroy(context_);
+        context_ = nullptr;
+        target_ = nullptr;
+    }
+    cairo_t* context_ = nullptr;
+    cairo_surface_t* target_ = nullptr;
+};
+
+cairo_t* textContextFor(cairo_surface_t* target) {
+    thread_local TextContextCache cache;
+    return cache.contextFor(target);
+}
+
 }  // namespace
 
 DeviceContext::DeviceContext(std::shared_ptr<Surface> surface)
@@ -187,6 +223,8 @@ void DeviceContext::restore() {
 
 void DeviceContext::setRecorder(std::function<void(const std::string&)> recorder) { recorder_ = std::move(recorder); }
 
+// Callers test recorder_ first, so that the line is only made when a
+// recorder takes it: painting a page draws thousands of runs.
 void DeviceContext::record(const std::string& line) const {
     if (recorder_)
         recorder_(line);
@@ -258,14 +296,16 @@ void DeviceContext::setPixel(LONG x, LONG y, COLORREF color) {
 // --- shapes ----------------------------------------------------------------
 
 void DeviceContext::fillRect(const RECT& r, const Brush& brush) {
-    record("fillRect " + rectText(r) + (brush.hollow ? " hollow" : " " + colorText(brush.color)));
+    if (recorder_)
+        record("fillRect " + rectText(r) + (brush.hollow ? " hollow" : " " + colorText(brush.color)));
     if (brush.hollow || !surface_)
         return;
     fillSurfaceRect(toSurface(r), pixelFromColor(brush.color));
 }
 
 void DeviceContext::rectangle(LONG left, LONG top, LONG right, LONG bottom) {
-    record("rectangle " + rectText(RECT{left, top, right, bottom}));
+    if (recorder_)
+        record("rectangle " + rectText(RECT{left, top, right, bottom}));
     if (!surface_)
         return;
     if (right < left)
@@ -302,7 +342,8 @@ POINT DeviceContext::moveTo(LONG x, LONG y) {
 }
 
 void DeviceContext::lineTo(LONG x, LONG y) {
-    record("line " + rectText(RECT{position_.x, position_.y, x, y}));
+    if (recorder_)
+        record("line " + rectText(RECT{position_.x, position_.y, x, y}));
     strokeLine(toSurface(position_.x, position_.y), toSurface(x, y), false);
     position_ = POINT{x, y};
 }
@@ -359,7 +400,8 @@ void DeviceContext::polygon(const POINT* points, int count) {
 }
 
 void DeviceContext::drawFocusRect(const RECT& r) {
-    record("focusRect " + rectText(r));
+    if (recorder_)
+        record("focusRect " + rectText(r));
     if (!surface_ || r.isEmpty())
         return;
     const RECT s = toSurface(r);
@@ -382,7 +424,8 @@ void DeviceContext::drawFocusRect(const RECT& r) {
 }
 
 void DeviceContext::invertRect(const RECT& r) {
-    record("invertRect " + rectText(r));
+    if (recorder_)
+        record("invertRect " + rectText(r));
     if (!surface_)
         return;
     const RECT s = intersectRect(toSurface(r), clip_);
@@ -407,8 +450,9 @@ void DeviceContext::textOutClipped(LONG x, LONG y, const RECT& clip, std::u16str
 }
 
 void DeviceContext::drawRun(LONG x, LONG y, std::u16string_view text, const RECT* extraClip, int mnemonic) {
-    record("text " + std::to_string(x) + "," + std::to_string(y) + " " + colorText(textColor_) + " \"" +
-           recordText(text) + "\"");
+    if (recorder_)
+        record("text " + std::to_string(x) + "," + std::to_string(y) + " " + colorText(textColor_) + " \"" +
+               recordText(text) + "\"");
     if (!surface_)
         return;
     const Font::Impl& font = font_->impl();
@@ -430,15 +474,14 @@ void DeviceContext::drawRun(LONG x, LONG y, std::u16string_view text, const RECT
         placed.reserve(glyphs.size());
         for (const PlacedGlyph& g : glyphs)
             placed.push_back(cairo_glyph_t{g.index, static_cast<double>(at.x + g.x), static_cast<double>(baseline)});
-        cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(surface_->cairoSurface()));
+        cairo_t* cr = textContextFor(static_cast<cairo_surface_t*>(surface_->cairoSurface()));
+        cairo_reset_clip(cr);
         cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
         cairo_clip(cr);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         cairo_set_scaled_font(cr, font.scaled);
         cairo_set_source_rgb(cr, GetRValue(textColor_) / 255.0, GetGValue(textColor_) / 255.0,
                              GetBValue(textColor_) / 255.0);
         cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
-        cairo_destroy(cr);
         surface_->flushCairo();
     }
     const uint32_t ink = pixelFromColor(textColor_);
@@ -495,12 +538,16 @@ int DeviceContext::drawText(std::u16string_view input, RECT& r, UINT format) {
     };
     std::vector<Line> lines;
     const LONG maxWidth = r.width();
+    // A line's width is only needed to place it across the rectangle, to
+    // shorten it or to compute the rectangle; left-aligned text is drawn
+    // without measuring it first.
+    const bool needWidths = (format & (DT_CENTER | DT_RIGHT | DT_CALCRECT | DT_END_ELLIPSIS)) != 0;
     size_t offset = 0;  // of the current piece within `text`
     const auto addLine = [&](std::u16string_view piece, size_t at) {
         const int mn = (mnemonic >= static_cast<int>(at) && mnemonic < static_cast<int>(at + piece.size()))
                            ? mnemonic - static_cast<int>(at)
                            : -1;
-        lines.push_back(Line{std::u16string(piece), measure(piece), mn});
+        lines.push_back(Line{std::u16string(piece), needWidths ? measure(piece) : 0, mn});
     };
     if (format & DT_SINGLELINE) {
         addLine(text, 0);
@@ -569,7 +616,8 @@ int DeviceContext::drawText(std::u16string_view input, RECT& r, UINT format) {
         r.bottom = r.top + totalHeight;
         return totalHeight;
     }
-    record("drawText " + rectText(r) + " fmt=" + std::to_string(format));
+    if (recorder_)
+        record("drawText " + rectText(r) + " fmt=" + std::to_string(format));
     LONG y = r.top;
     if (format & DT_SINGLELINE) {
         if (format & DT_BOTTOM)
@@ -617,8 +665,9 @@ bool DeviceContext::bitBlt(LONG x, LONG y, LONG width, LONG height, const Device
 
 bool DeviceContext::stretchBlt(LONG x, LONG y, LONG width, LONG height, const DeviceContext& source, LONG sx,
                                LONG sy, LONG sourceWidth, LONG sourceHeight, DWORD rop) {
-    record("blt " + rectText(RECT{x, y, x + width, y + height}) + " from " +
-           rectText(RECT{sx, sy, sx + sourceWidth, sy + sourceHeight}));
+    if (recorder_)
+        record("blt " + rectText(RECT{x, y, x + width, y + height}) + " from " +
+               rectText(RECT{sx, sy, sx + sourceWidth, sy + sourceHeight}));
     if (!surface_ || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return false;
     const bool usesSource = ropUsesSource(rop);
@@ -666,8 +715,9 @@ bool DeviceContext::stretchBlt(LONG x, LONG y, LONG width, LONG height, const De
 }
 
 void DeviceContext::drawSurface(LONG x, LONG y, const Surface& image) {
-    record("image " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(image.width()) + "x" +
-           std::to_string(image.height()));
+    if (recorder_)
+        record("image " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(image.width()) + "x" +
+               std::to_string(image.height()));
     if (!surface_)
         return;
     const POINT d0 = toSurface(x, y);

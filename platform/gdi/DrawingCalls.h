@@ -31,6 +31,7 @@
 #define cairo_matrix_init_identity (::plat::drawingLibraries().cairo_matrix_init_identity)
 #define cairo_matrix_init_scale (::plat::drawingLibraries().cairo_matrix_init_scale)
 #define cairo_rectangle (::plat::drawingLibraries().cairo_rectangle)
+#define cairo_reset_clip (::plat::drawingLibraries().cairo_reset_clip)
 #define cairo_scaled_font_create (::plat::drawingLibraries().cairo_scaled_font_create)
 #define cairo_scaled_font_destroy (::plat::drawingLibraries().cairo_scaled_font_destroy)
 #define cairo_scaled_font_extents (::plat::drawingLibraries().cairo_scaled_font_extents)

@@ -38,6 +38,7 @@ namespace plat {
     X(cairo_matrix_init_identity) \
     X(cairo_matrix_init_scale) \
     X(cairo_rectangle) \
+    X(cairo_reset_clip) \
     X(cairo_scaled_font_create) \
     X(cairo_scaled_font_destroy) \
     X(cairo_scaled_font_extents) \

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -192,10 +193,7 @@ Font::Impl::~Impl() {
         cairo_scaled_font_destroy(scaled);
 }
 
-Font::Impl::Glyph Font::Impl::glyph(char32_t codePoint) const {
-    std::lock_guard lock(glyphsLock);
-    if (auto it = glyphs.find(codePoint); it != glyphs.end())
-        return it->second;
+Font::Impl::Glyph Font::Impl::loadGlyph(char32_t codePoint) const {
     Glyph g;
     if (FT_Face ft = cairo_ft_scaled_font_lock_face(scaled)) {
         g.index = FT_Get_Char_Index(ft, codePoint);
@@ -205,6 +203,28 @@ Font::Impl::Glyph Font::Impl::glyph(char32_t codePoint) const {
     cairo_text_extents_t extents;
     cairo_scaled_font_glyph_extents(scaled, &cg, 1, &extents);
     g.advance = std::lround(extents.x_advance);
+    return g;
+}
+
+Font::Impl::Glyph Font::Impl::glyph(char32_t codePoint) const {
+    constexpr uint64_t kFilled = uint64_t{1} << 63;
+    constexpr uint64_t kIndexMask = 0xFFFFFFFFu;
+    constexpr uint64_t kAdvanceMask = 0x7FFFFFFFu;
+    if (codePoint < kDirectGlyphs) {
+        std::atomic<uint64_t>& entry = directGlyphs[codePoint];
+        uint64_t packed = entry.load(std::memory_order_acquire);
+        if (!(packed & kFilled)) {
+            const Glyph g = loadGlyph(codePoint);
+            packed = kFilled | ((static_cast<uint64_t>(std::max<LONG>(0, g.advance)) & kAdvanceMask) << 32) |
+                     (static_cast<uint64_t>(g.index) & kIndexMask);
+            entry.store(packed, std::memory_order_release);
+        }
+        return Glyph{static_cast<unsigned long>(packed & kIndexMask), static_cast<LONG>((packed >> 32) & kAdvanceMask)};
+    }
+    std::lock_guard lock(glyphsLock);
+    if (auto it = glyphs.find(codePoint); it != glyphs.end())
+        return it->second;
+    const Glyph g = loadGlyph(codePoint);
     glyphs.emplace(codePoint, g);
     return g;
 }
