@@ -30,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char16_t kProgram[] = u"\\Program Files\\Velmora\\QVRWeb.exe";
-constexpr char16_t kBareProgram[] = u"\\Program Files\\Velmora\\bench_bare_frame_program.exe";
+constexpr char16_t kBareProgram[] = u"\\Program Files\\Velmora\\bench_bare_page_program.exe";
 
 class WarmBrowserDevice {
 public:
