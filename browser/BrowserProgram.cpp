@@ -206,7 +206,10 @@ void OnDestroy(HWND window) {
         imageListDestroy(busy);
         setWindowLong(window, kMainWindowBusyImagesWord, 0);
     }
-    SetOfflineImportTarget(nullptr, nullptr, {});  // waits for an import filing records
+    if (!MainWidget(window)) {
+        WaitForOfflineImports();  // the widget is gone: every import is ending
+    }
+    SetOfflineImportTarget(nullptr, nullptr, {});
     if (auto* store = reinterpret_cast<OfflineStore*>(getWindowLong(window, kMainWindowOfflineStoreWord))) {
         OfflineStoreClose(&store);
         setWindowLong(window, kMainWindowOfflineStoreWord, 0);

@@ -1,6 +1,7 @@
 #include "browser/OfflineContentHandler.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -25,6 +26,7 @@ namespace {
 constexpr uint32_t kHandledKinds[] = {5, 17, 16};
 constexpr int kImportTextId = 1001;
 constexpr int kImportCountId = 1002;
+constexpr int kImportPollMs = 5;  // how often a waiting main window looks again
 
 // Where imports go; the lock is held while an import files records, so that
 // clearing the target waits for it.
@@ -106,7 +108,9 @@ HWND createImportWindow(HWND owner) {
     DialogTemplate t;
     t.id = OfflineContentHandler::kImportDialogId;
     t.caption = u"Import";
-    t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    // Shown once made: a progress window of a worker thread, which nobody
+    // answers, so it is not announced as a dialog waiting for the user.
+    t.style = WS_POPUP | WS_CAPTION;
     t.x = 10;
     t.y = 40;
     t.cx = 140;
@@ -115,7 +119,11 @@ HWND createImportWindow(HWND owner) {
         {WC_STATIC, kImportTextId, u"Importing offline pages...", 6, 6, 128, 10, 0},
         {WC_STATIC, kImportCountId, u"", 6, 20, 128, 10, 0},
     };
-    return createDialogIndirectParam(nullptr, t, owner, &importDialogProc, 0);
+    HWND dialog = createDialogIndirectParam(nullptr, t, owner, &importDialogProc, 0);
+    if (dialog) {
+        showWindow(dialog, SW_SHOWNA);
+    }
+    return dialog;
 }
 
 // Takes and dispatches the thread's messages until none is left.
@@ -286,6 +294,14 @@ void SetOfflineImportTarget(OfflineStore* store, HWND owner, std::u16string fold
     t.owner = owner;
     t.folder = std::move(folder);
     ++t.generation;
+}
+
+void WaitForOfflineImports() {
+    auto queue = plat::ui::MessageQueue::current();
+    while (g_running.load() != 0) {
+        queue->deliverSentMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kImportPollMs));
+    }
 }
 
 qvr::ContentHandler* OfflineContentHandler::handler() { return &gHandler; }

@@ -33,6 +33,13 @@ namespace qvrweb {
 // records of running imports are dropped.
 void SetOfflineImportTarget(OfflineStore* store, HWND owner, std::u16string folder);
 
+// Waits until every import has ended (they end once their streams have), on
+// the thread of the window the import windows belong to: messages the import
+// threads send to it are served meanwhile. The main window calls it when it
+// goes, after its widget (and so every stream) is gone, so that a reply that
+// arrived just before closing is filed whole.
+void WaitForOfflineImports();
+
 class OfflineContentHandler {
 public:
     static qvr::ContentHandler* handler();
