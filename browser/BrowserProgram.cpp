@@ -3,6 +3,7 @@
 #include <cstring>
 #include <thread>
 
+#include "browser/BookmarkFiles.h"
 #include "browser/BrowserCommands.h"
 #include "browser/BrowserMessages.h"
 #include "browser/BrowserModule.h"
@@ -15,6 +16,7 @@
 #include "browser/OpenSheet.h"
 #include "browser/PrefsQuery.h"
 #include "browser/MainWindowWords.h"
+#include "browser/OfflineContentHandler.h"
 #include "browser/OfflineStore.h"
 #include "browser/PackageImport.h"
 #include "browser/SavedPageFile.h"
@@ -104,6 +106,9 @@ const BuiltInPageHost kPageHost = {
             prefs.userName ? plat::ansiToWide(*prefs.userName) : std::u16string(settings.engineUserName);
         return ConfirmPrefs(browserProgram().mainWindow, host, port, user);
     },
+    [] {
+        return reinterpret_cast<OfflineStore*>(getWindowLong(browserProgram().mainWindow, kMainWindowOfflineStoreWord));
+    },
 };
 
 bool OnCreate(HWND window) {
@@ -159,6 +164,8 @@ bool OnCreate(HWND window) {
     LocalSchemeFactory::registerSchemes();
     FileSchemeFactory::registerSchemes();
     RegisterDefaultContentHandler();
+    SetOfflineImportTarget(store, window, MyDocumentsFolder());
+    RegisterOfflineHandlers();
 
     postMessage(window, WM_BROWSER_STARTPAGE, 0, 0);
     postMessage(window, WM_BROWSER_IMPORTDROVIX, 0, 0);
@@ -199,6 +206,10 @@ void OnDestroy(HWND window) {
         imageListDestroy(busy);
         setWindowLong(window, kMainWindowBusyImagesWord, 0);
     }
+    if (!MainWidget(window)) {
+        WaitForOfflineImports();  // the widget is gone: every import is ending
+    }
+    SetOfflineImportTarget(nullptr, nullptr, {});
     if (auto* store = reinterpret_cast<OfflineStore*>(getWindowLong(window, kMainWindowOfflineStoreWord))) {
         OfflineStoreClose(&store);
         setWindowLong(window, kMainWindowOfflineStoreWord, 0);

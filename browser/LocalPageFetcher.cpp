@@ -8,6 +8,7 @@
 #include "browser/LocalRecordSet.h"
 #include "browser/LocalRequest.h"
 #include "browser/LocalSchemeFactory.h"
+#include "browser/OfflinePage.h"
 #include "browser/PrefsQuery.h"
 #include "browser/QVRSettings.h"
 #include "browser/SettingsHandOver.h"
@@ -92,9 +93,11 @@ int32_t LocalPageFetcher::start(qvr::Fetcher*, qvr::NavigationParams* params, qv
     case BuiltInPageKind::Snapshot:
     case BuiltInPageKind::Bookmark:
     case BuiltInPageKind::Offline:
-        // Stored offline requests and replies (OFFLINE with a query) are not
-        // shown by this program yet.
-        if (!g_host || !g_host->showOpenSheet || request->hasQuery()) {
+        if (request->kind() == BuiltInPageKind::Offline && request->hasQuery()) {
+            OfflineStore* store = g_host && g_host->offlineStore ? g_host->offlineStore() : nullptr;
+            return ServeOfflinePage(store, request->query(), *params, sink, fetcher());
+        }
+        if (!g_host || !g_host->showOpenSheet) {
             return kNotServed;
         }
         // OFFLINE without a query asks for a sheet page the Open sheet does

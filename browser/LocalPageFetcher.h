@@ -16,6 +16,8 @@
 //   SNAPSHOT, BOOKMARK,     the host (the main window) shows the Open sheet on
 //   OFFLINE, ABOUT          its Drovixs, Bookmarks or first page, or the About
 //                           box; 0, nothing delivered.
+//   OFFLINE with a query    a kept request or its reply from the host's
+//                           offline store (OfflinePage.h).
 // Every failure answers -1 and reports nothing, and so does a request of any
 // other scheme, and so do the kinds of the main window without a host.
 //
@@ -34,6 +36,7 @@ namespace qvrweb {
 
 class LocalRequest;
 class PrefsQuery;
+struct OfflineStore;
 
 // What the main window does for the built-in pages (UI thread).
 struct BuiltInPageHost {
@@ -41,6 +44,8 @@ struct BuiltInPageHost {
     void (*showAbout)() = nullptr;
     // True when the user agrees to the settings a PREFS address brings.
     bool (*confirmPrefs)(const PrefsQuery& prefs) = nullptr;
+    // The main window's offline store, or null when it has none.
+    OfflineStore* (*offlineStore)() = nullptr;
 };
 // The host, or null; it must outlive its registration.
 void SetBuiltInPageHost(const BuiltInPageHost* host);

@@ -11,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/process/DeviceRandom.h"
 #include "platform/process/Process.h"
+#include "platform/protect/DataProtection.h"
 #include "platform/text/WideText.h"
 
 namespace qvrweb {
@@ -78,6 +79,8 @@ bool idIsFree(OfflineStore* store, uint16_t id, bool* error) {
     return !*error;
 }
 
+// A free id, or 0 when every id is taken or the database can't be searched;
+// 0 is never an entry's id, so a lookup of 0 can't match anything.
 uint16_t makeId(OfflineStore* store) {
     const uint32_t start = static_cast<uint32_t>(plat::deviceRand()) % 65535;
     for (uint32_t step = 0; step < 65536; ++step) {
@@ -202,9 +205,13 @@ int OfflineStoreAddRequest(OfflineStore* store, const char* url, const OfflineCr
     if (!store || !store->database || !url) {
         return kOfflineBadArgument;
     }
+    const uint16_t id = makeId(store);
+    if (id == 0) {
+        return kOfflineNoMemory;  // no id left to give
+    }
     std::vector<plat::Property> props;
     uint32_t state = 0;
-    props.push_back(plat::Property::ofU16(kOfflinePropId, makeId(store)));
+    props.push_back(plat::Property::ofU16(kOfflinePropId, id));
     props.push_back(plat::Property::ofFileTime(kOfflinePropTime, plat::fileTimeNow()));
     const size_t urlLength = std::strlen(url);
     props.push_back(plat::Property::ofBlob(kOfflinePropUrl, std::vector<uint8_t>(url, url + urlLength + 1)));
@@ -213,7 +220,13 @@ int OfflineStoreAddRequest(OfflineStore* store, const char* url, const OfflineCr
         blob.push_back(0);
         blob.insert(blob.end(), credentials->password.begin(), credentials->password.end());
         blob.push_back(0);
-        props.push_back(plat::Property::ofBlob(kOfflinePropCredentials, std::move(blob)));
+        // The password never reaches the database in clear.
+        std::vector<uint8_t> sealed = plat::protectData(blob.data(), blob.size());
+        std::fill(blob.begin(), blob.end(), uint8_t{0});
+        if (sealed.empty()) {
+            return kOfflineNoMemory;
+        }
+        props.push_back(plat::Property::ofBlob(kOfflinePropCredentials, std::move(sealed)));
     }
     if (sink && sink->table) {
         qvr::RecordSet* records = nullptr;
@@ -250,7 +263,11 @@ int OfflineStoreAddRequest(OfflineStore* store, const char* url, const OfflineCr
 }
 
 int OfflineStoreAddReply(OfflineStore* store, plat::ObjectId* current, const uint8_t* record, uint32_t size) {
-    if (!store || !store->database || !current || !record || size < 4 || qvr::RecordLength(record) > size) {
+    if (!store || !store->database || !current || !record) {
+        return kOfflineBadArgument;
+    }
+    size = CheckedRecordLength(record, size);
+    if (size == 0) {
         return kOfflineBadArgument;
     }
     const std::vector<uint16_t> wanted = {kOfflinePropState, kOfflinePropReply};
@@ -298,9 +315,12 @@ int OfflineStoreAddReply(OfflineStore* store, plat::ObjectId* current, const uin
     if (!list) {
         return kOfflineBadArgument;
     }
+    if (qvr::CheckRecordSet(record, size) != qvr::kRecordOk) {
+        return kOfflineBadArgument;  // its address and kind can't be read safely
+    }
     for (auto& slot : *list) {
         if (slot.second == 0) {
-            if (auto entry = storeBody(store, record, qvr::RecordLength(record))) {
+            if (auto entry = storeBody(store, record, size)) {
                 slot = *entry;
                 store->database->write(*current, {plat::Property::ofBlob(kOfflinePropReply, listBlob(*list))});
             }
@@ -338,6 +358,9 @@ int OfflineStoreMarkStatus(OfflineStore* store, const uint8_t* record, uint32_t 
 int OfflineStoreFind(OfflineStore* store, uint16_t id, plat::ObjectId* entry) {
     if (!store || !store->database || !entry) {
         return kOfflineBadArgument;
+    }
+    if (id == 0) {
+        return kOfflineNotFound;  // never handed out: a 0 read from a reply or a query names nothing
     }
     auto found = store->database->seekValue(plat::SeekType::ValueFirstEqual, plat::Property::ofU16(kOfflinePropId, id));
     if (!found) {
@@ -397,14 +420,24 @@ int OfflineStoreRead(OfflineStore* store, plat::ObjectId entry, OfflineEntry* ou
     }
     if (const auto* v = qvr::FindProperty(p, kOfflinePropCredentials, PropType::Blob);
         v && (out->mask & kOfflineMaskCredentials)) {
-        const auto userEnd = std::find(v->blob.begin(), v->blob.end(), uint8_t{0});
-        out->credentials.user.assign(v->blob.begin(), userEnd);
-        out->credentials.password.clear();
-        if (userEnd != v->blob.end()) {
-            const auto passwordEnd = std::find(userEnd + 1, v->blob.end(), uint8_t{0});
-            out->credentials.password.assign(userEnd + 1, passwordEnd);
+        // Entries of older stores hold the pair in clear; they still read.
+        std::optional<std::vector<uint8_t>> plain;
+        if (plat::isProtectedBlob(v->blob.data(), v->blob.size())) {
+            plain = plat::unprotectData(v->blob.data(), v->blob.size());
+        } else {
+            plain = v->blob;
         }
-        found |= kOfflineMaskCredentials;
+        if (plain) {  // altered or of another device: reads as none
+            const auto userEnd = std::find(plain->begin(), plain->end(), uint8_t{0});
+            out->credentials.user.assign(plain->begin(), userEnd);
+            out->credentials.password.clear();
+            if (userEnd != plain->end()) {
+                const auto passwordEnd = std::find(userEnd + 1, plain->end(), uint8_t{0});
+                out->credentials.password.assign(userEnd + 1, passwordEnd);
+            }
+            std::fill(plain->begin(), plain->end(), uint8_t{0});
+            found |= kOfflineMaskCredentials;
+        }
     }
     const std::pair<uint32_t, std::pair<uint16_t, qvr::StoreRecordSet**>> lists[] = {
         {kOfflineMaskRequest, {kOfflinePropRequest, &out->requestRecords}},

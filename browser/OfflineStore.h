@@ -9,7 +9,8 @@
 //   0x8702 when the request was stored (FILETIME, UTC), 0x8703 title of the
 //   page the request was made from (wide text), 0x8704 requested URL (BLOB,
 //   8-bit text with its NUL), 0x8705 credentials (BLOB: user name, NUL,
-//   password, NUL), 0x8706 request record list, 0x8707 reply record list
+//   password, NUL, sealed with the device's data protection; an older store's
+//   pair in clear still reads), 0x8706 request record list, 0x8707 reply record list
 //   (BLOBs, below), 0x8708 form-state record of the requesting page (BLOB).
 //
 // A record list BLOB, in the device's byte order: a 32-bit count, then count
@@ -113,18 +114,22 @@ int OfflineStoreOpen(OfflineStore** out, const char16_t* name, const char16_t* v
 // mounted, frees the handle and clears the pointer.
 void OfflineStoreClose(OfflineStore** store);
 
-// Keeps a request: a fresh id, state 0, the current time, the URL; the
-// credentials when given; with a sink, the current page's records (added to
-// the content store; state bit 0), its form state and its title.
+// Keeps a request: a fresh id (never 0), state 0, the current time, the URL;
+// the credentials when given (sealed); with a sink, the current page's records
+// (added to the content store; state bit 0), its form state and its title.
+// kOfflineOk; kOfflineNoMemory when no id is free or the credentials can't
+// be sealed (nothing is written then).
 int OfflineStoreAddRequest(OfflineStore* store, const char* url, const OfflineCredentials* credentials,
                            qvr::LoaderSink* sink);
 // Files one record of a reply. A kind-15 record starts the reply to its
 // request, which becomes *current; any other record is added to the reply of
-// *current. The record must be well-formed and lie in `size` bytes.
+// *current. kOfflineBadArgument when the record's length does not lie in
+// `size` bytes or a content record is malformed.
 int OfflineStoreAddReply(OfflineStore* store, plat::ObjectId* current, const uint8_t* record, uint32_t size);
 // Applies a kind-16 status list (well-formed, in `size` bytes).
 int OfflineStoreMarkStatus(OfflineStore* store, const uint8_t* record, uint32_t size);
-// The entry with that id: kOfflineOk, or kOfflineNotFound.
+// The entry with that id: kOfflineOk, or kOfflineNotFound (always for id 0,
+// which no entry is given).
 int OfflineStoreFind(OfflineStore* store, uint16_t id, plat::ObjectId* entry);
 // Reads the properties `out->mask` asks for; `out->mask` then tells which were
 // found. kOfflineNotFound when the entry can't be found, kOfflineUnreadable

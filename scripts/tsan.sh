@@ -32,6 +32,7 @@ tests=(
   engine_drawing_test
   adapters_util_windows
   deploy_sync_receiver_test
+  browser_offline_page_test
 )
 # Programs the tests start, built the same way.
 programs=(log_writer)

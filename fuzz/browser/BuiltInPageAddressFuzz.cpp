@@ -2,13 +2,15 @@
 // address). The input is an address: a request is made of it, and its host,
 // query and fragment must lie inside its own copy, in order; the query is
 // read as the PREFS page reads it, whose values must lie inside the query and
-// leave every settings field terminated.
+// leave every settings field terminated, and as the OFFLINE page reads it,
+// whose id must be one the query spells out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "browser/LocalRequest.h"
+#include "browser/OfflinePage.h"
 #include "browser/PrefsQuery.h"
 #include "browser/QVRSettings.h"
 #include "engine/browser/SchemeRegistry.h"
@@ -57,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const auto& value : {prefs.userName, prefs.password, prefs.proxyHost}) {
                 check(!value || within(*value, local->query()));
             }
+            const qvrweb::OfflinePageQuery offline = qvrweb::ParseOfflinePageQuery(local->query());
+            check(offline.id == 0 || local->query().find(std::to_string(offline.id)) != std::string_view::npos);
             qvrweb::QVRSettings settings;
             check(prefs.applyTo(settings) == !prefs.empty());
             check(terminated(settings.engineUserName) && terminated(settings.password) &&

@@ -15,6 +15,8 @@
 #include "engine/browser/PageRecord.h"
 #include "engine/browser/StoreRecordSet.h"
 #include "platform/fs/File.h"
+#include "platform/process/DeviceRandom.h"
+#include "platform/protect/DataProtection.h"
 #include "tests/engine/browser/StoragePages.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -271,6 +273,115 @@ TEST_F(OfflineStoreTest, DamagedReplyListReadsAsNone) {
     ASSERT_EQ(OfflineStoreRead(store, entry, &e), kOfflineOk);
     EXPECT_EQ(e.replyRecords, nullptr);
     EXPECT_EQ(e.mask, 0u);
+}
+
+const plat::Property* rawProperty(OfflineStore* store, uint16_t id, uint16_t property, std::vector<plat::Property>& keep) {
+    plat::ObjectId entry = 0;
+    if (OfflineStoreFind(store, id, &entry) != kOfflineOk || !store->database->seek(plat::SeekType::ByObjectId, entry)) {
+        return nullptr;
+    }
+    const std::vector<uint16_t> wanted = {property};
+    auto props = store->database->read(&wanted);
+    if (!props) {
+        return nullptr;
+    }
+    keep = std::move(*props);
+    return keep.empty() || keep[0].missing ? nullptr : &keep[0];
+}
+
+TEST_F(OfflineStoreTest, CredentialsAreSealedAndOlderPlainOnesStillRead) {
+    const OfflineCredentials credentials{"anna", "s3cret"};
+    const uint16_t id = addRequest("http://a.example/", nullptr, &credentials);
+    std::vector<plat::Property> keep;
+    const plat::Property* raw = rawProperty(store, id, kOfflinePropCredentials, keep);
+    ASSERT_NE(raw, nullptr);
+    const std::string stored(raw->blob.begin(), raw->blob.end());
+    EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+    EXPECT_EQ(stored.find("anna"), std::string::npos);
+    EXPECT_TRUE(plat::isProtectedBlob(raw->blob.data(), raw->blob.size()));
+
+    plat::ObjectId entry = 0;
+    ASSERT_EQ(OfflineStoreFind(store, id, &entry), kOfflineOk);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> blob;
+        bool reads;
+        std::string user, password;
+    } cases[] = {
+        {"plain pair of an older store", {'b', 'o', 'b', 0, 'p', 'w', 0}, true, "bob", "pw"},
+        {"user only", {'b', 'o', 'b'}, true, "bob", ""},
+        {"altered seal", [&] { auto b = raw->blob; b.back() ^= 1; return b; }(), false, "", ""},
+    };
+    for (const Case& c : cases) {
+        store->database->write(entry, {plat::Property::ofBlob(kOfflinePropCredentials, c.blob)});
+        OfflineEntry e;
+        e.mask = kOfflineMaskCredentials;
+        ASSERT_EQ(OfflineStoreRead(store, entry, &e), kOfflineOk) << c.what;
+        EXPECT_EQ((e.mask & kOfflineMaskCredentials) != 0, c.reads) << c.what;
+        EXPECT_EQ(e.credentials.user, c.user) << c.what;
+        EXPECT_EQ(e.credentials.password, c.password) << c.what;
+    }
+}
+
+TEST_F(OfflineStoreTest, IdZeroIsNeverGivenAndNamesNoEntry) {
+    // A seed whose first number would make the id 0.
+    unsigned seed = 0;
+    for (unsigned s = 1; s < 4000000 && seed == 0; ++s) {
+        plat::deviceSrand(s);
+        if (plat::deviceRand() == 0) {
+            seed = s;
+        }
+    }
+    ASSERT_NE(seed, 0u);
+    plat::deviceSrand(seed);
+    EXPECT_EQ(addRequest("http://first.example/"), 1);
+
+    // An entry of id 0 (written by an older store) is never found: not by a
+    // reply, not by a status list.
+    store->database->write(0, {plat::Property::ofU16(kOfflinePropId, 0), plat::Property::ofU32(kOfflinePropState, 0)});
+    plat::ObjectId entry = 0;
+    EXPECT_EQ(OfflineStoreFind(store, 0, &entry), kOfflineNotFound);
+    const DWORD entries = store->database->count();
+    importAll({statusList(1, 0, {0}), replyStart(1, 0), storagePage("http://zero.example/", 60)});
+    EXPECT_EQ(store->database->count(), entries);
+    uint32_t key = 0;
+    EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://zero.example/", &key), qvr::kStoreNotFound);
+    ASSERT_TRUE(store->database->seekValue(plat::SeekType::ValueFirstEqual, plat::Property::ofU16(kOfflinePropId, 0)));
+    const std::vector<uint16_t> wanted = {kOfflinePropState};
+    auto props = store->database->read(&wanted);
+    ASSERT_TRUE(props);
+    EXPECT_EQ((*props)[0].asU32(), 0u);
+}
+
+TEST_F(OfflineStoreTest, RepliesWhoseLengthsDoNotFitChangeNothing) {
+    const uint16_t a = addRequest("http://a.example/");
+    plat::ObjectId current = 0;
+    ASSERT_EQ(OfflineStoreAddReply(store, &current, replyStart(2, a).data(), 10), kOfflineOk);
+    const Bytes page = storagePage("http://a.example/p", 60);
+    Bytes cut = page;
+    cut.resize(page.size() - 1);
+    Bytes longForm = {2, 0, 0xFF, 0xFF, 0, 0};  // a long-form header needs 8 bytes
+    Bytes inner = page;
+    inner[20] = 0x7F;  // its address child claims more than the page holds
+    struct Case {
+        const char* what;
+        const Bytes& record;
+        uint32_t size;
+    } cases[] = {
+        {"cut short", cut, static_cast<uint32_t>(cut.size())},
+        {"long form cut", longForm, static_cast<uint32_t>(longForm.size())},
+        {"three bytes", page, 3},
+        {"child beyond its parent", inner, static_cast<uint32_t>(inner.size())},
+        {"reply start cut", replyStart(2, a), 9},
+    };
+    for (const Case& c : cases) {
+        plat::ObjectId where = current;
+        EXPECT_EQ(OfflineStoreAddReply(store, &where, c.record.data(), c.size), kOfflineBadArgument) << c.what;
+    }
+    uint32_t key = 0;
+    EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://a.example/p", &key), qvr::kStoreNotFound);
+    EXPECT_EQ(OfflineStoreAddReply(store, &current, page.data(), static_cast<uint32_t>(page.size())), kOfflineOk);
+    EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://a.example/p", &key), qvr::kStoreOk);
 }
 
 TEST(OfflineRecordList, CountMustMatchSize) {
