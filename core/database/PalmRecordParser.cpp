@@ -34,6 +34,7 @@ std::optional<std::vector<std::string_view>> splitTexts(std::span<const uint8_t>
 // The kind's record with every integer 0 and every text empty.
 ParsedRecord emptyRecord(const RecordLayout& layout) {
     ParsedRecord record;
+    record.reserve(layout.fields.size());
     for (const FieldLayout& field : layout.fields) {
         record.push_back(field.type == FieldType::Integer ? plat::Property::ofU32(field.propId, 0)
                                                           : plat::Property::ofText(field.propId, {}));
