@@ -206,6 +206,12 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         // One handle per kind for the whole import: inside this transaction
         // nobody else can delete or re-create a database.
         KindHandles::Unchecked unchecked(*m_handles);
+        // The delivered kinds start empty here: a record whose key an earlier
+        // record of the file had is found in memory instead of with a seek.
+        for (CONN_ELEM kind : {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING,
+                               ELEM_PROXY_SERVER}) {
+            m_handles->trackAddedKeys(kind);
+        }
         bool stored = true;
         file.forEachRecord([&](const PalmConnectionFile::TypedRecord& record) {
             plat::ui::pumpOneMessage();
