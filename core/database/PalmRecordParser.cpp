@@ -1,5 +1,6 @@
 #include "core/database/PalmRecordParser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +44,12 @@ ParsedRecord emptyRecord(const RecordLayout& layout) {
 }
 
 plat::Property* fieldOf(ParsedRecord& record, uint16_t propId) {
+    // The fields are in property-id order (emptyRecord): a binary search.
+    auto at = std::lower_bound(record.begin(), record.end(), propId,
+                               [](const plat::Property& p, uint16_t id) { return p.id < id; });
+    if (at != record.end() && at->id == propId) {
+        return &*at;
+    }
     for (auto& p : record) {
         if (p.id == propId) {
             return &p;
