@@ -705,9 +705,12 @@ BOOL CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, DWORD* id, ISP* isp
         return FALSE;
     }
     NetworkMatch& first = matches->front();
-    unscrambleRecord(*recordLayout(ELEM_ISP), &first.record);
     if (id) *id = first.id;
-    if (isp) *isp = first.record;
+    if (isp) {
+        // Only a caller that takes the record needs its texts plain.
+        unscrambleRecord(*recordLayout(ELEM_ISP), &first.record);
+        *isp = first.record;
+    }
     return TRUE;
 }
 
