@@ -5,6 +5,7 @@
 #include <iterator>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
 #include "core/database/KindHandles.h"
 #include "core/database/LookupKeys.h"
@@ -310,12 +311,21 @@ BOOL addRecords(KindHandles& handles, CONN_ELEM kind, void* records, DWORD n, Ke
     if (n != 1 || rule == KeyRule::ReplaceOverride || !plat::Transaction::isOpenOnThisThread()) {
         transaction.emplace();
     }
+    // The keys a bulk load added, when it keeps them (KindHandles.h): only
+    // this rule's adds keep them up to date.
+    std::unordered_set<DWORD>* added = nullptr;
+    if (rule == KeyRule::SkipPresentKey) {
+        added = handles.addedKeys(kind);
+    } else {
+        handles.stopTrackingAddedKeys(kind);
+    }
     auto* bytes = static_cast<uint8_t*>(records);
     for (DWORD i = 0; i < n; ++i) {
         void* record = bytes + size_t{i} * layout->size;
         switch (rule) {
             case KeyRule::SkipPresentKey:
-                if (seekKey(*db, layout->keyPropId, fieldInteger(key, record))) {
+                if (added ? added->count(fieldInteger(key, record)) != 0
+                          : seekKey(*db, layout->keyPropId, fieldInteger(key, record)).has_value()) {
                     if (kind == ELEM_PHONE) {
                         logPhoneSkipped(record);
                     }
@@ -338,7 +348,9 @@ BOOL addRecords(KindHandles& handles, CONN_ELEM kind, void* records, DWORD n, Ke
             case KeyRule::AddAlways:
                 break;
         }
-        db->write(0, storedPropertiesOf(*layout, record));
+        if (db->write(0, storedPropertiesOf(*layout, record)) != 0 && added) {
+            added->insert(fieldInteger(key, record));
+        }
     }
     bool committed = !transaction || transaction->commit();
     if (kind == ELEM_PHONE) {
@@ -354,6 +366,7 @@ BOOL addReplacing(KindHandles& handles, CONN_ELEM kind, const void* record, cons
     if (!db) {
         return FALSE;
     }
+    handles.stopTrackingAddedKeys(kind);
     bool stored = false;
     {
         plat::Transaction transaction;
@@ -386,6 +399,7 @@ BOOL deleteRecordAt(KindHandles& handles, CONN_ELEM kind, DWORD i) {
     if (!db) {
         return FALSE;
     }
+    handles.stopTrackingAddedKeys(kind);
     auto oid = db->seek(SeekType::Beginning, i);
     if (!oid) {
         return FALSE;
@@ -691,9 +705,12 @@ BOOL CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, DWORD* id, ISP* isp
         return FALSE;
     }
     NetworkMatch& first = matches->front();
-    unscrambleRecord(*recordLayout(ELEM_ISP), &first.record);
     if (id) *id = first.id;
-    if (isp) *isp = first.record;
+    if (isp) {
+        // Only a caller that takes the record needs its texts plain.
+        unscrambleRecord(*recordLayout(ELEM_ISP), &first.record);
+        *isp = first.record;
+    }
     return TRUE;
 }
 

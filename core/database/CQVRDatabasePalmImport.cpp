@@ -115,10 +115,9 @@ BOOL loadRecord(const char16_t* member, std::span<const FieldSpec> specs, CONN_E
     return record && fields && recordFromFields(kind, *fields, record) ? TRUE : FALSE;
 }
 
-}  // namespace
-
-void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
-    landIsps.clear();
+// Calls visit with each readable land provider, still scrambled, in id order.
+template <class Visit>
+void forEachLandISP(Visit&& visit) {
     // One pass over one handle in record order: reading record i by number
     // would walk the order from its start for every record.
     const RecordLayout& layout = *recordLayout(ELEM_ISP);
@@ -140,12 +139,21 @@ void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
             break;
         }
         ISP isp{};
-        if (!isLandProvider(id) || !recordFromProperties(layout, *props, &isp)) {
-            continue;
+        if (isLandProvider(id) && recordFromProperties(layout, *props, &isp)) {
+            visit(isp);
         }
+    } while (db->seek(plat::SeekType::Current, 1));
+}
+
+}  // namespace
+
+void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
+    landIsps.clear();
+    const RecordLayout& layout = *recordLayout(ELEM_ISP);
+    forEachLandISP([&](ISP& isp) {
         unscrambleRecord(layout, &isp);
         landIsps.push_back(isp);
-    } while (db->seek(plat::SeekType::Current, 1));
+    });
 }
 
 BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
@@ -174,13 +182,7 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
     }
 
     std::unordered_set<DWORD> landIds;
-    {
-        std::vector<ISP> landIsps;
-        GetLandISPs(landIsps);
-        for (const auto& isp : landIsps) {
-            landIds.insert(isp.id);
-        }
-    }
+    forEachLandISP([&](const ISP& isp) { landIds.insert(isp.id); });
     auto alreadyOnDevice = [&](DWORD id) { return landIds.count(id) != 0; };
 
     DWORD version = file.header().version;
@@ -192,7 +194,9 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
             GetLog()->LogPrintf(u"import not stored: %lu", static_cast<unsigned long>(plat::lastError()));
             return FALSE;
         }
-        if (!CreateDB(ELEM_ALL, version)) {
+        // The records are written in bulk: the look-up orders are indexed
+        // once, when the transaction commits.
+        if (!transaction.deferLaterOrderIndexes() || !CreateDB(ELEM_ALL, version)) {
             return FALSE;
         }
         Reset();
@@ -202,6 +206,12 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         // One handle per kind for the whole import: inside this transaction
         // nobody else can delete or re-create a database.
         KindHandles::Unchecked unchecked(*m_handles);
+        // The delivered kinds start empty here: a record whose key an earlier
+        // record of the file had is found in memory instead of with a seek.
+        for (CONN_ELEM kind : {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING,
+                               ELEM_PROXY_SERVER}) {
+            m_handles->trackAddedKeys(kind);
+        }
         bool stored = true;
         file.forEachRecord([&](const PalmConnectionFile::TypedRecord& record) {
             plat::ui::pumpOneMessage();

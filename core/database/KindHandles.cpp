@@ -58,7 +58,37 @@ DWORD KindHandles::version(CONN_ELEM kind, uint16_t sortPropId) const {
     return found != open_.end() ? found->second.version : 0;
 }
 
+bool KindHandles::trackAddedKeys(CONN_ELEM kind) {
+    addedKeys_.erase(static_cast<int>(kind));
+    const RecordLayout* layout = recordLayout(kind);
+    plat::PropertyDatabase* db = layout && unchecked_ ? get(kind, layout->keyPropId) : nullptr;
+    if (!db) {
+        return false;
+    }
+    plat::setLastError(plat::kErrSuccess);
+    if (db->count() != 0 || plat::lastError() != plat::kErrSuccess) {
+        return false;
+    }
+    addedKeys_[static_cast<int>(kind)].scope = uncheckedScope_;
+    return true;
+}
+
+std::unordered_set<DWORD>* KindHandles::addedKeys(CONN_ELEM kind) {
+    auto found = addedKeys_.find(static_cast<int>(kind));
+    if (found == addedKeys_.end()) {
+        return nullptr;
+    }
+    if (!unchecked_ || found->second.scope != uncheckedScope_) {
+        addedKeys_.erase(found);  // the scope they were kept in has ended
+        return nullptr;
+    }
+    return &found->second.keys;
+}
+
+void KindHandles::stopTrackingAddedKeys(CONN_ELEM kind) { addedKeys_.erase(static_cast<int>(kind)); }
+
 void KindHandles::forget(CONN_ELEM kind) {
+    addedKeys_.erase(static_cast<int>(kind));
     for (auto it = open_.begin(); it != open_.end();) {
         it = it->first.first == static_cast<int>(kind) ? open_.erase(it) : std::next(it);
     }

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "core/database/ConnectionRecords.h"
@@ -35,6 +36,17 @@ public:
     DWORD version(CONN_ELEM kind, uint16_t sortPropId = 0) const;
     // Closes every handle of the kind (after it was deleted).
     void forget(CONN_ELEM kind);
+
+    // For a bulk load inside an Unchecked scope: when the kind's database is
+    // empty now, the keys (first-order values) of the records added to it
+    // from here on are kept in memory, so that "is this key present" needs
+    // no seek; true when keeping them. It ends with the scope and at any
+    // other change to the kind's records (stopTrackingAddedKeys) or delete of
+    // the database.
+    bool trackAddedKeys(CONN_ELEM kind);
+    // The keys added since trackAddedKeys, or nullptr when they are not kept.
+    std::unordered_set<DWORD>* addedKeys(CONN_ELEM kind);
+    void stopTrackingAddedKeys(CONN_ELEM kind);
 
     // While it exists, a handle is checked on its first use only: for a bulk
     // change inside a transaction of this thread, which nobody else can
@@ -62,7 +74,12 @@ private:
         bool lookupOrdersChecked = false;  // a writer made sure the database has them
         uint64_t checkedInScope = 0;       // the Unchecked scope it was last checked in
     };
+    struct AddedKeys {
+        uint64_t scope = 0;  // the Unchecked scope they were kept in
+        std::unordered_set<DWORD> keys;
+    };
     std::map<std::pair<int, uint16_t>, Entry> open_;
+    std::map<int, AddedKeys> addedKeys_;
     bool rolledForward_ = false;
     bool unchecked_ = false;
     uint64_t uncheckedScope_ = 0;

@@ -46,7 +46,7 @@ std::vector<plat::SortOrder> storedSortOrdersOf(const RecordLayout& layout) {
 }
 
 std::vector<plat::Property> storedPropertiesOf(const RecordLayout& layout, const void* record) {
-    std::vector<plat::Property> props = recordToProperties(layout, record);
+    std::vector<plat::Property> props = recordToProperties(layout, record, layout.kind == ELEM_ISP ? 1 : 0);
     if (layout.kind == ELEM_ISP) {
         for (const auto& p : props) {
             if (p.id == kNetworkCodePropId) {

@@ -1,5 +1,6 @@
 #include "core/database/PalmRecordParser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +35,7 @@ std::optional<std::vector<std::string_view>> splitTexts(std::span<const uint8_t>
 // The kind's record with every integer 0 and every text empty.
 ParsedRecord emptyRecord(const RecordLayout& layout) {
     ParsedRecord record;
+    record.reserve(layout.fields.size());
     for (const FieldLayout& field : layout.fields) {
         record.push_back(field.type == FieldType::Integer ? plat::Property::ofU32(field.propId, 0)
                                                           : plat::Property::ofText(field.propId, {}));
@@ -42,6 +44,12 @@ ParsedRecord emptyRecord(const RecordLayout& layout) {
 }
 
 plat::Property* fieldOf(ParsedRecord& record, uint16_t propId) {
+    // The fields are in property-id order (emptyRecord): a binary search.
+    auto at = std::lower_bound(record.begin(), record.end(), propId,
+                               [](const plat::Property& p, uint16_t id) { return p.id < id; });
+    if (at != record.end() && at->id == propId) {
+        return &*at;
+    }
     for (auto& p : record) {
         if (p.id == propId) {
             return &p;

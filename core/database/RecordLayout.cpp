@@ -253,9 +253,9 @@ const FieldLayout* findField(const RecordLayout& layout, uint16_t propId) {
     return nullptr;
 }
 
-std::vector<plat::Property> recordToProperties(const RecordLayout& layout, const void* record) {
+std::vector<plat::Property> recordToProperties(const RecordLayout& layout, const void* record, size_t spare) {
     std::vector<plat::Property> props;
-    props.reserve(layout.fields.size());
+    props.reserve(layout.fields.size() + spare);
     for (const auto& f : layout.fields) {
         if (f.type == FieldType::Integer) {
             props.push_back(plat::Property::ofU32(f.propId, fieldInteger(f, record)));

@@ -42,8 +42,9 @@ std::vector<plat::SortOrder> sortOrdersOf(const RecordLayout& layout);
 // The property ids of every field, in field order.
 std::vector<uint16_t> fieldIdsOf(const RecordLayout& layout);
 
-// Every field of a record as properties in ascending id order.
-std::vector<plat::Property> recordToProperties(const RecordLayout& layout, const void* record);
+// Every field of a record as properties in ascending id order, with room
+// for `spare` more that the caller adds.
+std::vector<plat::Property> recordToProperties(const RecordLayout& layout, const void* record, size_t spare = 0);
 
 // Fills a whole record from properties read by id in field order (missing ones
 // flagged). Fields past minStoredFields that are missing read as 0; any other

@@ -1256,6 +1256,14 @@ bool Transaction::commit() {
     return ok;
 }
 
+bool Transaction::deferLaterOrderIndexes() {
+    if (!active_) {
+        setLastError(kErrInvalidHandle);
+        return false;
+    }
+    return guarded<bool>([&] { return connection_->deferLaterOrderIndexes(); });
+}
+
 ReadSnapshot::ReadSnapshot(VolumeId volume) {
     guarded<bool>([&] {
         connection_ = connectionFor(volume);

@@ -171,6 +171,13 @@ public:
     // rather than wait again for each of its writes.
     bool isOpen() const { return active_; }
     bool commit();
+    // For a bulk change of many records: until commit() the volume keeps
+    // only the index of each database's first sort order up to date, and
+    // commit() builds the indexes of the other orders again in one pass each
+    // (over every database of the volume), which is far cheaper than keeping
+    // them up to date record by record. Seeks on those orders stay correct
+    // in between, only slower. False when the transaction is not open.
+    bool deferLaterOrderIndexes();
     // True when the calling thread has a Transaction open on the volume, so
     // that a single write joins it instead of needing one of its own.
     static bool isOpenOnThisThread(VolumeId volume = 0);

@@ -72,7 +72,32 @@ int64_t RecordCodec::normalizedInteger(PropType type, int64_t value) {
 }
 
 std::vector<uint8_t> RecordCodec::encode(const std::vector<Property>& props) {
+    // The size first, so that the bytes are written into one allocation.
+    size_t size = 0;
+    for (const Property& p : props) {
+        size += 4;
+        switch (p.type) {
+        case PropType::I2:
+        case PropType::UI2:
+            size += 2;
+            break;
+        case PropType::I4:
+        case PropType::UI4:
+            size += 4;
+            break;
+        case PropType::FileTime:
+            size += 8;
+            break;
+        case PropType::String:
+            size += 4 + 2 * p.text.size();
+            break;
+        case PropType::Blob:
+            size += 4 + p.blob.size();
+            break;
+        }
+    }
     std::vector<uint8_t> out;
+    out.reserve(size);
     for (const Property& p : props) {
         putU16(out, p.id);
         putU16(out, static_cast<uint16_t>(p.type));
@@ -89,12 +114,17 @@ std::vector<uint8_t> RecordCodec::encode(const std::vector<Property>& props) {
             putU32(out, p.fileTime.dwLowDateTime);
             putU32(out, p.fileTime.dwHighDateTime);
             break;
-        case PropType::String:
+        case PropType::String: {
             putU32(out, static_cast<uint32_t>(p.text.size()));
+            size_t at = out.size();
+            out.resize(at + 2 * p.text.size());
+            uint8_t* bytes = out.data() + at;
             for (char16_t c : p.text) {
-                putU16(out, static_cast<uint16_t>(c));
+                *bytes++ = static_cast<uint8_t>(c);
+                *bytes++ = static_cast<uint8_t>(static_cast<uint16_t>(c) >> 8);
             }
             break;
+        }
         case PropType::Blob:
             putU32(out, static_cast<uint32_t>(p.blob.size()));
             out.insert(out.end(), p.blob.begin(), p.blob.end());

@@ -14,6 +14,16 @@ constexpr int kBusyTimeoutMs = 30000;
 // Marks a file as a volume of property databases ("VMOS").
 constexpr int64_t kApplicationId = 0x564D4F53;
 
+// The indexes of the orders after a database's first: a bulk change may drop
+// them and have them rebuilt once when its transaction commits.
+#define VELMORA_LATER_ORDER_INDEXES                                                          \
+    "CREATE INDEX IF NOT EXISTS records_k1 ON records(db, k1, oid) WHERE k1 IS NOT NULL;" \
+    "CREATE INDEX IF NOT EXISTS records_k2 ON records(db, k2, oid) WHERE k2 IS NOT NULL;" \
+    "CREATE INDEX IF NOT EXISTS records_k3 ON records(db, k3, oid) WHERE k3 IS NOT NULL;"
+const char* const kCreateLaterOrderIndexes = VELMORA_LATER_ORDER_INDEXES;
+const char* const kDropLaterOrderIndexes =
+    "DROP INDEX IF EXISTS records_k1; DROP INDEX IF EXISTS records_k2; DROP INDEX IF EXISTS records_k3;";
+
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS databases("
     " oid INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -30,9 +40,8 @@ const char* const kSchema =
     // k0 is set on every record (the database's first order, or one key for
     // all when it has none), so its index also serves lookups by database.
     "CREATE INDEX IF NOT EXISTS records_k0 ON records(db, k0, oid);"
-    "CREATE INDEX IF NOT EXISTS records_k1 ON records(db, k1, oid) WHERE k1 IS NOT NULL;"
-    "CREATE INDEX IF NOT EXISTS records_k2 ON records(db, k2, oid) WHERE k2 IS NOT NULL;"
-    "CREATE INDEX IF NOT EXISTS records_k3 ON records(db, k3, oid) WHERE k3 IS NOT NULL;";
+    VELMORA_LATER_ORDER_INDEXES;
+#undef VELMORA_LATER_ORDER_INDEXES
 // The tables and indexes kSchema makes.
 constexpr int64_t kSchemaObjects = 6;
 
@@ -286,7 +295,8 @@ bool StoreConnection::commitWrite() {
     Level level = levels_.back();
     bool ok = true;
     if (level == Level::Transaction) {
-        ok = step("COMMIT");
+        ok = (!laterIndexesDeferred_ || exec(kCreateLaterOrderIndexes)) && step("COMMIT");
+        laterIndexesDeferred_ = false;
     } else if (level == Level::Savepoint) {
         ok = step("RELEASE nested");
     }
@@ -310,6 +320,9 @@ void StoreConnection::rollbackWrite() {
     Level level = levels_.back();
     levels_.pop_back();
     ++localChanges_;
+    if (level == Level::Transaction) {
+        laterIndexesDeferred_ = false;  // the rollback brings them back
+    }
     if (sqlite3_get_autocommit(db_)) {
         return;  // SQLite already rolled the whole transaction back
     }
@@ -340,6 +353,21 @@ void StoreConnection::endRead() {
         step("COMMIT");
         setLastError(error);
     }
+}
+
+bool StoreConnection::deferLaterOrderIndexes() {
+    if (levels_.empty() || levels_.front() != Level::Transaction) {
+        setLastError(kErrInvalidParameter);
+        return false;
+    }
+    if (laterIndexesDeferred_) {
+        return true;
+    }
+    if (!exec(kDropLaterOrderIndexes)) {
+        return false;
+    }
+    laterIndexesDeferred_ = true;
+    return true;
 }
 
 StoreConnection::ChangeStamp StoreConnection::changeStamp() {

@@ -77,6 +77,12 @@ public:
     bool beginWrite(bool singleChange = false);
     bool commitWrite();
     void rollbackWrite();
+    // For a bulk change inside the running transaction: drops the indexes of
+    // every database's later sort orders (k1..k3), which commitWrite() of the
+    // transaction builds again in one pass each before it commits; a rollback
+    // brings them back by itself. Reads on those orders stay correct until
+    // then, only slower. False (kErrInvalidParameter) outside a transaction.
+    bool deferLaterOrderIndexes();
     // True while a write scope is open (for the caller holding the lock).
     bool inWrite() const { return !levels_.empty(); }
     // Changes whenever what a write may rely on can have changed: at the start
@@ -135,6 +141,7 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
     std::vector<Level> levels_;
     bool reading_ = false;  // a read scope's transaction is open
+    bool laterIndexesDeferred_ = false;  // deferLaterOrderIndexes() in the running transaction
     std::optional<ChangeStamp> readStamp_;
     uint64_t localChanges_ = 0;
     uint64_t writeGeneration_ = 1;

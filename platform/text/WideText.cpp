@@ -155,10 +155,9 @@ std::string wideToUtf8(std::u16string_view wide) {
 }
 
 std::u16string ansiToWide(std::string_view ansi) {
-    std::u16string out;
-    out.reserve(ansi.size());
-    for (char c : ansi) {
-        out.push_back(ansiByteToWide(static_cast<unsigned char>(c)));
+    std::u16string out(ansi.size(), u'\0');
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        out[i] = ansiByteToWide(static_cast<unsigned char>(ansi[i]));
     }
     return out;
 }

@@ -185,6 +185,35 @@ TEST_F(PalmImportTest, ProvidersOutsideTheLandRangeAreNotSelected) {
     EXPECT_FALSE(lastDialUpHandOver());
 }
 
+TEST_F(PalmImportTest, FirstRecordOfADuplicateKeyIsKeptOnEveryImport) {
+    const char* description =
+        "database \"D\" version 1\nprotocol 601=1 602=GSM\nprotocol 601=1 602=CDMA\n"
+        "isp 311=5 312=1\nisp 311=6 312=2\nisp 311=5 312=3\nisp 311=6 312=4\nisp 311=7 312=5\n";
+    for (int round = 0; round < 2; ++round) {  // into an empty device, then over the first import
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(importDescription(description));
+        CQVRDatabase db;
+        ASSERT_EQ(db.GetRecordCount(ELEM_ISP), 3);
+        std::vector<std::pair<DWORD, DWORD>> stored;
+        for (LONG i = 0; i < 3; ++i) {
+            ISP isp{};
+            ASSERT_TRUE(db.GetISP(&isp, i, FALSE));
+            stored.emplace_back(isp.id, isp.countryId);
+        }
+        EXPECT_EQ(stored, (std::vector<std::pair<DWORD, DWORD>>{{5, 1}, {6, 2}, {7, 5}}));
+        ASSERT_EQ(db.GetRecordCount(ELEM_PROTOCOL), 1);
+        PROTOCOL protocol{};
+        ASSERT_TRUE(db.GetProtocol(&protocol, 0, FALSE));
+        EXPECT_EQ(text(protocol.name), u"GSM");
+        // After the import, adds check the stored keys again.
+        ISP again{};
+        again.id = 6;
+        again.countryId = 9;
+        EXPECT_TRUE(db.AddISP(&again, 1));
+        EXPECT_EQ(db.GetRecordCount(ELEM_ISP), 3);
+    }
+}
+
 TEST_F(PalmImportTest, FailedRebuildGivesFalseAndKeepsTheData) {
     setDialUpEntryBuilder([](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD {
         return 4004;
