@@ -60,6 +60,9 @@ constexpr uint32_t kNoText = 0xFFFFFFFF;
 constexpr uint32_t kMaxText = 1024;       // longer class names or titles are refused
 constexpr uint32_t kMaxNumbers = 65536;   // longer lists of windows are refused
 constexpr int kReplyTimeoutMs = 2000;
+// At most this many connections stay open for further requests (one for each
+// process that tells the screen about its frames).
+constexpr size_t kMaxKeptConnections = 64;
 constexpr int kWaitSliceMs = 5;  // how often a waiting sender looks at its own queue
 constexpr DWORD kErrMessageSyncOnly = 1159;  // the message's parameters cannot leave the process
 constexpr DWORD kErrInvalidWindowHandle = 1400;
@@ -450,23 +453,25 @@ bool runsOnWindowThread(RequestKind kind) {
     return kind == RequestKind::Send || kind == RequestKind::Show || kind == RequestKind::Enable;
 }
 
-void serveClient(std::shared_ptr<Client> client) {
+// Answers one request of a connection; whether the connection stays open for
+// the next one (the screen's notices, which a process sends every frame).
+bool serveClient(const std::shared_ptr<Client>& client) {
     WireRequest request;
     std::u16string className, title;
     bool hasClass = false, hasTitle = false;
     if (!readAll(client->fd, &request, sizeof(request)) || !readText(client->fd, request.classLength, className, hasClass) ||
         !readText(client->fd, request.titleLength, title, hasTitle)) {
-        return;
+        return false;
     }
     auto kind = static_cast<RequestKind>(request.kind);
     if (!runsOnWindowThread(kind)) {
-        writeReply(client->fd, answer(request, hasClass ? &className : nullptr, hasTitle ? &title : nullptr));
-        return;
+        return writeReply(client->fd, answer(request, hasClass ? &className : nullptr, hasTitle ? &title : nullptr)) &&
+               kind == RequestKind::ScreenNotice;
     }
     HWND window = handleFrom(request.window);
     if (kind == RequestKind::Send && !crossesProcesses(request.message) && !carriesText(request.message)) {
         writeReply(client->fd, statusReply(ReplyStatus::Refused));
-        return;
+        return false;
     }
     // The answer is written by the window's thread when it pumps; when that
     // thread ends first, the dropped call closes the connection.
@@ -477,12 +482,20 @@ void serveClient(std::shared_ptr<Client> client) {
     if (!queued) {
         writeReply(client->fd, statusReply(ReplyStatus::NoWindow));
     }
+    return false;
 }
 
 void serve(Listener* listener) {
+    // Connections kept open for their next request, oldest first; closed
+    // when this thread ends.
+    std::vector<std::shared_ptr<Client>> kept;
+    std::vector<pollfd> fds;
     for (;;) {
-        pollfd fds[2] = {{listener->socket, POLLIN, 0}, {listener->wakeRead, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        fds.assign({{listener->socket, POLLIN, 0}, {listener->wakeRead, POLLIN, 0}});
+        for (const auto& client : kept) {
+            fds.push_back({client->fd, POLLIN, 0});
+        }
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -491,12 +504,27 @@ void serve(Listener* listener) {
         if (fds[1].revents) {
             return;
         }
+        std::vector<std::shared_ptr<Client>> still;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            // A request, or the other end closing (then the read fails).
+            if (!fds[i + 2].revents || serveClient(kept[i])) {
+                still.push_back(kept[i]);
+            }
+        }
+        kept = std::move(still);
         if (!(fds[0].revents & POLLIN)) {
             continue;
         }
         int fd = ::accept4(listener->socket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) {
-            serveClient(std::make_shared<Client>(fd));
+        if (fd < 0) {
+            continue;
+        }
+        auto client = std::make_shared<Client>(fd);
+        if (serveClient(client)) {
+            if (kept.size() >= kMaxKeptConnections) {
+                kept.erase(kept.begin());
+            }
+            kept.push_back(std::move(client));
         }
     }
 }
@@ -528,41 +556,44 @@ bool waitReadable(int fd, int timeoutMs, bool serveOwnQueue) {
     }
 }
 
-// Sends one request to process `pid` and reads its answer; the failure when
-// there is none. `waitMs` bounds the wait for the answer.
-std::optional<Reply> ask(uint32_t pid, const WireRequest& request, const char16_t* className, const char16_t* title,
-                         AskFailure* failure = nullptr, int waitMs = kReplyTimeoutMs, bool serveOwnQueue = false) {
-    if (failure) {
-        *failure = AskFailure::Unreachable;
-    }
+// Connects to the directory socket of process `pid`; the connection's
+// descriptor (the caller closes it), -1 when it cannot be reached.
+int connectTo(uint32_t pid) {
     fs::path path = socketPathOf(pid);
     sockaddr_un address;
     int dirFd = -1;
     if (pid == 0 || !makeAddress(path, address, dirFd)) {
-        return std::nullopt;
+        return -1;
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         if (dirFd >= 0) {
             ::close(dirFd);
         }
-        return std::nullopt;
+        return -1;
     }
-    Client connection(fd);
     bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     int connectError = errno;
     if (dirFd >= 0) {
         ::close(dirFd);
     }
     if (!connected) {
+        ::close(fd);
         // A process that is gone leaves its socket behind: clear it away.
         if ((connectError == ECONNREFUSED || connectError == ENOENT) && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
             errno == ESRCH) {
             std::error_code ec;
             fs::remove(path, ec);
         }
-        return std::nullopt;
+        return -1;
     }
+    return fd;
+}
+
+// Sends one request over connection `fd` and reads its answer; nullopt when
+// the connection failed or no answer came within `waitMs` (`failure` says which).
+std::optional<Reply> exchange(int fd, const WireRequest& request, const char16_t* className, const char16_t* title,
+                              AskFailure* failure, int waitMs, bool serveOwnQueue) {
     WireRequest wire = request;
     std::u16string classText = className ? className : u"";
     std::u16string titleText = title ? title : u"";
@@ -605,6 +636,43 @@ std::optional<Reply> ask(uint32_t pid, const WireRequest& request, const char16_
         reply.text = std::move(text);
     }
     return reply;
+}
+
+// Sends one request to process `pid` over a connection of its own and reads
+// its answer; the failure when there is none. `waitMs` bounds the wait for the answer.
+std::optional<Reply> ask(uint32_t pid, const WireRequest& request, const char16_t* className, const char16_t* title,
+                         AskFailure* failure = nullptr, int waitMs = kReplyTimeoutMs, bool serveOwnQueue = false) {
+    if (failure) {
+        *failure = AskFailure::Unreachable;
+    }
+    int fd = connectTo(pid);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    Client connection(fd);
+    return exchange(fd, request, className, title, failure, waitMs, serveOwnQueue);
+}
+
+// The connection over which this process tells the screen about its frames,
+// kept open from one notice to the next: a program that paints often sends
+// one notice a frame. `mutex` guards it (any thread that publishes frames).
+struct ScreenNoticeLink {
+    std::mutex mutex;
+    std::string path;  // the screen's socket the connection goes to
+    int fd = -1;
+
+    void close() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fd = -1;
+        path.clear();
+    }
+};
+
+ScreenNoticeLink& screenNoticeLink() {
+    static auto* link = new ScreenNoticeLink();
+    return *link;
 }
 
 // Asks the process owning `window` about it; nullopt (last error 1400) when
@@ -898,8 +966,32 @@ bool WindowDirectory::tellScreen(uint32_t screenPid, bool layout) {
     request.kind = static_cast<uint32_t>(RequestKind::ScreenNotice);
     request.wParam = static_cast<uint32_t>(::getpid());
     request.lParam = layout ? 1 : 0;
-    auto reply = ask(screenPid, request, nullptr, nullptr);
-    return reply && reply->status == ReplyStatus::Done;
+    ScreenNoticeLink& link = screenNoticeLink();
+    std::lock_guard lock(link.mutex);
+    const std::string path = socketPathOf(screenPid).string();
+    if (link.path != path) {
+        link.close();
+    }
+    // A kept connection may have been closed by the screen (or by a screen
+    // that has gone) since the last notice: then once more over a new one.
+    for (;;) {
+        const bool fresh = link.fd < 0;
+        if (fresh) {
+            link.fd = connectTo(screenPid);
+            if (link.fd < 0) {
+                return false;
+            }
+            link.path = path;
+        }
+        auto reply = exchange(link.fd, request, nullptr, nullptr, nullptr, kReplyTimeoutMs, false);
+        if (reply) {
+            return reply->status == ReplyStatus::Done;
+        }
+        link.close();
+        if (fresh) {
+            return false;
+        }
+    }
 }
 
 void WindowDirectory::setScreenNoticeHandler(std::function<void(uint32_t pid, bool layout)> handler) {

@@ -98,7 +98,9 @@ public:
 
     // The device screen (see ScreenLink.h): a process tells the screen that
     // new frames of its windows are there (`layout`: and that its windows
-    // appeared, went, moved or changed otherwise); the screen's process
+    // appeared, went, moved or changed otherwise) over one connection that
+    // the process keeps open to the screen (any thread; false when the
+    // screen cannot be reached or refused); the screen's process
     // handles such notices (on the directory's listening thread) and sends
     // input to a top-level window of another process, queued there without
     // waiting for it to be handled.

@@ -1,5 +1,6 @@
-// The device screen on a virtual X display: the screen program and a program
-// of the device (the "Notes" peer, see ScreenPeer.cpp) run as their own
+// The device screen on a virtual X display: the screen program and the
+// programs of the device (the "Notes" peer, see ScreenPeer.cpp, and the
+// assistant program chooser with the browser it starts) run as their own
 // processes; the test taps and types with real pointer and key events and
 // looks at screenshots of the desktop window, which it saves for a person to
 // look at (<build>/screenshots/screen_*.png).
@@ -17,6 +18,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/process/ProcessLauncher.h"
+#include "platform/registry/RegistryKey.h"
 #include "platform/shell/Shortcut.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/WindowDirectory.h"
 #include "tests/platform/screen/DesktopSession.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/LoopbackListener.h"
 
 namespace plat::ui {
 namespace {
@@ -79,9 +82,42 @@ RECT rectOf(HWND window) {
     return r;
 }
 
-class ScreenTest : public velmora::test::DeviceTest {
+// The first shown control with this id among a window's descendants (hidden
+// windows, such as a frame's views that are not in front, and their children
+// are passed over); nullptr when there is none. Works on other processes' windows.
+HWND findControl(HWND parent, int id) {
+    for (HWND child : childWindows(parent)) {
+        if (!isWindowVisible(child)) {
+            continue;
+        }
+        if (getDlgCtrlID(child) == id) {
+            return child;
+        }
+        if (HWND found = findControl(child, id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// How many pixels of a device rectangle of a screenshot have this colour.
+int countOf(const gdi::Surface& shot, const RECT& place, COLORREF colour) {
+    int count = 0;
+    for (int y = place.top; y < place.bottom; ++y) {
+        for (int x = place.left; x < place.right; ++x) {
+            count += at(shot, x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The screen program on a virtual display, on a fresh device root.
+class OnScreen : public velmora::test::DeviceTest {
 protected:
     static void SetUpTestSuite() {
+        if (desktop || skipReason) {
+            return;
+        }
         std::string why;
         desktop = DesktopSession::start(&why).release();
         if (!desktop) {
@@ -101,31 +137,20 @@ protected:
         }
         const char* bin = std::getenv("VELMORA_BIN_DIR");
         ASSERT_TRUE(bin) << "VELMORA_BIN_DIR is not set";
+        binDir = bin;
         const fs::path screenLog = DeviceRoot::path() / "screen.log";
         screenPid = desktop->spawn("env VELMORA_DEVICE=" + DeviceRoot::path().string() +
-                                       " ASAN_OPTIONS=detect_leaks=0 " + (fs::path(bin) / "device-screen").string() +
+                                       " ASAN_OPTIONS=detect_leaks=0 " + (binDir / "device-screen").string() +
                                        " --scale " + std::to_string(kScale),
                                    screenLog);
         ASSERT_TRUE(waitFor([this] { return (window = desktop->findWindow("Velmora device")) != 0; }))
             << "the screen did not open its window: " << readText(screenLog);
         ASSERT_TRUE(waitFor([] { return ScreenLink::screenProcess() != 0; }));
-        peer = ProcessLauncher::start(u"\\Windows\\screen_peer.exe", {});
-        ASSERT_TRUE(peer);
-        ASSERT_TRUE(waitFor([this] { return (notes = findWindow(u"ScreenPeer", nullptr)) != nullptr; }));
-        // The screen shows the program once its first frame is there.
-        ASSERT_TRUE(waitFor([this] { return shows(40, 20, kBarBlue) && !shows(120, 300, kDesktop); }))
-            << "the program did not appear on the screen";
     }
 
     void TearDown() override {
         if (!desktop) {
             return;
-        }
-        if (peer) {
-            if (isWindow(notes)) {
-                postMessage(notes, WM_QUIT, 0, 0);
-            }
-            peer->wait(10000);
         }
         if (HWND browser = findWindow(u"IExplore", nullptr)) {
             postMessage(browser, WM_QUIT, 0, 0);
@@ -159,14 +184,43 @@ protected:
 
     static DesktopSession* desktop;
     static std::string* skipReason;
+    fs::path binDir;
     int64_t screenPid = 0;
     uint64_t window = 0;
+};
+
+DesktopSession* OnScreen::desktop = nullptr;
+std::string* OnScreen::skipReason = nullptr;
+
+// The screen with the "Notes" program of ScreenPeer.cpp on it.
+class ScreenTest : public OnScreen {
+protected:
+    void SetUp() override {
+        OnScreen::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        peer = ProcessLauncher::start(u"\\Windows\\screen_peer.exe", {});
+        ASSERT_TRUE(peer);
+        ASSERT_TRUE(waitFor([this] { return (notes = findWindow(u"ScreenPeer", nullptr)) != nullptr; }));
+        // The screen shows the program once its first frame is there.
+        ASSERT_TRUE(waitFor([this] { return shows(40, 20, kBarBlue) && !shows(120, 300, kDesktop); }))
+            << "the program did not appear on the screen";
+    }
+
+    void TearDown() override {
+        if (desktop && peer) {
+            if (isWindow(notes)) {
+                postMessage(notes, WM_QUIT, 0, 0);
+            }
+            peer->wait(10000);
+        }
+        OnScreen::TearDown();
+    }
+
     std::unique_ptr<ChildProcess> peer;
     HWND notes = nullptr;
 };
-
-DesktopSession* ScreenTest::desktop = nullptr;
-std::string* ScreenTest::skipReason = nullptr;
 
 TEST_F(ScreenTest, ShowsTheProgramUnderTheNavigationBarAndTakesTapsAndKeys) {
     auto first = save("notes");
@@ -337,6 +391,152 @@ TEST_F(ScreenTest, KillingTheScreenLeavesTheProgramsRunningHeadless) {
         return !fs::exists(frame);
     })) << "the program still hands frames to a screen that is gone";
     EXPECT_TRUE(isWindow(notes));
+}
+
+// The assistant program (chooser) itself on the screen, on a device root set
+// up as for the demo: a connection database made by devctl, and a web server
+// on loopback that answers the reachability check, so that the connection
+// counts as up and chooser's roads start their programs without dialling.
+class ChooserOnScreen : public OnScreen {
+protected:
+    // Controls of chooser's home panel and assistant view.
+    static constexpr int kAssistantButton = 1001;
+    static constexpr int kExplorerButton = 1062;
+    static constexpr int kCancelButton = 1016;
+    static constexpr int kNetworkList = 1019;
+    static constexpr int kNavigationBarHeight = 26;
+    static constexpr int kClockWidth = 40;
+
+    void SetUp() override {
+        OnScreen::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_EQ(desktop->run("env VELMORA_DEVICE=" + DeviceRoot::path().string() + " ASAN_OPTIONS=detect_leaks=0 " +
+                               (binDir / "devctl").string() + " conndb create >/dev/null"),
+                  0);
+        auto connection = RegistryKey::create(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
+        ASSERT_TRUE(connection);
+        connection->setString(u"ReachCheckHost", u"127.0.0.1");
+        connection->setDword(u"ReachCheckPort", web.port());
+        connection->setString(u"NameCheckHost", u"localhost");
+        chooser = ProcessLauncher::start(u"\\Program Files\\Velmora\\chooser.exe", {});
+        ASSERT_TRUE(chooser);
+        ASSERT_TRUE(waitFor([this] { return (frame = findWindow(nullptr, u"Velmora")) != nullptr; }, 30000))
+            << "chooser opened no window";
+    }
+
+    void TearDown() override {
+        if (desktop && chooser) {
+            if (isWindow(frame)) {
+                postMessage(frame, WM_QUIT, 0, 0);
+            }
+            if (!chooser->wait(10000)) {
+                desktop->run("kill -9 " + std::to_string(chooser->id()));
+                chooser->wait(10000);
+            }
+        }
+        OnScreen::TearDown();
+    }
+
+    // The frame's child that holds `control`.
+    HWND paneOf(HWND control) const {
+        HWND pane = control;
+        while (pane && getParent(pane) != frame) {
+            pane = getParent(pane);
+        }
+        return pane;
+    }
+    HWND menuBar() const {
+        for (HWND child : childWindows(frame)) {
+            if (className(child) == TOOLBARCLASSNAME) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    velmora::test::LoopbackListener web{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"};
+    std::unique_ptr<ChildProcess> chooser;
+    HWND frame = nullptr;
+};
+
+TEST_F(ChooserOnScreen, TheAssistantViewShowsBetweenTheBarsAndExplorerComesToTheFront) {
+    HWND assistantButton = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (assistantButton = findControl(frame, kAssistantButton)) != nullptr; }));
+    const RECT buttonPlace = rectOf(assistantButton);
+    const int buttonArea = (buttonPlace.right - buttonPlace.left) * (buttonPlace.bottom - buttonPlace.top);
+    const POINT buttonCentre{(buttonPlace.left + buttonPlace.right) / 2, (buttonPlace.top + buttonPlace.bottom) / 2};
+    // The home panel is on the screen once its buttons' pictures are.
+    ASSERT_TRUE(waitFor([&] {
+        auto image = shot();
+        if (!image) {
+            return false;
+        }
+        const COLORREF centre = at(*image, buttonCentre.x, buttonCentre.y);
+        return at(*image, 120, 2) == kBarBlue && centre != kWhite && centre != kDesktop;
+    })) << "chooser's home panel did not appear on the screen";
+    auto home = save("chooser_home");
+    ASSERT_TRUE(home);
+
+    // The assistant button, tapped with the pointer, opens the assistant view.
+    ASSERT_TRUE(tap(buttonCentre.x, buttonCentre.y));
+    HWND networks = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (networks = findControl(frame, kNetworkList)) != nullptr; }))
+        << "the tap did not open the assistant view";
+    HWND view = paneOf(networks);
+    HWND bar = menuBar();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(bar);
+    // The view lies under the navigation bar and above the menu bar, which ends the screen.
+    const RECT viewPlace = rectOf(view), barPlace = rectOf(bar);
+    EXPECT_GE(viewPlace.top, kNavigationBarHeight);
+    EXPECT_LE(viewPlace.bottom, barPlace.top);
+    EXPECT_EQ(barPlace.bottom, 320);
+    const RECT listPlace = rectOf(networks);
+    EXPECT_TRUE(waitFor([&] {
+        auto image = shot();
+        const RECT topEdge{listPlace.left, listPlace.top, listPlace.right, listPlace.top + 1};
+        return image && countOf(*image, topEdge, kBlack) > 0;
+    })) << "the assistant view is not shown";
+    auto assistant = save("chooser_assistant");
+    ASSERT_TRUE(assistant);
+    // The navigation bar: blue, with the program's title in white left and the clock right.
+    const RECT titlePlace{22, 4, 120, kNavigationBarHeight - 4};
+    const RECT clockPlace{240 - kClockWidth, 4, 240, kNavigationBarHeight - 4};
+    EXPECT_EQ(at(*assistant, 120, 2), kBarBlue);
+    EXPECT_GT(countOf(*assistant, titlePlace, kWhite), 20);
+    EXPECT_GT(countOf(*assistant, clockPlace, kWhite), 20);
+    // The menu bar's entries below the view: dark text on the bar.
+    EXPECT_GT(countOf(*assistant, barPlace, kBlack), 20);
+    EXPECT_EQ(countOf(*assistant, barPlace, kBarBlue), 0);
+
+    // Cancel goes back to the home panel; its Explorer button starts the
+    // system browser (the stand-in), which comes to the front of the screen.
+    ASSERT_TRUE(tapCentre(findControl(frame, kCancelButton)));
+    HWND explorerButton = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (explorerButton = findControl(frame, kExplorerButton)) != nullptr; }));
+    const COLORREF buttonColour = at(*home, buttonCentre.x, buttonCentre.y);
+    ASSERT_TRUE(waitFor([&] { return shows(buttonCentre.x, buttonCentre.y, buttonColour); }))
+        << "the home panel is not shown again";
+    ASSERT_TRUE(tapCentre(explorerButton));
+    HWND browser = nullptr;
+    ASSERT_TRUE(waitFor([&browser] { return (browser = findWindow(u"IExplore", nullptr)) != nullptr; }, 20000))
+        << "the Explorer button started nothing";
+    EXPECT_TRUE(waitFor([browser] { return getForegroundWindow() == browser; }));
+    // The browser stand-in is plain white: the home panel's buttons and menu bar are gone under it.
+    EXPECT_TRUE(waitFor([&] {
+        auto image = shot();
+        return image && countOf(*image, buttonPlace, kWhite) == buttonArea;
+    })) << "the browser is not in front";
+    auto front = save("chooser_explorer_in_front");
+    ASSERT_TRUE(front);
+    EXPECT_EQ(at(*front, 120, 2), kBarBlue);
+    EXPECT_NE(countOf(*front, titlePlace, kWhite), countOf(*home, titlePlace, kWhite))
+        << "the title is still chooser's";
+    EXPECT_EQ(countOf(*front, barPlace, kWhite), (barPlace.right - barPlace.left) * (barPlace.bottom - barPlace.top))
+        << "chooser's menu bar is still shown";
+    EXPECT_TRUE(isWindow(frame));
 }
 
 }  // namespace

@@ -241,3 +241,63 @@ TEST_F(ForeignWindowTest, AGoneProcessFailsAtOnceAndAStalledOneAtTheBound) {
 
 }  // namespace
 }  // namespace plat::ui
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/process/Process.h"
+#include "platform/ui/WindowDirectory.h"
+
+namespace plat::ui {
+namespace {
+
+// The sockets this process has open ("socket:[inode]" each).
+std::set<std::string> openSockets() {
+    std::set<std::string> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind("socket:", 0) == 0) {
+            sockets.insert(target);
+        }
+    }
+    return sockets;
+}
+
+// The screen's notices, sent here to this process's own directory: they go
+// over one connection that stays open (both of its ends are in this
+// process), which a restarted listener closes.
+TEST_F(WindowDirectoryTest, ScreenNoticesShareOneConnectionAndSurviveARestartedListener) {
+    WindowDirectory::publish();
+    const auto self = static_cast<uint32_t>(processId());
+    const size_t before = openSockets().size();
+    EXPECT_FALSE(WindowDirectory::tellScreen(self, false)) << "no screen here yet: the notice is refused";
+    std::atomic<int> notices{0}, layouts{0};
+    WindowDirectory::setScreenNoticeHandler([&](uint32_t pid, bool layout) {
+        EXPECT_EQ(pid, self);
+        ++notices;
+        layouts += layout ? 1 : 0;
+    });
+    ASSERT_TRUE(WindowDirectory::tellScreen(self, true));
+    const std::set<std::string> kept = openSockets();
+    EXPECT_EQ(kept.size(), before + 2) << "the connection was not kept open";
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(WindowDirectory::tellScreen(self, false));
+    }
+    EXPECT_EQ(openSockets(), kept) << "the notices did not go over the kept connection";
+    EXPECT_EQ(notices, 21);
+    EXPECT_EQ(layouts, 1);
+    // The listener closes the kept connection when it stops; the next notice
+    // arrives over a new one.
+    WindowDirectory::withdraw();
+    WindowDirectory::publish();
+    EXPECT_TRUE(WindowDirectory::tellScreen(self, false));
+    EXPECT_EQ(notices, 22);
+    WindowDirectory::setScreenNoticeHandler(nullptr);
+    EXPECT_FALSE(WindowDirectory::tellScreen(self, false));
+}
+
+}  // namespace
+}  // namespace plat::ui
