@@ -111,6 +111,9 @@ protected:
         }
         ASSERT_TRUE(window);
         ASSERT_TRUE(isForeignWindow(window));
+        // The window is found as soon as it is made, before its controls; the
+        // host answers a send only from its message loop, once they exist.
+        ASSERT_EQ(sendMessage(window, kAdd, 0, 0), 0);
     }
     void TearDown() override {
         if (host) {
