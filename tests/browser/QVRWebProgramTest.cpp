@@ -1,9 +1,8 @@
 // QVRWeb as a program: started on a device root with its settings, it shows
 // its start page from the proxy simulator, follows a tapped link, goes back
 // and forward, finds text, shows page information and its About box, keeps
-// bookmarks and
-// typed addresses, and runs its loading self-test, all driven through its
-// --ui-script automation. Screenshots land in <build>/screenshots/.
+// bookmarks and typed addresses, and runs its loading self-test, all driven
+// through its --ui-script automation. Screenshots land in <build>/screenshots/.
 
 #include <gtest/gtest.h>
 
