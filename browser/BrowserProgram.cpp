@@ -53,7 +53,7 @@ constexpr std::u16string_view kLoopPrefix = u"qvrloop:";
 constexpr std::u16string_view kDrovixPrefix = u"qvrdrovix:";
 constexpr UINT_PTR kLoopTestTimerId = 29441;
 constexpr UINT kSipSettingChange = 224;
-constexpr std::chrono::seconds kLoadWaitBound{30};
+constexpr std::chrono::milliseconds kLoadWakeMargin{100};
 
 // The pages the self-test loads in turn.
 constexpr const char* kLoopTestAddresses[kLoopTestPages] = {
@@ -327,13 +327,14 @@ void NoteLoadStarted() {
         return;  // only a script waits for pages
     }
     BrowserProgram& program = browserProgram();
-    program.loadDeadline = std::chrono::steady_clock::now() + kLoadWaitBound;
+    const std::chrono::milliseconds bound = program.loadWaitBound;
+    program.loadDeadline = std::chrono::steady_clock::now() + bound;
     program.loadPending = true;
-    // Wakes the UI thread at the deadline, so that a wait for a page that
-    // never comes ends.
+    // Wakes the UI thread just after the deadline, so that a wait for a page
+    // that never comes ends.
     HWND window = program.mainWindow;
-    std::thread([window] {
-        std::this_thread::sleep_for(kLoadWaitBound + std::chrono::seconds(1));
+    std::thread([window, bound] {
+        std::this_thread::sleep_for(bound + kLoadWakeMargin);
         if (window) {
             postMessage(window, WM_NULL, 0, 0);
         }

@@ -37,6 +37,9 @@ struct LoopTest {
 inline constexpr int kLoopTestPages = 11;
 inline constexpr int kLoopTestPauseMs = 1500;
 
+// How long a script waits at most for a requested page.
+inline constexpr std::chrono::milliseconds kDefaultLoadWaitBound{30000};
+
 // Program-wide state of the UI thread.
 struct BrowserProgram {
     HINSTANCE instance = nullptr;
@@ -57,9 +60,12 @@ struct BrowserProgram {
     std::atomic<bool> connectionQuestion{false};
     bool cancelAfterQuestion = false;
     // A page requested from the proxy whose document has not been shown yet;
-    // the automation waits for it, at most until the deadline.
+    // the automation waits for it, at most until the deadline, which lies
+    // loadWaitBound after the request (a script may shorten it: a page the
+    // proxy holds back then lets the script go on sooner).
     std::atomic<bool> loadPending{false};
     std::chrono::steady_clock::time_point loadDeadline;
+    std::chrono::milliseconds loadWaitBound{kDefaultLoadWaitBound};
     int beeps = 0;
 };
 BrowserProgram& browserProgram();

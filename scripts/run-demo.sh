@@ -9,7 +9,7 @@ source scripts/build-env.sh
 build=build/run
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${VELMORA_JOBS:-$(nproc)}"
 export VELMORA_DEVICE=${VELMORA_DEVICE:-$top/demo-device}
 mkdir -p "$VELMORA_DEVICE"
 bin="$build/bin"
@@ -90,9 +90,10 @@ SCRIPT
 VELMORA_DEVICE="$corporate" "$bin/chooser" --ui-script "$scripts/chooser-launcher.txt"
 echo "Corporate launcher: $VELMORA_DEVICE/chooser-launcher.png (device root $corporate)"
 
-# The browser: QVRWeb on the demo device root against the proxy simulator's
-# demo site. It shows its start page, follows the link to the news page (text,
-# a link, an image and a form) and leaves a PNG of each in the device root.
+# The browser: the home view's WWW button starts QVRWeb, which comes up on the
+# demo device root against the proxy simulator's demo site. It shows its start
+# page, follows the link to the news page (text, a link, an image and a form)
+# and leaves a PNG of each in the device root.
 proxy_out=$(mktemp)
 coproc PROXY { "$bin/proxy-sim" --demo --user demo:demo > "$proxy_out"; }
 for _ in $(seq 50); do [ -s "$proxy_out" ] && break; sleep 0.1; done
@@ -106,9 +107,11 @@ settings='Software\Velmora\Velmora\Settings'
 # the connection counts as up without dialling.
 "$bin/devctl" reg-set HKLM 'SOFTWARE\Velmora\Connection' ReachCheckHost sz 127.0.0.1 >/dev/null
 "$bin/devctl" reg-set HKLM 'SOFTWARE\Velmora\Connection' ReachCheckPort dword "$proxy_port" >/dev/null
-browser_script=$(mktemp)
+# QVRWeb installed beside chooser, where the WWW button looks for it.
+mkdir -p "$VELMORA_DEVICE/files/Program Files/Velmora"
+cp "$bin/QVRWeb" "$VELMORA_DEVICE/files/Program Files/Velmora/QVRWeb.exe"
 # No user name yet: QVRWeb opens its settings first; the demo enters the account.
-cat > "$browser_script" <<SCRIPT
+cat > "$scripts/qvrweb-pages.txt" <<SCRIPT
 expect-dialog Settings
 type 1007 demo
 type 1008 demo
@@ -123,8 +126,32 @@ assert-caption Velmora News - QVRWeb
 screenshot $VELMORA_DEVICE/qvrweb-news-page.png
 menu 3843
 SCRIPT
-"$bin/QVRWeb" --ui-script "$browser_script"
-echo "QVRWeb: $VELMORA_DEVICE/qvrweb-start-page.png, $VELMORA_DEVICE/qvrweb-news-page.png"
+# chooser starts programs from the suite's bin folder without arguments: for
+# the demo that folder is a copy of the build's, whose QVRWeb runs the real one
+# with the script above and notes how it ended.
+demo_bin=$(mktemp -d)
+browser_done="$demo_bin/qvrweb-exit-code"
+ln -s "$top/$bin"/* "$demo_bin/"
+rm "$demo_bin/QVRWeb"
+cat > "$demo_bin/QVRWeb" <<WRAPPER
+#!/usr/bin/env bash
+"$top/$bin/QVRWeb" --ui-script "$scripts/qvrweb-pages.txt" "\$@"
+echo \$? > "$browser_done"
+WRAPPER
+chmod +x "$demo_bin/QVRWeb"
+cat > "$scripts/chooser-www.txt" <<SCRIPT
+click 1003
+idle
+SCRIPT
+VELMORA_BIN_DIR="$demo_bin" "$bin/chooser" --ui-script "$scripts/chooser-www.txt"
+for _ in $(seq 600); do [ -s "$browser_done" ] && break; sleep 0.1; done
+browser_code=$(cat "$browser_done" 2>/dev/null || echo "none (still running after 60 s)")
 exec {PROXY[1]}>&-
 wait "$PROXY_PID" 2>/dev/null || true
-rm -f "$proxy_out" "$browser_script"
+rm -rf "$proxy_out" "$demo_bin"
+if [ "$browser_code" != 0 ]; then
+  echo "QVRWeb started from chooser's WWW button failed: exit code $browser_code" >&2
+  exit 1
+fi
+echo "QVRWeb (from chooser's WWW button): $VELMORA_DEVICE/qvrweb-start-page.png," \
+  "$VELMORA_DEVICE/qvrweb-news-page.png"

@@ -1,6 +1,10 @@
 // QVRWeb, the suite's browser: its command line is a page address,
-// "qvrloop:N" (the loading self-test) or "qvrdrovix:<file>".
+// "qvrloop:N" (the loading self-test) or "qvrdrovix:<file>". A script
+// (--ui-script FILE) waits for each requested page at most 30 s;
+// "--ui-load-wait MS" sets that bound.
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,9 +14,38 @@
 #include "platform/ui/Automation.h"
 #include "platform/ui/Window.h"
 
+namespace {
+
+constexpr char kLoadWaitOption[] = "--ui-load-wait";
+constexpr long kLongestLoadWaitMs = 600000;
+
+// Takes "--ui-load-wait MS" out of the arguments; false after a bad value.
+bool takeLoadWait(std::vector<std::string>& arguments)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != kLoadWaitOption)
+            continue;
+        const std::string value = i + 1 < arguments.size() ? arguments[i + 1] : std::string();
+        char* end = nullptr;
+        const long ms = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end || ms < 0 || ms > kLongestLoadWaitMs) {
+            std::fprintf(stderr, "QVRWeb: %s needs milliseconds from 0 to %ld\n", kLoadWaitOption, kLongestLoadWaitMs);
+            return false;
+        }
+        qvrweb::browserProgram().loadWaitBound = std::chrono::milliseconds(ms);
+        arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i) + 2);
+        return true;
+    }
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!takeLoadWait(arguments))
+        return 2;
     auto automation = plat::ui::startAutomationFromCommandLine(arguments);
     if (automation) {
         // The script waits while a page requested from the proxy is on its way.

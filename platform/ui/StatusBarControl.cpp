@@ -128,6 +128,13 @@ LRESULT StatusBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         paint();
         return 0;
+    case WM_LBUTTONUP: {
+        // A tap: the parent hit-tests the parts itself (at the message's
+        // position).
+        NMHDR click;
+        notifyParent(window_, click, NM_CLICK);
+        return 0;
+    }
     default:
         return defWindowProc(window_, message, wParam, lParam);
     }

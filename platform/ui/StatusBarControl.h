@@ -1,6 +1,7 @@
 #pragma once
 // The status bar ("msctls_statusbar32"): a strip at the bottom of its parent
 // with parts, each a text or an owner-drawn part (WM_DRAWITEM to the parent).
+// A tap on it sends NM_CLICK (WM_NOTIFY, a bare NMHDR) to the parent.
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // QVRWeb as a program: started on a device root with its settings, it shows
 // its start page from the proxy simulator, follows a tapped link, goes back
-// and forward, finds text, shows its About box, keeps bookmarks and
-// typed addresses, and runs its loading self-test, all driven through its
-// --ui-script automation. Screenshots land in <build>/screenshots/.
+// and forward, finds text, shows page information and its About box, keeps
+// bookmarks and typed addresses, and runs its loading self-test, all driven
+// through its --ui-script automation. Screenshots land in <build>/screenshots/.
 
 #include <gtest/gtest.h>
 
@@ -164,6 +164,36 @@ TEST_F(QVRWebProgram, StartPageLinkBackForwardFindAndAbout) {
     ASSERT_GE(pages.size(), 2u);
     EXPECT_EQ(pages[0], proxysim::kDemoStartPage);
     EXPECT_EQ(pages[1], proxysim::kDemoNewsPage);
+}
+
+// Page information, reached from the status bar's last part while the next
+// page is on its way (the bar shows only then): the shown page's title and its
+// address, cut over the fields at 29 characters.
+TEST_F(QVRWebProgram, PageInformationFromTheStatusBar) {
+    // The key exchange and the start page are answered; the news page is held
+    // back, and the script goes on after its shortened wait.
+    proxy.script({});
+    proxy.script({});
+    proxysim::ReplyScript held;
+    held.style = proxysim::ReplyStyle::Hold;
+    proxy.script(held);
+    const std::string script = std::string("idle\n") + kTapNews +
+        "idle\n"
+        "screenshot " + screenshotPath("qvrweb_status_bar.png") + "\n"
+        "tap 230,284\n"
+        "expect-dialog #13086\n"
+        "screenshot " + screenshotPath("qvrweb_page_info.png") + "\n"
+        "assert-text 1066 Velmora\n"
+        "assert-text 1071 \n"
+        "assert-text 1065 http://mobile.velmora.net/en/\n"
+        "assert-text 1068 start/\n"
+        "assert-text 1069 \n"
+        "click 1\n"
+        "menu 3843\n";
+    EXPECT_EQ(run(script, {u"--ui-load-wait", u"1000"}), 0);
+    const auto requests = proxy.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].url, proxysim::kDemoNewsPage) << "the held reply was the news page's";
 }
 
 TEST_F(QVRWebProgram, AFreshRootWithoutUserNameOpensTheSettingsFirst) {
@@ -442,13 +472,15 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
 }
 
 TEST_F(QVRWebProgram, ASecondStartBringsTheFirstForwardAndEnds) {
-    // The first instance waits for its start page, which the proxy holds back.
+    // The first instance waits for its start page, which the proxy holds back,
+    // for a few seconds: long enough for the second start to find it.
     proxysim::ReplyScript held;
     held.style = proxysim::ReplyStyle::Hold;
     proxy.script(held);
     const std::filesystem::path file = device.path() / "first.txt";
     std::ofstream(file) << "idle\nmenu 3843\n";
-    auto first = plat::ProcessLauncher::start(kProgram, {u"--ui-script", plat::utf8ToWide(file.string())});
+    auto first = plat::ProcessLauncher::start(
+        kProgram, {u"--ui-script", plat::utf8ToWide(file.string()), u"--ui-load-wait", u"5000"});
     ASSERT_NE(first, nullptr);
     bool running = false;
     for (int i = 0; i < 200 && !running; ++i) {

@@ -192,6 +192,10 @@ TEST_F(CommonControlsTest, StatusBarPartsAndToolBarButtons) {
     char16_t buffer[16];
     EXPECT_EQ(LOWORD(static_cast<uintptr_t>(sendMessage(status, SB_GETTEXT, 1, reinterpret_cast<LPARAM>(buffer)))), 9);
     EXPECT_EQ(std::u16string(buffer), u"Connected");
+    // A tap on the bar tells the parent.
+    Automation tap(parse("tap 150,310\n"));
+    EXPECT_TRUE(tap.run()) << tap.failure();
+    EXPECT_EQ(seen.notifications, (std::vector<UINT>{NM_CLICK}));
 
     HWND bar = make(TOOLBARCLASSNAME, 0, 81);
     TBBUTTON buttons[3];
