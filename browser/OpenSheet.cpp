@@ -53,6 +53,18 @@ bool becameActive(LPARAM lParam) {
     return header && header->code == PSN_SETACTIVE;
 }
 
+// A tap on a page's list opens the tapped entry; a tap and hold shows the
+// entry's menu at the point instead.
+void answerListTap(HWND page, const NMHDR& header, void (*showMenu)(HWND, POINT), void (*open)(HWND)) {
+    const DWORD position = getMessagePos();
+    POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    if (recognizeGesture(header.hwndFrom, at, SHRG_RETURNCMD) == GN_CONTEXTMENU) {
+        showMenu(page, at);
+    } else {
+        open(page);
+    }
+}
+
 HWND comboEdit(HWND combo) {
     for (HWND child : childWindows(combo)) {
         if (className(child).find(u"Edit") != std::u16string::npos ||
@@ -330,13 +342,7 @@ BOOL DrovixsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         if (becameActive(lParam)) {
             programSettings().openPage = kOpenSheetDrovixsPage;
         } else if (header && header->idFrom == IDC_DROVIX_LIST && header->code == NM_CLICK) {
-            const DWORD position = getMessagePos();
-            POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-            if (recognizeGesture(header->hwndFrom, at, SHRG_RETURNCMD) == GN_CONTEXTMENU) {
-                drovixMenu(page, at);
-            } else {
-                openDrovix(page);
-            }
+            answerListTap(page, *header, drovixMenu, openDrovix);
         }
         return FALSE;
     }
@@ -437,13 +443,7 @@ BOOL BookmarksPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         if (becameActive(lParam)) {
             programSettings().openPage = kOpenSheetBookmarksPage;
         } else if (header && header->idFrom == IDC_BOOKMARK_LIST && header->code == NM_CLICK) {
-            const DWORD position = getMessagePos();
-            POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-            if (recognizeGesture(header->hwndFrom, at, SHRG_RETURNCMD) == GN_CONTEXTMENU) {
-                contextMenu(page, at);
-            } else {
-                openSelected(page);
-            }
+            answerListTap(page, *header, contextMenu, openSelected);
         }
         return FALSE;
     }

@@ -17,7 +17,7 @@
 #include "platform/process/ProcessLauncher.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
-#include "tests/support/DeviceFixture.h"
+#include "tests/browser/ProgramFixture.h"
 #include "tests/support/LoopbackListener.h"
 #include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
@@ -25,16 +25,10 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using qvrweb::test::demoPage;
+using qvrweb::test::screenshotPath;
 
-constexpr char16_t kProgram[] = u"\\Program Files\\Velmora\\QVRWeb.exe";
 constexpr char kRepliesPage[] = "http://replies.velmora.test/offline";
-
-std::string screenshotPath(const std::string& name) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 Bytes offlineRecord(uint8_t kind, std::initializer_list<uint16_t> fields) {
     Bytes r = {kind, 0, 0, uint8_t(4 + 2 * fields.size())};
@@ -45,55 +39,11 @@ Bytes offlineRecord(uint8_t kind, std::initializer_list<uint16_t> fields) {
     return r;
 }
 
-Bytes demoPage(const std::string& url) {
-    for (const auto& [address, record] : proxysim::demoPages()) {
-        if (address == url) {
-            return record;
-        }
-    }
-    return {};
-}
-
-class OfflineReplyProgram : public velmora::test::DeviceTest {
+class OfflineReplyProgram : public qvrweb::test::QVRWebProgramFixture {
 protected:
-    void SetUp() override {
-        proxy.addUser("anna", "secret");
-        for (const auto& [url, record] : proxysim::demoPages()) {
-            proxy.addPage(url, record);
-        }
-        ASSERT_TRUE(proxy.start());
-        auto bit = plat::RegistryKey::create(plat::Hive::CurrentUser, qvrweb::kSettingsBitKey);
-        bit->setString(u"Host", u"127.0.0.1");
-        bit->setDword(u"VOSK", proxy.port());
-        auto security = plat::RegistryKey::create(plat::Hive::CurrentUser, qvrweb::kSettingsSecurityKey);
-        security->setString(u"Username", u"anna");
-        security->setString(u"Password", u"secret");
-        security->setDword(u"QVRInitPass", qvrweb::kInitialPasswordMark);
-        security->setDword(u"SavePassword", 1);
-        auto connection = plat::RegistryKey::create(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
-        connection->setString(u"ReachCheckHost", u"127.0.0.1");
-        connection->setDword(u"ReachCheckPort", web.port());
-    }
-    void TearDown() override { proxy.stop(); }
-
-    // Runs the program with the script (and a page to open instead of the
-    // start page); its exit code (3 when a step failed).
-    int run(const std::string& script, const std::string& page = {}) {
-        const std::filesystem::path file = device.path() / "script.txt";
-        std::ofstream(file) << script;
-        std::vector<std::u16string> arguments = {u"--ui-script", plat::utf8ToWide(file.string())};
-        if (!page.empty()) {
-            arguments.push_back(plat::utf8ToWide(page));
-        }
-        auto code = plat::ProcessLauncher::run(kProgram, arguments);
-        return code ? *code : -1;
-    }
     static std::string open(const std::string& url) {
         return "menu 40010\nexpect-dialog Open\ntype 1073 " + url + "\nclick 1074\nidle\n";
     }
-
-    proxysim::ProxySimulator proxy;
-    velmora::test::LoopbackListener web{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"};
 };
 
 TEST_F(OfflineReplyProgram, KeptRequestsReplyIsImportedAndShown) {
@@ -125,7 +75,7 @@ TEST_F(OfflineReplyProgram, KeptRequestsReplyIsImportedAndShown) {
                        {66, 1, 0, news}};
     proxy.script({});  // the new session's key exchange
     proxy.script(script);
-    EXPECT_EQ(run("idle\nmenu 3843\n", kRepliesPage), 0);
+    EXPECT_EQ(run("idle\nmenu 3843\n", {plat::utf8ToWide(kRepliesPage)}), 0);
 
 
     ASSERT_EQ(qvrweb::OfflineStoreOpen(&store, u"Velmora", nullptr, nullptr), qvrweb::kOfflineOk);

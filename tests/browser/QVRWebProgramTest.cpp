@@ -22,7 +22,7 @@
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Window.h"
-#include "tests/support/DeviceFixture.h"
+#include "tests/browser/ProgramFixture.h"
 #include "tests/support/LoopbackListener.h"
 #include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
@@ -30,15 +30,10 @@
 namespace {
 
 using velmora::test::LoopbackListener;
+using qvrweb::test::demoPage;
+using qvrweb::test::kProgram;
+using qvrweb::test::screenshotPath;
 
-constexpr char16_t kProgram[] = u"\\Program Files\\Velmora\\QVRWeb.exe";
-
-std::string screenshotPath(const std::string& name) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
 
 // A Drovix package: Palm header of type "OPkg", then the records.
 std::vector<uint8_t> package(const std::vector<std::vector<uint8_t>>& records) {
@@ -71,55 +66,7 @@ std::vector<uint8_t> pageFileRecord(const std::string& name) {
     return record;
 }
 
-std::vector<uint8_t> demoPage(const std::string& url) {
-    for (const auto& [address, record] : proxysim::demoPages()) {
-        if (address == url) {
-            return record;
-        }
-    }
-    return {};
-}
-
-class QVRWebProgram : public velmora::test::DeviceTest {
-protected:
-    void SetUp() override {
-        proxy.addUser("anna", "secret");
-        for (const auto& [url, record] : proxysim::demoPages()) {
-            proxy.addPage(url, record);
-        }
-        ASSERT_TRUE(proxy.start());
-        auto bit = plat::RegistryKey::create(plat::Hive::CurrentUser, qvrweb::kSettingsBitKey);
-        bit->setString(u"Host", u"127.0.0.1");
-        bit->setDword(u"VOSK", proxy.port());
-        auto security = plat::RegistryKey::create(plat::Hive::CurrentUser, qvrweb::kSettingsSecurityKey);
-        security->setString(u"Username", u"anna");
-        security->setString(u"Password", u"secret");
-        security->setDword(u"QVRInitPass", qvrweb::kInitialPasswordMark);
-        security->setDword(u"SavePassword", 1);
-        // History and cache limits as the installer sets them.
-        auto advanced = plat::RegistryKey::create(plat::Hive::CurrentUser, qvrweb::kSettingsAdvancedKey);
-        advanced->setDword(u"HistorySize", 409600);
-        advanced->setDword(u"CacheSize", 409600);
-        // The connection counts as up: the reachability check finds a web server.
-        auto connection = plat::RegistryKey::create(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
-        connection->setString(u"ReachCheckHost", u"127.0.0.1");
-        connection->setDword(u"ReachCheckPort", web.port());
-    }
-    void TearDown() override { proxy.stop(); }
-
-    // Runs the program with the script; its exit code (3 when a step failed).
-    int run(const std::string& script, const std::vector<std::u16string>& extra = {}) {
-        const std::filesystem::path file = device.path() / "script.txt";
-        std::ofstream(file) << script;
-        std::vector<std::u16string> arguments = {u"--ui-script", plat::utf8ToWide(file.string())};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        auto code = plat::ProcessLauncher::run(kProgram, arguments);
-        return code ? *code : -1;
-    }
-
-    proxysim::ProxySimulator proxy;
-    LoopbackListener web{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"};
-};
+class QVRWebProgram : public qvrweb::test::QVRWebProgramFixture {};
 
 // The start page's "Today's news" link and where it is drawn on the screen.
 const char* kTapNews = "tap 40,86\n";
