@@ -53,6 +53,21 @@ bool becameActive(LPARAM lParam) {
     return header && header->code == PSN_SETACTIVE;
 }
 
+// Adds row `index` to a page's list: its name, then its folder in the
+// second column; the row's data is its index.
+void addListRow(HWND list, int index, std::u16string& name, std::u16string& folder) {
+    LVITEM row;
+    row.mask = LVIF_TEXT | LVIF_PARAM;
+    row.iItem = index;
+    row.pszText = name.data();
+    row.lParam = index;
+    sendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&row));
+    LVITEM sub;
+    sub.iSubItem = 1;
+    sub.pszText = folder.data();
+    sendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&sub));
+}
+
 // A tap on a page's list opens the tapped entry; a tap and hold shows the
 // entry's menu at the point instead.
 void answerListTap(HWND page, const NMHDR& header, void (*showMenu)(HWND, POINT), void (*open)(HWND)) {
@@ -108,17 +123,7 @@ void fillBookmarkList(HWND page) {
     g_bookmarks->bookmarks = ListBookmarks(folder, choice <= 0);
     int index = 0;
     for (Bookmark& bookmark : g_bookmarks->bookmarks) {
-        LVITEM item;
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = index;
-        item.pszText = bookmark.title.data();
-        item.lParam = index;
-        sendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
-        LVITEM sub;
-        sub.iSubItem = 1;
-        sub.pszText = bookmark.folder.data();
-        sendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&sub));
-        ++index;
+        addListRow(list, index++, bookmark.title, bookmark.folder);
     }
 }
 
@@ -232,17 +237,7 @@ void fillDrovixList(HWND page) {
     }
     int index = 0;
     for (DrovixItem& item : g_drovixs) {
-        LVITEM row;
-        row.mask = LVIF_TEXT | LVIF_PARAM;
-        row.iItem = index;
-        row.pszText = item.name.data();
-        row.lParam = index;
-        sendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&row));
-        LVITEM sub;
-        sub.iSubItem = 1;
-        sub.pszText = item.folder.data();
-        sendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&sub));
-        ++index;
+        addListRow(list, index++, item.name, item.folder);
     }
 }
 

@@ -28,11 +28,14 @@
 #include "platform/objectstore/RecordCodec.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageBox.h"
+#include "bench/support/ProviderPalmFile.h"
 #include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
 
 extern char** environ;
 
 namespace {
+
+using velmora::bench::scrambled;
 
 using Clock = std::chrono::steady_clock;
 
@@ -112,11 +115,6 @@ private:
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
 };
-
-std::string scrambled(const std::string& plain) {
-    Decrypt::DecString s(plain.c_str());
-    return s.getEString();
-}
 
 std::string networkCodeOf(DWORD id) {
     char code[8];
@@ -274,24 +272,7 @@ BENCHMARK(BM_PositionalIteration)->Unit(benchmark::kMillisecond);
 class ImportFile {
 public:
     ImportFile() : bare(device.path() / "bare-import.db") {
-        velmora::pdbbuild::ConnectionDatabaseBuilder builder;
-        builder.setVersion(3);
-        builder.addTyped(5, {"1", "GSM"});
-        for (int i = 1; i < kImportRecords; ++i) {
-            std::vector<std::string> texts = {std::to_string(i), "262", "Provider " + std::to_string(i)};
-            for (int f = 0; f < 15; ++f) {
-                texts.push_back(scrambled(f == 7 ? "internet.provider.example" : std::to_string(i * 31 + f)));
-            }
-            texts.push_back(scrambled("1"));
-            texts.push_back(scrambled(""));
-            texts.push_back(scrambled(""));
-            texts.push_back("224");
-            texts.push_back(scrambled("32"));
-            texts.push_back("0");
-            for (int f = 0; f < 4; ++f) texts.push_back(scrambled("0"));
-            builder.addTyped(2, texts);
-        }
-        auto bytes = builder.build();
+        auto bytes = velmora::bench::providerPalmFile(kImportRecords);
         plat::writeWholeFile(kPdbPath, bytes.data(), bytes.size());
         // The records as the import stores them, for the bare side.
         PalmConnectionFile file;

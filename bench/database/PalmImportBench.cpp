@@ -17,17 +17,13 @@
 #include "platform/fs/File.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/ui/MessageBox.h"
+#include "bench/support/ProviderPalmFile.h"
 #include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
 
 namespace {
 
 constexpr int kRecords = 20000;
 const char16_t* kPath = u"\\bench.pdb";
-
-std::string scrambled(const std::string& plain) {
-    Decrypt::DecString text(plain.c_str());
-    return text.getEString();
-}
 
 // A temporary device root holding the file: 20,000 provider records.
 struct BenchDevice {
@@ -36,24 +32,7 @@ struct BenchDevice {
         root = mkdtemp(pattern.data());
         plat::DeviceRoot::use(root);
         plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
-        velmora::pdbbuild::ConnectionDatabaseBuilder builder;
-        builder.setVersion(3);
-        builder.addTyped(5, {"1", "GSM"});
-        for (int i = 1; i < kRecords; ++i) {
-            std::vector<std::string> texts = {std::to_string(i), "262", "Provider " + std::to_string(i)};
-            for (int f = 0; f < 15; ++f) {
-                texts.push_back(scrambled(f == 7 ? "internet.provider.example" : std::to_string(i * 31 + f)));
-            }
-            texts.push_back(scrambled("1"));
-            texts.push_back(scrambled(""));
-            texts.push_back(scrambled(""));
-            texts.push_back("224");
-            texts.push_back(scrambled("32"));
-            texts.push_back("0");
-            for (int f = 0; f < 4; ++f) texts.push_back(scrambled("0"));
-            builder.addTyped(2, texts);
-        }
-        auto bytes = builder.build();
+        auto bytes = velmora::bench::providerPalmFile(kRecords);
         plat::writeWholeFile(kPath, bytes.data(), bytes.size());
     }
     ~BenchDevice() {
