@@ -6,7 +6,7 @@
 #include "browser/SettingsPageContext.h"
 #include "browser/SettingsResources.h"
 #include "browser/SheetEditCommands.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/PropertySheet.h"

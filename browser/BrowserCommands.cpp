@@ -17,7 +17,7 @@
 #include "browser/ToolbarResource.h"
 #include "browser/WidgetEvents.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/fs/File.h"
 #include "platform/process/Process.h"
 #include "platform/process/ProcessLauncher.h"

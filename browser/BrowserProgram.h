@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/connection/ConnectionApi.h"
-#include "engine/browser/WidgetInstance.h"
+#include "engine/browser/widget/WidgetInstance.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowTypes.h"

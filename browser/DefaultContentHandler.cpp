@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/browser/ContentHandlerRegistry.h"
-#include "engine/browser/RecordSet.h"
+#include "engine/browser/schemes/ContentHandlerRegistry.h"
+#include "engine/browser/page/RecordSet.h"
 
 namespace qvrweb {
 

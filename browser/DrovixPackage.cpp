@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 
 namespace qvrweb {
 

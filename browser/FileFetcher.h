@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/browser/Fetcher.h"
-#include "engine/browser/Loader.h"
+#include "engine/browser/requests/Fetcher.h"
+#include "engine/browser/requests/Loader.h"
 #include "engine/browser/ReferenceCount.h"
 #include "platform/fs/File.h"
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/browser/NavRequest.h"
+#include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
 #include "browser/RequestSlots.h"
 

@@ -5,7 +5,7 @@
 
 #include "browser/FileFetcher.h"
 #include "browser/FileRequest.h"
-#include "engine/browser/SchemeRegistry.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
 
 namespace qvrweb {
 

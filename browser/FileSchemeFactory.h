@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/browser/SchemeFactory.h"
+#include "engine/browser/schemes/SchemeFactory.h"
 
 namespace qvrweb {
 

@@ -12,7 +12,7 @@
 #include "browser/PrefsQuery.h"
 #include "browser/QVRSettings.h"
 #include "browser/SettingsHandOver.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/text/WideText.h"
 
 namespace qvrweb {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/browser/RecordSet.h"
+#include "engine/browser/page/RecordSet.h"
 #include "engine/browser/ReferenceCount.h"
 
 namespace qvrweb {

@@ -5,7 +5,7 @@
 
 #include "browser/LocalPageFetcher.h"
 #include "browser/LocalRequest.h"
-#include "engine/browser/SchemeRegistry.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
 
 namespace qvrweb {
 

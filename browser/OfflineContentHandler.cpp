@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "browser/OfflineReplyImport.h"
-#include "engine/browser/ContentHandlerRegistry.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/RecordSet.h"
+#include "engine/browser/schemes/ContentHandlerRegistry.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/page/RecordSet.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageLoop.h"

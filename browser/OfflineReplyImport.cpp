@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "browser/OfflineRecordFields.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 #include "platform/text/WideText.h"
 
 namespace qvrweb {

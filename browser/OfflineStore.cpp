@@ -6,8 +6,8 @@
 
 #include "browser/OfflineRecordFields.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/utils_cedb.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/store/utils_cedb.h"
 #include "platform/Error.h"
 #include "platform/process/DeviceRandom.h"
 #include "platform/process/Process.h"

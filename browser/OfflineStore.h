@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/Loader.h"
-#include "engine/browser/StoreRecordSet.h"
-#include "engine/browser/bxss_ce.h"
+#include "engine/browser/requests/Loader.h"
+#include "engine/browser/store/StoreRecordSet.h"
+#include "engine/browser/store/bxss_ce.h"
 #include "platform/objectstore/PropertyDatabase.h"
 
 namespace qvrweb {

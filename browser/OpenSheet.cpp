@@ -12,7 +12,7 @@
 #include "browser/TypedUrls.h"
 #include "core/services/EditContextMenu.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/Error.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FolderListing.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/browser/WidgetInstance.h"
+#include "engine/browser/widget/WidgetInstance.h"
 #include "platform/Types.h"
 
 namespace qvrweb {

@@ -1,6 +1,6 @@
 #include "browser/PageFile.h"
 
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 
 namespace qvrweb {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/browser/NavRequest.h"
+#include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
 
 namespace qvrweb {

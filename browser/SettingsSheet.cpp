@@ -13,7 +13,7 @@
 #include "browser/SettingsResources.h"
 #include "browser/SettingsStore.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/ToolBarControl.h"

@@ -18,7 +18,7 @@
 #include "browser/QVRSettings.h"
 #include "core/connection/ConnStatus.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ImageList.h"

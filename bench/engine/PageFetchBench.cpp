@@ -26,13 +26,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser/Document.h"
+#include "engine/browser/page/Document.h"
 #include "engine/browser/EngineModule.h"
-#include "engine/browser/Loader.h"
-#include "engine/browser/WidgetApi.h"
-#include "engine/browser/WidgetInstance.h"
-#include "engine/browser/WidgetLifecycle.h"
-#include "engine/browser/WidgetWindow.h"
+#include "engine/browser/requests/Loader.h"
+#include "engine/browser/widget/WidgetApi.h"
+#include "engine/browser/widget/WidgetInstance.h"
+#include "engine/browser/widget/WidgetLifecycle.h"
+#include "engine/browser/widget/WidgetWindow.h"
 #include "engine/transport/bxti.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/ui/MessageLoop.h"

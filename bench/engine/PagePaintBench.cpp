@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/DeviceLayout.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/FontTable.h"
-#include "engine/browser/LayoutRecords.h"
-#include "engine/browser/PagePainter.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/DeviceLayout.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/FontTable.h"
+#include "engine/browser/page/LayoutRecords.h"
+#include "engine/browser/page/PagePainter.h"
+#include "engine/browser/page/PageRecord.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Surface.h"

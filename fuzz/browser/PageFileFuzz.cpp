@@ -13,7 +13,7 @@
 #include "browser/DrovixPackage.h"
 #include "browser/FileRequest.h"
 #include "browser/PageFile.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/browser/FormStateRecord.h"
-#include "engine/browser/FormValue.h"
+#include "engine/browser/forms/FormStateRecord.h"
+#include "engine/browser/forms/FormValue.h"
 #include "engine/browser/LocalMemory.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/NavRequest.h"
-#include "engine/browser/UrlParts.h"
-#include "engine/browser/UrlRecord.h"
+#include "engine/browser/requests/NavRequest.h"
+#include "engine/browser/requests/UrlParts.h"
+#include "engine/browser/requests/UrlRecord.h"
 
 namespace {
 

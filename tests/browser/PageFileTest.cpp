@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "browser/DrovixPackage.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 #include "tests/browser/PageFiles.h"
 
 namespace qvrweb::test {

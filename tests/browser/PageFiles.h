@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 
 namespace qvrweb::test {
 

@@ -16,7 +16,7 @@
 #include "browser/SettingsSheet.h"
 #include "browser/SettingsStore.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 #include "engine/transport/GuestDefaults.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/bxti.h"

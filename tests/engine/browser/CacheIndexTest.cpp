@@ -1,4 +1,4 @@
-#include "engine/browser/cache.h"
+#include "engine/browser/store/cache.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "StoragePages.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/utils_cedb.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/store/utils_cedb.h"
 #include "platform/clock/DeviceClock.h"
 #include "tests/support/DeviceFixture.h"
 

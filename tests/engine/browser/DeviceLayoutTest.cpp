@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/browser/DeviceLayout.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/FontTable.h"
-#include "engine/browser/LayoutRecords.h"
-#include "engine/browser/OwnSitePage.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/DeviceLayout.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/FontTable.h"
+#include "engine/browser/page/LayoutRecords.h"
+#include "engine/browser/page/OwnSitePage.h"
+#include "engine/browser/page/PageRecord.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"

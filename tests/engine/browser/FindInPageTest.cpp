@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/Document.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/FindInPage.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/FindInPage.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/SearchPattern.h"
-#include "engine/browser/WidgetInstance.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/page/SearchPattern.h"
+#include "engine/browser/widget/WidgetInstance.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/WindowStyles.h"

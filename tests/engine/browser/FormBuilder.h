@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/FormElement.h"
-#include "engine/browser/LayoutRecords.h"
+#include "engine/browser/forms/FormElement.h"
+#include "engine/browser/page/LayoutRecords.h"
 #include "platform/gdi/Geometry.h"
 #include "tests/engine/browser/PageBuilder.h"
 

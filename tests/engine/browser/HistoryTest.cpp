@@ -1,11 +1,11 @@
-#include "engine/browser/history.h"
+#include "engine/browser/store/history.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/browser/utils_cedb.h"
+#include "engine/browser/store/utils_cedb.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/text/WideText.h"

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/ColorTables.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/HitTest.h"
-#include "engine/browser/Loader.h"
+#include "engine/browser/page/ColorTables.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/HitTest.h"
+#include "engine/browser/requests/Loader.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/PagePainter.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PagePainter.h"
+#include "engine/browser/page/PageRecord.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 #include "tests/engine/browser/PageBuilder.h"

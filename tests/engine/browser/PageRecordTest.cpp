@@ -1,4 +1,4 @@
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 
 #include <gtest/gtest.h>
 

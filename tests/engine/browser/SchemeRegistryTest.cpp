@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/ContentHandlerRegistry.h"
+#include "engine/browser/schemes/ContentHandlerRegistry.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/SchemeRegistry.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
 
 using namespace qvr;
 

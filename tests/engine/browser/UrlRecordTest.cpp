@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/NavRequest.h"
-#include "engine/browser/UrlComposer.h"
-#include "engine/browser/UrlParts.h"
-#include "engine/browser/UrlRecord.h"
+#include "engine/browser/requests/NavRequest.h"
+#include "engine/browser/requests/UrlComposer.h"
+#include "engine/browser/requests/UrlParts.h"
+#include "engine/browser/requests/UrlRecord.h"
 
 using namespace qvr;
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/browser/Document.h"
-#include "engine/browser/NavigationDispatch.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/cache.h"
-#include "engine/browser/history.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/store/cache.h"
+#include "engine/browser/store/history.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/bxti.h"
 #include "platform/fs/File.h"

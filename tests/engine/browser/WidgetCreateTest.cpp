@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-#include "engine/browser/HostCallbacks.h"
-#include "engine/browser/ImageButton.h"
-#include "engine/browser/WidgetApi.h"
-#include "engine/browser/WidgetWindow.h"
-#include "engine/browser/WidgetWindowState.h"
+#include "engine/browser/widget/HostCallbacks.h"
+#include "engine/browser/forms/ImageButton.h"
+#include "engine/browser/widget/WidgetApi.h"
+#include "engine/browser/widget/WidgetWindow.h"
+#include "engine/browser/widget/WidgetWindowState.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"

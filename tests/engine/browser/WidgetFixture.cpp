@@ -5,14 +5,14 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/browser/Document.h"
+#include "engine/browser/page/Document.h"
 #include "engine/browser/EngineModule.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/RecordSet.h"
-#include "engine/browser/SchemeRegistry.h"
-#include "engine/browser/SimpleRequest.h"
-#include "engine/browser/WidgetLifecycle.h"
-#include "engine/browser/WidgetWindow.h"
+#include "engine/browser/page/RecordSet.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
+#include "engine/browser/requests/SimpleRequest.h"
+#include "engine/browser/widget/WidgetLifecycle.h"
+#include "engine/browser/widget/WidgetWindow.h"
 #include "engine/transport/bxti.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"

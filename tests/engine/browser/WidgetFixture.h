@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/Fetcher.h"
-#include "engine/browser/SchemeFactory.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/requests/Fetcher.h"
+#include "engine/browser/schemes/SchemeFactory.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "tests/engine/browser/PageBuilder.h"
 #include "tests/support/DeviceFixture.h"
 

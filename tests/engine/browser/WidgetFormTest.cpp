@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/services/OwnerDrawnCombo.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/FormControls.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/forms/FormControls.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/NavigationDispatch.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/history.h"
+#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/store/history.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"

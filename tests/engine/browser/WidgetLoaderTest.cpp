@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/UrlRecord.h"
-#include "engine/browser/history.h"
+#include "engine/browser/requests/UrlRecord.h"
+#include "engine/browser/store/history.h"
 #include "tests/engine/browser/LoaderFixture.h"
 
 namespace qvr::test {

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/browser/Document.h"
-#include "engine/browser/HitTest.h"
-#include "engine/browser/TapAndHold.h"
-#include "engine/browser/WidgetScrolling.h"
-#include "engine/browser/WidgetWindow.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/HitTest.h"
+#include "engine/browser/widget/TapAndHold.h"
+#include "engine/browser/widget/WidgetScrolling.h"
+#include "engine/browser/widget/WidgetWindow.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Painting.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser/DeviceCapabilities.h"
+#include "engine/browser/widget/DeviceCapabilities.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/TransportResult.h"
 #include "engine/transport/bxti.h"
