@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/browser/widget/HostCallbacks.h"
+#include "engine/support/HostCallbacks.h"
 #include "engine/transport/TransportProperties.h"
 #include "engine/transport/ce_handle.h"
 #include "engine/transport/network.h"

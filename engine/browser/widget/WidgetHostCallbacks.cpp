@@ -1,4 +1,4 @@
-#include "engine/browser/widget/HostCallbacks.h"
+#include "engine/support/HostCallbacks.h"
 
 #include <cstring>
 #include <mutex>
