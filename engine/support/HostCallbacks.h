@@ -1,20 +1,17 @@
 #pragma once
 // The callbacks through which the transport asks the widget for a
 // connection, its credentials and the device's capabilities, and reports
-// progress. There is one object in the process (a process has at most one
-// widget); it refers to the widget attached to it, and answers with a
-// failure (or does nothing) while no widget is attached. All slots run on the
-// transport thread.
+// progress. The widget's side makes the one object of the process
+// (WidgetHostCallbacks.h); the transport sees only this table. All slots run
+// on the transport thread.
 
 #include <cstdint>
 
-#include "engine/transport/ce_handle.h"
-#include "engine/transport/extension.h"
-
 namespace qvr {
 
+struct CapabilityRecord;
 struct HostCallbacks;
-struct WidgetInstance;
+struct ce_handle;
 
 inline constexpr int32_t kHostOk = 0;
 inline constexpr int32_t kHostNoMemory = 1;
@@ -42,12 +39,5 @@ struct HostCallbacksTable {
 struct HostCallbacks {
     const HostCallbacksTable* table;
 };
-
-// Attaches the widget to the process's object and returns the object.
-HostCallbacks* HostCallbacksAttach(WidgetInstance* instance);
-// Detaches the widget when it is the attached one. A callback takes what it
-// needs from the widget under the object's lock and calls the event proc
-// after releasing it, so the widget can go while a callback runs.
-void HostCallbacksDetach(WidgetInstance* instance);
 
 }  // namespace qvr

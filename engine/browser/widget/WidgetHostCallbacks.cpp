@@ -1,10 +1,12 @@
-#include "engine/support/HostCallbacks.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
 
 #include <cstring>
 #include <mutex>
 
 #include "engine/browser/widget/DeviceCapabilities.h"
 #include "engine/browser/widget/WidgetInstance.h"
+#include "engine/transport/ce_handle.h"
+#include "engine/transport/extension.h"
 
 namespace qvr {
 

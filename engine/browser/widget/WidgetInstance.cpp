@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/browser/schemes/EngineSchemeFactory.h"
-#include "engine/support/HostCallbacks.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/store/bxss_ce.h"
 #include "engine/transport/vosk.h"

@@ -6,7 +6,7 @@
 #include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "engine/browser/forms/FormControls.h"
 #include "engine/browser/page/HitTest.h"
-#include "engine/support/HostCallbacks.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
 #include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/page/OwnSitePage.h"
 #include "engine/browser/widget/WidgetScrolling.h"

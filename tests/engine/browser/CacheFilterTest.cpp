@@ -17,7 +17,7 @@
 
 #include "engine/browser/store/CacheFilter.h"
 #include "engine/browser/EngineModule.h"
-#include "engine/support/HostCallbacks.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/page/RecordInflater.h"

@@ -1,4 +1,4 @@
-#include "engine/support/HostCallbacks.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
 
 #include <gtest/gtest.h>
 

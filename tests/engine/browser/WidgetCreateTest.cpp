@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "engine/support/HostCallbacks.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
 #include "engine/browser/forms/ImageButton.h"
 #include "engine/browser/widget/WidgetApi.h"
 #include "engine/browser/widget/WidgetWindow.h"
