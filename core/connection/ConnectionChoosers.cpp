@@ -2,7 +2,7 @@
 
 #include "core/connection/ConnectionDialogTemplates.h"
 #include "core/connection/ConnectionForm.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/SimCheck.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/Log.h"

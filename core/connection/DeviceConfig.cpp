@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/connection/AtReply.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/DialUpEntry.h"
 #include "core/connection/PhoneModuleCall.h"
 #include "core/connection/SimCheck.h"

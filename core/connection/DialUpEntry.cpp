@@ -4,7 +4,7 @@
 
 #include "core/connection/AtReply.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/DeviceConfig.h"
 #include "core/connection/SimCheck.h"
 #include "core/connection/TapiModems.h"

@@ -1,7 +1,7 @@
 #include "core/connection/Dialling.h"
 
 #include "core/connection/ConnStatus.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/PortLink.h"
 #include "core/connection/TapiHelp.h"
 #include "core/services/Log.h"

@@ -1,7 +1,7 @@
 #include "core/connection/NetworkSettingsExports.h"
 
 #include "core/connection/ConnectionChoosers.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/NetworkSettingsDlg.h"
 #include "core/connection/PersonalNetworkDlg.h"
 #include "core/connection/VPNSettingsDlg.h"

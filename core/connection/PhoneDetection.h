@@ -4,7 +4,7 @@
 // connection database's records; then the roaming decision picks provider
 // and protocol for the caller's selection.
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/PortLink.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/Types.h"

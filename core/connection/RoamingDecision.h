@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/connection/ConnectionChoosers.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/PortLink.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/Types.h"

@@ -2,7 +2,7 @@
 
 #include "core/connection/ConnectionDialogTemplates.h"
 #include "core/connection/ConnectionDialogs.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/SubclassedEdits.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"

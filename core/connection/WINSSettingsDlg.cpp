@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "core/connection/AddressFields.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/NetworkDialogIds.h"
 #include "core/connection/NetworkDialogTemplates.h"
 #include "core/connection/RecordText.h"

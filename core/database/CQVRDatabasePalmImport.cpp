@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/KindHandles.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/connection/DeviceConfig.h"
 #include "core/connection/SimCheck.h"
 #include "core/connection/TapiHelp.h"

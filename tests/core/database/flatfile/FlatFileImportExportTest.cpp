@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/connection/DialUpEntryHandOver.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileExport.h"

@@ -1,4 +1,4 @@
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 
 #include <algorithm>
 #include <cstring>
