@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "core/settings/ConnectionSettings.h"
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/KindHandles.h"
 #include "core/database/PalmConnectionFile.h"

@@ -9,7 +9,7 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/DialUpEntry.h"
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryDatabase.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/settings/ConnectionSettings.h"
 #include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/settings/ConnectionSettings.h"
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/StagedSettings.h"
 #include "platform/objectstore/PropertyDatabase.h"

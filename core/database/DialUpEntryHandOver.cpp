@@ -1,4 +1,4 @@
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/database/DialUpEntryHandOver.h"
 
 #include <mutex>
 
