@@ -11,6 +11,7 @@
 #include "core/connection/UserPasswordDlg.h"
 #include "core/connection/UtilModule.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/LastError.h"
 #include "core/services/DeviceType.h"
 #include "core/services/Log.h"
@@ -444,3 +445,12 @@ BOOL AddConnection(DWORD* status, HWND owner)
                                needPin ? simPin.c_str() : nullptr);
     return *status == 0 ? TRUE : FALSE;
 }
+
+namespace {
+
+// The Palm-format import hands the records of its new selection to this
+// builder. It is installed when QVR_DLL is loaded, so every program and test
+// that links or loads the library hands over to it.
+[[maybe_unused]] const bool g_dialUpEntryBuilderInstalled = (setDialUpEntryBuilder(&setQVRConnection), true);
+
+}  // namespace

@@ -2,7 +2,8 @@
 
 #include <mutex>
 
-#include "core/connection/DialUpEntry.h"
+#include "core/services/Log.h"
+#include "platform/Error.h"
 
 namespace {
 
@@ -31,9 +32,10 @@ DWORD handOverDialUpEntry(CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTRY* 
         g_last = DialUpHandOver{copyOf(connType), copyOf(isp), copyOf(phone), copyOf(country), copyOf(protocol)};
         builder = g_builder;
     }
-    // The dial-up entry builder itself, unless another one was installed.
-    if (!builder)
-        builder = setQVRConnection;
+    if (!builder) {
+        GetLog()->LogPrintf(u"no dial-up entry builder is installed");
+        return plat::kErrNotSupported;
+    }
     return builder(connType, isp, phone, country, protocol, FALSE, nullptr);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // How the Palm-format import has the suite's dial-up entry rebuilt when it
 // selected a newly delivered land provider: it hands the records of the new
-// selection to the entry builder (setQVRConnection) and gets its status back
-// (0 = built).
+// selection to the dial-up entry builder and gets its status back (0 = built).
 //
-// The records go to setQVRConnection (the dial-up entry builder); another
-// builder with its signature can be installed with setDialUpEntryBuilder.
-// Every hand-over is also recorded (lastDialUpHandOver).
+// The database does not know how the entry is built: the connection side
+// registers its builder (setQVRConnection) when QVR_DLL is loaded, so every
+// program and test that links or loads QVR_DLL hands over to it. Tests may
+// install another builder with the same signature. Every hand-over is also
+// recorded (lastDialUpHandOver). All functions may be called from any thread;
+// one lock guards the builder and the record.
 
 #include <optional>
 
@@ -16,8 +18,7 @@
 using DialUpEntryBuilder = DWORD (*)(const CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTRY* country,
                                      PROTOCOL* protocol, BOOL plugAndPlay, const WCHAR* simPin);
 
-// Installs a builder in place of setQVRConnection (null: setQVRConnection
-// again); returns the previous one.
+// Installs the builder the hand-over calls (null: none); returns the previous one.
 DialUpEntryBuilder setDialUpEntryBuilder(DialUpEntryBuilder builder);
 
 // The records of one hand-over; a record the selection names but the database
@@ -30,7 +31,8 @@ struct DialUpHandOver {
     std::optional<PROTOCOL> protocol;
 };
 
-// Hands the records over (null for a missing one); the builder's status.
+// Hands the records over (null for a missing one); the builder's status, or
+// kErrNotSupported (logged) when no builder is installed.
 DWORD handOverDialUpEntry(CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTRY* country, PROTOCOL* protocol);
 
 // The last hand-over of this process, if any; cleared by clearDialUpHandOver.
