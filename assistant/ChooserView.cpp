@@ -1,6 +1,6 @@
 #include "assistant/ChooserView.h"
 
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "assistant/Beaming.h"
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserMessage.h"

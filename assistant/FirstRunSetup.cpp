@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "assistant/ChooserSelection.h"
 #include "assistant/InitializationWindow.h"
 #include "assistant/PocketInboxAccounts.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/util/EMailInfo.h"
+#include "core/connection/modules/EMailInfo.h"
 #include "assistant/MainFrame.h"
 #include "core/connection/SubclassedEdits.h"
 #include "platform/ui/FormView.h"

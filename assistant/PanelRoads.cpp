@@ -1,6 +1,6 @@
 #include "assistant/PanelRoads.h"
 
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"

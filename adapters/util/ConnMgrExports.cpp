@@ -1,4 +1,4 @@
-#include "adapters/util/ConnMgrExports.h"
+#include "core/connection/modules/ConnMgrExports.h"
 
 #include <algorithm>
 #include <string>

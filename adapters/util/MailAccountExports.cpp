@@ -1,4 +1,4 @@
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 // mail-account functions by name, and as the table of the five Connection
 // Manager entry points that the connection code calls.
 
-#include "adapters/util/ConnMgrExports.h"
+#include "core/connection/modules/ConnMgrExports.h"
 #include "platform/Types.h"
 #include "platform/connmgr/ConnMgrTypes.h"
 #include "platform/process/LibraryLoader.h"

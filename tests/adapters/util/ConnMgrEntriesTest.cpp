@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "adapters/util/ConnMgrEntries.h"
-#include "adapters/util/ConnMgrExports.h"
+#include "core/connection/modules/ConnMgrExports.h"
 #include "adapters/util/GuidString.h"
 #include "core/settings/ConnectionSettings.h"
 #include "platform/registry/RegistryKey.h"

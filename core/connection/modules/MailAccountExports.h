@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/util/EMailInfo.h"
+#include "core/connection/modules/EMailInfo.h"
 #include "platform/Error.h"
 #include "platform/Types.h"
 
