@@ -1,5 +1,6 @@
 #pragma once
-// QVRUtil's Connection Manager exports, bound by name by QVR_DLL. Wide text is
+// QVRUtil's Connection Manager exports, bound by name by QVR_DLL (UtilModule).
+// The host owns this interface; QVRUtil (adapters/util) implements it. Wide text is
 // UTF-16; status values are the connection API's CONN_STATUS codes.
 
 #include "platform/Error.h"

@@ -1,5 +1,6 @@
 #pragma once
-// QVRUtil's mail-account exports, bound by name by the assistant. Wide text
+// QVRUtil's mail-account exports, bound by name by the assistant. The host owns
+// this interface; QVRUtil (adapters/util) implements it. Wide text
 // is UTF-16; a null text counts as empty. On Pocket PC 2003 accounts live in
 // the mail client's "pmailFolders" database and are added through its wizard;
 // on Pocket PC 2002 an account is a message store plus the mail client's
@@ -41,8 +42,3 @@ using GetEMailInfoFn = BOOL (*)(const char16_t*, EMailInfo*);
 using DeleteMsgStoreExFn = BOOL (*)(const char16_t*);
 using AreThereAnyMailAccountsFn = BOOL (*)();
 using IsMsgStoreExistingFn = HRESULT (*)(const char16_t*);
-
-namespace qvrutil {
-// TRUE on Pocket PC 2003 and later: platform type "PocketPC" with an OS major version above 3.
-BOOL IsPocketPC2003();
-}  // namespace qvrutil
