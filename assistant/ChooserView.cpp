@@ -16,7 +16,7 @@
 #include "assistant/ResourceLanguage.h"
 #include "assistant/WindowWait.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/PortLink.h"
+#include "core/connection/link/PortLink.h"
 #include "core/database/LastError.h"
 #include "core/services/DeviceType.h"
 #include "core/services/InstallerSwitches.h"

@@ -11,7 +11,7 @@
 
 #include "core/connection/modules/EMailInfo.h"
 #include "assistant/MainFrame.h"
-#include "core/connection/SubclassedEdits.h"
+#include "core/connection/dialogs/SubclassedEdits.h"
 #include "platform/ui/FormView.h"
 
 // Controls of the mail-account form (dialog 1173).

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/connection/ConnectionDialogs.h"
+#include "core/connection/dialogs/ConnectionDialogs.h"
 #include "core/settings/ConnectionSettings.h"
 #include "platform/ras/RasTypes.h"
 
