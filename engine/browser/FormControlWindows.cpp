@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/services/EditContextMenu.h"
-#include "core/services/OwnerDrawnButtons.h"
-#include "core/services/OwnerDrawnCombo.h"
+#include "core/services/controls/OwnerDrawnButtons.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/DrawingSurface.h"
 #include "engine/browser/FontTable.h"
 #include "engine/browser/FormElement.h"

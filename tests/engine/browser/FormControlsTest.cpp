@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/services/OwnerDrawnButtons.h"
-#include "core/services/OwnerDrawnCombo.h"
+#include "core/services/controls/OwnerDrawnButtons.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/Document.h"
 #include "engine/browser/DocumentForms.h"
 #include "engine/browser/DrawingSurface.h"

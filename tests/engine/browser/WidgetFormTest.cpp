@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/services/OwnerDrawnCombo.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/Document.h"
 #include "engine/browser/FormControls.h"
 #include "engine/browser/LocalMemory.h"

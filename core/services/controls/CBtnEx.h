@@ -4,7 +4,7 @@
 // toggles it and clears every other control of its dialog group, so a click on
 // a checked radio button clears it.
 
-#include "core/services/OwnerDrawnCheck.h"
+#include "core/services/controls/OwnerDrawnCheck.h"
 
 class CBtnEx : public OwnerDrawnCheck {
 protected:

@@ -1,4 +1,4 @@
-#include "core/services/ControlWindows.h"
+#include "core/services/controls/ControlWindows.h"
 
 #include "platform/Error.h"
 #include "platform/ui/Window.h"

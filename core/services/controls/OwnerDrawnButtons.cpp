@@ -1,9 +1,9 @@
-#include "core/services/OwnerDrawnButtons.h"
+#include "core/services/controls/OwnerDrawnButtons.h"
 
-#include "core/services/CBtnEx.h"
-#include "core/services/CChkEx.h"
-#include "core/services/CQVRPushButton.h"
-#include "core/services/ControlRegistry.h"
+#include "core/services/controls/CBtnEx.h"
+#include "core/services/controls/CChkEx.h"
+#include "core/services/controls/CQVRPushButton.h"
+#include "core/services/controls/ControlRegistry.h"
 #include "core/services/QvrResourceModule.h"
 #include "platform/ui/WindowMessages.h"
 

@@ -1,4 +1,4 @@
-#include "core/services/ControlFont.h"
+#include "core/services/controls/ControlFont.h"
 
 plat::gdi::LogFont controlFontDescription(int points) {
     plat::gdi::LogFont d;

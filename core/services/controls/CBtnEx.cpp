@@ -1,4 +1,4 @@
-#include "core/services/CBtnEx.h"
+#include "core/services/controls/CBtnEx.h"
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"

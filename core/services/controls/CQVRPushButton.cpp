@@ -1,7 +1,7 @@
-#include "core/services/CQVRPushButton.h"
+#include "core/services/controls/CQVRPushButton.h"
 
-#include "core/services/ControlFont.h"
-#include "core/services/ControlWindows.h"
+#include "core/services/controls/ControlFont.h"
+#include "core/services/controls/ControlWindows.h"
 #include "platform/Error.h"
 #include "platform/ui/Window.h"
 

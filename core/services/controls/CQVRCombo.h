@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Error.h"
-#include "core/services/CQVRComboList.h"
+#include "core/services/controls/CQVRComboList.h"
 #include "platform/gdi/Font.h"
 #include "platform/ui/WindowTypes.h"
 

@@ -1,7 +1,7 @@
-#include "core/services/CQVRComboList.h"
+#include "core/services/controls/CQVRComboList.h"
 
-#include "core/services/CQVRCombo.h"
-#include "core/services/ControlWindows.h"
+#include "core/services/controls/CQVRCombo.h"
+#include "core/services/controls/ControlWindows.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/ui/Window.h"
 

@@ -2,7 +2,7 @@
 // The engine's owner-drawn check box: the given rectangle moved five pixels
 // down, drawn as a frame of its own size. A click toggles it.
 
-#include "core/services/OwnerDrawnCheck.h"
+#include "core/services/controls/OwnerDrawnCheck.h"
 
 class CChkEx : public OwnerDrawnCheck {
 public:

@@ -1,9 +1,9 @@
-#include "core/services/OwnerDrawnCombo.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 
 #include <algorithm>
 
-#include "core/services/CQVRCombo.h"
-#include "core/services/ControlRegistry.h"
+#include "core/services/controls/CQVRCombo.h"
+#include "core/services/controls/ControlRegistry.h"
 #include "core/services/QvrResourceModule.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/services/CChkEx.h"
+#include "core/services/controls/CChkEx.h"
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/WindowStyles.h"

@@ -1,10 +1,10 @@
-#include "core/services/CQVRCombo.h"
+#include "core/services/controls/CQVRCombo.h"
 
 #include <algorithm>
 
-#include "core/services/ControlFont.h"
-#include "core/services/ControlWindows.h"
-#include "core/services/OwnerDrawnCombo.h"
+#include "core/services/controls/ControlFont.h"
+#include "core/services/controls/ControlWindows.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "core/services/QvrResourceModule.h"
 #include "platform/Error.h"
 #include "platform/gdi/DeviceContext.h"

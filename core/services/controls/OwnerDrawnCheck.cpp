@@ -1,6 +1,6 @@
-#include "core/services/OwnerDrawnCheck.h"
+#include "core/services/controls/OwnerDrawnCheck.h"
 
-#include "core/services/ControlWindows.h"
+#include "core/services/controls/ControlWindows.h"
 #include "platform/Error.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
