@@ -5,7 +5,7 @@
 #include "admin/AdminPages.h"
 #include "admin/PageState.h"
 #include "admin/PageSupport.h"
-#include "core/connection/NetworkSettingsExports.h"
+#include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "platform/ui/ControlMessages.h"
 
 namespace admin {

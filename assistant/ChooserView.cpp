@@ -1,6 +1,6 @@
 #include "assistant/ChooserView.h"
 
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "assistant/Beaming.h"
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserMessage.h"
@@ -16,7 +16,7 @@
 #include "assistant/ResourceLanguage.h"
 #include "assistant/WindowWait.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/PortLink.h"
+#include "core/connection/link/PortLink.h"
 #include "core/database/LastError.h"
 #include "core/services/DeviceType.h"
 #include "core/services/InstallerSwitches.h"

@@ -3,7 +3,7 @@
 #include "assistant/ChooserMessage.h"
 #include "assistant/ErrorText.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/DialUpEntry.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "core/database/LastError.h"
 #include "platform/ui/MessageBox.h"
 

@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "assistant/ChooserSelection.h"
 #include "assistant/InitializationWindow.h"
 #include "assistant/PocketInboxAccounts.h"
 #include "assistant/SelectConnectionDlg.h"
-#include "core/connection/DialUpEntry.h"
-#include "core/connection/PhoneDetection.h"
+#include "core/connection/dialup/DialUpEntry.h"
+#include "core/connection/link/PhoneDetection.h"
 #include "core/connection/QuickLaunchMenu.h"
-#include "core/connection/SimCheck.h"
-#include "core/connection/TapiModems.h"
+#include "core/connection/link/SimCheck.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/LastError.h"
 #include "core/services/InstallerSwitches.h"

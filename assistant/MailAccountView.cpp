@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"

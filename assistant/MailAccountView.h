@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "adapters/util/EMailInfo.h"
+#include "core/connection/modules/EMailInfo.h"
 #include "assistant/MainFrame.h"
-#include "core/connection/SubclassedEdits.h"
+#include "core/connection/dialogs/SubclassedEdits.h"
 #include "platform/ui/FormView.h"
 
 // Controls of the mail-account form (dialog 1173).

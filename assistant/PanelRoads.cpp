@@ -1,6 +1,6 @@
 #include "assistant/PanelRoads.h"
 
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
@@ -11,7 +11,7 @@
 #include "assistant/ProgramStart.h"
 #include "assistant/WindowWait.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/PortLink.h"
+#include "core/connection/link/PortLink.h"
 #include "core/database/LastError.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"

@@ -4,7 +4,7 @@
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserSelection.h"
 #include "assistant/ConnectionRebuild.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 
 namespace {
 

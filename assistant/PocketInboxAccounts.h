@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "adapters/util/EMailInfo.h"
+#include "core/connection/modules/EMailInfo.h"
 #include "platform/Error.h"
 #include "platform/Types.h"
 

@@ -4,7 +4,7 @@
 
 #include "assistant/ChooserResources.h"
 #include "assistant/ResourceLanguage.h"
-#include "core/connection/RoamingDecision.h"
+#include "core/connection/link/RoamingDecision.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"

@@ -3,9 +3,9 @@
 #include "assistant/ChooserDialogSource.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ConnectionRebuild.h"
-#include "core/connection/ConnectionChoosers.h"
-#include "core/connection/VPNSettingsDlg.h"
-#include "core/connection/WINSSettingsDlg.h"
+#include "core/connection/dialogs/ConnectionChoosers.h"
+#include "core/connection/dialogs/VPNSettingsDlg.h"
+#include "core/connection/dialogs/WINSSettingsDlg.h"
 
 namespace {
 

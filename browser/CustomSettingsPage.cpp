@@ -3,7 +3,7 @@
 #include "browser/SettingsPageContext.h"
 #include "browser/SettingsResources.h"
 #include "browser/SheetEditCommands.h"
-#include "core/connection/SubclassedEdits.h"
+#include "core/connection/dialogs/SubclassedEdits.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/PropertySheet.h"

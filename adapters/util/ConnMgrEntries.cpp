@@ -5,7 +5,7 @@
 #include "adapters/util/GuidString.h"
 #include "adapters/util/UtilRegistry.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Error.h"
 #include "platform/connmgr/ConnectionManager.h"
 

@@ -1,4 +1,4 @@
-#include "adapters/util/ConnMgrExports.h"
+#include "core/connection/modules/ConnMgrExports.h"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 #include "adapters/util/QVRDestination.h"
 #include "adapters/util/RasDeviceName.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/TapiHelp.h"
+#include "core/connection/tapi/TapiHelp.h"
 #include "core/services/Log.h"
 #include "platform/connmgr/ConnectionManager.h"
 #include "platform/process/CurrentThread.h"

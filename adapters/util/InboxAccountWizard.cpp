@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "adapters/util/CoverWindowThread.h"
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "adapters/util/SystemWindowSearch.h"
 #include "core/services/Log.h"
 #include "platform/clock/DeviceClock.h"

@@ -1,4 +1,4 @@
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 
 #include <optional>
 
@@ -19,17 +19,14 @@ std::u16string_view textOf(const char16_t* text)
     return text ? std::u16string_view(text) : std::u16string_view();
 }
 
-}  // namespace
-
-namespace qvrutil {
-
+// TRUE on Pocket PC 2003 and later: platform type "PocketPC" with an OS major version above 3.
 BOOL IsPocketPC2003()
 {
     const plat::DeviceIdentity identity = plat::deviceIdentity();
     return identity.platformType == u"PocketPC" && identity.osMajor > 3 ? TRUE : FALSE;
 }
 
-}  // namespace qvrutil
+}  // namespace
 
 int32_t AddEmailAccount(int* type, const char16_t* account, const char16_t*, const char16_t* incoming,
                         const char16_t* userId, const char16_t* password, BOOL savePassword, BOOL makeDefault,

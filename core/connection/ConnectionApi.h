@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/connection/ConnectionDialogs.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/ras/RasTypes.h"
 
 using HRASCONN = plat::ras::HRASCONN;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/connection/CQVRSocket.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/Log.h"
 #include "platform/net/NameResolver.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/connection/ConnectionSettings.h"
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/settings/ConnectionSettings.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/KindHandles.h"
 #include "core/database/PalmConnectionFile.h"

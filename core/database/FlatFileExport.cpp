@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileFormat.h"

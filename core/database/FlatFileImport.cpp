@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileFormat.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/connection/AtReply.h"
-#include "core/connection/NetworkReplies.h"
+#include "core/connection/link/AtReply.h"
+#include "core/connection/link/NetworkReplies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

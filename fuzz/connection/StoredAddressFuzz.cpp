@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/connection/AddressRule.h"
+#include "core/connection/dialogs/AddressRule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

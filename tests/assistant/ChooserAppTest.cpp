@@ -23,7 +23,7 @@
 #include "assistant/MainFrame.h"
 #include "assistant/PocketInboxAccounts.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/DialUpEntry.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileExport.h"
 #include "platform/fs/File.h"

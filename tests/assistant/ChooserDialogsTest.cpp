@@ -10,7 +10,7 @@
 #include "assistant/PersonalNetworkRoad.h"
 #include "assistant/SelectConnectionDlg.h"
 #include "assistant/SettingsDialogs.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/EditContextMenu.h"
 #include "platform/ras/RasPhoneBook.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/services/EditContextMenu.h"
-#include "core/services/OwnerDrawnButtons.h"
-#include "core/services/OwnerDrawnCombo.h"
-#include "engine/browser/page/DrawingSurface.h"
-#include "engine/browser/page/FontTable.h"
+#include "core/services/controls/OwnerDrawnButtons.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/forms/FormElement.h"
 #include "engine/browser/forms/FormValue.h"
 #include "engine/browser/forms/ImageButton.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/FontTable.h"
 #include "engine/browser/page/PageRecord.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/text/Format.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <new>
 
-#include "core/services/OwnerDrawnCombo.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/EngineModule.h"
 #include "engine/browser/page/HitTest.h"
 #include "engine/browser/LocalizedResourceId.h"

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "core/services/OwnerDrawnButtons.h"
-#include "core/services/OwnerDrawnCombo.h"
+#include "core/services/controls/OwnerDrawnButtons.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/DrawingSurface.h"
 #include "engine/browser/EngineModule.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "adapters/util/ConnMgrExports.h"
+#include "core/connection/modules/ConnMgrExports.h"
 #include "adapters/util/ConnectionWait.h"
 #include "adapters/util/QVRDestination.h"
 #include "platform/clock/DeviceClock.h"

@@ -3,9 +3,9 @@
 #include <regex>
 
 #include "adapters/util/ConnMgrEntries.h"
-#include "adapters/util/ConnMgrExports.h"
+#include "core/connection/modules/ConnMgrExports.h"
 #include "adapters/util/GuidString.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
 #include "tests/support/DeviceFixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "platform/mail/MessagingBalance.h"
 #include "platform/mail/MessagingFaults.h"
 #include "platform/mail/MessagingTypes.h"

@@ -10,7 +10,7 @@
 
 #include "adapters/util/CoverWindowThread.h"
 #include "adapters/util/InboxAccountWizard.h"
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/mail/MessagingBalance.h"
 #include "platform/process/ProcessLauncher.h"

@@ -4,7 +4,7 @@
 
 #include "adapters/util/CoverWindowThread.h"
 #include "adapters/util/InboxAccountWizard.h"
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "adapters/util/SystemCaptions.h"
 #include "adapters/util/SystemWindowExports.h"
 #include "adapters/util/UtilResources.h"

@@ -3,8 +3,8 @@
 #include <iterator>
 #include <vector>
 
-#include "core/connection/AddressRule.h"
-#include "core/connection/RecordIds.h"
+#include "core/connection/dialogs/AddressRule.h"
+#include "core/connection/dialogs/RecordIds.h"
 #include "core/database/ConnectionRecords.h"
 
 namespace {

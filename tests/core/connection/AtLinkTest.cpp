@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/connection/AtReply.h"
-#include "core/connection/ConnectionDialogs.h"
-#include "core/connection/PortLink.h"
-#include "core/connection/TapiModems.h"
+#include "core/connection/link/AtReply.h"
+#include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/connection/link/PortLink.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "platform/ui/Automation.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/connection/ConnectionChoosers.h"
+#include "core/connection/dialogs/ConnectionChoosers.h"
 #include "core/database/CQVRDatabase.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/core/database/RecordBuilders.h"

@@ -1,8 +1,8 @@
 #include "tests/core/connection/ConnectionFixture.h"
 
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/SimCheck.h"
-#include "core/connection/TapiModems.h"
+#include "core/connection/link/SimCheck.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/net/NameResolver.h"
 #include "platform/ras/RasPhoneBook.h"

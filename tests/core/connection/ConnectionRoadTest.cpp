@@ -9,8 +9,8 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/DialUpEntry.h"
-#include "core/connection/TerminalCover.h"
+#include "core/connection/dialup/DialUpEntry.h"
+#include "core/connection/dialup/TerminalCover.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/net/NameResolver.h"

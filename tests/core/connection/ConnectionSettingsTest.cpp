@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/SecretValue.h"
 #include "platform/text/WideText.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/connection/ConnStatus.h"
-#include "core/connection/DialUpEntry.h"
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/connection/dialup/DialUpEntry.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryDatabase.h"

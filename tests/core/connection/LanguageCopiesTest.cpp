@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/ConnectionDialogTemplates.h"
-#include "core/connection/NetworkDialogIds.h"
-#include "core/connection/NetworkDialogTemplates.h"
-#include "core/connection/NetworkSettingsExports.h"
+#include "core/connection/dialogs/ConnectionDialogTemplates.h"
+#include "core/connection/dialogs/NetworkDialogIds.h"
+#include "core/connection/dialogs/NetworkDialogTemplates.h"
+#include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "core/services/Language.h"
 #include "core/services/QvrResourceModule.h"
 #include "platform/registry/RegistryKey.h"

@@ -6,7 +6,7 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/DialUpEntry.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/process/Process.h"
 #include "platform/registry/RegistryKey.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/connection/NetworkSettingsExports.h"
+#include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "tests/core/connection/ConnectionFixture.h"
 
 using namespace velmora::test;

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "core/connection/DisableLists.h"
-#include "core/connection/NetworkSettingsDlg.h"
-#include "core/connection/NetworkSettingsExports.h"
-#include "core/connection/PersonalNetworkDlg.h"
-#include "core/connection/PhoneDetection.h"
-#include "core/connection/UserPasswordDlg.h"
+#include "core/connection/dialogs/NetworkSettingsDlg.h"
+#include "core/connection/dialogs/NetworkSettingsExports.h"
+#include "core/connection/dialogs/PersonalNetworkDlg.h"
+#include "core/connection/link/PhoneDetection.h"
+#include "core/connection/dialogs/UserPasswordDlg.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/EditContextMenu.h"
 #include "core/services/InstallerSwitches.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/connection/AtReply.h"
-#include "core/connection/NetworkReplies.h"
+#include "core/connection/link/AtReply.h"
+#include "core/connection/link/NetworkReplies.h"
 #include "platform/text/WideText.h"
 
 TEST(NetworkReplies, OperatorNameOfCopsReplies)

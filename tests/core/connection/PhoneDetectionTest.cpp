@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/connection/ConnectionChoosers.h"
+#include "core/connection/dialogs/ConnectionChoosers.h"
 #include "core/connection/DisableLists.h"
-#include "core/connection/PhoneDetection.h"
+#include "core/connection/link/PhoneDetection.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/InstallerSwitches.h"
 #include "platform/clock/DeviceClock.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/connection/DeviceConfig.h"
+#include "core/connection/tapi/DeviceConfig.h"
 #include "platform/process/LibraryLoader.h"
 #include "platform/process/Process.h"
 #include "platform/registry/RegistryKey.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/connection/DisableLists.h"
-#include "core/connection/RoamingDecision.h"
+#include "core/connection/link/RoamingDecision.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/InstallerSwitches.h"
 #include "tests/core/connection/ConnectionFixture.h"

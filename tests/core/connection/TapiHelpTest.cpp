@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/connection/ConnectionSettings.h"
-#include "core/connection/DeviceConfig.h"
-#include "core/connection/SimCheck.h"
-#include "core/connection/TapiHelp.h"
-#include "core/connection/TapiModems.h"
+#include "core/settings/ConnectionSettings.h"
+#include "core/connection/tapi/DeviceConfig.h"
+#include "core/connection/link/SimCheck.h"
+#include "core/connection/tapi/TapiHelp.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "core/services/DeviceType.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/SecretValue.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/services/OwnerDrawnButtons.h"
-#include "core/services/OwnerDrawnCombo.h"
-#include "engine/browser/page/Document.h"
+#include "core/services/controls/OwnerDrawnButtons.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/forms/DocumentForms.h"
+#include "engine/browser/page/Document.h"
 #include "engine/browser/page/DrawingSurface.h"
 #include "engine/browser/EngineModule.h"
 #include "engine/browser/forms/FormControls.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/services/OwnerDrawnCombo.h"
-#include "engine/browser/page/Document.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/forms/FormControls.h"
+#include "engine/browser/page/Document.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/page/PageRecord.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/DialUpEntryHandOver.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/database/DialUpEntryHandOver.h"
+#include "core/settings/ConnectionSettings.h"
 #include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileExport.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "core/connection/ConnectionSettings.h"
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/settings/ConnectionSettings.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/StagedSettings.h"
 #include "platform/objectstore/PropertyDatabase.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/ConnectionSettings.h"
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/settings/ConnectionSettings.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/PalmImportEntry.h"
 #include "core/services/DecString.h"
