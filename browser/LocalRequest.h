@@ -25,7 +25,7 @@
 
 #include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
-#include "browser/RequestSlots.h"
+#include "engine/browser/requests/RequestSlots.h"
 
 namespace qvrweb {
 
