@@ -18,6 +18,7 @@
 
 #include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
+#include "engine/browser/requests/RequestSlots.h"
 
 namespace qvr {
 
@@ -32,18 +33,13 @@ public:
 
 private:
     friend class ReferenceCount;
+    friend struct RequestSlots<SimpleRequest, EngineSlotResults>;
+    using Slots = RequestSlots<SimpleRequest, EngineSlotResults>;
     SimpleRequest() = default;
     ~SimpleRequest();
     static const NavRequestTable kTable;
-    static SimpleRequest* from(NavRequest* request);
 
-    static int32_t addRef(NavRequest* request);
-    static int32_t release(NavRequest* request);
-    static int32_t getScheme(NavRequest* request, int32_t* schemeId);
-    static int32_t hasFragment(NavRequest* request, uint8_t* canCarry);
-    static int32_t compare(NavRequest* request, NavRequest* other);
-    static int32_t getUrl(NavRequest* request, char** text, int32_t* length);
-    static int32_t nothing(NavRequest* request, char** text, int32_t* length);
+    int32_t schemeId() const { return schemeId_; }
 
     NavRequest request_{&kTable};
     int32_t schemeId_ = 0;

@@ -123,4 +123,37 @@ UrlParts parseUrl(std::string_view url, int32_t schemeId) {
     return parts;
 }
 
+UrlParts splitPathUrl(std::string_view text, size_t schemeLength, bool splitsFragment) {
+    constexpr size_t kMostSlashes = 2;
+    const size_t length = text.size();
+    auto part = [&](size_t from, size_t to) { return UrlPart{text.data() + from, to - from}; };
+    auto endsPath = [&](char c) { return c == '?' || (splitsFragment && c == '#'); };
+
+    UrlParts parts;
+    size_t at = std::min(schemeLength, length);
+    parts.scheme = part(0, at);
+    if (at < length && text[at] == ':') {
+        ++at;
+    }
+    for (size_t slashes = 0; slashes < kMostSlashes && at < length && text[at] == '/'; ++slashes) {
+        ++at;
+    }
+    const size_t pathStart = at;
+    while (at < length && !endsPath(text[at])) {
+        ++at;
+    }
+    parts.path = part(pathStart, at);
+    if (at < length && text[at] == '?') {
+        const size_t queryStart = ++at;
+        while (at < length && !(splitsFragment && text[at] == '#')) {
+            ++at;
+        }
+        parts.query = part(queryStart, at);
+    }
+    if (at < length && text[at] == '#') {
+        parts.fragment = part(at + 1, length);
+    }
+    return parts;
+}
+
 }  // namespace qvr

@@ -47,4 +47,17 @@ bool isUrlSchemeId(int32_t schemeId);
 // else http.
 UrlParts parseUrl(std::string_view text, int32_t schemeId);
 
+// Splits a URL of a scheme whose URLs name a path and nothing else of an
+// authority (the browser program's page files and built-in pages):
+//
+//   [scheme][:][//]path[?query][#fragment]
+//
+// The scheme part is the text's first `schemeLength` characters (all of a
+// shorter text); one ":" and up to two "/" after it are passed over. The path
+// runs to the first "?", or the first "#" when `splitsFragment`; the query
+// from after "?" to the first "#" (to the end when not `splitsFragment`); the
+// fragment from after "#" to the end. Only those four parts are set; the
+// scheme id stays 0.
+UrlParts splitPathUrl(std::string_view text, size_t schemeLength, bool splitsFragment);
+
 }  // namespace qvr

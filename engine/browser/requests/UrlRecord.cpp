@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <type_traits>
 
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/requests/UrlComposer.h"
@@ -15,7 +14,6 @@ namespace {
 constexpr int32_t kOk = 0;
 constexpr int32_t kNoMemory = 1;
 constexpr int32_t kBadArgument = 5;
-constexpr int32_t kNone = -1;
 
 bool sameBytes(const UrlPart& a, const UrlPart& b) { return a.view() == b.view(); }
 
@@ -56,80 +54,34 @@ int32_t handOut(Make make, char** text, int32_t* length, bool lengthCountsNul) {
 
 }  // namespace
 
-const NavRequestTable UrlRecord::kTable = {
-    &UrlRecord::addRef,  &UrlRecord::release,  &UrlRecord::getScheme, &UrlRecord::hasFragment,
-    &UrlRecord::compare, &UrlRecord::getUrl,   &UrlRecord::getExtra,  &UrlRecord::nothing,
-    &UrlRecord::getHint, &UrlRecord::nothing,  &UrlRecord::nothing,   &UrlRecord::getFragment,
-};
+const NavRequestTable UrlRecord::kTable =
+    Slots::table(true, &UrlRecord::compare, &UrlRecord::getUrl, &UrlRecord::getExtra, &Slots::noText,
+                 &UrlRecord::getHint, &Slots::noText, &Slots::noText, &UrlRecord::getFragment);
 
 int32_t UrlRecord::parse(const char* url, int32_t schemeId, NavRequest** request) {
-    static_assert(std::is_standard_layout_v<UrlRecord>, "the request must start the record");
-    if (!request) {
+    if (!isUrlSchemeId(schemeId)) {
+        if (request) {
+            *request = nullptr;
+        }
         return kBadArgument;
     }
-    *request = nullptr;
-    if (!url || !isUrlSchemeId(schemeId)) {
-        return kBadArgument;
-    }
-    const size_t length = strnlen(url, kMaxUrlLength + 1);
-    if (length == 0 || length > kMaxUrlLength) {
-        return kBadArgument;
-    }
-    auto* text = static_cast<char*>(memAlloc(length + 1));
-    if (!text) {
-        return kNoMemory;
-    }
-    std::memcpy(text, url, length + 1);
-    auto* record = ReferenceCount::makeLocal<UrlRecord>();
-    if (!record) {
-        memFree(text);
-        return kNoMemory;
-    }
-    record->text_ = text;
-    record->parts_ = parseUrl(std::string_view(text, length), schemeId);
-    *request = &record->request_;
-    return kOk;
+    return Slots::make(url, kMaxUrlLength, false, request, [schemeId](UrlRecord& made, size_t length) {
+        made.parts_ = parseUrl(std::string_view(made.text_, length), schemeId);
+    });
 }
 
 const UrlParts* UrlRecord::partsOf(const NavRequest* request) {
-    if (!request || request->table != &kTable) {
-        return nullptr;
-    }
-    return &reinterpret_cast<const UrlRecord*>(request)->parts_;
+    const UrlRecord* record = Slots::from(request);
+    return record ? &record->parts_ : nullptr;
 }
-
-UrlRecord* UrlRecord::from(NavRequest* request) { return reinterpret_cast<UrlRecord*>(request); }
 
 UrlRecord::~UrlRecord() { memFree(text_); }
-
-int32_t UrlRecord::addRef(NavRequest* request) { return from(request)->references_.add(); }
-
-int32_t UrlRecord::release(NavRequest* request) {
-    UrlRecord* record = from(request);
-    return ReferenceCount::releaseLocal(record, record->references_);
-}
-
-int32_t UrlRecord::getScheme(NavRequest* request, int32_t* schemeId) {
-    if (!schemeId) {
-        return kBadArgument;
-    }
-    *schemeId = from(request)->parts_.schemeId;
-    return kOk;
-}
-
-int32_t UrlRecord::hasFragment(NavRequest*, uint8_t* canCarry) {
-    if (!canCarry) {
-        return kBadArgument;
-    }
-    *canCarry = 1;
-    return kOk;
-}
 
 int32_t UrlRecord::compare(NavRequest* request, NavRequest* other) {
     if (!other || !other->table || !other->table->getScheme) {
         return kDifferentDocument;
     }
-    const UrlParts& mine = from(request)->parts_;
+    const UrlParts& mine = Slots::self(request)->parts_;
     int32_t otherScheme = 0;
     if (other->table->getScheme(other, &otherScheme) != kOk || otherScheme != mine.schemeId) {
         return kOtherScheme;
@@ -148,7 +100,7 @@ int32_t UrlRecord::getUrl(NavRequest* request, char** text, int32_t* length) {
     if (!text || !length) {
         return kBadArgument;
     }
-    const UrlParts& parts = from(request)->parts_;
+    const UrlParts& parts = Slots::self(request)->parts_;
     return handOut([&] { return composeUrl(parts, UrlForm::Display); }, text, length, true);
 }
 
@@ -156,27 +108,17 @@ int32_t UrlRecord::getExtra(NavRequest* request, char** text, int32_t* length) {
     if (!text || !length) {
         return kBadArgument;
     }
-    const UrlParts& parts = from(request)->parts_;
+    const UrlParts& parts = Slots::self(request)->parts_;
     return handOut([&] { return composeUrl(parts, UrlForm::Server); }, text, length, true);
-}
-
-int32_t UrlRecord::nothing(NavRequest*, char** text, int32_t* length) {
-    if (text) {
-        *text = nullptr;
-    }
-    if (length) {
-        *length = -1;
-    }
-    return kNone;
 }
 
 int32_t UrlRecord::getHint(NavRequest* request, char** text, int32_t* length) {
     if (!text || !length) {
         return kBadArgument;
     }
-    const UrlParts& parts = from(request)->parts_;
+    const UrlParts& parts = Slots::self(request)->parts_;
     if (!parts.host.present()) {
-        return nothing(request, text, length);
+        return Slots::noText(request, text, length);
     }
     // The length counts the NUL only for a bare host.
     return handOut([&] { return composeHint(parts); }, text, length, !parts.port.present());
@@ -186,7 +128,7 @@ int32_t UrlRecord::getFragment(NavRequest* request, const char** fragment, int32
     if (!fragment || !length) {
         return kBadArgument;
     }
-    const UrlPart& part = from(request)->parts_.fragment;
+    const UrlPart& part = Slots::self(request)->parts_.fragment;
     *fragment = part.text;
     *length = static_cast<int32_t>(part.length);
     return kOk;

@@ -27,6 +27,7 @@
 
 #include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
+#include "engine/browser/requests/RequestSlots.h"
 #include "engine/browser/requests/UrlParts.h"
 
 namespace qvr {
@@ -49,19 +50,17 @@ public:
 
 private:
     friend class ReferenceCount;
+    friend struct RequestSlots<UrlRecord, EngineSlotResults>;
+    using Slots = RequestSlots<UrlRecord, EngineSlotResults>;
     UrlRecord() = default;
     ~UrlRecord();
     static const NavRequestTable kTable;
-    static UrlRecord* from(NavRequest* request);
 
-    static int32_t addRef(NavRequest* request);
-    static int32_t release(NavRequest* request);
-    static int32_t getScheme(NavRequest* request, int32_t* schemeId);
-    static int32_t hasFragment(NavRequest* request, uint8_t* canCarry);
+    int32_t schemeId() const { return parts_.schemeId; }
+
     static int32_t compare(NavRequest* request, NavRequest* other);
     static int32_t getUrl(NavRequest* request, char** text, int32_t* length);
     static int32_t getExtra(NavRequest* request, char** text, int32_t* length);
-    static int32_t nothing(NavRequest* request, char** text, int32_t* length);
     static int32_t getHint(NavRequest* request, char** text, int32_t* length);
     static int32_t getFragment(NavRequest* request, const char** fragment, int32_t* length);
 

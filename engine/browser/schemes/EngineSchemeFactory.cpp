@@ -45,18 +45,6 @@ void keepFetcher(Fetcher* filter) {
 
 }  // namespace
 
-const SchemeFactoryTable EngineSchemeFactory::kTable = {
-    &EngineSchemeFactory::addRef,
-    &EngineSchemeFactory::release,
-    &EngineSchemeFactory::createRequest,
-    &EngineSchemeFactory::createFetcher,
-};
-
-SchemeFactory* EngineSchemeFactory::factory() {
-    static SchemeFactory object{&kTable};
-    return &object;
-}
-
 bool EngineSchemeFactory::setUp(Fetcher* filter) {
     keepFetcher(filter);
     if (schemesRegistered.load()) {
@@ -93,16 +81,7 @@ Fetcher* EngineSchemeFactory::takeFetcher() {
     return cacheFilter;
 }
 
-int32_t EngineSchemeFactory::addRef(SchemeFactory*) { return 1; }
-
-int32_t EngineSchemeFactory::release(SchemeFactory*) { return 1; }
-
-int32_t EngineSchemeFactory::createRequest(SchemeFactory*, const char* url, int32_t schemeId, int32_t,
-                                           NavigationParams* params) {
-    if (!params) {
-        return -1;
-    }
-    params->request = nullptr;
+int32_t EngineSchemeFactory::makeRequest(const char* url, int32_t schemeId, int32_t, NavRequest** request) {
     int32_t result = -1;
     switch (schemeId) {
     case kSchemeUnknown:
@@ -110,23 +89,17 @@ int32_t EngineSchemeFactory::createRequest(SchemeFactory*, const char* url, int3
     case kSchemeHttps:
     case kSchemeFtp:
     case kSchemeMailto:
-        result = UrlRecord::parse(url, schemeId, &params->request);
+        result = UrlRecord::parse(url, schemeId, request);
         break;
     case kSchemeZorbtp:
-        result = SimpleRequest::make(url, schemeId, &params->request);
+        result = SimpleRequest::make(url, schemeId, request);
         break;
     default:  // nc, and ids this factory was not registered under
         break;
     }
-    return result == 0 && params->request ? 0 : -1;
+    return result == 0 && *request ? 0 : -1;
 }
 
-int32_t EngineSchemeFactory::createFetcher(SchemeFactory*, NavRequest*, Fetcher** fetcher) {
-    if (!fetcher) {
-        return -1;
-    }
-    *fetcher = takeFetcher();
-    return *fetcher ? 0 : -1;
-}
+Fetcher* EngineSchemeFactory::makeFetcher(NavRequest*) { return takeFetcher(); }
 
 }  // namespace qvr

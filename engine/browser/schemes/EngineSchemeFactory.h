@@ -12,18 +12,17 @@
 #include <cstdint>
 
 #include "engine/browser/requests/Fetcher.h"
+#include "engine/browser/schemes/ProcessSchemeFactory.h"
 #include "engine/browser/schemes/SchemeFactory.h"
 
 namespace qvr {
 
 class SchemeRegistry;
 
-class EngineSchemeFactory {
+// The factory object (factory()) comes from ProcessSchemeFactory: its AddRef
+// and Release answer 1 and it is never freed.
+class EngineSchemeFactory : public ProcessSchemeFactory<EngineSchemeFactory> {
 public:
-    // The factory object; its AddRef and Release answer 1 and it is never
-    // freed.
-    static SchemeFactory* factory();
-
     // Keeps the widget's cache filter (one reference) as the fetcher of every
     // request, in place of an earlier one, and registers the built-in schemes
     // in the process's registry the first time. false when a scheme could not
@@ -40,15 +39,11 @@ public:
     static void cancelFetcher();
 
 private:
-    static int32_t addRef(SchemeFactory* factory);
-    static int32_t release(SchemeFactory* factory);
-    static int32_t createRequest(SchemeFactory* factory, const char* url, int32_t schemeId, int32_t schemeLength,
-                                 NavigationParams* params);
-    static int32_t createFetcher(SchemeFactory* factory, NavRequest* request, Fetcher** fetcher);
+    friend class ProcessSchemeFactory<EngineSchemeFactory>;
+    static int32_t makeRequest(const char* url, int32_t schemeId, int32_t schemeLength, NavRequest** request);
     // The cache filter with one more reference for the caller, or nullptr.
+    static Fetcher* makeFetcher(NavRequest* request);
     static Fetcher* takeFetcher();
-
-    static const SchemeFactoryTable kTable;
 };
 
 }  // namespace qvr

@@ -12,10 +12,6 @@ namespace qvr {
 
 namespace {
 
-using plat::Property;
-using plat::PropType;
-using plat::SeekType;
-
 constexpr const char16_t* kStoreSuffix = u".Store";
 
 std::u16string databaseName(const char16_t* name) {

@@ -15,11 +15,6 @@ namespace qvr {
 
 namespace {
 
-using plat::ObjectId;
-using plat::Property;
-using plat::PropType;
-using plat::SeekType;
-
 constexpr const char16_t* kCacheDatabaseName = u"Velmora.Cache";
 constexpr int32_t kProtectedGrowth = 16;
 
@@ -155,15 +150,11 @@ bool openCache() {
 
 int CacheOpenDatabase(bool create) {
     Guard guard(cache().lock);
-    CacheState& c = cache();
-    if (c.db) {
-        return 1;
-    }
-    const std::vector<plat::SortOrder> sorts{{kCachePropKey, PropType::UI4},
-                                             {kCachePropExpiry, PropType::FileTime, true},
-                                             {kCachePropAccess, PropType::FileTime}};
-    c.db = OpenDatabase(kCacheDatabaseName, kCacheDatabaseType, sorts, kCachePropKey, create);
-    return c.db ? 1 : 0;
+    const std::vector<plat::SortOrder> moreSorts{{kCachePropExpiry, PropType::FileTime, true},
+                                                 {kCachePropAccess, PropType::FileTime}};
+    return OpenKeyedDatabase(cache().db, kCacheDatabaseName, kCacheDatabaseType, kCachePropKey, moreSorts, create)
+               ? 1
+               : 0;
 }
 
 void CacheCloseDatabase() {

@@ -16,11 +16,6 @@ namespace qvr {
 
 namespace {
 
-using plat::ObjectId;
-using plat::Property;
-using plat::PropType;
-using plat::SeekType;
-
 constexpr const char16_t* kHistoryDatabaseName = u"Velmora.History";
 constexpr int32_t kEntriesGrowth = 32;
 constexpr int32_t kDescriptorsGrowth = 4;
@@ -114,10 +109,8 @@ bool openDatabase() {
     if (h.db) {
         return true;
     }
-    const std::vector<plat::SortOrder> sorts{{kHistoryPropKey, PropType::UI4},
-                                             {kHistoryPropVisited, PropType::FileTime, true}};
-    h.db = OpenDatabase(kHistoryDatabaseName, kHistoryDatabaseType, sorts, kHistoryPropKey, true);
-    if (!h.db) {
+    const std::vector<plat::SortOrder> moreSorts{{kHistoryPropVisited, PropType::FileTime, true}};
+    if (!OpenKeyedDatabase(h.db, kHistoryDatabaseName, kHistoryDatabaseType, kHistoryPropKey, moreSorts, true)) {
         return false;
     }
     bool error = false;

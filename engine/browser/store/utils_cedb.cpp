@@ -30,6 +30,17 @@ std::optional<plat::PropertyDatabase> OpenDatabase(std::u16string_view name, DWO
     return plat::PropertyDatabase::open(name, sortPropId);
 }
 
+bool OpenKeyedDatabase(std::optional<plat::PropertyDatabase>& db, std::u16string_view name, DWORD type,
+                       uint16_t keyPropId, const std::vector<plat::SortOrder>& moreSorts, bool create) {
+    if (db) {
+        return true;
+    }
+    std::vector<plat::SortOrder> sorts{{keyPropId, plat::PropType::UI4}};
+    sorts.insert(sorts.end(), moreSorts.begin(), moreSorts.end());
+    db = OpenDatabase(name, type, sorts, keyPropId, create);
+    return db.has_value();
+}
+
 const plat::Property* FindProperty(const std::vector<plat::Property>& record, uint16_t id, plat::PropType type) {
     for (const plat::Property& p : record) {
         if (p.id == id) {

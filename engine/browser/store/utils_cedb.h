@@ -14,6 +14,12 @@
 
 namespace qvr {
 
+// The storage modules name the property database's types without prefix.
+using plat::ObjectId;
+using plat::Property;
+using plat::PropType;
+using plat::SeekType;
+
 // Results of DeleteDatabaseByName (the content store's numbering).
 inline constexpr int kCedbOk = 0;
 inline constexpr int kCedbNotFound = 7;
@@ -29,6 +35,13 @@ int DeleteDatabaseByName(plat::VolumeId volume, std::u16string_view name, DWORD 
 std::optional<plat::PropertyDatabase> OpenDatabase(std::u16string_view name, DWORD type,
                                                    const std::vector<plat::SortOrder>& sorts, uint16_t sortPropId,
                                                    bool create);
+
+// Opens the database of one of the engine's stores into `db`, unless it is
+// open already: `name` on the order of its 32-bit key `keyPropId`; when it
+// does not exist and `create` is set, creates it with `type`, sorted on the
+// key first and on `moreSorts` after it. True when `db` is open afterwards.
+bool OpenKeyedDatabase(std::optional<plat::PropertyDatabase>& db, std::u16string_view name, DWORD type,
+                       uint16_t keyPropId, const std::vector<plat::SortOrder>& moreSorts, bool create);
 
 // The property `id` of a record read back, when it is present and of `type`;
 // nullptr otherwise (a record of the database is outside input).
