@@ -27,6 +27,7 @@ RULES = {
     "core/settings/": ["platform/", "core/services/", "core/settings/"],
     "core/database/": ["platform/", "core/services/", "core/settings/", "core/database/"],
     "engine/": ["platform/", "core/", "engine/"],
+    "engine/support/": ["platform/", "core/", "engine/support/"],
     "engine/transport/": ["platform/", "core/", "engine/transport/", "engine/support/"],
     "browser/": ["platform/", "core/", "engine/", "browser/"],
     "adapters/": ["platform/", "core/", "adapters/"],

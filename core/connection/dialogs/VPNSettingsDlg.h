@@ -3,20 +3,9 @@
 // wanted, its host, user name and password, and optionally its own name
 // servers, kept as VPN_CONFIG (the password stored protected).
 
-#include "core/connection/dialogs/SettingsDialogSource.h"
-#include "core/connection/dialogs/SubclassedEdits.h"
-#include "platform/Types.h"
-#include "platform/ui/WindowTypes.h"
+#include "core/connection/dialogs/AddressSettingsDialog.h"
 
-class CVPNSettingsDlg {
+class CVPNSettingsDlg : public AddressSettingsDialog {
 public:
-    // The template and message (QVR_DLL's unless a program gives its own).
-    SettingsDialogSource m_source;
-
-    // IDOK after the settings were stored, IDCANCEL otherwise.
-    int DoModal();
-
-private:
-    static BOOL procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    SubclassedEdits edits_;
+    CVPNSettingsDlg();
 };

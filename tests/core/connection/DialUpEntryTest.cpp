@@ -11,6 +11,7 @@
 #include "core/connection/dialup/DialUpEntry.h"
 #include "core/database/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
+#include "platform/Error.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryDatabase.h"
 #include "platform/telephony/TapiTypes.h"
@@ -334,4 +335,23 @@ TEST_F(DialUpEntryTest, PalmImportHandOverBuildsTheEntry)
     ASSERT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
     EXPECT_EQ(entry.localPhoneNumber, u"0800111222");
     EXPECT_EQ(handOverDialUpEntry(&cable, nullptr, &phoneRecord, &country, &protocol), DWORD(QVR_ENTRY_BAD_ARGUMENT));
+}
+
+// QVR_DLL installs the entry builder when it loads; without one the hand-over
+// is still recorded but fails instead of passing for built.
+TEST_F(DialUpEntryTest, PalmImportHandOverWithoutBuilderFails)
+{
+    const DialUpEntryBuilder installed = setDialUpEntryBuilder(nullptr);
+    EXPECT_EQ(installed, &setQVRConnection);
+    clearDialUpHandOver();
+    CQVRDatabase db;
+    ISP isp {};
+    ASSERT_TRUE(db.GetISP(&isp, 0, 1));
+    EXPECT_EQ(handOverDialUpEntry(nullptr, &isp, nullptr, nullptr, nullptr), DWORD(plat::kErrNotSupported));
+    auto handOver = lastDialUpHandOver();
+    ASSERT_TRUE(handOver);
+    EXPECT_TRUE(handOver->isp && !handOver->connType);
+    EXPECT_EQ(setDialUpEntryBuilder(installed), nullptr);
+    RasEntry entry;
+    EXPECT_NE(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u) << "no entry was built";
 }
