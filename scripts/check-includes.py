@@ -36,14 +36,6 @@ RULES = {
     "deploy/": ["platform/", "core/", "deploy/"],
 }
 
-# TEMPORARY: the engine's transport still includes two headers of the browser
-# engine; they move below both to engine/support/ on the engine branch. Remove
-# these lines when that move is merged.
-TEMPORARY_EXCEPTIONS = {
-    ("engine/transport/", "engine/browser/HostCallbacks.h"),
-    ("engine/transport/", "engine/browser/TraceLog.h"),
-}
-
 # The top folders of the tree; an include naming one of them is a tree path.
 TOP_FOLDERS = {"platform", "core", "engine", "browser", "adapters", "admin", "assistant", "deploy",
                "tools", "tests", "bench", "fuzz"}
@@ -89,8 +81,6 @@ def violations(root):
                         if included is None:
                             continue
                         if any(included.startswith(allowed) for allowed in RULES[rule]):
-                            continue
-                        if any(including.startswith(f) and included == h for f, h in TEMPORARY_EXCEPTIONS):
                             continue
                         yield f"{including}:{number}: includes {included}, which {rule.rstrip('/')} may not include"
 
