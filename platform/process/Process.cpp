@@ -9,6 +9,7 @@
 
 #include "platform/clock/DeviceClock.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/registry/RegistryCache.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
 
@@ -118,7 +119,9 @@ uint32_t tickCount() {
     return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000);
 }
 
-DeviceIdentity deviceIdentity() {
+namespace {
+
+DeviceIdentity readDeviceIdentity() {
     DeviceIdentity id;
     id.platformType = u"PocketPC";
     id.oemInfo = u"Pocket PC";
@@ -137,6 +140,15 @@ DeviceIdentity deviceIdentity() {
     if (auto minor = key->getDword(u"OSMinor")) id.osMinor = *minor;
     if (auto lcid = key->getDword(u"LCID")) id.lcid = *lcid;
     return id;
+}
+
+}  // namespace
+
+DeviceIdentity deviceIdentity() {
+    // Asked on every string load (for the language); read again only after
+    // the registry changed.
+    static auto* kept = new RegistryCache<DeviceIdentity>();
+    return kept->get(readDeviceIdentity);
 }
 
 DWORD defaultPrimaryLanguage() { return deviceIdentity().lcid & 0x3FF; }

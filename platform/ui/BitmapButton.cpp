@@ -31,22 +31,33 @@ bool BitmapButton::subclass(HWND parent, int id)
 bool BitmapButton::loadBitmaps(HINSTANCE instance, UINT upId, UINT downId)
 {
     ResourceModule* module = instance ? ResourceModule::fromInstance(instance) : ResourceModule::current();
-    const std::vector<uint8_t>* upFile = module ? module->bitmap(upId) : nullptr;
-    const std::vector<uint8_t>* downFile = module ? module->bitmap(downId) : nullptr;
-    if (!upFile || !downFile)
+    if (!module || !module->hasBitmap(downId))
         return false;
-    auto up = gdi::createBitmapFromBmpFile(*upFile);
-    auto down = gdi::createBitmapFromBmpFile(*downFile);
-    if (!up || !down)
+    const std::vector<uint8_t>* upFile = module->bitmap(upId);
+    auto up = upFile ? gdi::createBitmapFromBmpFile(*upFile) : nullptr;
+    if (!up)
         return false;
-    setBitmaps(std::move(up), std::move(down));
+    setBitmaps(std::move(up), nullptr);
+    downModule_ = module;
+    downId_ = downId;
     return true;
+}
+
+const std::shared_ptr<gdi::Surface>& BitmapButton::downImage()
+{
+    if (!down_ && downModule_) {
+        if (const std::vector<uint8_t>* file = downModule_->bitmap(downId_))
+            down_ = gdi::createBitmapFromBmpFile(*file);
+        downModule_ = nullptr;
+    }
+    return down_;
 }
 
 void BitmapButton::setBitmaps(std::shared_ptr<gdi::Surface> up, std::shared_ptr<gdi::Surface> down)
 {
     up_ = std::move(up);
     down_ = std::move(down);
+    downModule_ = nullptr;
     if (button_)
         invalidateRect(button_, nullptr, TRUE);
 }
@@ -63,7 +74,7 @@ void BitmapButton::draw(const DRAWITEMSTRUCT& item)
     if (!item.hDC)
         return;
     bool pressed = item.itemState & ODS_SELECTED;
-    const std::shared_ptr<gdi::Surface>& image = pressed && down_ ? down_ : up_;
+    const std::shared_ptr<gdi::Surface>& image = pressed && downImage() ? down_ : up_;
     if (!image)
         return;
     auto memory = gdi::DeviceContext::createMemory();

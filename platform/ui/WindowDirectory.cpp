@@ -1044,8 +1044,28 @@ bool WindowDirectory::processAnswers(uint32_t pid) {
     return ask(pid, request, nullptr, nullptr).has_value();
 }
 
+namespace {
+
+// The handle value the device's foreground file holds; nullopt when there is
+// none or it cannot be read.
+std::optional<uint64_t> storedForeground(const fs::path& dir) {
+    std::ifstream in(dir / "foreground");
+    uint64_t value = 0;
+    if (!(in >> value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
 void WindowDirectory::setForeground(HWND window) {
     fs::path dir = directory();
+    // Writing the same window again changes nothing, and replacing the file
+    // makes the file system wait for the writes of the one it replaces.
+    if (storedForeground(dir) == handleValue(window)) {
+        return;
+    }
     fs::path temporary = dir / ("foreground." + std::to_string(::getpid()) + ".tmp");
     {
         std::ofstream out(temporary, std::ios::trunc);
@@ -1056,12 +1076,11 @@ void WindowDirectory::setForeground(HWND window) {
 }
 
 HWND WindowDirectory::foreground() {
-    std::ifstream in(directory() / "foreground");
-    uint64_t value = 0;
-    if (!(in >> value)) {
+    std::optional<uint64_t> value = storedForeground(directory());
+    if (!value) {
         return nullptr;
     }
-    HWND window = handleFrom(value);
+    HWND window = handleFrom(*value);
     return isWindow(window) ? window : nullptr;
 }
 

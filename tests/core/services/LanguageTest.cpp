@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/services/Language.h"
 #include "core/services/Resources.h"
 #include "platform/registry/RegistryKey.h"
@@ -83,6 +86,36 @@ TEST_F(CurrentLanguageTest, InstallerLanguageOverridesTheSystemLocale) {
     EXPECT_EQ(CurrentPrimaryLanguage(), kFrench);
     setInstallerLanguage(9);  // not a language of the suite: the system's stays
     EXPECT_EQ(CurrentPrimaryLanguage(), kEnglish);
+}
+
+// The language is asked on every string load and kept between changes: a
+// change that another process stores (the installer, a device tool) is in
+// force at the next load.
+TEST_F(CurrentLanguageTest, ALanguageAnotherProcessStoresIsInForceAtOnce) {
+    setSystemLocale(0x0409);
+    setInstallerLanguage(2);
+    EXPECT_EQ(CurrentPrimaryLanguage(), kGerman);
+    EXPECT_EQ(CurrentPrimaryLanguage(), kGerman);
+    auto inAnotherProcess = [](void (*change)()) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            change();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    inAnotherProcess([] {
+        plat::RegistryKey::create(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer")->setDword(u"LanguageID", 3);
+    });
+    EXPECT_EQ(CurrentPrimaryLanguage(), kItalian);
+    inAnotherProcess([] {
+        plat::RegistryKey::open(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer")->deleteValue(u"LanguageID");
+        plat::RegistryKey::create(plat::Hive::LocalMachine, u"System\\Device")->setDword(u"LCID", 0x040A);
+    });
+    EXPECT_EQ(CurrentPrimaryLanguage(), kSpanish);
 }
 
 TEST_F(CurrentLanguageTest, DutchSystemWithoutInstallerLanguageKeepsIds) {

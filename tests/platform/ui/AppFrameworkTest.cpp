@@ -343,6 +343,33 @@ TEST_F(AppFramework, BitmapButtonShowsItsDownPictureWhilePressed)
     EXPECT_FALSE(other.loadBitmaps(resources().instance(), kUpBitmap, 9999));
 }
 
+TEST(ResourceModuleBitmaps, AButtonDrawsItsDownPictureOnlyWhenFirstAskedFor)
+{
+    ResourceModule module(u"PressedLater");
+    int upMade = 0;
+    int downMade = 0;
+    module.addBitmap(1, [&upMade] {
+        ++upMade;
+        return solidBmp(4, 4, kUpColor);
+    });
+    module.addBitmap(2, [&downMade] {
+        ++downMade;
+        return solidBmp(4, 4, kDownColor);
+    });
+    ResourceModule::add(module);
+    BitmapButton button;
+    ASSERT_TRUE(button.loadBitmaps(module.instance(), 1, 2));
+    EXPECT_EQ(upMade, 1);
+    EXPECT_EQ(downMade, 0);
+    ASSERT_TRUE(button.downImage());
+    EXPECT_EQ(button.downImage()->pixel(1, 1), kDownColor);
+    EXPECT_EQ(downMade, 1);
+    // A down picture the module does not have is refused at once.
+    BitmapButton other;
+    EXPECT_FALSE(other.loadBitmaps(module.instance(), 1, 3));
+    ResourceModule::remove(module);
+}
+
 BOOL questionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
