@@ -12,6 +12,7 @@
 #include "engine/browser/Fetcher.h"
 #include "engine/browser/NavRequest.h"
 #include "engine/browser/RecordSet.h"
+#include "engine/support/CountedReference.h"
 
 namespace qvr {
 
@@ -19,9 +20,9 @@ struct WidgetServices;
 
 struct Document {
     void* formState = nullptr;       // the form controls' state, or none
-    RecordSet* records = nullptr;
-    NavRequest* request = nullptr;   // set when the navigation ends
-    Fetcher* fetcher = nullptr;
+    CountedReference<RecordSet> records;
+    CountedReference<NavRequest> request;  // set when the navigation ends
+    CountedReference<Fetcher> fetcher;
     int32_t historyKey = -1;         // below 0: none
     uint8_t* savedFormRecords = nullptr;  // a form-state record (memAlloc) to restore, or none
 };

@@ -7,13 +7,14 @@
 //
 // Constructing or copying from an object adds a reference; `adopt` takes over
 // one the caller already holds (a fresh object, a reference handed over);
-// destruction, `reset` and assignment drop the one held. A type counted some
+// destruction, `reset` and assignment drop the one held. It reads as the
+// plain pointer where one is passed on; a plain pointer never becomes a
+// reference without saying which of the two (construct or adopt) is meant. A type counted some
 // other way gives its two calls through a specialisation of ReferenceCalls.
 //
 // Threads: a CountedReference is one owner's, like the pointer it replaces;
 // the count it works on is as thread-safe as the object's own calls.
 
-#include <cstddef>
 #include <utility>
 
 namespace qvr {
@@ -63,7 +64,9 @@ public:
 
     Object* get() const { return object_; }
     Object* operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
+    // Reads as the plain pointer, for the calls that take one (without a
+    // reference of their own).
+    operator Object*() const { return object_; }
 
     // Drops the reference held.
     void reset() {
@@ -80,10 +83,6 @@ public:
     }
     // Gives up the reference without dropping it: the caller owns it now.
     [[nodiscard]] Object* detach() { return std::exchange(object_, nullptr); }
-
-    friend bool operator==(const CountedReference& held, std::nullptr_t) { return held.object_ == nullptr; }
-    friend bool operator==(const CountedReference& held, const Object* object) { return held.object_ == object; }
-    friend bool operator==(const CountedReference& a, const CountedReference& b) { return a.object_ == b.object_; }
 
 private:
     Object* object_ = nullptr;
