@@ -3,9 +3,13 @@
 // engine's internal lists can be std::vector and still run short of memory
 // where the engine's own allocations do (tests make them fail through
 // setAllocationFailureHook). A failed allocation throws std::bad_alloc; the
-// list's owner catches it and answers with its "no memory" result.
+// list's owner catches it and answers with its "no memory" result. Beside it,
+// a scope-owned block of the local heap, for byte buffers that are filled with
+// memcpy (a vector with this allocator constructs its elements one by one).
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -22,7 +26,7 @@ struct LocalAllocator {
     LocalAllocator(const LocalAllocator<U>&) {}
 
     T* allocate(size_t count) {
-        void* block = memAllocZeroed(count, sizeof(T));
+        void* block = count > SIZE_MAX / sizeof(T) ? nullptr : memAlloc(count * sizeof(T));
         if (!block) {
             throw std::bad_alloc();
         }
@@ -39,5 +43,12 @@ struct LocalAllocator {
 // A list on the local heap.
 template <class T>
 using LocalVector = std::vector<T, LocalAllocator<T>>;
+
+// A block from memAlloc, freed with memFree when its holder goes.
+struct LocalFree {
+    void operator()(void* block) const { memFree(block); }
+};
+template <class T>
+using LocalBlock = std::unique_ptr<T, LocalFree>;
 
 }  // namespace qvr
