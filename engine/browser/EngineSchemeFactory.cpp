@@ -6,6 +6,7 @@
 #include "engine/browser/SchemeRegistry.h"
 #include "engine/browser/SimpleRequest.h"
 #include "engine/browser/UrlRecord.h"
+#include "engine/support/CountedReference.h"
 
 namespace qvr {
 
@@ -79,9 +80,8 @@ bool EngineSchemeFactory::registerSchemes(SchemeRegistry& registry) {
 void EngineSchemeFactory::releaseFetcher() { keepFetcher(nullptr); }
 
 void EngineSchemeFactory::cancelFetcher() {
-    if (Fetcher* fetcher = takeFetcher()) {
+    if (const auto fetcher = CountedReference<Fetcher>::adopt(takeFetcher())) {
         fetcher->table->cancel(fetcher);
-        fetcher->table->release(fetcher);
     }
 }
 

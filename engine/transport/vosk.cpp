@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/transport/OwnedHandle.h"
 #include "engine/transport/TransportDiagnostics.h"
 #include "engine/transport/TransportResult.h"
 #include "engine/transport/compr.h"
@@ -182,15 +183,15 @@ int WritePacket(ce_handle* header, ce_handle** extension, ce_handle** payload, c
                 return kResultNoKeyForRequest;
             }
             report(progress, context, kPhaseEncrypting);
-            ce_handle* block = nullptr;
+            OwnedHandle block;
             uint32_t blockLength = 0;
             int rc = CryptResultOfEncrypt(EncryptPayload((*payload)->data, (*payload)->length, sessionKey->data,
                                                          sessionKey->length, userHash, userHashLength,
-                                                         kAlgorithmDesxCfb, 4, direction, &block, &blockLength));
+                                                         kAlgorithmDesxCfb, 4, direction, block.out(), &blockLength));
             if (rc != kResultOk) {
                 return rc;
             }
-            replacePayload(h, payload, block, blockLength);
+            replacePayload(h, payload, block.detach(), blockLength);
         } else {
             WriteBig32(h + 8, (*payload)->length);
         }
@@ -248,19 +249,18 @@ int decodeReply(ce_handle* header, const ce_handle* extension, ce_handle** paylo
             return kResultNoKeyForReply;
         }
         report(progress, context, kPhaseDecrypting);
-        ce_handle* key = nullptr;
+        OwnedHandle key;
         uint32_t keyLength = 0;
-        rc = CryptDecrypt(keyField, keyFieldLength, passwordDigest, kPasswordDigestSize, flags.algorithm, &key,
+        rc = CryptDecrypt(keyField, keyFieldLength, passwordDigest, kPasswordDigestSize, flags.algorithm, key.out(),
                           &keyLength);
         if (rc != kResultOk) {
             return rc;
         }
         if (keyLength != kSessionKeySize) {
-            ce_handle_free(&key);  // the session keeps its key
-            return kResultBadExtension;
+            return kResultBadExtension;  // the session keeps its key
         }
         ce_handle_free(sessionKey);
-        *sessionKey = key;
+        *sessionKey = key.detach();
         return kResultNewSessionKey;
     }
     if (flags.encrypted && flags.algorithmBits != 0) {
@@ -272,14 +272,14 @@ int decodeReply(ce_handle* header, const ce_handle* extension, ce_handle** paylo
         }
         if (*payload && (*payload)->length) {
             report(progress, context, kPhaseDecrypting);
-            ce_handle* plain = nullptr;
+            OwnedHandle plain;
             uint32_t plainLength = 0;
             rc = CryptDecrypt((*payload)->data, (*payload)->length, (*sessionKey)->data, (*sessionKey)->length,
-                              flags.algorithm, &plain, &plainLength);
+                              flags.algorithm, plain.out(), &plainLength);
             if (rc != kResultOk) {
                 return rc;
             }
-            replacePayload(h, payload, plain, plainLength);
+            replacePayload(h, payload, plain.detach(), plainLength);
         }
     }
     if (flags.compressed && flags.method != 0) {
@@ -288,13 +288,14 @@ int decodeReply(ce_handle* header, const ce_handle* extension, ce_handle** paylo
         }
         if (*payload && (*payload)->length) {
             report(progress, context, kPhaseDecompressing);
-            ce_handle* inflated = nullptr;
+            OwnedHandle inflated;
             uint32_t inflatedLength = 0;
-            rc = DecompressPayload((*payload)->data, (*payload)->length, &inflated, &inflatedLength, flags.method);
+            rc = DecompressPayload((*payload)->data, (*payload)->length, inflated.out(), &inflatedLength,
+                                   flags.method);
             if (rc != kResultOk) {
                 return rc;
             }
-            replacePayload(h, payload, inflated, inflatedLength);
+            replacePayload(h, payload, inflated.detach(), inflatedLength);
         }
     }
     return kResultOk;
