@@ -43,7 +43,7 @@ bool askUserName(HostCallbacks* host, std::string* name) {
 
 }  // namespace
 
-TransportExchange::TransportExchange(RequestSlot* slot) : slot_(slot), session_(slot->session) {}
+TransportExchange::TransportExchange(RequestSlot* slot) : slot_(slot), session_(slot->session.get()) {}
 
 bool TransportExchange::running() const { return SlotRunning(slot_); }
 

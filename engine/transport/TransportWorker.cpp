@@ -186,8 +186,7 @@ int TransportWorker::queue(TransportSession* session, const uint32_t* requestId,
     TransportConnection* connection = session->connection;
     ConnectionCreateOrShare(&connection, nullptr);
     slot.connection = connection;
-    SessionAddRef(session);
-    slot.session = session;
+    slot.session = SessionReference(session);
     slot.state = kSlotQueued;
     return kResultOk;
 }

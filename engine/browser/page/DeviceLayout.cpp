@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
+#include "engine/browser/LocalAllocator.h"
 #include "engine/browser/page/DrawingSurface.h"
 #include "engine/browser/page/FontTable.h"
-#include "engine/browser/GrowableArray.h"
 #include "engine/browser/page/LayoutRecords.h"
 #include "engine/browser/page/OwnSitePage.h"
 #include "engine/browser/page/PageRecord.h"
@@ -24,10 +25,8 @@ constexpr uint8_t kKindTextField = 128;
 constexpr uint8_t kKindDropDownList = 130;
 constexpr uint8_t kKindSubmitButton = 133;
 
-constexpr int32_t kLineItemsFirst = 16;
-constexpr int32_t kLineItemsStep = 16;
-constexpr int32_t kPageRunsFirst = 32;
-constexpr int32_t kPageRunsStep = 32;
+constexpr size_t kLineItemsFirst = 16;
+constexpr size_t kPageRunsFirst = 32;
 
 // Runs carrying these marks are centred on their own instead of reflowed.
 bool hasCentringMark(const char* text) { return std::strstr(text, "|--") || std::strstr(text, "--|"); }
@@ -58,10 +57,14 @@ void measure(const char* text, uint8_t flags, int fontIndex, LONG* width, LONG* 
     measureText(nullptr, flags, fontIndex, text, -1, width, height);
 }
 
-LineItem* itemAt(const GrowableArray& items, int32_t index) { return static_cast<LineItem*>(items.at(index)); }
+// The lists of a layout live on the local heap; appending to them throws
+// std::bad_alloc when it runs out, which the layout of the page answers with
+// kLayoutNoMemory.
+using LineItems = LocalVector<LineItem>;
+using PageRuns = LocalVector<RECT>;
 
 // Step 1: the text runs of the block up to its first rule, numbered by line.
-bool collectLines(uint8_t* block, GrowableArray* items) {
+void collectLines(uint8_t* block, LineItems* items) {
     const uint8_t* end = NextRecord(block);
     uint16_t line = 0;
     LONG previousTop = 0;
@@ -82,30 +85,26 @@ bool collectLines(uint8_t* block, GrowableArray* items) {
             ++line;
         }
         previousTop = rect.top;
-        LineItem item{child, rect, line, text, kDefaultFontIndex, flagsOf(child), 0, 0, 0, 0};
-        if (arrayAppend(items, &item, 1) < 0) {
-            return false;
-        }
+        items->push_back(LineItem{child, rect, line, text, kDefaultFontIndex, flagsOf(child), 0, 0, 0, 0});
     }
-    return true;
 }
 
 // Steps 2-4 for one line: places its items from `begin`, centres what fits,
 // and moves the items that overflow onto the next line. Returns the index
 // where the next line starts.
-int32_t placeLine(GrowableArray& items, int32_t begin, int32_t clientWidth) {
-    const int32_t count = items.count();
-    const uint16_t line = itemAt(items, begin)->line;
-    int32_t end = begin;
-    while (end < count && itemAt(items, end)->line == line) {
+size_t placeLine(LineItems& items, size_t begin, int32_t clientWidth) {
+    const size_t count = items.size();
+    const uint16_t line = items[begin].line;
+    size_t end = begin;
+    while (end < count && items[end].line == line) {
         ++end;
     }
     const bool lastLine = end == count;
 
     int64_t running = 0;
-    int32_t placedEnd = end;
-    for (int32_t i = begin; i < end; ++i) {
-        LineItem* item = itemAt(items, i);
+    size_t placedEnd = end;
+    for (size_t i = begin; i < end; ++i) {
+        LineItem* item = &items[i];
         measure(item->text, item->flags, item->fontIndex, &item->width, &item->height);
         // The first item of a line is always placed, however wide: pushing it
         // on would only pile every later line onto the last one.
@@ -118,10 +117,10 @@ int32_t placeLine(GrowableArray& items, int32_t begin, int32_t clientWidth) {
         running = item->right;
     }
 
-    const int64_t extent = itemAt(items, placedEnd - 1)->right - itemAt(items, begin)->left;
+    const int64_t extent = items[placedEnd - 1].right - items[begin].left;
     int64_t position = extent < clientWidth ? (clientWidth - extent) / 2 : 0;
-    for (int32_t i = begin; i < placedEnd; ++i) {
-        LineItem* item = itemAt(items, i);
+    for (size_t i = begin; i < placedEnd; ++i) {
+        LineItem* item = &items[i];
         item->left = position;
         item->right = position + item->width;
         position = item->right;
@@ -132,9 +131,9 @@ int32_t placeLine(GrowableArray& items, int32_t begin, int32_t clientWidth) {
     if (placedEnd < end) {
         // Not the last line, so a next one exists: the overflow takes the
         // rectangle of its first item and is placed with it.
-        const RECT next = itemAt(items, end)->rect;
-        for (int32_t i = placedEnd; i < end; ++i) {
-            LineItem* item = itemAt(items, i);
+        const RECT next = items[end].rect;
+        for (size_t i = placedEnd; i < end; ++i) {
+            LineItem* item = &items[i];
             item->line = static_cast<uint16_t>(line + 1);
             item->rect = next;
             SetRecordRect(item->run, next);
@@ -150,11 +149,11 @@ bool overlapsVertically(const RECT& a, const RECT& b) {
 
 // Whether an earlier run of the page lies wholly to the left of the last one
 // and overlaps it vertically.
-bool hasRunToTheLeft(const GrowableArray& pageRuns) {
-    const int32_t last = pageRuns.lastIndex;
-    const RECT& rect = *static_cast<const RECT*>(pageRuns.at(last));
-    for (int32_t i = 0; i < last; ++i) {
-        const RECT& earlier = *static_cast<const RECT*>(pageRuns.at(i));
+bool hasRunToTheLeft(const PageRuns& pageRuns) {
+    const size_t last = pageRuns.size() - 1;
+    const RECT& rect = pageRuns[last];
+    for (size_t i = 0; i < last; ++i) {
+        const RECT& earlier = pageRuns[i];
         if (earlier.right < rect.left && overlapsVertically(rect, earlier)) {
             return true;
         }
@@ -164,7 +163,7 @@ bool hasRunToTheLeft(const GrowableArray& pageRuns) {
 
 // Step 5: a second walk over the block that moves the runs in fonts other
 // than the default one into that font and grows the block's extent.
-bool refitRuns(uint8_t* block, const GrowableArray& items, GrowableArray* pageRuns, int32_t clientWidth,
+void refitRuns(uint8_t* block, const LineItems& items, PageRuns* pageRuns, int32_t clientWidth,
                BlockExtent* extent) {
     const uint8_t* end = NextRecord(block);
     int64_t linesSeen = 0;
@@ -172,7 +171,7 @@ bool refitRuns(uint8_t* block, const GrowableArray& items, GrowableArray* pageRu
     int64_t heightIncrease = 0;
     bool measuredOwnFont = false;
     bool afterRule = false;
-    int32_t nextItem = 0;
+    size_t nextItem = 0;
 
     for (uint8_t* child = RecordData(block, kBlockChildrenOffset); child < end; child = NextRecord(child)) {
         const uint8_t kind = RecordKind(child);
@@ -191,8 +190,8 @@ bool refitRuns(uint8_t* block, const GrowableArray& items, GrowableArray* pageRu
             continue;
         }
         const LineItem* item = nullptr;
-        if (nextItem < items.count() && itemAt(items, nextItem)->run == child) {
-            item = itemAt(items, nextItem++);
+        if (nextItem < items.size() && items[nextItem].run == child) {
+            item = &items[nextItem++];
         }
         const RECT rect = RecordRect(child);
         if (rect.bottom > lowestBottom) {
@@ -203,9 +202,7 @@ bool refitRuns(uint8_t* block, const GrowableArray& items, GrowableArray* pageRu
         if (fontIndex == kDefaultFontIndex) {
             continue;
         }
-        if (arrayAppend(pageRuns, &rect, 1) < 0) {
-            return false;
-        }
+        pageRuns->push_back(rect);
         const uint8_t flags = flagsOf(child);
         LONG defaultWidth = 0, defaultHeight = 0;
         measure(text, flags, kDefaultFontIndex, &defaultWidth, &defaultHeight);
@@ -244,23 +241,16 @@ bool refitRuns(uint8_t* block, const GrowableArray& items, GrowableArray* pageRu
         const uint8_t defaultFont = kDefaultFontIndex;
         SetField(child, kFieldFontIndex, &defaultFont, 1);
     }
-    return true;
 }
 
-bool layOutBlock(uint8_t* block, int32_t clientWidth, GrowableArray* pageRuns, BlockExtent* extent) {
-    GrowableArray items;
-    if (!arrayInit(&items, sizeof(LineItem), kLineItemsFirst, kLineItemsStep)) {
-        return false;
+void layOutBlock(uint8_t* block, int32_t clientWidth, PageRuns* pageRuns, BlockExtent* extent) {
+    LineItems items;
+    items.reserve(kLineItemsFirst);
+    collectLines(block, &items);
+    for (size_t begin = 0; begin < items.size();) {
+        begin = placeLine(items, begin, clientWidth);
     }
-    bool done = collectLines(block, &items);
-    if (done) {
-        for (int32_t begin = 0; begin < items.count();) {
-            begin = placeLine(items, begin, clientWidth);
-        }
-        done = refitRuns(block, items, pageRuns, clientWidth, extent);
-    }
-    arrayFree(&items, false);
-    return done;
+    refitRuns(block, items, pageRuns, clientWidth, extent);
 }
 
 // Moves a form element sideways, keeping its width, so that its right edge
@@ -313,8 +303,10 @@ int LayoutPageToWidth(uint8_t* page, const LayoutMetrics& metrics) {
     }
     const int64_t oldWidth = GetField(page, kFieldPageWidth);
     const int64_t oldHeight = GetField(page, kFieldPageHeight);
-    GrowableArray pageRuns;
-    if (!arrayInit(&pageRuns, sizeof(RECT), kPageRunsFirst, kPageRunsStep)) {
+    PageRuns pageRuns;
+    try {
+        pageRuns.reserve(kPageRunsFirst);
+    } catch (const std::bad_alloc&) {
         return kLayoutNoMemory;
     }
 
@@ -331,7 +323,9 @@ int LayoutPageToWidth(uint8_t* page, const LayoutMetrics& metrics) {
             continue;
         }
         BlockExtent extent;
-        if (!layOutBlock(child, metrics.clientWidth, &pageRuns, &extent)) {
+        try {
+            layOutBlock(child, metrics.clientWidth, &pageRuns, &extent);
+        } catch (const std::bad_alloc&) {
             result = kLayoutNoMemory;
             break;
         }
@@ -352,7 +346,6 @@ int LayoutPageToWidth(uint8_t* page, const LayoutMetrics& metrics) {
     if (height > oldHeight) {
         SetCoordinateField(page, kFieldPageHeight, height);
     }
-    arrayFree(&pageRuns, false);
     return result;
 }
 

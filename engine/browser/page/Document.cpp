@@ -18,14 +18,8 @@ Document* DocumentCreate(RecordSet* records, Fetcher* fetcher, int32_t historyKe
         return nullptr;
     }
     auto* document = new (memory) Document;
-    document->records = records;
-    if (records) {
-        records->AddRef();
-    }
-    document->fetcher = fetcher;
-    if (fetcher) {
-        fetcher->table->addRef(fetcher);
-    }
+    document->records.reset(records);
+    document->fetcher.reset(fetcher);
     document->historyKey = historyKey;
     document->savedFormRecords = savedFormRecords;
     return document;
@@ -38,17 +32,8 @@ void DocumentFree(Document* document, const WidgetServices* services) {
     if (document->formState && services && services->freeFormState) {
         services->freeFormState(document->formState);
     }
-    if (document->records) {
-        document->records->Release();
-    }
-    if (document->request) {
-        document->request->table->release(document->request);
-    }
-    if (document->fetcher) {
-        document->fetcher->table->release(document->fetcher);
-    }
     memFree(document->savedFormRecords);
-    document->~Document();
+    document->~Document();  // drops the records, request and fetcher
     memFree(document);
 }
 
@@ -76,14 +61,6 @@ const char* DocumentTitle(const Document* document) {
     return reinterpret_cast<const char*>(RecordData(title, 4));
 }
 
-void DocumentSetRequest(Document* document, NavRequest* request) {
-    if (request) {
-        request->table->addRef(request);
-    }
-    if (document->request) {
-        document->request->table->release(document->request);
-    }
-    document->request = request;
-}
+void DocumentSetRequest(Document* document, NavRequest* request) { document->request.reset(request); }
 
 }  // namespace qvr

@@ -9,9 +9,10 @@
 
 #include <cstdint>
 
+#include "engine/browser/page/RecordSet.h"
 #include "engine/browser/requests/Fetcher.h"
 #include "engine/browser/requests/NavRequest.h"
-#include "engine/browser/page/RecordSet.h"
+#include "engine/support/CountedReference.h"
 
 namespace qvr {
 
@@ -19,9 +20,9 @@ struct WidgetServices;
 
 struct Document {
     void* formState = nullptr;       // the form controls' state, or none
-    RecordSet* records = nullptr;
-    NavRequest* request = nullptr;   // set when the navigation ends
-    Fetcher* fetcher = nullptr;
+    CountedReference<RecordSet> records;
+    CountedReference<NavRequest> request;  // set when the navigation ends
+    CountedReference<Fetcher> fetcher;
     int32_t historyKey = -1;         // below 0: none
     uint8_t* savedFormRecords = nullptr;  // a form-state record (memAlloc) to restore, or none
 };

@@ -6,8 +6,9 @@
 
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/PageRecord.h"
-#include "engine/browser/widget/WidgetInstance.h"
 #include "engine/browser/store/history.h"
+#include "engine/browser/widget/WidgetInstance.h"
+#include "engine/support/CountedReference.h"
 #include "platform/ui/Window.h"
 
 namespace qvr {
@@ -19,9 +20,9 @@ struct PendingNavigation {
 
     int32_t placement = 0;
     int32_t state = kStarted;
-    NavRequest* request = nullptr;  // referenced
-    RecordSet* records = nullptr;   // referenced
-    Fetcher* fetcher = nullptr;     // referenced
+    CountedReference<NavRequest> request;
+    CountedReference<RecordSet> records;
+    CountedReference<Fetcher> fetcher;
     int32_t newHistory = 0;
     int32_t historyKey = -1;
     int32_t scrollX = 0;
@@ -100,17 +101,8 @@ void freePending(PendingNavigation* pending) {
     if (!pending) {
         return;
     }
-    if (pending->request) {
-        pending->request->table->release(pending->request);
-    }
-    if (pending->records) {
-        pending->records->Release();
-    }
-    if (pending->fetcher) {
-        pending->fetcher->table->release(pending->fetcher);
-    }
     memFree(pending->savedFormRecords);
-    pending->~PendingNavigation();
+    pending->~PendingNavigation();  // drops the request, records and fetcher
     memFree(pending);
 }
 
@@ -138,10 +130,7 @@ bool setPending(Loader* loader, const NavigationParams& params) {
         std::memcpy(pending->savedFormRecords, params.savedFormRecords, size);
     }
     pending->placement = params.placement;
-    pending->request = params.request;
-    if (pending->request) {
-        pending->request->table->addRef(pending->request);
-    }
+    pending->request.reset(params.request);
     pending->newHistory = params.newHistory;
     pending->historyKey = params.historyKey;
     pending->scrollX = params.scrollX;
@@ -229,7 +218,7 @@ void endNavigation(Loader* loader, AfterLock& after) {
     char* resolved = nullptr;
     int32_t resolvedLength = 0;
     if (document->fetcher && document->fetcher->table->resolveUrl) {
-        document->fetcher->table->resolveUrl(document->fetcher, pending->request, pageUrl, &resolved,
+        document->fetcher->table->resolveUrl(document->fetcher.get(), pending->request.get(), pageUrl, &resolved,
                                              &resolvedLength);
     }
     const bool fresh = resolved && resolvedLength > 0;
@@ -244,7 +233,7 @@ void endNavigation(Loader* loader, AfterLock& after) {
     } else {
         // No request for the final URL: the one that was asked for stands in,
         // so that a later navigation can still be compared with this document.
-        DocumentSetRequest(document, pending->request);
+        DocumentSetRequest(document, pending->request.get());
     }
 
     const uint16_t history = loader->owner ? loader->owner->history : 0;
@@ -264,7 +253,7 @@ void endNavigation(Loader* loader, AfterLock& after) {
     const char* fragment = nullptr;
     int32_t fragmentLength = 0;
     int32_t x = 0, y = 0;
-    if (requestFragment(pending->request, &fragment, &fragmentLength)) {
+    if (requestFragment(pending->request.get(), &fragment, &fragmentLength)) {
         if (FindPageAnchor(DocumentPage(document), fragment, fragmentLength, &x, &y)) {
             after.setScroll(x, y);
         }
@@ -287,7 +276,7 @@ int32_t makeDocument(Loader* loader, PendingNavigation* pending, uint8_t* page, 
     }
     // Everything that can fail comes first, so that a failure leaves the
     // stack as it was.
-    Document* document = DocumentCreate(pending->records, pending->fetcher, pending->historyKey,
+    Document* document = DocumentCreate(pending->records.get(), pending->fetcher.get(), pending->historyKey,
                                         pending->savedFormRecords);
     if (!document || !reserveOne(&loader->documents)) {
         if (document) {
@@ -357,7 +346,7 @@ int32_t loaderBeginNavigation(LoaderSink* sink, NavigationParams* params) {
     Document* current = LoaderCurrentDocument(loader);
     const bool reload = params->loadMode == kLoadReload;
     if (current && current->request && params->request && !reload &&
-        params->request->table->compare(params->request, current->request) == kSameDocument) {
+        params->request->table->compare(params->request, current->request.get()) == kSameDocument) {
         const char* fragment = nullptr;
         int32_t length = 0;
         int32_t result = kBeginNothing;
@@ -384,11 +373,9 @@ int32_t loaderBeginNavigation(LoaderSink* sink, NavigationParams* params) {
             WidgetRaiseError(loader->owner, 0, 0);
             return kBeginRefused;
         }
-        Fetcher* fetcher = current->fetcher;
-        fetcher->table->addRef(fetcher);
+        const CountedReference<Fetcher> fetcher(current->fetcher);
         lock.unlock();
-        const int32_t served = fetcher->table->start(fetcher, &copy, sink);
-        fetcher->table->release(fetcher);
+        const int32_t served = fetcher->table->start(fetcher.get(), &copy, sink);
         if (served == 0) {
             return kBeginHandled;
         }
@@ -414,24 +401,8 @@ int32_t loaderOnRecords(LoaderSink* sink, RecordSet* records, Fetcher* fetcher) 
     if (!pending) {
         return 0;
     }
-    if (records != pending->records) {
-        if (records) {
-            records->AddRef();
-        }
-        if (pending->records) {
-            pending->records->Release();
-        }
-        pending->records = records;
-    }
-    if (fetcher != pending->fetcher) {
-        if (fetcher) {
-            fetcher->table->addRef(fetcher);
-        }
-        if (pending->fetcher) {
-            pending->fetcher->table->release(pending->fetcher);
-        }
-        pending->fetcher = fetcher;
-    }
+    pending->records.reset(records);
+    pending->fetcher.reset(fetcher);
     // Once the document is made, later records only add to it: a second
     // document must not be made from the same reply.
     if (pending->state != PendingNavigation::kDocumentMade) {
@@ -479,7 +450,7 @@ int32_t loaderOnComplete(LoaderSink* sink) {
             if (services && services->createContentStream &&
                 services->createContentStream(RecordKind(first), &stream) == 0 && stream) {
                 loader->stream = stream;
-                stream->table->start(stream, pending->records, pending->fetcher);
+                stream->table->start(stream, pending->records.get(), pending->fetcher.get());
                 stream->table->notify(stream);
             }
             // Handed to the stream, or dropped when no handler takes it.
@@ -550,7 +521,7 @@ int32_t loaderGetCurrentRecordSet(LoaderSink* sink, RecordSet** records) {
     }
     std::lock_guard guard(loader->lock);
     Document* current = LoaderCurrentDocument(loader);
-    *records = current ? current->records : nullptr;
+    *records = current ? current->records.get() : nullptr;
     return *records ? 0 : -1;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/browser/schemes/ContentHandlerRegistry.h"
 #include "engine/browser/schemes/SchemeRegistry.h"
 #include "engine/browser/widget/WidgetServices.h"
+#include "engine/support/CountedReference.h"
 #include "platform/text/WideText.h"
 
 namespace qvr {
@@ -57,11 +58,10 @@ int32_t NavigationDispatch::navigate(const char* url, NavigationParams* params, 
     if (!schemes_.find(url, &match)) {
         return kNavigateNothing;
     }
-    SchemeFactory* factory = match.factory;
+    const auto factory = CountedReference<SchemeFactory>::adopt(match.factory);  // the lookup's reference
     const int32_t made = factory->table->createRequest(factory, url, match.schemeId, match.schemeLength, params);
     if (made != 0 || !params->request) {
         releaseRequest(params);
-        factory->table->release(factory);
         return kNavigateNothing;
     }
 
@@ -71,10 +71,13 @@ int32_t NavigationDispatch::navigate(const char* url, NavigationParams* params, 
     } else {
         const int32_t begun = sink->table->beginNavigation(sink, params);
         if (begun == kBeginFetch) {
-            Fetcher* fetcher = nullptr;
-            if (factory->table->createFetcher(factory, params->request, &fetcher) == 0 && fetcher) {
+            Fetcher* made = nullptr;
+            CountedReference<Fetcher> fetcher;
+            if (factory->table->createFetcher(factory, params->request, &made) == 0) {
+                fetcher = CountedReference<Fetcher>::adopt(made);
+            }
+            if (fetcher) {
                 result = fetcher->table->start(fetcher, params, sink);
-                fetcher->table->release(fetcher);
             } else {
                 // Nothing will ever feed the navigation the loader has begun:
                 // end it as one that could not be set up.
@@ -86,7 +89,6 @@ int32_t NavigationDispatch::navigate(const char* url, NavigationParams* params, 
         }
     }
     releaseRequest(params);
-    factory->table->release(factory);
     return result;
 }
 
@@ -99,10 +101,12 @@ int32_t NavigationDispatch::requestForUrl(const char* url, NavRequest** request)
     if (!url || !schemes_.find(url, &match)) {
         return -1;
     }
-    SchemeFactory* factory = match.factory;
     NavigationParams scratch;
-    const int32_t made = factory->table->createRequest(factory, url, match.schemeId, match.schemeLength, &scratch);
-    factory->table->release(factory);
+    int32_t made = -1;
+    {
+        const auto factory = CountedReference<SchemeFactory>::adopt(match.factory);  // the lookup's reference
+        made = factory->table->createRequest(factory, url, match.schemeId, match.schemeLength, &scratch);
+    }
     if (made != 0 || !scratch.request) {
         releaseRequest(&scratch);
         return -1;

@@ -1,23 +1,14 @@
 #include "engine/browser/schemes/ContentHandlerRegistry.h"
 
+#include <new>
+
 namespace qvr {
 
 namespace {
 
-constexpr int32_t kEntriesStep = 8;
 constexpr uint32_t kDefaultKind = 0;
 
 }  // namespace
-
-ContentHandlerRegistry::ContentHandlerRegistry() { arrayInit(&entries_, sizeof(Entry), 0, kEntriesStep); }
-
-ContentHandlerRegistry::~ContentHandlerRegistry() {
-    for (int32_t i = 0; i < count(); ++i) {
-        ContentHandler* handler = entryAt(i)->handler;
-        handler->table->release(handler);
-    }
-    arrayFree(&entries_, false);
-}
 
 ContentHandlerRegistry& ContentHandlerRegistry::process() {
     // Never destroyed: handlers registered by other modules may be gone by
@@ -30,13 +21,15 @@ int32_t ContentHandlerRegistry::add(ContentHandler* handler, uint32_t kind) {
     if (!handler || !handler->table) {
         return -1;
     }
+    // A handler counts its references per kind, so the entry adopts the one
+    // added here rather than taking one of its own.
     handler->table->addRef(handler, kind);
-    const Entry entry{kind, handler};
-    const int32_t index = arrayAppend(&entries_, &entry, 1);
-    if (index < 0) {
-        handler->table->release(handler);
+    try {
+        entries_.push_back(Entry{kind, CountedReference<ContentHandler>::adopt(handler)});
+    } catch (const std::bad_alloc&) {
+        return -1;  // the entry's reference went with it
     }
-    return index;
+    return count() - 1;
 }
 
 int32_t ContentHandlerRegistry::createStream(uint32_t kind, ContentStream** stream) const {
@@ -46,12 +39,13 @@ int32_t ContentHandlerRegistry::createStream(uint32_t kind, ContentStream** stre
     *stream = nullptr;
     const Entry* exact = nullptr;
     const Entry* fallback = nullptr;
-    for (int32_t i = 0; i < count() && !exact; ++i) {
-        const Entry* entry = entryAt(i);
-        if (entry->kind == kind) {
-            exact = entry;
-        } else if (entry->kind == kDefaultKind) {
-            fallback = entry;
+    for (const Entry& entry : entries_) {
+        if (entry.kind == kind) {
+            exact = &entry;
+            break;
+        }
+        if (entry.kind == kDefaultKind) {
+            fallback = &entry;
         }
     }
     int32_t result = -1;

@@ -10,16 +10,17 @@
 
 #include <cstdint>
 
+#include "engine/browser/LocalAllocator.h"
 #include "engine/browser/schemes/ContentHandler.h"
-#include "engine/browser/GrowableArray.h"
+#include "engine/support/CountedReference.h"
 
 namespace qvr {
 
 class ContentHandlerRegistry {
 public:
-    ContentHandlerRegistry();
+    ContentHandlerRegistry() = default;
     // Drops the reference held on every handler.
-    ~ContentHandlerRegistry();
+    ~ContentHandlerRegistry() = default;
     ContentHandlerRegistry(const ContentHandlerRegistry&) = delete;
     ContentHandlerRegistry& operator=(const ContentHandlerRegistry&) = delete;
 
@@ -37,17 +38,15 @@ public:
     // handler takes the kind or the handler makes no stream.
     int32_t createStream(uint32_t kind, ContentStream** stream) const;
 
-    int32_t count() const { return entries_.count(); }
+    int32_t count() const { return static_cast<int32_t>(entries_.size()); }
 
 private:
     struct Entry {
         uint32_t kind;
-        ContentHandler* handler;
+        CountedReference<ContentHandler> handler;  // the reference added with the kind
     };
 
-    const Entry* entryAt(int32_t index) const { return static_cast<const Entry*>(entries_.at(index)); }
-
-    GrowableArray entries_;
+    LocalVector<Entry> entries_;
 };
 
 }  // namespace qvr

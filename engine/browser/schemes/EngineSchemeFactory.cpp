@@ -3,9 +3,10 @@
 #include <atomic>
 #include <mutex>
 
-#include "engine/browser/schemes/SchemeRegistry.h"
 #include "engine/browser/requests/SimpleRequest.h"
 #include "engine/browser/requests/UrlRecord.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
+#include "engine/support/CountedReference.h"
 
 namespace qvr {
 
@@ -67,9 +68,8 @@ bool EngineSchemeFactory::registerSchemes(SchemeRegistry& registry) {
 void EngineSchemeFactory::releaseFetcher() { keepFetcher(nullptr); }
 
 void EngineSchemeFactory::cancelFetcher() {
-    if (Fetcher* fetcher = takeFetcher()) {
+    if (const auto fetcher = CountedReference<Fetcher>::adopt(takeFetcher())) {
         fetcher->table->cancel(fetcher);
-        fetcher->table->release(fetcher);
     }
 }
 

@@ -1,12 +1,11 @@
 #include "engine/browser/schemes/SchemeRegistry.h"
 
 #include <cstring>
+#include <new>
 
 namespace qvr {
 
 namespace {
-
-constexpr int32_t kEntriesStep = 8;
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -45,16 +44,6 @@ UrlScheme scanUrlScheme(std::string_view url) {
     return {};
 }
 
-SchemeRegistry::SchemeRegistry() { arrayInit(&entries_, sizeof(Entry), 0, kEntriesStep); }
-
-SchemeRegistry::~SchemeRegistry() {
-    for (int32_t i = 0; i < count(); ++i) {
-        SchemeFactory* factory = entryAt(i)->factory;
-        factory->table->release(factory);
-    }
-    arrayFree(&entries_, false);
-}
-
 SchemeRegistry& SchemeRegistry::process() {
     // Never destroyed: factories registered by other modules may be gone by
     // the time static objects are torn down.
@@ -73,11 +62,10 @@ int32_t SchemeRegistry::add(SchemeFactory* factory, const char* name, int32_t* i
     const int32_t given = id ? *id : 0;
     const int32_t assigned =
         given != 0 ? given : static_cast<int32_t>(kAssignedSchemeIdBit | static_cast<uint32_t>(count() + 1));
-    factory->table->addRef(factory);
-    const Entry entry{name, static_cast<int32_t>(length), assigned, factory};
-    if (arrayAppend(&entries_, &entry, 1) < 0) {
-        factory->table->release(factory);
-        return 0;
+    try {
+        entries_.push_back(Entry{name, static_cast<int32_t>(length), assigned, CountedReference(factory)});
+    } catch (const std::bad_alloc&) {
+        return 0;  // the entry's reference went with it
     }
     if (id) {
         *id = assigned;
@@ -92,17 +80,17 @@ bool SchemeRegistry::find(const char* url, Match* match) const {
     const UrlScheme scheme = scanUrlScheme(url);
     const Entry* found = nullptr;
     if (scheme.length > 0) {
-        for (int32_t i = 0; i < count() && !found; ++i) {
-            const Entry* entry = entryAt(i);
-            if (entry->length == scheme.length && sameName(entry->name, url, scheme.length)) {
-                found = entry;
+        for (const Entry& entry : entries_) {
+            if (entry.length == scheme.length && sameName(entry.name, url, scheme.length)) {
+                found = &entry;
+                break;
             }
         }
     }
     if (found) {
         *match = {found->factory, found->id, scheme.length};
     } else {
-        *match = {entryAt(0)->factory, 0, 0};
+        *match = {entries_.front().factory, 0, 0};
     }
     match->factory->table->addRef(match->factory);
     return true;

@@ -12,8 +12,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/browser/GrowableArray.h"
+#include "engine/browser/LocalAllocator.h"
 #include "engine/browser/schemes/SchemeFactory.h"
+#include "engine/support/CountedReference.h"
 
 namespace qvr {
 
@@ -43,9 +44,9 @@ public:
         int32_t schemeLength = 0;
     };
 
-    SchemeRegistry();
+    SchemeRegistry() = default;
     // Drops the reference held on every factory.
-    ~SchemeRegistry();
+    ~SchemeRegistry() = default;
     SchemeRegistry(const SchemeRegistry&) = delete;
     SchemeRegistry& operator=(const SchemeRegistry&) = delete;
 
@@ -63,19 +64,17 @@ public:
     // is no URL).
     bool find(const char* url, Match* match) const;
 
-    int32_t count() const { return entries_.count(); }
+    int32_t count() const { return static_cast<int32_t>(entries_.size()); }
 
 private:
     struct Entry {
         const char* name;
         int32_t length;
         int32_t id;
-        SchemeFactory* factory;
+        CountedReference<SchemeFactory> factory;
     };
 
-    const Entry* entryAt(int32_t index) const { return static_cast<const Entry*>(entries_.at(index)); }
-
-    GrowableArray entries_;
+    LocalVector<Entry> entries_;
 };
 
 }  // namespace qvr

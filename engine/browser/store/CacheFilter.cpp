@@ -14,6 +14,7 @@
 #include "engine/browser/store/bxss_ce.h"
 #include "engine/browser/store/cache.h"
 #include "engine/browser/store/utils_cedb.h"
+#include "engine/transport/OwnedHandle.h"
 #include "engine/transport/TransportResult.h"
 #include "engine/transport/bxti.h"
 #include "platform/process/Process.h"
@@ -49,7 +50,7 @@ int32_t fetcherStart(Fetcher* fetcher, NavigationParams* params, LoaderSink* sin
 
 int32_t fetcherCancel(Fetcher* fetcher) {
     CacheFilter* filter = CacheFilterOf(fetcher);
-    return filter ? AbortRequests(filter->session) : kCacheFilterBadArgument;
+    return filter ? AbortRequests(filter->session.get()) : kCacheFilterBadArgument;
 }
 
 // The page's URL is final as it is.
@@ -98,24 +99,14 @@ char* requestText(NavRequest* request, RequestTextSlot slot) {
 // The state of the last submitted request, as the reply side works with it:
 // the record set with a reference of its own, and the loader sink.
 struct RequestState {
-    ReplyRecordSet* records = nullptr;
+    CountedReference<ReplyRecordSet> records;
     LoaderSink* loaderSink = nullptr;
 
     explicit RequestState(CacheFilter* filter) {
         std::lock_guard guard(filter->lock);
         records = filter->records;
         loaderSink = filter->loaderSink;
-        if (records) {
-            records->AddRef();
-        }
     }
-    ~RequestState() {
-        if (records) {
-            records->Release();
-        }
-    }
-    RequestState(const RequestState&) = delete;
-    RequestState& operator=(const RequestState&) = delete;
 };
 
 void tellLoaderError(LoaderSink* sink, const std::u16string& title, const std::u16string& text) {
@@ -160,22 +151,19 @@ void touchSubPages(StoreHandle* store, const uint8_t* page) {
 // Hands the cached page of `url` to the loader; false when there is none to
 // serve.
 bool serveFromCache(CacheFilter* filter, const char* url, LoaderSink* sink) {
-    StoreRecordSet* set = nullptr;
+    StoreRecordSet* found = nullptr;
     CacheEntry entry;
-    const plat::ObjectId found = CacheLookup(filter->store, url, &set, &entry);
+    const plat::ObjectId entryId = CacheLookup(filter->store, url, &found, &entry);
+    const auto set = CountedReference<StoreRecordSet>::adopt(found);
     const uint8_t* page = set ? set->GetRecord(0) : nullptr;
-    if (found == 0 || !page || isExpired(entry)) {
-        if (set) {
-            set->Release();
-        }
+    if (entryId == 0 || !page || isExpired(entry)) {
         return false;
     }
-    CacheTouch(found);
-    sink->table->onRecords(sink, set, &filter->fetcher);
+    CacheTouch(entryId);
+    sink->table->onRecords(sink, set.get(), &filter->fetcher);
     touchSubPages(filter->store, page);
     sink->table->onComplete(sink);
     sink->table->onEnd(sink);
-    set->Release();
     return true;
 }
 
@@ -191,24 +179,22 @@ uint64_t replyLimitOf(TransportSession* session) {
 int32_t submit(CacheFilter* filter, NavigationParams* params, LoaderSink* sink) {
     // The request this one replaces is silenced before its state goes, so
     // none of its late packets can land in the new record set.
-    AbortRequests(filter->session);
-    ReplyRecordSet* fresh = ReplyRecordSet::Create();
-    ReplyRecordSet* old = nullptr;
-    const uint64_t replyLimit = replyLimitOf(filter->session);
+    AbortRequests(filter->session.get());
+    auto fresh = CountedReference<ReplyRecordSet>::adopt(ReplyRecordSet::Create());
+    const bool made = static_cast<bool>(fresh);
+    const uint64_t replyLimit = replyLimitOf(filter->session.get());
     {
         std::lock_guard guard(filter->lock);
         filter->replyLimit = replyLimit;
         filter->currentRequestId = params->requestId;
         filter->loaderSink = sink;
-        old = filter->records;
-        filter->records = fresh;
+        // The old set goes with `fresh`, after the lock.
+        std::swap(filter->records, fresh);
         filter->recordsShown = false;
         filter->recordBytes = 0;
     }
-    if (old) {
-        old->Release();
-    }
-    if (!fresh) {
+    fresh.reset();
+    if (!made) {
         showTransportMessage(filter, sink, kResultNoMemory);
         return kStartFailed;
     }
@@ -217,7 +203,7 @@ int32_t submit(CacheFilter* filter, NavigationParams* params, LoaderSink* sink) 
     char* serverUrl = requestText(request, request->table->getExtra);
     char* hint = requestText(request, request->table->getHint);
     const uint32_t field = params->loadMode == kLoadReload ? kSegmentFieldReload : 0;
-    const int submitted = SubmitRequest(filter->session, &params->requestId, serverUrl, kSegmentRequest, field,
+    const int submitted = SubmitRequest(filter->session.get(), &params->requestId, serverUrl, kSegmentRequest, field,
                                         hint && *hint ? hint : kDefaultHint, &filter->replySide.sink);
     memFree(serverUrl);
     memFree(hint);
@@ -256,29 +242,27 @@ int32_t takeRecord(CacheFilter* filter, const ce_handle* payload) {
         return 0;
     }
     SegmentInfo segment;
-    ce_handle* data = nullptr;
-    if (ParseReplySegment(payload->data, payload->length, &segment, &data) != 0 || !data) {
-        ce_handle_free(&data);
+    OwnedHandle data;
+    if (ParseReplySegment(payload->data, payload->length, &segment, data.out()) != 0 || !data) {
         return 0;
     }
-    ce_handle* record = nullptr;
-    const int restored = CacheInflateRecord(data, &record);
-    ce_handle_free(&data);
+    OwnedHandle record;
+    const int restored = CacheInflateRecord(data.get(), record.out());
+    data.reset();
     if (restored != 0) {
         return 0;  // the reply is dropped
     }
 
     RequestState state(filter);
     if (!state.records) {
-        ce_handle_free(&record);
         return 0;
     }
     if (!withinReplyLimit(filter, state, record->length)) {
-        ce_handle_free(&record);
         return kResultReplyTooLarge;
     }
     const uint8_t* kept = record->data;  // owned by the set from here on
-    if (state.records->Append(&record) != kRecordOk) {
+    ce_handle* appended = record.detach();
+    if (state.records->Append(&appended) != kRecordOk) {
         return 0;  // malformed with what came before, or no memory: dropped
     }
     // Only records with the lifetime and kind fields can be cached.
@@ -303,7 +287,7 @@ int32_t takeRecord(CacheFilter* filter, const ce_handle* payload) {
         return 0;
     }
     if (show) {
-        sink->table->onRecords(sink, state.records, &filter->fetcher);
+        sink->table->onRecords(sink, state.records.get(), &filter->fetcher);
     }
     sink->table->onComplete(sink);
     if (last) {
@@ -359,8 +343,7 @@ int CacheFilterCreate(CacheFilter** out, StoreHandle* store, TransportSession* s
     filter->fetcher.table = &kFetcherTable;
     filter->engineModule = engineModule;
     filter->store = store;
-    filter->session = session;
-    SessionAddRef(session);
+    filter->session = SessionReference(session);
     filter->replySide.sink.table = &kReplySinkTable;
     filter->replySide.owner = filter;
     *out = filter;
@@ -373,13 +356,9 @@ int CacheFilterDestroy(CacheFilter** filter) {
     }
     CacheFilter* doomed = *filter;
     *filter = nullptr;
-    AbortRequests(doomed->session);  // no reply reaches it from here on
+    AbortRequests(doomed->session.get());  // no reply reaches it from here on
     CacheCloseDatabase();
-    if (doomed->records) {
-        doomed->records->Release();
-    }
-    SessionRelease(&doomed->session);
-    doomed->~CacheFilter();
+    doomed->~CacheFilter();  // drops the records, then the session
     memFree(doomed);
     CacheFreeProtectedKeys();
     return kCacheFilterOk;
@@ -432,7 +411,7 @@ int32_t CacheFilterOnError(CacheFilter* filter, int32_t result, uint32_t request
         return 0;
     }
     LoaderSink* sink = nullptr;
-    ReplyRecordSet* failed = nullptr;
+    CountedReference<ReplyRecordSet> failed;
     {
         std::lock_guard guard(filter->lock);
         if (requestId != filter->currentRequestId) {
@@ -441,13 +420,10 @@ int32_t CacheFilterOnError(CacheFilter* filter, int32_t result, uint32_t request
         sink = filter->loaderSink;
         // The failed reply's records go; the loader keeps its own reference
         // to what it was shown.
-        failed = filter->records;
-        filter->records = nullptr;
+        std::swap(failed, filter->records);
         filter->recordBytes = 0;
     }
-    if (failed) {
-        failed->Release();
-    }
+    failed.reset();
     if (sink) {
         showTransportMessage(filter, sink, result);
     }

@@ -24,14 +24,15 @@
 
 #include "engine/browser/requests/Fetcher.h"
 #include "engine/browser/requests/Loader.h"
+#include "engine/browser/store/ReplyRecordSet.h"
+#include "engine/support/CountedReference.h"
 #include "engine/transport/ReplySink.h"
+#include "engine/transport/SessionReference.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace qvr {
 
-class ReplyRecordSet;
 struct StoreHandle;
-struct TransportSession;
 
 // Results of CacheFilterCreate and CacheFilterDestroy.
 inline constexpr int kCacheFilterOk = 0;
@@ -55,14 +56,14 @@ struct CacheFilterReplySide {
 struct CacheFilter {
     Fetcher fetcher;                 // first: the filter is handed out as its Fetcher
     HINSTANCE engineModule = nullptr;
-    TransportSession* session = nullptr;  // referenced
+    SessionReference session;
     StoreHandle* store = nullptr;
     CacheFilterReplySide replySide{{nullptr}, nullptr};
 
     std::mutex lock;                 // guards the request state below
     uint32_t currentRequestId = 0;
     LoaderSink* loaderSink = nullptr;
-    ReplyRecordSet* records = nullptr;  // one reference held
+    CountedReference<ReplyRecordSet> records;
     bool recordsShown = false;       // the loader has been given `records`
     uint64_t recordBytes = 0;        // bytes of the records kept of the current reply
     uint64_t replyLimit = 0;         // the session's reply limit when the request was submitted

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/PageRecord.h"
@@ -9,12 +10,7 @@
 namespace qvr {
 
 namespace {
-constexpr int32_t kRecordsGrowth = 4;
 constexpr int kNoMemory = 1;
-
-ce_handle* handleAt(const GrowableArray& array, int32_t index) {
-    return *static_cast<ce_handle**>(array.at(index));
-}
 
 // Whether the buffer's first record header fits and claims the whole buffer.
 bool isOneRecord(const ce_handle* record) {
@@ -33,17 +29,7 @@ ReplyRecordSet* ReplyRecordSet::Create() {
     if (!place) {
         return nullptr;
     }
-    auto* set = new (place) ReplyRecordSet();
-    arrayInit(&set->records_, sizeof(ce_handle*), 0, kRecordsGrowth);
-    return set;
-}
-
-ReplyRecordSet::~ReplyRecordSet() {
-    for (int32_t i = 0; i < records_.count(); ++i) {
-        ce_handle* record = handleAt(records_, i);
-        ce_handle_free(&record);
-    }
-    arrayFree(&records_, false);
+    return new (place) ReplyRecordSet();
 }
 
 uint32_t ReplyRecordSet::AddRef() { return ++references_; }
@@ -59,62 +45,61 @@ uint32_t ReplyRecordSet::Release() {
 
 int32_t ReplyRecordSet::GetCount() {
     std::lock_guard guard(lock_);
-    return records_.count();
+    return static_cast<int32_t>(records_.size());
 }
 
 uint8_t* ReplyRecordSet::GetRecord(int32_t index) {
     std::lock_guard guard(lock_);
-    if (index < 0 || index >= records_.count()) {
+    if (index < 0 || static_cast<size_t>(index) >= records_.size()) {
         return nullptr;
     }
-    return handleAt(records_, index)->data;
+    return records_[static_cast<size_t>(index)]->data;
 }
 
 int ReplyRecordSet::checkWith(const ce_handle* record) const {
-    const int32_t count = records_.count();
-    if (count == 0) {
+    if (records_.empty()) {
         return CheckRecordSet(record->data, record->length);
     }
     size_t total = record->length;
-    for (int32_t i = 0; i < count; ++i) {
-        total += handleAt(records_, i)->length;
+    for (const OwnedHandle& earlier : records_) {
+        total += earlier->length;
     }
-    auto* joined = static_cast<uint8_t*>(memAlloc(total));
+    LocalBlock<uint8_t> joined(static_cast<uint8_t*>(memAlloc(total)));
     if (!joined) {
         return -1;
     }
-    uint8_t* p = joined;
-    for (int32_t i = 0; i < count; ++i) {
-        const ce_handle* earlier = handleAt(records_, i);
+    uint8_t* p = joined.get();
+    for (const OwnedHandle& earlier : records_) {
         std::memcpy(p, earlier->data, earlier->length);
         p += earlier->length;
     }
     std::memcpy(p, record->data, record->length);
-    const int checked = CheckRecordSet(joined, total);
-    memFree(joined);
-    return checked;
+    return CheckRecordSet(joined.get(), total);
 }
 
 int ReplyRecordSet::Append(ce_handle** record) {
     if (!record || !*record) {
         return kRecordMalformed;
     }
-    ce_handle* taken = *record;
+    OwnedHandle taken(*record);
     *record = nullptr;
-    if (!isOneRecord(taken)) {
-        ce_handle_free(&taken);
+    if (!isOneRecord(taken.get())) {
         return kRecordMalformed;
     }
     std::lock_guard guard(lock_);
-    const int checked = checkWith(taken);
-    int result = checked < 0 ? kNoMemory : (checked == kRecordOk ? kRecordOk : kRecordMalformed);
-    if (result == kRecordOk && arrayAppend(&records_, &taken, 1) < 0) {
-        result = kNoMemory;
+    const int checked = checkWith(taken.get());
+    if (checked < 0) {
+        return kNoMemory;
     }
-    if (result != kRecordOk) {
-        ce_handle_free(&taken);
+    if (checked != kRecordOk) {
+        return kRecordMalformed;
     }
-    return result;
+    try {
+        records_.push_back(std::move(taken));
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;  // `taken` still holds the record and frees it
+    }
+    return kRecordOk;
 }
 
 }  // namespace qvr

@@ -13,8 +13,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/browser/GrowableArray.h"
+#include "engine/browser/LocalAllocator.h"
 #include "engine/browser/page/RecordSet.h"
+#include "engine/transport/OwnedHandle.h"
 #include "engine/transport/ce_handle.h"
 
 namespace qvr {
@@ -37,12 +38,12 @@ public:
 
 private:
     ReplyRecordSet() = default;
-    ~ReplyRecordSet();
+    ~ReplyRecordSet() = default;
     // Whether the records so far followed by `record` form a well-formed set.
     // The caller holds the lock. -1 without memory.
     int checkWith(const ce_handle* record) const;
 
-    GrowableArray records_;  // ce_handle*
+    LocalVector<OwnedHandle> records_;
     std::mutex lock_;
     std::atomic<uint32_t> references_{1};
 };

@@ -1,30 +1,14 @@
 #include "engine/browser/store/StoreRecordSet.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "engine/browser/LocalMemory.h"
 
 namespace qvr {
 
-namespace {
-constexpr int32_t kBodiesGrowth = 4;
-}
-
-StoreRecordSet* StoreRecordSet::Create() {
-    auto* set = ReferenceCount::makeLocal<StoreRecordSet>();
-    if (!set) {
-        return nullptr;
-    }
-    arrayInit(&set->bodies_, sizeof(Body), 0, kBodiesGrowth);
-    return set;
-}
-
-StoreRecordSet::~StoreRecordSet() {
-    for (int32_t i = 0; i < bodies_.count(); ++i) {
-        memFree(static_cast<Body*>(bodies_.at(i))->data);
-    }
-    arrayFree(&bodies_, false);
-}
+StoreRecordSet* StoreRecordSet::Create() { return ReferenceCount::makeLocal<StoreRecordSet>(); }
 
 uint32_t StoreRecordSet::AddRef() {
     return static_cast<uint32_t>(references_.add());
@@ -35,32 +19,32 @@ uint32_t StoreRecordSet::Release() {
 }
 
 int32_t StoreRecordSet::GetCount() {
-    return bodies_.count();
+    return static_cast<int32_t>(bodies_.size());
 }
 
 uint8_t* StoreRecordSet::GetRecord(int32_t index) {
-    if (index < 0 || index >= bodies_.count()) {
+    if (index < 0 || static_cast<size_t>(index) >= bodies_.size()) {
         return nullptr;
     }
-    return static_cast<Body*>(bodies_.at(index))->data;
+    return bodies_[static_cast<size_t>(index)].data.get();
 }
 
 uint32_t StoreRecordSet::GetRecordSize(int32_t index) const {
-    if (index < 0 || index >= bodies_.count()) {
+    if (index < 0 || static_cast<size_t>(index) >= bodies_.size()) {
         return 0;
     }
-    return static_cast<Body*>(bodies_.at(index))->size;
+    return bodies_[static_cast<size_t>(index)].size;
 }
 
 bool StoreRecordSet::Append(const uint8_t* body, uint32_t size) {
-    auto* copy = static_cast<uint8_t*>(memAlloc(size));
+    LocalBlock<uint8_t> copy(static_cast<uint8_t*>(memAlloc(size)));
     if (!copy) {
         return false;
     }
-    std::memcpy(copy, body, size);
-    Body entry{copy, size};
-    if (arrayAppend(&bodies_, &entry, 1) < 0) {
-        memFree(copy);
+    std::memcpy(copy.get(), body, size);
+    try {
+        bodies_.push_back(Body{std::move(copy), size});
+    } catch (const std::bad_alloc&) {
         return false;
     }
     return true;

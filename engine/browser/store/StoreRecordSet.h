@@ -1,11 +1,11 @@
 #pragma once
-// The record set the content store reads bodies into: a growable array of
-// bodies, each copied onto the local heap, and a reference count. Takes no
+// The record set the content store reads bodies into: a list of bodies, each
+// copied onto the local heap, and a reference count. Takes no
 // lock; whoever shares it between threads keeps it from changing meanwhile.
 
 #include <cstdint>
 
-#include "engine/browser/GrowableArray.h"
+#include "engine/browser/LocalAllocator.h"
 #include "engine/browser/page/RecordSet.h"
 #include "engine/browser/ReferenceCount.h"
 
@@ -29,13 +29,13 @@ public:
 private:
     friend class ReferenceCount;
     StoreRecordSet() = default;
-    ~StoreRecordSet();
+    ~StoreRecordSet() = default;
 
     struct Body {
-        uint8_t* data;
+        LocalBlock<uint8_t> data;
         uint32_t size;
     };
-    GrowableArray bodies_;
+    LocalVector<Body> bodies_;
     ReferenceCount references_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/store/utils_cedb.h"
+#include "engine/support/CountedReference.h"
 #include "platform/Error.h"
 #include "platform/text/WideText.h"
 
@@ -317,16 +318,17 @@ int StoreRead(StoreHandle* store, uint32_t key, uint32_t kind, StoreRecordSet** 
         CheckRecordSet(body->blob.data(), body->blob.size()) != kRecordOk) {
         return kStoreBadBody;
     }
-    const bool created = *set == nullptr;
-    if (created && !(*set = StoreRecordSet::Create())) {
+    // A set made here goes again when the body cannot join it.
+    CountedReference<StoreRecordSet> created;
+    if (!*set && !(created = CountedReference<StoreRecordSet>::adopt(StoreRecordSet::Create()))) {
         return kStoreNoMemory;
     }
-    if (!(*set)->Append(body->blob.data(), static_cast<uint32_t>(body->blob.size()))) {
-        if (created) {
-            (*set)->Release();
-            *set = nullptr;
-        }
+    StoreRecordSet* target = created ? created.get() : *set;
+    if (!target->Append(body->blob.data(), static_cast<uint32_t>(body->blob.size()))) {
         return kStoreNoMemory;
+    }
+    if (created) {
+        *set = created.detach();
     }
     return kStoreOk;
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <random>
+#include <utility>
 
-#include "engine/browser/GrowableArray.h"
+#include "engine/browser/LocalAllocator.h"
 #include "engine/browser/store/utils_cedb.h"
 #include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
@@ -17,8 +19,7 @@ namespace qvr {
 namespace {
 
 constexpr const char16_t* kHistoryDatabaseName = u"Velmora.History";
-constexpr int32_t kEntriesGrowth = 32;
-constexpr int32_t kDescriptorsGrowth = 4;
+constexpr size_t kEntriesFirst = 32;
 
 // One entry of a history's list: its record and what it counts in the total.
 struct HistoryItem {
@@ -32,13 +33,13 @@ struct HistoryDescriptor {
     int32_t position;  // steps back from the newest entry
     uint32_t total;
     uint32_t limit;
-    GrowableArray entries;  // of HistoryItem, oldest first
+    LocalVector<HistoryItem> entries;  // oldest first
 };
 
 struct HistoryState {
     std::mutex lock;
     std::optional<plat::PropertyDatabase> db;  // on the key order
-    GrowableArray descriptors;                 // of HistoryDescriptor, sorted by id
+    LocalVector<HistoryDescriptor> descriptors;  // sorted by id
     bool descriptorsReady = false;
     std::function<uint32_t()> random;
 };
@@ -50,8 +51,11 @@ HistoryState& history() {
 
 using Guard = std::lock_guard<std::mutex>;
 
-int compareIds(const void* key, const void* element) {
-    return int(*static_cast<const uint16_t*>(key)) - int(static_cast<const HistoryDescriptor*>(element)->id);
+// The place of `id` in the sorted descriptors: its descriptor, or where it
+// would go.
+LocalVector<HistoryDescriptor>::iterator placeOf(LocalVector<HistoryDescriptor>& descriptors, uint16_t id) {
+    return std::lower_bound(descriptors.begin(), descriptors.end(), id,
+                            [](const HistoryDescriptor& d, uint16_t key) { return d.id < key; });
 }
 
 HistoryDescriptor* descriptorFor(uint16_t id) {
@@ -59,16 +63,14 @@ HistoryDescriptor* descriptorFor(uint16_t id) {
     if (!h.db || !h.descriptorsReady) {
         return nullptr;
     }
-    int32_t at = arrayFindSorted(&h.descriptors, &id, compareIds);
-    return at < 0 ? nullptr : static_cast<HistoryDescriptor*>(h.descriptors.at(at));
+    auto at = placeOf(h.descriptors, id);
+    return at != h.descriptors.end() && at->id == id ? &*at : nullptr;
 }
 
-HistoryItem* itemAt(HistoryDescriptor& d, int32_t index) {
-    return static_cast<HistoryItem*>(d.entries.at(index));
-}
+HistoryItem* itemAt(HistoryDescriptor& d, int32_t index) { return &d.entries[static_cast<size_t>(index)]; }
 
 int32_t newestIndex(const HistoryDescriptor& d) {
-    return d.entries.count() - 1;
+    return static_cast<int32_t>(d.entries.size()) - 1;
 }
 
 bool keyIsFree(uint32_t key, bool* error) {
@@ -129,10 +131,7 @@ void forgetDescriptors() {
     if (!h.descriptorsReady) {
         return;
     }
-    for (int32_t i = 0; i < h.descriptors.count(); ++i) {
-        arrayFree(&static_cast<HistoryDescriptor*>(h.descriptors.at(i))->entries, false);
-    }
-    arrayFree(&h.descriptors, false);
+    h.descriptors = {};
     h.descriptorsReady = false;
 }
 
@@ -142,7 +141,7 @@ void removeEntry(HistoryDescriptor& d, int32_t index) {
     history().db->deleteRecord(item->record);  // a record left behind goes with the database
     uint32_t cost = item->urlChars + item->formBytes;
     d.total = d.total >= cost ? d.total - cost : 0;
-    arrayRemove(&d.entries, index, 1);
+    d.entries.erase(d.entries.begin() + index);
 }
 
 // Removes entries from the end farther from the current entry, never the
@@ -151,7 +150,7 @@ void trim(HistoryDescriptor& d) {
     if (d.total <= d.limit) {
         return;
     }
-    while (d.total >= d.limit && d.entries.count() > 1) {
+    while (d.total >= d.limit && d.entries.size() > 1) {
         const int32_t current = newestIndex(d) - d.position;
         if (current >= d.position) {
             removeEntry(d, 0);
@@ -167,12 +166,7 @@ int startHistory(uint16_t* id) {
     if (!openDatabase()) {
         return kHistoryFailed;
     }
-    if (!h.descriptorsReady) {
-        if (!arrayInit(&h.descriptors, sizeof(HistoryDescriptor), 0, kDescriptorsGrowth)) {
-            return kHistoryFailed;
-        }
-        h.descriptorsReady = true;
-    }
+    h.descriptorsReady = true;
     if (*id == 0 && (*id = makeId()) == 0) {
         return kHistoryFailed;
     }
@@ -180,7 +174,9 @@ int startHistory(uint16_t* id) {
         return kHistoryOk;
     }
     HistoryDescriptor d{*id, 0, 0, kHistoryDefaultLimit, {}};
-    if (!arrayInit(&d.entries, sizeof(HistoryItem), kEntriesGrowth, kEntriesGrowth)) {
+    try {
+        d.entries.reserve(kEntriesFirst);
+    } catch (const std::bad_alloc&) {
         return kHistoryFailed;
     }
     bool error = false;
@@ -189,8 +185,12 @@ int startHistory(uint16_t* id) {
                         Property::ofU32(kHistoryPropTotal, 0), Property::ofU32(kHistoryPropLimit, 0)}) == 0) {
         error = true;
     }
-    if (error || arrayInsertSorted(&h.descriptors, &d, compareIds) < 0) {
-        arrayFree(&d.entries, false);
+    if (error) {
+        return kHistoryFailed;
+    }
+    try {
+        h.descriptors.insert(placeOf(h.descriptors, *id), std::move(d));
+    } catch (const std::bad_alloc&) {
         return kHistoryFailed;
     }
     return kHistoryOk;
@@ -235,7 +235,9 @@ int HistoryAdd(uint16_t id, const char* url, int32_t* index) {
         removeEntry(*d, newestIndex(*d));
     }
     HistoryItem item{record, static_cast<uint32_t>(wideUrl.size()), 0};
-    if (arrayAppend(&d->entries, &item, 1) < 0) {
+    try {
+        d->entries.push_back(item);
+    } catch (const std::bad_alloc&) {
         history().db->deleteRecord(record);  // nothing was dropped: the list had room then
         return kHistoryFailed;
     }
@@ -346,7 +348,7 @@ int HistoryClear(uint16_t id) {
     if (id == 0 || !d) {
         return kHistoryFailed;
     }
-    while (d->entries.count() > 0) {
+    while (!d->entries.empty()) {
         removeEntry(*d, newestIndex(*d));
     }
     d->position = 0;
@@ -361,7 +363,7 @@ int HistoryStatus(uint16_t id, int32_t* count, int32_t* position) {
         return kHistoryFailed;
     }
     if (count) {
-        *count = d->entries.count();
+        *count = static_cast<int32_t>(d->entries.size());
     }
     if (position) {
         *position = d->position;
