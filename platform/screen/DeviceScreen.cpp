@@ -291,17 +291,17 @@ void DeviceScreen::lookForProcesses() {
     HWND foreground = WindowDirectory::foreground();
     if (foreground != foreground_) {
         foreground_ = foreground;
-        dirty_ = true;
+        damageAll();
     }
     bool panel = ui::inputPanelUp();
     if (panel != inputPanelUp_) {
         inputPanelUp_ = panel;
-        dirty_ = true;
+        damageAll();
     }
     auto clock = clockText();
     if (clock != clock_) {
         clock_ = clock;
-        dirty_ = true;
+        damage(RECT{0, 0, size_.cx, ui::kTaskBarHeight});
     }
 }
 
@@ -320,7 +320,7 @@ void DeviceScreen::dropProcess(uint32_t pid) {
     }
     processes_.erase(it);
     icons_.erase(pid);
-    dirty_ = true;
+    damageAll();
 }
 
 void DeviceScreen::refreshProcess(uint32_t pid) {
@@ -355,7 +355,7 @@ void DeviceScreen::refreshProcess(uint32_t pid) {
     }
     processes_[pid] = std::move(windows);
     icons_[pid] = WindowDirectory::foreignIcons(pid);
-    dirty_ = true;
+    damageAll();
 }
 
 // Takes a whole copy of the window's frame when the owner has written a new
@@ -418,7 +418,7 @@ bool DeviceScreen::readFrame(Shown& window) {
     }
     frame->sequence = before;
     frame->image = std::move(image);
-    dirty_ = true;
+    damage(RECT{window.info.rect.left, window.info.rect.top, window.info.rect.left + width, window.info.rect.top + height});
     return true;
 }
 
@@ -610,22 +610,54 @@ bool DeviceScreen::tapInputPanel(POINT point) {
     return true;
 }
 
-void DeviceScreen::compose() {
-    composed_->fill(kDesktopColor);
-    gdi::DeviceContext dc(composed_);
-    auto order = frontToBack();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        auto frame = frames_.find(handleKey((*it)->handle));
-        if (frame != frames_.end() && frame->second && frame->second->image) {
-            dc.drawSurface((*it)->info.rect.left, (*it)->info.rect.top, *frame->second->image);
+void DeviceScreen::damage(const RECT& area) {
+    damage_ = gdi::unionRect(damage_, gdi::intersectRect(area, RECT{0, 0, size_.cx, size_.cy}));
+}
+
+void DeviceScreen::damageAll() { damage_ = RECT{0, 0, size_.cx, size_.cy}; }
+
+void DeviceScreen::compose(const RECT& area) {
+    // Back to front, starting at the highest window whose frame covers the
+    // whole area: what lies under it (other windows, the desktop) is not seen.
+    std::vector<std::pair<const Shown*, const gdi::Surface*>> layers;
+    bool covered = false;
+    for (const Shown* shown : frontToBack()) {
+        auto frame = frames_.find(handleKey(shown->handle));
+        if (frame == frames_.end() || !frame->second || !frame->second->image) {
+            continue;
+        }
+        const gdi::Surface* image = frame->second->image.get();
+        const RECT place{shown->info.rect.left, shown->info.rect.top, shown->info.rect.left + image->width(),
+                         shown->info.rect.top + image->height()};
+        if (gdi::intersectRect(place, area).isEmpty()) {
+            continue;
+        }
+        layers.push_back({shown, image});
+        if (gdi::intersectRect(place, area) == area) {
+            covered = true;
+            break;
         }
     }
-    drawInputPanel();
-    drawNavigationBar();
+    gdi::DeviceContext dc(composed_);
+    dc.setClipRect(area);
+    if (!covered) {
+        dc.fillRect(area, kDesktopColor);
+    }
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        dc.drawSurface(it->first->info.rect.left, it->first->info.rect.top, *it->second);
+    }
+    if (inputPanelUp_ && area.bottom > size_.cy - ui::kInputPanelHeight) {
+        drawInputPanel();
+    }
+    if (area.top < ui::kTaskBarHeight) {
+        drawNavigationBar();
+    }
     drawStartMenu();
 }
 
-void DeviceScreen::present() {
+// Hands the composed area to the desktop window's texture, which is drawn
+// stretched to the scale.
+void DeviceScreen::present(const RECT& area) {
     if (!renderer_) {
         return;
     }
@@ -635,7 +667,9 @@ void DeviceScreen::present() {
                              : size_.cx * 4;
     auto* texture = static_cast<SDL_Texture*>(texture_);
     auto* renderer = static_cast<SDL_Renderer*>(renderer_);
-    SDL_UpdateTexture(texture, nullptr, composed_->row(0), pitch);
+    const SDL_Rect part{static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.right - area.left),
+                        static_cast<int>(area.bottom - area.top)};
+    SDL_UpdateTexture(texture, &part, composed_->row(part.y) + part.x, pitch);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
@@ -663,12 +697,16 @@ bool DeviceScreen::update(bool force) {
     if (layoutNoticed || nowMs() - lastScanMs_ >= static_cast<uint64_t>(kIdleWaitMs)) {
         lookForProcesses();
     }
-    if (!dirty_ && !force) {
+    if (force) {
+        damageAll();
+    }
+    if (damage_.isEmpty()) {
         return false;
     }
-    dirty_ = false;
-    compose();
-    present();
+    const RECT area = damage_;
+    damage_ = RECT{};
+    compose(area);
+    present(area);
     return true;
 }
 
@@ -678,7 +716,7 @@ void DeviceScreen::tapNavigationBar(POINT point) {
         if (startMenuOpen_) {
             loadStartMenu();
         }
-        dirty_ = true;
+        damageAll();
         return;
     }
     for (const auto& [icon, place] : iconPlaces()) {
@@ -698,7 +736,7 @@ void DeviceScreen::tapNavigationBar(POINT point) {
 void DeviceScreen::pointerDown(POINT point) {
     if (startMenuOpen_) {
         startMenuOpen_ = false;
-        dirty_ = true;
+        damageAll();
         int index = (point.y - ui::kTaskBarHeight - 1) / kStartEntryHeight;
         if (point.x < kStartMenuWidth && point.y >= ui::kTaskBarHeight && index >= 0 &&
             index < static_cast<int>(startMenu_.size())) {
@@ -805,7 +843,7 @@ void DeviceScreen::run() {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     stopping_ = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    dirty_ = true;
+                    damageAll();
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
