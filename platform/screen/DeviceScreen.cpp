@@ -288,6 +288,9 @@ void DeviceScreen::lookForProcesses() {
     for (uint32_t pid : ended) {
         dropProcess(pid);
     }
+    for (const auto& [pid, windows] : processes_) {
+        askForFrames(windows);
+    }
     HWND foreground = WindowDirectory::foreground();
     if (foreground != foreground_) {
         foreground_ = foreground;
@@ -302,6 +305,22 @@ void DeviceScreen::lookForProcesses() {
     if (clock != clock_) {
         clock_ = clock;
         damage(RECT{0, 0, size_.cx, ui::kTaskBarHeight});
+    }
+}
+
+// A process hands its frames over when its queue runs empty. One that was
+// running before this screen opened (or while it was away) and sits idle has
+// not seen the screen yet: a message wakes it, at every look until its
+// frames are there (a process looks for the screen at most every quarter second).
+void DeviceScreen::askForFrames(const std::vector<Shown>& windows) {
+    for (const auto& shown : windows) {
+        if (!(shown.info.style & WS_VISIBLE) || (shown.info.style & WS_CHILD)) {
+            continue;
+        }
+        auto frame = frames_.find(handleKey(shown.handle));
+        if (frame == frames_.end() || !frame->second || !frame->second->image) {
+            WindowDirectory::postForeign(shown.handle, WM_NULL, 0, 0);
+        }
     }
 }
 
@@ -353,6 +372,7 @@ void DeviceScreen::refreshProcess(uint32_t pid) {
             }
         }
     }
+    askForFrames(windows);
     processes_[pid] = std::move(windows);
     icons_[pid] = WindowDirectory::foreignIcons(pid);
     damageAll();

@@ -88,6 +88,7 @@ private:
     void noticeFrom(uint32_t pid, bool layout);
     void refreshProcess(uint32_t pid);
     void dropProcess(uint32_t pid);
+    void askForFrames(const std::vector<Shown>& windows);
     void lookForProcesses();
     bool readFrame(Shown& window);
     // Marks part of the screen (or all of it) to be composed and presented again.

@@ -66,6 +66,14 @@ std::string readText(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Whether a process has ended (gone, or ended and not yet reaped).
+bool processEnded(int64_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name = stat.rfind(')');
+    return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
+}
+
 fs::path screenshotFolder() {
     const char* bin = std::getenv("VELMORA_BIN_DIR");
     fs::path folder = fs::path(bin ? bin : ".") / ".." / "screenshots";
@@ -138,6 +146,11 @@ protected:
         const char* bin = std::getenv("VELMORA_BIN_DIR");
         ASSERT_TRUE(bin) << "VELMORA_BIN_DIR is not set";
         binDir = bin;
+        startScreen();
+    }
+
+    // Starts the screen program and waits for its window.
+    void startScreen() {
         const fs::path screenLog = DeviceRoot::path() / "screen.log";
         screenPid = desktop->spawn("env VELMORA_DEVICE=" + DeviceRoot::path().string() +
                                        " ASAN_OPTIONS=detect_leaks=0 " + (binDir / "device-screen").string() +
@@ -374,6 +387,40 @@ TEST_F(ScreenTest, ASecondProgramComesToTheFrontAndAKilledOneLeavesTheScreen) {
         << "the killed program's window stays on the screen";
     EXPECT_FALSE(fs::exists(ScreenLink::frameFile(browser)));
     save("after_kill");
+}
+
+TEST_F(ScreenTest, ClosingTheDesktopWindowEndsTheScreenOnly) {
+    if (!velmora::test::hostHasProgram("python3")) {
+        GTEST_SKIP() << "python3 is not installed: the window's close message cannot be sent";
+    }
+    const fs::path frame = ScreenLink::frameFile(notes);
+    ASSERT_TRUE(fs::exists(frame));
+    ASSERT_TRUE(desktop->closeWindow(window));
+    ASSERT_TRUE(waitFor([] { return desktop->findWindow("Velmora device") == 0; })) << "the desktop window stays open";
+    // The screen's process ends by itself, cleanly: its pid file is gone and it reported nothing.
+    EXPECT_TRUE(waitFor([this] { return processEnded(screenPid); })) << "the screen's process runs on";
+    screenPid = 0;
+    EXPECT_FALSE(fs::exists(ScreenLink::pidFile()));
+    const std::string screenLog = readText(DeviceRoot::path() / "screen.log");
+    EXPECT_EQ(screenLog.find("ERROR"), std::string::npos) << screenLog;
+    EXPECT_EQ(screenLog.find("runtime error"), std::string::npos) << screenLog;
+
+    // The program runs on headless: it answers, repaints, and takes its frames back.
+    HWND edit = getDlgItem(notes, kEditId);
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(waitFor([&frame, edit] {
+        setWindowText(edit, u"after the screen");
+        return !fs::exists(frame);
+    })) << "the program still hands frames to a screen that was closed";
+    EXPECT_EQ(windowText(edit), u"after the screen");
+    EXPECT_TRUE(isWindow(notes));
+
+    // A screen opened again for the device shows the program as it is now.
+    startScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitFor([this] { return shows(40, 20, kBarBlue) && shows(30, 26 + 44, kBlack); }))
+        << "the program did not come back on a new screen";
+    save("after_close_reopened");
 }
 
 TEST_F(ScreenTest, KillingTheScreenLeavesTheProgramsRunningHeadless) {
