@@ -52,6 +52,11 @@ constexpr int kStartMenuWidth = 150;
 constexpr COLORREF kBarColor = RGB(0x10, 0x3A, 0x8C);
 constexpr COLORREF kBarText = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kDesktopColor = RGB(0xE8, 0xEC, 0xF4);
+// What another process tells is kept within reach of the screen's arithmetic:
+// window places within this distance of the screen's corner, frames no wider
+// or taller than this.
+constexpr LONG kFarOff = 1 << 16;
+constexpr int kMaxFrameSide = 4096;
 
 uint64_t nowMs() { return SDL_GetTicks64(); }
 
@@ -64,6 +69,11 @@ std::u16string clockText() {
     char text[16];
     std::snprintf(text, sizeof(text), "%u:%02u", static_cast<unsigned>(time.hour), static_cast<unsigned>(time.minute));
     return utf8ToWide(text);
+}
+
+RECT withinReach(const RECT& r) {
+    auto bound = [](LONG v) { return std::clamp(v, -kFarOff, kFarOff); };
+    return RECT{bound(r.left), bound(r.top), bound(r.right), bound(r.bottom)};
 }
 
 bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
@@ -357,6 +367,7 @@ void DeviceScreen::refreshProcess(uint32_t pid) {
         shown.handle = handle;
         shown.pid = pid;
         shown.info = *info;
+        shown.info.rect = withinReach(info->rect);
         shown.title = WindowDirectory::foreignText(handle);
         windows.push_back(std::move(shown));
     }
@@ -412,7 +423,8 @@ bool DeviceScreen::readFrame(Shown& window) {
     int width = header->width;
     int height = header->height;
     size_t stride = header->stride;
-    if (width <= 0 || height <= 0 || stride < static_cast<size_t>(width) * 4 ||
+    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
+        stride < static_cast<size_t>(width) * 4 ||
         sizeof(FrameHeader) + stride * static_cast<size_t>(height) > frame->size) {
         return false;
     }
