@@ -88,15 +88,19 @@ private:
     void noticeFrom(uint32_t pid, bool layout);
     void refreshProcess(uint32_t pid);
     void dropProcess(uint32_t pid);
+    void askForFrames(const std::vector<Shown>& windows);
     void lookForProcesses();
     bool readFrame(Shown& window);
-    void compose();
+    // Marks part of the screen (or all of it) to be composed and presented again.
+    void damage(const RECT& area);
+    void damageAll();
+    void compose(const RECT& area);
     void drawNavigationBar();
     void paintNavigationBar(const std::u16string& title, bool okButton);
     void drawStartMenu();
     void drawInputPanel();
     bool tapInputPanel(POINT point);
-    void present();
+    void present(const RECT& area);
     std::vector<const Shown*> frontToBack() const;
     const Shown* windowAt(POINT point) const;
     void pointerDown(POINT point);
@@ -130,7 +134,7 @@ private:
     std::map<uint64_t, std::unique_ptr<Frame>> frames_;
     HWND foreground_ = nullptr;
     std::u16string clock_;
-    bool dirty_ = true;
+    RECT damage_{};  // what to compose and present at the next update
     bool startMenuOpen_ = false;
     bool inputPanelUp_ = false;
     std::vector<StartEntry> startMenu_;

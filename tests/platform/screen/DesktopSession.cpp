@@ -124,6 +124,41 @@ bool DesktopSession::type(const std::string& text) const {
     return run("xdotool type --delay 40 " + quoted(text)) == 0;
 }
 
+bool DesktopSession::closeWindow(uint64_t window) const {
+    // The virtual display runs no window manager, and xdotool only destroys a
+    // window; so the message a window manager sends is sent here by a few
+    // lines of Python calling libX11.
+    static const char* const kSendDelete = R"(
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("rest", ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+event = ClientMessage()
+event.type = 33
+event.window = int(sys.argv[1])
+event.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.format = 32
+event.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+sent = x.XSendEvent(display, event.window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+sys.exit(0 if sent else 1)
+)";
+    return run("python3 -c " + quoted(kSendDelete) + " " + std::to_string(window)) == 0;
+}
+
 std::shared_ptr<plat::gdi::Surface> DesktopSession::screenshot(uint64_t window) const {
     fs::path dump = scratch_ / "window.xwd";
     if (run("xwd -silent -id " + std::to_string(window) + " > " + quoted(dump.string())) != 0) {
