@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/Types.h"
-#include "platform/objectstore/Statement.h"
+#include "platform/sqlite/Statement.h"
 
 namespace plat {
 

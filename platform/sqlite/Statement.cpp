@@ -1,4 +1,4 @@
-#include "platform/objectstore/Statement.h"
+#include "platform/sqlite/Statement.h"
 
 namespace plat {
 
