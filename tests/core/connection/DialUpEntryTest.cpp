@@ -11,6 +11,7 @@
 #include "core/connection/DialUpEntry.h"
 #include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
+#include "platform/Error.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryDatabase.h"
 #include "platform/telephony/TapiTypes.h"
@@ -42,13 +43,13 @@ public:
         std::string sql = "CREATE TRIGGER kept_key BEFORE DELETE ON reg_keys WHEN old.name = '" + name +
                           "' BEGIN SELECT RAISE(ABORT, 'kept'); END";
         auto session = plat::RegistryDatabase::session();
-        ok = session.db() && sqlite3_exec(session.db(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = session.db() && session.exec(sql.c_str()) == plat::kErrSuccess;
     }
     ~KeyThatCannotBeDeleted()
     {
         auto session = plat::RegistryDatabase::session();
         if (session.db())
-            sqlite3_exec(session.db(), "DROP TRIGGER IF EXISTS kept_key", nullptr, nullptr, nullptr);
+            session.exec("DROP TRIGGER IF EXISTS kept_key");
     }
     bool ok = false;
 };
