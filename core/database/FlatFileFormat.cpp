@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/database/RecordLayout.h"
 
 namespace velmora::flatfile {

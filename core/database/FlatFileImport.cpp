@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/connection/ConnectionSettings.h"
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/database/FlatFileFormat.h"
 
 using velmora::bytes::appendLE16;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/services/DecString.h"
 
 using velmora::bytes::readBE32;

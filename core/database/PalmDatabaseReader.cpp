@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/Error.h"
 
 using velmora::bytes::readBE16;

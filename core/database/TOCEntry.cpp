@@ -4,7 +4,7 @@
 #include <iterator>
 #include <optional>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/services/Log.h"
 
 using velmora::bytes::readBE16;

@@ -1,6 +1,6 @@
 #include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace velmora::pdbbuild {
 

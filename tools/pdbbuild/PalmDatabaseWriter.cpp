@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace velmora::pdbbuild {
 

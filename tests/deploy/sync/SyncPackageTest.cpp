@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "deploy/sync/SyncPackage.h"
 
 namespace {

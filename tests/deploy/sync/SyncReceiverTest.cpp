@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/database/CQVRDatabase.h"
 #include "deploy/sync/SyncProviderTypes.h"
 #include "platform/Error.h"

@@ -12,7 +12,7 @@
 
 #include "core/connection/DialUpEntryHandOver.h"
 #include "core/connection/ConnectionSettings.h"
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileExport.h"
 #include "core/database/FlatFileFormat.h"
