@@ -121,7 +121,7 @@ extern "C" int MakeFlatFileFromDatabase(const WCHAR* path, int withOverrides, in
         GetWINSConfig(&wins);
         writer.rawSection(SECTION_WINS_CONFIG, winsConfigImage(wins));
         std::vector<uint8_t> level;
-        velmora::bytes::appendBE32(level, userLevel);
+        plat::bytes::appendBE32(level, userLevel);
         writer.rawSection(SECTION_USER_LEVEL, level);
     }
     bool written = writer.ok() && file.flush();

@@ -83,7 +83,7 @@ struct Survey : FlatFileVisitor {
         if (id == SECTION_APP_FILE && !content.empty()) {
             logo = content;
         } else if (id == SECTION_USER_LEVEL) {
-            userLevel = static_cast<LONG>(velmora::bytes::readBE32(content.data()));
+            userLevel = static_cast<LONG>(plat::bytes::readBE32(content.data()));
         }
         return true;
     }

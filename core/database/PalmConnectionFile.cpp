@@ -5,7 +5,7 @@
 #include "platform/bytes/ByteOrder.h"
 #include "core/services/DecString.h"
 
-using velmora::bytes::readBE32;
+using plat::bytes::readBE32;
 using namespace velmora::palm;
 
 namespace {

@@ -7,8 +7,8 @@
 #include "platform/bytes/ByteOrder.h"
 #include "platform/Error.h"
 
-using velmora::bytes::readBE16;
-using velmora::bytes::readBE32;
+using plat::bytes::readBE16;
+using plat::bytes::readBE32;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/bytes/ByteOrder.h"
 #include "core/services/Log.h"
 
-using velmora::bytes::readBE16;
-using velmora::bytes::readBE32;
+using plat::bytes::readBE16;
+using plat::bytes::readBE32;
 
 const char* const TOCEntry::VarTableNames[2] = {"ymail", "yoverr"};
 

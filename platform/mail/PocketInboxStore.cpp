@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/RegistryDatabase.h"
 #include "platform/sqlite/Statement.h"
@@ -39,7 +40,7 @@ std::u16string nameOf(const std::vector<uint8_t>& bytes)
 {
     std::u16string name(bytes.size() / sizeof(char16_t), u'\0');
     for (size_t i = 0; i < name.size(); ++i)
-        name[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        name[i] = static_cast<char16_t>(plat::bytes::readLE16(bytes.data() + 2 * i));
     return name;
 }
 

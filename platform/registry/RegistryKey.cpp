@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/registry/RegistryDatabase.h"
 #include "platform/sqlite/Statement.h"
 #include "platform/text/WideText.h"
@@ -289,7 +290,7 @@ std::optional<DWORD> RegistryKey::getDword(std::u16string_view name) const {
     if (query(name, &v, sizeof(DWORD)) != kErrSuccess || v.type != kRegDword || v.data.size() != sizeof(DWORD)) {
         return std::nullopt;
     }
-    return static_cast<DWORD>(v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (static_cast<DWORD>(v.data[3]) << 24));
+    return static_cast<DWORD>(bytes::readLE32(v.data.data()));
 }
 
 std::optional<std::u16string> RegistryKey::getString(std::u16string_view name, size_t maxBytes) const {

@@ -4,8 +4,8 @@
 
 namespace velmora::pdbbuild {
 
-using bytes::appendBE16;
-using bytes::appendBE32;
+using plat::bytes::appendBE16;
+using plat::bytes::appendBE32;
 
 namespace {
 constexpr uint32_t kTocMark = 1000;

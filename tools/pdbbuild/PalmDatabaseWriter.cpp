@@ -7,8 +7,8 @@
 
 namespace velmora::pdbbuild {
 
-using bytes::appendBE16;
-using bytes::appendBE32;
+using plat::bytes::appendBE16;
+using plat::bytes::appendBE32;
 
 namespace {
 

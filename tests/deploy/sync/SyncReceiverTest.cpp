@@ -55,8 +55,8 @@ Bytes pagePackage(uint8_t fill = 0x5A) {
 
 Bytes package(const Bytes& connection, const Bytes& pages) {
     Bytes out;
-    velmora::bytes::appendBE32(out, static_cast<uint32_t>(connection.size()));
-    velmora::bytes::appendBE32(out, static_cast<uint32_t>(pages.size()));
+    plat::bytes::appendBE32(out, static_cast<uint32_t>(connection.size()));
+    plat::bytes::appendBE32(out, static_cast<uint32_t>(pages.size()));
     out.insert(out.end(), connection.begin(), connection.end());
     out.insert(out.end(), pages.begin(), pages.end());
     return out;
