@@ -157,7 +157,7 @@ bool StoreConnection::createTables() {
     // The journal mode is a property of the file; switching it needs the file
     // to itself, which the busy timeout waits for.
     endCursor();
-    if (int rc = db_.useWriteAheadLog(); rc != SQLITE_OK) {
+    if (int rc = db_.useWriteAheadLog(1); rc != SQLITE_OK) {
         return fail(rc);
     }
     if (!beginWrite(false)) {

@@ -41,7 +41,7 @@ int openDatabase(sqlite::Database& db) {
     if (rc != SQLITE_OK) {
         return rc;
     }
-    rc = db.useWriteAheadLog();
+    rc = db.useWriteAheadLog(sqlite::Database::kWalAttempts);
     if (rc == SQLITE_OK) rc = db.exec("PRAGMA synchronous=NORMAL");
     if (rc == SQLITE_OK) rc = db.exec("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) {

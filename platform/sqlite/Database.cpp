@@ -7,15 +7,6 @@
 
 namespace plat::sqlite {
 
-namespace {
-
-// The write-ahead log switch: how often and how far apart it is tried while
-// another connection keeps the file busy.
-constexpr int kWalAttempts = 50;
-constexpr std::chrono::milliseconds kWalRetryPause{20};
-
-}  // namespace
-
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
         close();
@@ -55,14 +46,11 @@ sqlite3* Database::release() {
 
 int Database::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
-int Database::useWriteAheadLog() {
-    int rc = SQLITE_BUSY;
-    for (int attempt = 0; attempt < kWalAttempts; ++attempt) {
-        rc = exec("PRAGMA journal_mode=WAL");
-        if ((rc & 0xFF) != SQLITE_BUSY) {
-            break;
-        }
+int Database::useWriteAheadLog(int attempts) {
+    int rc = exec("PRAGMA journal_mode=WAL");
+    for (int attempt = 1; attempt < attempts && (rc & 0xFF) == SQLITE_BUSY; ++attempt) {
         std::this_thread::sleep_for(kWalRetryPause);
+        rc = exec("PRAGMA journal_mode=WAL");
     }
     return rc;
 }

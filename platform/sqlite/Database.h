@@ -9,6 +9,7 @@
 // Threading::Serialized lets any thread call at any time; with
 // Threading::CallerLocked the owner guards every use with its own lock.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 
@@ -17,6 +18,9 @@ struct sqlite3;
 namespace plat::sqlite {
 
 enum class Threading { Serialized, CallerLocked };
+
+// The pause between two attempts of useWriteAheadLog().
+inline constexpr std::chrono::milliseconds kWalRetryPause{20};
 
 struct OpenOptions {
     // Makes the file when it is missing (otherwise opening fails with
@@ -53,8 +57,10 @@ public:
     int exec(const char* sql);
     // Puts the file into the write-ahead log journal mode. The switch needs
     // the file to itself for a moment; while another process holds it (for
-    // example, creating the same file) this retries a while.
-    int useWriteAheadLog();
+    // example, creating the same file) it fails busy, even after the busy
+    // time-out. `attempts` > 1 tries that often, kWalRetryPause apart.
+    static constexpr int kWalAttempts = 50;
+    int useWriteAheadLog(int attempts);
     // True while a transaction is open on the connection.
     bool inTransaction() const;
     // Rows changed by the last statement; row id of the last insert.
