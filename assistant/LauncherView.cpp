@@ -15,6 +15,7 @@
 #include "core/database/CQVRDatabase.h"
 #include "core/database/LastError.h"
 #include "core/services/InstallerSwitches.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/fs/File.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DibBitmap.h"
@@ -91,8 +92,7 @@ void drawSurface(HDC dc, const std::shared_ptr<plat::gdi::Surface>& image, const
 
 int32_t littleEndian32(const std::vector<uint8_t>& bytes, size_t at)
 {
-    return int32_t(uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8) | (uint32_t(bytes[at + 2]) << 16) |
-                   (uint32_t(bytes[at + 3]) << 24));
+    return int32_t(plat::bytes::readLE32(bytes.data() + at));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ bash scripts/setup-machine.sh
 # shared databases, the log written from threads of several modules.
 tests=(
   tcp_socket_test
+  platform_io_test
   platform_fs_test
   platform_registry_test
   platform_connmgr_test

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/mail/MailClientKey.h"
 
 namespace qvrutil {
@@ -26,13 +27,8 @@ void putU32(std::vector<uint8_t>& out, size_t at, uint32_t value)
         out[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-uint32_t getU32(const std::vector<uint8_t>& in, size_t at)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= uint32_t(in[at + i]) << (8 * i);
-    return value;
-}
+// The header's fields, which the record's size was checked to hold.
+uint32_t getU32(const std::vector<uint8_t>& in, size_t at) { return plat::bytes::readLE32(in.data() + at); }
 
 // Scrambles (or unscrambles) UTF-16 unit by unit from the header on.
 void transformTextArea(std::vector<uint8_t>& record, bool scrambling)
@@ -103,7 +99,7 @@ std::optional<WizDataFields> WizDataRecord::parse(const std::vector<uint8_t>& sc
             return std::nullopt;
         std::u16string text;
         for (size_t at = begin; at + 1 < end && text.size() < kWizDataMaxTextChars; at += 2) {
-            const char16_t c = static_cast<char16_t>(record[at] | (record[at + 1] << 8));
+            const char16_t c = static_cast<char16_t>(plat::bytes::readLE16(record.data() + at));
             if (c == 0)
                 break;
             text.push_back(c);

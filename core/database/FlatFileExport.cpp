@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/settings/ConnectionSettings.h"
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"
@@ -121,7 +121,7 @@ extern "C" int MakeFlatFileFromDatabase(const WCHAR* path, int withOverrides, in
         GetWINSConfig(&wins);
         writer.rawSection(SECTION_WINS_CONFIG, winsConfigImage(wins));
         std::vector<uint8_t> level;
-        velmora::bytes::appendBE32(level, userLevel);
+        plat::bytes::appendBE32(level, userLevel);
         writer.rawSection(SECTION_USER_LEVEL, level);
     }
     bool written = writer.ok() && file.flush();

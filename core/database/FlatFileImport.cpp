@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/settings/ConnectionSettings.h"
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"
@@ -83,7 +83,7 @@ struct Survey : FlatFileVisitor {
         if (id == SECTION_APP_FILE && !content.empty()) {
             logo = content;
         } else if (id == SECTION_USER_LEVEL) {
-            userLevel = static_cast<LONG>(velmora::bytes::readBE32(content.data()));
+            userLevel = static_cast<LONG>(plat::bytes::readBE32(content.data()));
         }
         return true;
     }

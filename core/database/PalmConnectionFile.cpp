@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/services/DecString.h"
 
-using velmora::bytes::readBE32;
+using plat::bytes::readBE32;
 using namespace velmora::palm;
 
 namespace {

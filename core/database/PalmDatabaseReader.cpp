@@ -4,11 +4,11 @@
 #include <limits>
 #include <new>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/Error.h"
 
-using velmora::bytes::readBE16;
-using velmora::bytes::readBE32;
+using plat::bytes::readBE16;
+using plat::bytes::readBE32;
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <iterator>
 #include <optional>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/services/Log.h"
 
-using velmora::bytes::readBE16;
-using velmora::bytes::readBE32;
+using plat::bytes::readBE16;
+using plat::bytes::readBE32;
 
 const char* const TOCEntry::VarTableNames[2] = {"ymail", "yoverr"};
 

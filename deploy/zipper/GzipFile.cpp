@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "platform/text/WideText.h"
@@ -170,5 +171,5 @@ std::optional<uint64_t> gzipAnnouncedSize(std::u16string_view devicePath)
     if (size < kSmallestGzip || file.seek(size - kTrailerSize, plat::File::Origin::Begin) < 0 ||
         file.read(trailer, sizeof trailer) != kTrailerSize)
         return std::nullopt;
-    return uint64_t{trailer[4]} | uint64_t{trailer[5]} << 8 | uint64_t{trailer[6]} << 16 | uint64_t{trailer[7]} << 24;
+    return uint64_t{plat::bytes::readLE32(trailer + 4)};
 }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace qvr {
 
 namespace {
@@ -29,9 +31,7 @@ void putBig32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v);
 }
 
-uint32_t getBig32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+using plat::bytes::readBE32;
 
 // The 40 bytes S = S1 || S2 of the key derivation, split into their uses.
 struct DerivedKey {
@@ -197,8 +197,8 @@ int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length,
     if (!block || !key || keyLength == 0 || !out || !outLength || length <= 7) {
         return kPintfBadArgument;
     }
-    uint64_t digestLength = getBig32(block);
-    uint64_t randomLength = getBig32(block + 4);
+    uint64_t digestLength = readBE32(block);
+    uint64_t randomLength = readBE32(block + 4);
     if (digestLength + randomLength + 26 > length || (length - randomLength - digestLength - 2) % 8 != 0) {
         return kPintfBadArgument;
     }
@@ -225,7 +225,7 @@ int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length,
     for (uint32_t i = 1; good && i < pad; ++i) {
         good = plain[plain.size() - 1 - i] == pad;
     }
-    uint32_t plainLength = good ? getBig32(plain.data()) : 0;
+    uint32_t plainLength = good ? readBE32(plain.data()) : 0;
     good = good && plainLength == plain.size() - pad - 4;
     if (!good) {
         OPENSSL_cleanse(plain.data(), plain.size());

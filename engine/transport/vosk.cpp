@@ -8,6 +8,7 @@
 #include "engine/transport/compr.h"
 #include "engine/transport/crypt.h"
 #include "engine/transport/extension.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace qvr {
 
@@ -86,10 +87,8 @@ uint16_t Crc16(uint16_t crc, const uint8_t* data, size_t length) {
     return crc;
 }
 
-uint16_t ReadBig16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint32_t ReadBig32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+uint16_t ReadBig16(const uint8_t* p) { return plat::bytes::readBE16(p); }
+uint32_t ReadBig32(const uint8_t* p) { return plat::bytes::readBE32(p); }
 void WriteBig16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v >> 8);
     p[1] = static_cast<uint8_t>(v);

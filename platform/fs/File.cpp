@@ -15,6 +15,7 @@
 #include "platform/HostError.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/OpenFileTable.h"
+#include "platform/io/RetryOnInterrupt.h"
 
 namespace fs = std::filesystem;
 
@@ -152,19 +153,12 @@ int64_t File::read(void* buffer, size_t n) {
         setLastError(kErrInvalidHandle);
         return -1;
     }
-    size_t done = 0;
-    auto* out = static_cast<uint8_t*>(buffer);
-    while (done < n) {
-        ssize_t r = ::read(fd_, out + done, n - done);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            setLastErrorFromErrno(errno);
-            return -1;
-        }
-        if (r == 0) break;
-        done += static_cast<size_t>(r);
+    int64_t done = readFully(fd_, buffer, n);
+    if (done < 0) {
+        setLastErrorFromErrno(errno);
+        return -1;
     }
-    return static_cast<int64_t>(done);
+    return done;
 }
 
 int64_t File::write(const void* data, size_t n) {
@@ -172,18 +166,12 @@ int64_t File::write(const void* data, size_t n) {
         setLastError(kErrInvalidHandle);
         return -1;
     }
-    size_t done = 0;
-    const auto* in = static_cast<const uint8_t*>(data);
-    while (done < n) {
-        ssize_t w = ::write(fd_, in + done, n - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            setLastErrorFromErrno(errno);
-            return -1;
-        }
-        done += static_cast<size_t>(w);
+    int64_t done = writeFully(fd_, data, n);
+    if (done < 0) {
+        setLastErrorFromErrno(errno);
+        return -1;
     }
-    return static_cast<int64_t>(done);
+    return done;
 }
 
 int64_t File::appendAtEnd(const void* data, size_t n) {
@@ -194,10 +182,7 @@ int64_t File::appendAtEnd(const void* data, size_t n) {
     // One append-mode write: the kernel places the whole buffer at the end under
     // the file's lock, so concurrent appenders never interleave inside a buffer.
     iovec iov{const_cast<void*>(data), n};
-    ssize_t w;
-    do {
-        w = ::pwritev2(fd_, &iov, 1, -1, RWF_APPEND);
-    } while (w < 0 && errno == EINTR);
+    ssize_t w = retryOnInterrupt([&] { return ::pwritev2(fd_, &iov, 1, -1, RWF_APPEND); });
     if (w < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
         // Kernels without per-write append: a second descriptor opened in append mode.
         std::string self = "/proc/self/fd/" + std::to_string(fd_);
@@ -206,9 +191,7 @@ int64_t File::appendAtEnd(const void* data, size_t n) {
             setLastErrorFromErrno(errno);
             return -1;
         }
-        do {
-            w = ::write(appendFd, data, n);
-        } while (w < 0 && errno == EINTR);
+        w = retryOnInterrupt([&] { return ::write(appendFd, data, n); });
         int err = errno;
         ::close(appendFd);
         errno = err;

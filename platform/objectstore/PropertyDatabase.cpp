@@ -1,5 +1,7 @@
 #include "platform/objectstore/PropertyDatabase.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <limits>

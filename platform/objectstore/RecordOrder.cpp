@@ -1,5 +1,7 @@
 #include "platform/objectstore/RecordOrder.h"
 
+#include <sqlite3.h>
+
 #include <unordered_map>
 
 #include "platform/Error.h"

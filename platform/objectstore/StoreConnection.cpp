@@ -1,5 +1,7 @@
 #include "platform/objectstore/StoreConnection.h"
 
+#include <sqlite3.h>
+
 #include <string>
 
 #include "platform/Error.h"
@@ -53,24 +55,25 @@ StoreConnection::~StoreConnection() {
     for (auto& [sql, stmt] : statements_) {
         sqlite3_finalize(stmt);
     }
-    sqlite3_close_v2(db_);
 }
 
 std::shared_ptr<StoreConnection> StoreConnection::open(const std::filesystem::path& file, bool create) {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    // Callers hold the connection's own lock for every use.
+    sqlite::OpenOptions options;
+    options.create = create;
+    options.threading = sqlite::Threading::CallerLocked;
+    options.busyTimeoutMs = kBusyTimeoutMs;
+    options.extendedResultCodes = false;
+    sqlite::Database database;
+    int rc = database.open(file, options);
     if (rc != SQLITE_OK) {
-        DWORD error = (rc == SQLITE_CANTOPEN && !create) ? kErrFileNotFound : errorFor(rc);
-        sqlite3_close_v2(db);
-        setLastError(error);
+        setLastError((rc == SQLITE_CANTOPEN && !create) ? kErrFileNotFound : errorFor(rc));
         return nullptr;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 0);
+    sqlite3* db = database.handle();
     // Until the file is known to be a volume, closing must not write to it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    std::shared_ptr<StoreConnection> connection(new StoreConnection(db));
+    std::shared_ptr<StoreConnection> connection(new StoreConnection(std::move(database)));
     if (!connection->isVolumeFile()) {
         return nullptr;
     }
@@ -153,8 +156,9 @@ bool StoreConnection::createTables() {
     }
     // The journal mode is a property of the file; switching it needs the file
     // to itself, which the busy timeout waits for.
-    if (!exec("PRAGMA journal_mode=WAL")) {
-        return false;
+    endCursor();
+    if (int rc = db_.useWriteAheadLog(1); rc != SQLITE_OK) {
+        return fail(rc);
     }
     if (!beginWrite(false)) {
         return false;
@@ -197,7 +201,7 @@ Statement StoreConnection::prepare(const char* sql) {
         return Statement(found->second);
     }
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    int rc = sqlite3_prepare_v3(db_.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         fail(rc);
         return Statement(nullptr);
@@ -206,9 +210,17 @@ Statement StoreConnection::prepare(const char* sql) {
     return Statement(stmt);
 }
 
+void StoreConnection::endCursor() {
+    if (cursorStatement_) {
+        sqlite3_reset(cursorStatement_);
+    }
+    cursorOwner_ = nullptr;
+    cursorStatement_ = nullptr;
+}
+
 sqlite3_stmt* StoreConnection::prepareOwned(const char* sql) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    int rc = sqlite3_prepare_v3(db_.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         fail(rc);
         return nullptr;
@@ -218,7 +230,7 @@ sqlite3_stmt* StoreConnection::prepareOwned(const char* sql) {
 
 bool StoreConnection::exec(const char* sql) {
     endCursor();
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    int rc = db_.exec(sql);
     return rc == SQLITE_OK || fail(rc);
 }
 
@@ -266,9 +278,9 @@ bool StoreConnection::step(const char* sql) {
 
 bool StoreConnection::beginWrite(bool singleChange) {
     endCursor();
-    if (levels_.empty() && !reading_ && !sqlite3_get_autocommit(db_)) {
+    if (levels_.empty() && !reading_ && db_.inTransaction()) {
         // A transaction left open by a failed statement: start clean.
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        db_.exec("ROLLBACK");
     }
     Level level = Level::Transaction;
     if (!levels_.empty()) {
@@ -323,19 +335,19 @@ void StoreConnection::rollbackWrite() {
     if (level == Level::Transaction) {
         laterIndexesDeferred_ = false;  // the rollback brings them back
     }
-    if (sqlite3_get_autocommit(db_)) {
+    if (!db_.inTransaction()) {
         return;  // SQLite already rolled the whole transaction back
     }
     if (level == Level::Transaction) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        db_.exec("ROLLBACK");
     } else if (level == Level::Savepoint) {
-        sqlite3_exec(db_, "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr, nullptr);
+        db_.exec("ROLLBACK TO nested; RELEASE nested");
     }
 }
 
 bool StoreConnection::beginRead() {
     endCursor();
-    if (reading_ || !levels_.empty() || !sqlite3_get_autocommit(db_) || !step("BEGIN")) {
+    if (reading_ || !levels_.empty() || db_.inTransaction() || !step("BEGIN")) {
         return false;
     }
     reading_ = true;
@@ -346,7 +358,7 @@ void StoreConnection::endRead() {
     endCursor();
     reading_ = false;
     readStamp_.reset();
-    if (levels_.empty() && !sqlite3_get_autocommit(db_)) {
+    if (levels_.empty() && db_.inTransaction()) {
         // A read-only transaction: nothing is lost if it fails, and the
         // operation's own error stays.
         DWORD error = lastError();

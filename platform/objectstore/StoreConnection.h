@@ -7,8 +7,6 @@
 // reach the same file through their own connections (WAL journal, waits on a
 // busy file).
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,10 +15,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Types.h"
-#include "platform/objectstore/Statement.h"
+#include "platform/sqlite/Database.h"
+#include "platform/sqlite/Statement.h"
+
+struct sqlite3_stmt;
 
 namespace plat {
 
@@ -54,17 +56,11 @@ public:
         cursorStatement_ = stmt;
     }
     bool holdsCursor(const void* owner) const { return cursorOwner_ == owner; }
-    void endCursor() {
-        if (cursorStatement_) {
-            sqlite3_reset(cursorStatement_);
-        }
-        cursorOwner_ = nullptr;
-        cursorStatement_ = nullptr;
-    }
+    void endCursor();
 
     // Rows changed by the last statement; object id of the last insert.
-    int changes() const { return sqlite3_changes(db_); }
-    int64_t lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+    int changes() const { return db_.changes(); }
+    int64_t lastInsertId() const { return db_.lastInsertId(); }
 
     // Sets the last error for an SQLite result code and returns false.
     bool fail(int rc);
@@ -112,7 +108,7 @@ public:
     ChangeStamp afterOwnChange(const ChangeStamp& before) const { return {before.dataVersion, localChanges_}; }
 
 private:
-    explicit StoreConnection(sqlite3* db) : db_(db) {}
+    explicit StoreConnection(sqlite::Database db) : db_(std::move(db)) {}
     // False (kErrInvalidData) for a file that is not a volume: not SQLite, or
     // another program's database.
     bool isVolumeFile();
@@ -131,7 +127,7 @@ private:
 
     enum class Level { Transaction, Savepoint, Joined };
 
-    sqlite3* db_;
+    sqlite::Database db_;
     std::recursive_mutex mutex_;
     // Looked up by the SQL text without making a string of it.
     struct TextHash {

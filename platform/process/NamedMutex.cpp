@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/HostError.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/io/RetryOnInterrupt.h"
 #include "platform/text/WideText.h"
 
 namespace plat {
@@ -114,11 +115,9 @@ bool NamedMutex::wait(int64_t timeoutMs)
     if (owned_)
         return true;
     if (timeoutMs < 0) {
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                setLastErrorFromErrno(errno);
-                return false;
-            }
+        if (retryOnInterrupt([&] { return ::flock(fd_, LOCK_EX); }) != 0) {
+            setLastErrorFromErrno(errno);
+            return false;
         }
         owned_ = true;
         return true;

@@ -11,6 +11,7 @@
 
 #include "platform/Error.h"
 #include "platform/clock/DeviceClock.h"
+#include "platform/io/RetryOnInterrupt.h"
 #include "platform/telephony/TelephonyConfig.h"
 
 namespace plat {
@@ -199,13 +200,11 @@ DWORD SerialPort::write(const void* data, size_t size)
     uint64_t start = DeviceClock::nowMs();
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::write(fd_, p + done, size - done);
+        ssize_t n = retryOnInterrupt([&] { return ::write(fd_, p + done, size - done); });
         if (n > 0) {
             done += size_t(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return errno == EIO ? kErrHandleEof : kErrAccessDenied;
         uint64_t passed = DeviceClock::nowMs() - start;
@@ -230,23 +229,19 @@ size_t SerialPort::read(void* buffer, size_t capacity, DWORD* error)
     }
     if (capacity == 0)
         return 0;
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer, capacity);
-        if (n > 0)
-            return size_t(n);
-        if (n < 0 && errno == EINTR)
-            continue;
-        // With VMIN and VTIME at 0 an empty read returns 0: nothing has arrived.
-        // A vanished peer shows as EIO (a pseudo-terminal whose other side closed).
-        if (n < 0 && errno == EIO) {
-            if (error)
-                *error = kErrHandleEof;
-        } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            if (error)
-                *error = kErrAccessDenied;
-        }
-        return 0;
+    ssize_t n = retryOnInterrupt([&] { return ::read(fd_, buffer, capacity); });
+    if (n > 0)
+        return size_t(n);
+    // With VMIN and VTIME at 0 an empty read returns 0: nothing has arrived.
+    // A vanished peer shows as EIO (a pseudo-terminal whose other side closed).
+    if (n < 0 && errno == EIO) {
+        if (error)
+            *error = kErrHandleEof;
+    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (error)
+            *error = kErrAccessDenied;
     }
+    return 0;
 }
 
 bool SerialPort::waitReadable(uint32_t ms)

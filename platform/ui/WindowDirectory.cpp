@@ -22,6 +22,7 @@
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/io/RetryOnInterrupt.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/ScreenLink.h"
@@ -217,14 +218,11 @@ bool readAll(int fd, void* data, size_t size) {
     auto* bytes = static_cast<char*>(data);
     while (size > 0) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, kReplyTimeoutMs) <= 0) {
+        if (pollRetrying(&p, 1, kReplyTimeoutMs) <= 0) {
             return false;
         }
-        ssize_t n = ::read(fd, bytes, size);
+        ssize_t n = retryOnInterrupt([&] { return ::read(fd, bytes, size); });
         if (n <= 0) {
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
             return false;
         }
         bytes += n;
@@ -234,19 +232,7 @@ bool readAll(int fd, void* data, size_t size) {
 }
 
 bool writeAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return sendFully(fd, data, size, MSG_NOSIGNAL) == static_cast<int64_t>(size);
 }
 
 bool readText(int fd, uint32_t length, std::u16string& out, bool& present) {
@@ -495,10 +481,7 @@ void serve(Listener* listener) {
         for (const auto& client : kept) {
             fds.push_back({client->fd, POLLIN, 0});
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (pollRetrying(fds.data(), fds.size(), -1) < 0) {
             return;
         }
         if (fds[1].revents) {
@@ -539,11 +522,11 @@ bool waitReadable(int fd, int timeoutMs, bool serveOwnQueue) {
     for (;;) {
         int slice = serveOwnQueue ? std::min(kWaitSliceMs, timeoutMs - waited) : timeoutMs - waited;
         pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, std::max(slice, 0));
+        int ready = pollRetrying(&p, 1, std::max(slice, 0));
         if (ready > 0) {
             return true;
         }
-        if (ready < 0 && errno != EINTR) {
+        if (ready < 0) {
             return false;
         }
         waited += std::max(slice, 0);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/text/Format.h"
 #include "platform/text/WideText.h"
 
@@ -123,7 +124,7 @@ std::string describeValue(std::u16string_view name, const plat::RegValue& value)
     switch (value.type) {
         case plat::kRegDword:
             if (data.size() == 4) {
-                uint32_t v = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
+                uint32_t v = plat::bytes::readLE32(data.data());
                 return out + plat::formatAnsi("REG_DWORD %u (0x%08X)", v, v);
             }
             return out + "REG_DWORD [" + hexBytes(data) + "] (" + std::to_string(data.size()) + " bytes)";

@@ -1,11 +1,11 @@
 #include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace velmora::pdbbuild {
 
-using bytes::appendBE16;
-using bytes::appendBE32;
+using plat::bytes::appendBE16;
+using plat::bytes::appendBE32;
 
 namespace {
 constexpr uint32_t kTocMark = 1000;

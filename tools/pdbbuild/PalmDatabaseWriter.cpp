@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace velmora::pdbbuild {
 
-using bytes::appendBE16;
-using bytes::appendBE32;
+using plat::bytes::appendBE16;
+using plat::bytes::appendBE32;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/io/RetryOnInterrupt.h"
+
 namespace phonesim {
 
 PhoneSimulator::PhoneSimulator(PhoneProfile profile) : model_(std::move(profile))
@@ -54,10 +56,10 @@ void PhoneSimulator::send(const std::string& bytes)
     size_t done = 0;
     int spins = 0;
     while (done < bytes.size() && spins < 1000) {
-        ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        ssize_t n = plat::retryOnInterrupt([&] { return ::write(master_, bytes.data() + done, bytes.size() - done); });
         if (n > 0) {
             done += size_t(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        } else if (n < 0 && errno == EAGAIN) {
             ++spins;
             pollfd pfd {master_, POLLOUT, 0};
             ::poll(&pfd, 1, 10);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace proxysim {
 
 namespace {
@@ -29,9 +31,7 @@ void put32(Bytes& out, uint32_t v) {
     }
 }
 
-uint32_t get32(const Bytes& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
+uint32_t get32(const Bytes& b, size_t at) { return plat::bytes::readBE32(b.data() + at); }
 
 struct Keys {
     DES_key_schedule des;

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace proxysim {
 
 namespace {
@@ -16,8 +18,8 @@ void put32(Bytes& b, uint32_t v) {
     put16(b, static_cast<uint16_t>(v >> 16));
     put16(b, static_cast<uint16_t>(v));
 }
-uint16_t get16(const Bytes& b, size_t at) { return static_cast<uint16_t>((b[at] << 8) | b[at + 1]); }
-uint32_t get32(const Bytes& b, size_t at) { return (uint32_t(get16(b, at)) << 16) | get16(b, at + 2); }
+uint16_t get16(const Bytes& b, size_t at) { return plat::bytes::readBE16(b.data() + at); }
+uint32_t get32(const Bytes& b, size_t at) { return plat::bytes::readBE32(b.data() + at); }
 
 }  // namespace
 

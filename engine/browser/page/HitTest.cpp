@@ -7,6 +7,7 @@
 #include "engine/browser/page/LayoutRecords.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/page/PaintContext.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace qvr {
 
@@ -229,7 +230,7 @@ bool insidePolygon(const uint8_t* polygon, int64_t x, int64_t y) {
     const uint32_t count = RecordDataLength(polygon, kSubRecordOffset) / 4;
     const auto coordinate = [points](uint32_t index, uint32_t part) {
         const uint8_t* p = points + index * 4 + part * 2;
-        return static_cast<int64_t>((p[0] << 8) | p[1]);
+        return static_cast<int64_t>(plat::bytes::readBE16(p));
     };
     // Even-odd rule: count the edges that a ray from the point to the right
     // crosses; each edge includes its lower end only, so that a vertex on the

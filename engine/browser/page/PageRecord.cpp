@@ -4,17 +4,13 @@
 #include <map>
 #include <string_view>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace qvr {
 
 namespace {
 
-uint32_t readBig(const uint8_t* p, unsigned size) {
-    uint32_t v = 0;
-    for (unsigned i = 0; i < size; ++i) {
-        v = (v << 8) | p[i];
-    }
-    return v;
-}
+using plat::bytes::readBE;
 
 void writeBig(uint8_t* p, uint32_t value, unsigned size) {
     for (unsigned i = size; i > 0; --i) {
@@ -36,7 +32,7 @@ uint32_t fieldOffset(const uint8_t* record, uint16_t selector) {
 bool RecordIsLongForm(const uint8_t* record) { return record[2] == 0xFF && record[3] == 0xFF; }
 
 uint32_t RecordLength(const uint8_t* record) {
-    return RecordIsLongForm(record) ? readBig(record + 4, 4) : readBig(record + 2, 2);
+    return RecordIsLongForm(record) ? readBE(record + 4, 4) : readBE(record + 2, 2);
 }
 
 const uint8_t* NextRecord(const uint8_t* record) { return record + RecordLength(record); }
@@ -61,7 +57,7 @@ uint32_t GetField(const uint8_t* record, uint16_t selector) {
     if (size == 0) {
         return 0;
     }
-    return readBig(record + fieldOffset(record, selector), size > 4 ? 4 : size);
+    return readBE(record + fieldOffset(record, selector), size > 4 ? 4 : size);
 }
 
 uint32_t SetField(uint8_t* record, uint16_t selector, const uint8_t* source, uint32_t maxCount) {
@@ -227,10 +223,10 @@ bool bitmapFits(const uint8_t* data, size_t size) {
     if (size < 16) {
         return false;
     }
-    uint32_t width = readBig(data, 2);
-    uint32_t height = readBig(data + 2, 2);
-    uint32_t rowBytes = readBig(data + 4, 2);
-    uint32_t flags = readBig(data + 6, 2);
+    uint32_t width = readBE(data, 2);
+    uint32_t height = readBE(data + 2, 2);
+    uint32_t rowBytes = readBE(data + 4, 2);
+    uint32_t flags = readBE(data + 6, 2);
     uint32_t pixelSize = data[8];
     if (flags & 0xC000) {
         return true;  // compressed or with its own colour table: never drawn

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "core/services/BitmapConversion.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace qvr {
 
 namespace {
 
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+using plat::bytes::readBE16;
 
 template <size_t N>
 void appendTable(std::vector<uint8_t>& info, const std::array<plat::gdi::RGBQUAD, N>& table) {
@@ -23,16 +24,16 @@ std::optional<PalmBitmapHeader> readPalmBitmapHeader(const uint8_t* data, size_t
     if (!data || length < kPalmBitmapHeaderSize)
         return std::nullopt;
     PalmBitmapHeader h;
-    h.width = be16(data);
-    h.height = be16(data + 2);
-    h.rowBytes = be16(data + 4);
-    h.flags = be16(data + 6);
+    h.width = readBE16(data);
+    h.height = readBE16(data + 2);
+    h.rowBytes = readBE16(data + 4);
+    h.flags = readBE16(data + 6);
     h.pixelSize = data[8];
     h.version = data[9];
-    h.nextDepthOffset = be16(data + 10);
+    h.nextDepthOffset = readBE16(data + 10);
     h.transparentIndex = data[12];
     h.compressionType = data[13];
-    h.reserved = be16(data + 14);
+    h.reserved = readBE16(data + 14);
     return h;
 }
 

@@ -43,13 +43,13 @@ public:
         std::string sql = "CREATE TRIGGER kept_key BEFORE DELETE ON reg_keys WHEN old.name = '" + name +
                           "' BEGIN SELECT RAISE(ABORT, 'kept'); END";
         auto session = plat::RegistryDatabase::session();
-        ok = session.db() && sqlite3_exec(session.db(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = session.db() && session.exec(sql.c_str()) == plat::kErrSuccess;
     }
     ~KeyThatCannotBeDeleted()
     {
         auto session = plat::RegistryDatabase::session();
         if (session.db())
-            sqlite3_exec(session.db(), "DROP TRIGGER IF EXISTS kept_key", nullptr, nullptr, nullptr);
+            session.exec("DROP TRIGGER IF EXISTS kept_key");
     }
     bool ok = false;
 };

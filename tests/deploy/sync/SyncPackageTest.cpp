@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "deploy/sync/SyncPackage.h"
 
 namespace {
@@ -16,11 +16,11 @@ using Verdict = SyncPackage::Verdict;
 // A Palm database file with `records` records of `length` bytes each.
 Bytes palmFile(uint16_t records, uint32_t length) {
     Bytes out(76, 0);
-    velmora::bytes::appendBE16(out, records);
+    plat::bytes::appendBE16(out, records);
     uint32_t at = 78 + 8u * records;
     for (uint16_t i = 0; i < records; ++i, at += length) {
-        velmora::bytes::appendBE32(out, at);
-        velmora::bytes::appendBE32(out, 0);
+        plat::bytes::appendBE32(out, at);
+        plat::bytes::appendBE32(out, 0);
     }
     out.resize(out.size() + size_t{records} * length, 0xAB);
     return out;
@@ -28,8 +28,8 @@ Bytes palmFile(uint16_t records, uint32_t length) {
 
 Bytes sizes(uint32_t c, uint32_t b) {
     Bytes out;
-    velmora::bytes::appendBE32(out, c);
-    velmora::bytes::appendBE32(out, b);
+    plat::bytes::appendBE32(out, c);
+    plat::bytes::appendBE32(out, b);
     return out;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/database/CQVRDatabase.h"
 #include "deploy/sync/SyncProviderTypes.h"
 #include "platform/Error.h"
@@ -55,8 +55,8 @@ Bytes pagePackage(uint8_t fill = 0x5A) {
 
 Bytes package(const Bytes& connection, const Bytes& pages) {
     Bytes out;
-    velmora::bytes::appendBE32(out, static_cast<uint32_t>(connection.size()));
-    velmora::bytes::appendBE32(out, static_cast<uint32_t>(pages.size()));
+    plat::bytes::appendBE32(out, static_cast<uint32_t>(connection.size()));
+    plat::bytes::appendBE32(out, static_cast<uint32_t>(pages.size()));
     out.insert(out.end(), connection.begin(), connection.end());
     out.insert(out.end(), pages.begin(), pages.end());
     return out;

@@ -12,7 +12,7 @@
 
 #include "core/database/DialUpEntryHandOver.h"
 #include "core/settings/ConnectionSettings.h"
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileExport.h"
 #include "core/database/FlatFileFormat.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 #include "core/database/PalmDatabaseReader.h"
 #include "core/database/TOCEntry.h"
 #include "platform/Error.h"

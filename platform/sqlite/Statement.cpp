@@ -1,9 +1,26 @@
-#include "platform/objectstore/Statement.h"
+#include "platform/sqlite/Statement.h"
+
+#include <sqlite3.h>
 
 namespace plat {
 
+static_assert(SQLITE_OK == 0, "a borrowed statement's prepareResult() is SQLITE_OK");
+
+Statement::Statement(sqlite3* db, const char* sql) : owned_(true) {
+    prepareResult_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    if (prepareResult_ != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
 Statement::~Statement() {
-    if (stmt_) {
+    if (!stmt_) {
+        return;
+    }
+    if (owned_) {
+        sqlite3_finalize(stmt_);
+    } else {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
@@ -14,6 +31,11 @@ Statement& Statement::bind(int index, int64_t value) {
     return *this;
 }
 
+Statement& Statement::bind(int index, std::string_view text) {
+    sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    return *this;
+}
+
 Statement& Statement::bind(int index, std::u16string_view text) {
     sqlite3_bind_text16(stmt_, index, text.data(), static_cast<int>(text.size() * sizeof(char16_t)),
                         SQLITE_TRANSIENT);
@@ -21,9 +43,12 @@ Statement& Statement::bind(int index, std::u16string_view text) {
 }
 
 Statement& Statement::bind(int index, const std::vector<uint8_t>& blob) {
-    // A zero-length blob is still a blob (not NULL), so that empty keys compare.
-    sqlite3_bind_blob(stmt_, index, blob.empty() ? "" : static_cast<const void*>(blob.data()),
-                      static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    return bindBlob(index, blob.data(), blob.size());
+}
+
+Statement& Statement::bindBlob(int index, const void* data, size_t size) {
+    // SQLite binds NULL for a null pointer; "" keeps an empty blob a blob.
+    sqlite3_bind_blob64(stmt_, index, size == 0 ? "" : data, size, SQLITE_TRANSIENT);
     return *this;
 }
 
@@ -32,7 +57,7 @@ Statement& Statement::bindNull(int index) {
     return *this;
 }
 
-int Statement::step() { return sqlite3_step(stmt_); }
+int Statement::step() { return stmt_ ? sqlite3_step(stmt_) : prepareResult_; }
 
 int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
@@ -47,9 +72,18 @@ std::u16string Statement::text(int column) const {
     return std::u16string(static_cast<const char16_t*>(data), static_cast<size_t>(bytes) / sizeof(char16_t));
 }
 
+std::string Statement::utf8Text(int column) const {
+    const auto* text = sqlite3_column_text(stmt_, column);
+    int bytes = sqlite3_column_bytes(stmt_, column);
+    if (!text || bytes <= 0) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+}
+
 std::vector<uint8_t> Statement::blob(int column) const {
     const uint8_t* data = blobData(column);
-    return std::vector<uint8_t>(data, data + blobSize(column));
+    return data ? std::vector<uint8_t>(data, data + blobSize(column)) : std::vector<uint8_t>();
 }
 
 bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
