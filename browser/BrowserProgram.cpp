@@ -606,7 +606,14 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         runTask(lParam);
         return 0;
     case WM_BROWSER_REFRESH_CONNECTION:
-        refreshConnection();
+        // Idle time comes also in the modal loops of a connection question;
+        // the question's dial keeps the handle itself and must not see a
+        // check of the line it is dialling.
+        if (browserProgram().connectionQuestion) {
+            browserProgram().connectionRefreshPosted = false;
+        } else {
+            refreshConnection();
+        }
         return 0;
     case WM_BROWSER_DEFERRED_CANCEL:
         if (qvr::WidgetInstance* widget = MainWidget(window)) {
