@@ -471,6 +471,20 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
     return pageReplies(known->first, session, page->second, encrypted || options_.encryptAlways, *script);
 }
 
+const Bytes& ProxySimulator::deflated(const Bytes& segment) {
+    constexpr size_t kKeptSegments = 8;
+    for (const auto& [plain, packed] : deflated_) {
+        if (plain == segment) {
+            return packed;
+        }
+    }
+    if (deflated_.size() == kKeptSegments) {
+        deflated_.pop_back();
+    }
+    deflated_.emplace_front(segment, deflateWindow10(segment));
+    return deflated_.front().second;
+}
+
 std::vector<Bytes> ProxySimulator::pageReplies(uint16_t sessionId, const Session& session, const Bytes& page,
                                                bool encrypt, const ReplyScript& script) {
     std::vector<Bytes> out;
@@ -499,7 +513,7 @@ std::vector<Bytes> ProxySimulator::pageReplies(uint16_t sessionId, const Session
         reply.control = endless || i + 1 < parts ? kControlMoreFollows : 0x00;
         Bytes payload = segmentOf(i);
         if (options_.compress || endless) {
-            payload = deflateWindow10(payload);
+            payload = deflated(payload);
             reply.flags |= kFlagCompressed;
         }
         if (encrypt) {
