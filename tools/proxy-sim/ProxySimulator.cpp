@@ -471,18 +471,24 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
     return pageReplies(known->first, session, page->second, encrypted || options_.encryptAlways, *script);
 }
 
-const Bytes& ProxySimulator::deflated(const Bytes& segment) {
-    constexpr size_t kKeptSegments = 8;
+Bytes ProxySimulator::deflated(const Bytes& segment) {
+    // Two pages asked for in turn stay; large segments (the hostile replies
+    // of tests) are never kept, so the simulator holds little memory.
+    constexpr size_t kKeptSegments = 2;
+    constexpr size_t kLargestKeptSegment = 96 * 1024;
     for (const auto& [plain, packed] : deflated_) {
         if (plain == segment) {
             return packed;
         }
     }
-    if (deflated_.size() == kKeptSegments) {
-        deflated_.pop_back();
+    Bytes packed = deflateWindow10(segment);
+    if (segment.size() <= kLargestKeptSegment) {
+        if (deflated_.size() == kKeptSegments) {
+            deflated_.pop_back();
+        }
+        deflated_.emplace_front(segment, packed);
     }
-    deflated_.emplace_front(segment, deflateWindow10(segment));
-    return deflated_.front().second;
+    return packed;
 }
 
 std::vector<Bytes> ProxySimulator::pageReplies(uint16_t sessionId, const Session& session, const Bytes& page,

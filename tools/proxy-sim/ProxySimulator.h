@@ -142,10 +142,10 @@ private:
     std::vector<Bytes> answer(SeenRequest& seen, ReplyScript* script);
     std::vector<Bytes> pageReplies(uint16_t sessionId, const Session& session, const Bytes& page, bool encrypt,
                                    const ReplyScript& script);
-    // The segment deflated; the last few results are kept, so that a page
-    // asked for again is not compressed again (the same bytes deflate to the
-    // same bytes). Called with lock_ held.
-    const Bytes& deflated(const Bytes& segment);
+    // The segment deflated; the last two results of moderate size are kept,
+    // so that a page asked for again is not compressed again (the same bytes
+    // deflate to the same bytes). Called with lock_ held.
+    Bytes deflated(const Bytes& segment);
     void send(plat::net::TcpSocket& socket, const Bytes& packet, const ReplyScript& script, int status,
               bool* dropped);
 
