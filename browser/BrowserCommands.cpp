@@ -387,6 +387,7 @@ bool CreateCommandBars(HWND window) {
         destroyMenu(menu);
     }
     if (bar) {
+        sendMessage(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarImages));
         std::vector<TBBUTTON> buttons = main->buttons;
         TBBUTTON online;
         online.idCommand = IDM_ONLINE_OFFLINE;

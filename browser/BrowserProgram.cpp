@@ -84,12 +84,23 @@ std::u16string_view textOf(const char16_t* text, int length) {
 }
 
 void refreshConnection() {
+    browserProgram().connectionRefreshPosted = false;
     DWORD status = 0;
     HRASCONN handle = 0;
     if (QVRValidate2(&status, &handle) && status == QVR_STATUS_UP) {
         browserProgram().connection = handle;
     } else {
         browserProgram().connection = 0;
+    }
+}
+
+// The refresh waits for idle time: the check may load the network library
+// and wait for a name look-up, which must not hold up painting. Until it
+// runs, the handle stays as it was (QVRConnect2 checks the connection itself).
+void postConnectionRefresh(HWND window) {
+    BrowserProgram& program = browserProgram();
+    if (!program.connectionRefreshPosted && postIdleMessage(window, WM_BROWSER_REFRESH_CONNECTION, 0, 0)) {
+        program.connectionRefreshPosted = true;
     }
 }
 
@@ -145,7 +156,7 @@ bool OnCreate(HWND window) {
         setWindowLong(window, kMainWindowOfflineStoreWord, reinterpret_cast<LONG_PTR>(store));
     }
 
-    refreshConnection();
+    postConnectionRefresh(window);
     settings.modeBits &= ~kModeOffline;
 
     HWND statusBar = createWindow(0, STATUSCLASSNAME, u"", WS_CHILD, 0, 0, 0, 0, window,
@@ -468,7 +479,7 @@ void OnActivate(HWND window, int activation) {
         moveWindow(window, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
     }
     LayoutMainWindow(window);
-    refreshConnection();
+    postConnectionRefresh(window);
 }
 
 void Navigate(HWND window, const char16_t* text, int length, uint32_t flags) {
@@ -593,6 +604,16 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_BROWSER_RUN_TASK:
         runTask(lParam);
+        return 0;
+    case WM_BROWSER_REFRESH_CONNECTION:
+        // Idle time comes also in the modal loops of a connection question;
+        // the question's dial keeps the handle itself and must not see a
+        // check of the line it is dialling.
+        if (browserProgram().connectionQuestion) {
+            browserProgram().connectionRefreshPosted = false;
+        } else {
+            refreshConnection();
+        }
         return 0;
     case WM_BROWSER_DEFERRED_CANCEL:
         if (qvr::WidgetInstance* widget = MainWidget(window)) {

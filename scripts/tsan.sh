@@ -30,6 +30,7 @@ tests=(
   cache_index_test
   widget_loader_test
   widget_window_test
+  widget_api_test
   engine_drawing_test
   adapters_util_windows
   deploy_sync_receiver_test

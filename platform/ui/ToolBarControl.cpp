@@ -115,6 +115,12 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case TB_BUTTONSTRUCTSIZE:
         return 0;
+    case TB_SETIMAGELIST: {
+        HIMAGELIST before = images_;
+        images_ = reinterpret_cast<HIMAGELIST>(lParam);
+        invalidateRect(window_, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(before);
+    }
     case TB_ADDBUTTONS: {
         const auto* added = reinterpret_cast<const TBBUTTON*>(lParam);
         for (size_t i = 0; added && i < std::min<size_t>(wParam, 256); ++i) {
@@ -176,8 +182,17 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 }
             }
             ControlPainter::toolButtons(dc, client, shown);
+            const int imageCount = images_ ? imageListGetImageCount(images_) : 0;
             for (size_t i = 0; i < buttons_.size(); ++i) {
-                if ((buttons_[i].fsState & TBSTATE_HIDDEN) || labels_[i].empty()) {
+                const TBBUTTON& button = buttons_[i];
+                if ((button.fsState & TBSTATE_HIDDEN) || (button.fsStyle & TBSTYLE_SEP)) {
+                    continue;
+                }
+                if (labels_[i].empty()) {
+                    if (button.iBitmap >= 0 && button.iBitmap < imageCount) {
+                        imageListDraw(images_, button.iBitmap, dc, leftOf(i) + (widthOf(i) - images_->width()) / 2,
+                                      (client.bottom - images_->height()) / 2, ILD_TRANSPARENT);
+                    }
                     continue;
                 }
                 RECT place{leftOf(i), 0, leftOf(i) + widthOf(i), client.bottom};

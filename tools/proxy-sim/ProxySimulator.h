@@ -142,6 +142,10 @@ private:
     std::vector<Bytes> answer(SeenRequest& seen, ReplyScript* script);
     std::vector<Bytes> pageReplies(uint16_t sessionId, const Session& session, const Bytes& page, bool encrypt,
                                    const ReplyScript& script);
+    // The segment deflated; the last two results of moderate size are kept,
+    // so that a page asked for again is not compressed again (the same bytes
+    // deflate to the same bytes). Called with lock_ held.
+    Bytes deflated(const Bytes& segment);
     void send(plat::net::TcpSocket& socket, const Bytes& packet, const ReplyScript& script, int status,
               bool* dropped);
 
@@ -163,6 +167,7 @@ private:
     std::map<Bytes, uint16_t> pendingByUser_;  // user hash -> session given by the last key exchange
     Bytes lastKey_;
     uint16_t nextSessionId_ = 0x0401;
+    std::deque<std::pair<Bytes, Bytes>> deflated_;  // segment -> deflated, newest first
 };
 
 }  // namespace proxysim

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <stdexcept>
 
 #include "platform/bytes/ByteOrder.h"
@@ -24,15 +25,21 @@ uint32_t get32(const Bytes& b, size_t at) { return plat::bytes::readBE32(b.data(
 }  // namespace
 
 uint16_t crc16Xmodem(const Bytes& data) {
+    // The CRC of each byte value, so that a packet costs one look-up per byte.
+    static const auto table = [] {
+        std::array<uint16_t, 256> t{};
+        for (int value = 0; value < 256; ++value) {
+            uint16_t crc = static_cast<uint16_t>(value << 8);
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+            }
+            t[static_cast<size_t>(value)] = crc;
+        }
+        return t;
+    }();
     uint16_t crc = 0;
     for (uint8_t byte : data) {
-        for (int bit = 7; bit >= 0; --bit) {
-            bool top = ((crc >> 15) & 1) != ((byte >> bit) & 1);
-            crc = static_cast<uint16_t>(crc << 1);
-            if (top) {
-                crc ^= 0x1021;
-            }
-        }
+        crc = static_cast<uint16_t>((crc << 8) ^ table[((crc >> 8) ^ byte) & 0xFF]);
     }
     return crc;
 }

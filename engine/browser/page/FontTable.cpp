@@ -9,8 +9,11 @@ namespace qvr {
 using plat::gdi::Font;
 using plat::gdi::LogFont;
 
+// The fonts made so far; an entry is made when first asked for (a page uses
+// a few of them, and making one loads and scales its face).
 struct FontTable::Table {
-    std::array<std::shared_ptr<const Font>, kFontTableSize> fonts;
+    mutable std::array<std::shared_ptr<const Font>, kFontTableSize> fonts;
+    mutable std::array<bool, kFontTableSize> tried{};  // made, or failed to be made
 };
 
 FontTable& FontTable::instance() {
@@ -44,12 +47,18 @@ LogFont FontTable::descriptionOf(int index) {
 
 void FontTable::build() {
     std::lock_guard lock(lock_);
-    if (table_)
-        return;
-    auto table = std::make_shared<Table>();
-    for (int i = 0; i < kFontTableSize; ++i)
-        table->fonts[i] = Font::create(descriptionOf(i));
-    table_ = std::move(table);
+    if (!table_)
+        table_ = std::make_shared<Table>();
+}
+
+std::shared_ptr<const Font> FontTable::fontAt(int index) {
+    std::lock_guard lock(lock_);
+    const Table& table = *table_;
+    if (!table.tried[index]) {
+        table.fonts[index] = Font::create(descriptionOf(index));
+        table.tried[index] = true;
+    }
+    return table.fonts[index];
 }
 
 bool FontTable::isBuilt() const { return table() != nullptr; }
@@ -66,7 +75,7 @@ std::shared_ptr<const Font> FontTable::select(int index, bool underline) {
     const int variant = index + (underline ? 1 : 0);
     if (index < 0 || variant >= kFontTableSize)
         return plat::gdi::systemFont();
-    const auto& font = table()->fonts[variant];
+    const auto font = fontAt(variant);
     return font ? font : plat::gdi::systemFont();
 }
 
@@ -75,7 +84,7 @@ std::shared_ptr<const Font> FontTable::smallFont(bool bold) {
         build();
         return plat::gdi::systemFont();
     }
-    const auto& font = table()->fonts[bold ? kSmallBoldFontIndex : kSmallFontIndex];
+    const auto font = fontAt(bold ? kSmallBoldFontIndex : kSmallFontIndex);
     return font ? font : plat::gdi::systemFont();
 }
 

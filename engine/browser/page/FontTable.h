@@ -1,5 +1,5 @@
 #pragma once
-// The engine's process-wide font table, built once:
+// The engine's process-wide font table (each font made when first asked for):
 //   indices 0-47   "Microsoft Sans Serif" at 7, 8, 9, 10, 12 and 14 points,
 //                  eight each: regular, underlined, bold, bold underlined,
 //                  italic, italic underlined, bold italic, bold italic underlined
@@ -23,7 +23,7 @@ class FontTable {
 public:
     static FontTable& instance();
 
-    // Builds the table when it is empty.
+    // Makes the table when there is none (its fonts come when first asked for).
     void build();
     bool isBuilt() const;
 
@@ -44,6 +44,8 @@ private:
     FontTable() = default;
     struct Table;
     std::shared_ptr<const Table> table() const;
+    // Entry `index` of the built table, made now when it was not yet tried.
+    std::shared_ptr<const plat::gdi::Font> fontAt(int index);
     mutable std::mutex lock_;
     std::shared_ptr<const Table> table_;
 };

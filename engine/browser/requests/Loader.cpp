@@ -362,6 +362,20 @@ int32_t loaderBeginNavigation(LoaderSink* sink, NavigationParams* params) {
         return result;
     }
 
+    // The loader's sink is one for all its navigations: what still arrives
+    // for an earlier one (the rest of a reply whose page is already shown, or
+    // one that is superseded) would otherwise be taken for this one, end it
+    // or make it from the wrong records. The widget's requests stop first.
+    // The transport's worker takes the loader's lock while it delivers, so
+    // the lock is let go meanwhile; a delivery under way ends before the
+    // stop returns.
+    if (Fetcher* own = loader->owner ? loader->owner->cacheFilter : nullptr) {
+        lock.unlock();
+        own->table->cancel(own);
+        lock.lock();
+    }
+    current = LoaderCurrentDocument(loader);
+
     // A reload must not be answered from what the shown document's fetcher
     // keeps, so only other loads offer the request to it first.
     if (current && current->fetcher && !reload) {

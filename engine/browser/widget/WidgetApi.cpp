@@ -236,6 +236,13 @@ extern "C" int32_t zorbWidGetStatus(WidgetInstance* widget, ZorbWidStatus* statu
         return kNoOutput;
     }
     *status = ZorbWidStatus{};
+    // The session's flags are read before the loader's lock is taken: the
+    // transport's worker holds a request slot when it takes the loader's
+    // lock, and a request is queued under the session's lock.
+    TransportProperties properties;
+    if (bxtiGetProperties(widget->session, kPropertySessionFlags, &properties) == 0) {
+        status->flags |= (properties.options >> 3) & kStatusSessionFlagsMask;
+    }
     std::lock_guard guard(widget->loader.lock);
     Document* current = LoaderCurrentDocument(&widget->loader);
     status->noDocument = current ? 0 : 1;
@@ -261,10 +268,6 @@ extern "C" int32_t zorbWidGetStatus(WidgetInstance* widget, ZorbWidStatus* statu
     uint32_t maximum = 0, used = 0;
     if (CacheGetStatus(&maximum, &used) == kCacheOk) {
         status->cacheMaximum = maximum;
-    }
-    TransportProperties properties;
-    if (bxtiGetProperties(widget->session, kPropertySessionFlags, &properties) == 0) {
-        status->flags |= (properties.options >> 3) & kStatusSessionFlagsMask;
     }
     const uint8_t* page = DocumentPage(current);
     if (page && GetField(page, kFieldFlagByte) != 0) {

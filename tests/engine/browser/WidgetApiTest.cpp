@@ -333,4 +333,44 @@ TEST_F(WidgetApiTest, PageFromTheProxyIsShownAndPainted) {
     proxy.stop();
 }
 
+// Each reload goes out as soon as the page before it is current, while the
+// transport's worker may still be ending that page's reply: what it still
+// delivers for the earlier page must not end or feed the reload begun after
+// it, so every page shows.
+TEST_F(WidgetApiTest, AReloadRightAfterAPageIsShownShowsItsOwnPage) {
+    proxysim::ProxySimulator proxy;
+    proxy.addUser("guest", "mobra");
+    const std::string urls[2] = {"http://www.example.com/first", "http://www.example.com/second"};
+    for (const std::string& url : urls) {
+        std::vector<Node> runs;
+        for (int line = 0; line < 60; ++line) {
+            runs.push_back(run(2, line * 14, 238, line * 14 + 13, "a line of text on " + url, 16));
+        }
+        proxy.addPage(url, testPage(url, url, 240, 60 * 14, std::move(runs)));
+    }
+    ASSERT_TRUE(proxy.start());
+    useProxy(proxy.port(), "guest", "mobra");
+
+    const auto isCurrent = [&](const std::string& url) {
+        const char* text = DocumentUrl(current());
+        return text && url == text;
+    };
+    constexpr int kReloads = 40;
+    for (int i = 0; i < kReloads; ++i) {
+        const std::string& url = urls[i % 2];
+        ASSERT_EQ(zorbWidGetURL(widget, url.c_str(), kGetUrlReload | kGetUrlNoHistory), 0);
+        // No pause between the page being current and the next request.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!isCurrent(url) && std::chrono::steady_clock::now() < deadline) {
+            pump();
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(isCurrent(url)) << "reload " << i << " of " << url << " was not shown";
+    }
+    EXPECT_GE(proxy.requests().size(), static_cast<size_t>(kReloads));
+
+    zorbWidCancelRequest(widget, 1);
+    proxy.stop();
+}
+
 }  // namespace

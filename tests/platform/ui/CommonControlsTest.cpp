@@ -445,6 +445,36 @@ TEST_F(CommonControlsTest, ImageListsCutBitmapsAndLeaveTheMaskColourOut) {
     imageListDestroy(list);
 }
 
+// A button without text shows its image of the bar's list, centred; one
+// whose image the list does not hold shows none.
+TEST_F(CommonControlsTest, ToolBarButtonsShowTheirImagesFromTheBarsList) {
+    auto strip = gdi::Surface::create(32, 16, gdi::kWhite);
+    strip->setPixel(16 + 8, 8, RGB(0, 0, 200));  // the middle of the second image
+    HIMAGELIST list = imageListCreate(16, 16, ILC_COLOR, 2, 0);
+    ASSERT_EQ(imageListAdd(list, strip.get()), 0);
+    HWND bar = make(TOOLBARCLASSNAME, 0, 82);
+    EXPECT_EQ(sendMessage(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list)), 0);
+    TBBUTTON buttons[2];
+    buttons[0].idCommand = 4001;
+    buttons[0].iBitmap = 1;
+    buttons[1].idCommand = 4002;
+    buttons[1].iBitmap = 5;
+    sendMessage(bar, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(buttons));
+    runUntilIdle();
+    auto screen = captureScreen();
+    ASSERT_TRUE(screen);
+    RECT place;
+    getWindowRect(bar, &place);
+    const int top = place.top + (place.bottom - place.top - 16) / 2;
+    const int first = place.left + (ToolBarControl::kButtonWidth - 16) / 2;
+    const int second = first + ToolBarControl::kButtonWidth;
+    EXPECT_EQ(screen->pixel(first + 8, top + 8), RGB(0, 0, 200));
+    EXPECT_EQ(screen->pixel(first + 2, top + 2), gdi::kWhite);
+    EXPECT_NE(screen->pixel(second + 8, top + 8), RGB(0, 0, 200));
+    destroyWindow(bar);
+    imageListDestroy(list);
+}
+
 }  // namespace
 }  // namespace plat::ui
 
