@@ -1,5 +1,6 @@
 #include "platform/registry/RegistryCache.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,7 +8,7 @@
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/RegistryDatabase.h"
-#include "platform/registry/SqliteStatement.h"
+#include "platform/sqlite/Statement.h"
 
 namespace plat {
 
@@ -28,14 +29,14 @@ std::optional<RegistryVersion> currentRegistryVersion() {
     }
     // data_version changes with every commit of another connection, that is
     // of another process; this connection's own writes are counted apart.
-    SqliteStatement q(s.db(), "PRAGMA data_version");
+    Statement q(s.db(), "PRAGMA data_version");
     if (q.step() != SQLITE_ROW) {
         return std::nullopt;
     }
     RegistryVersion version;
     version.root = g_rootsLeft.load();
     version.process = ::getpid();
-    version.otherWrites = q.columnInt(0);
+    version.otherWrites = q.integer(0);
     version.ownWrites = sqlite3_total_changes64(s.db());
     return version;
 }
