@@ -246,23 +246,19 @@ struct NetworkMatch {
 };
 
 // The providers whose plain network code is `wanted`, in record order (key
-// 311, then object id), found by a seek on the network-code order; nullopt
-// when the database has no such order yet. A record that cannot be read is
-// skipped. With `wholeRecords` each match is read whole on the way.
-std::optional<std::vector<NetworkMatch>> providersWithNetworkCode(KindHandles& handles, std::u16string_view wanted,
-                                                                  bool wholeRecords) {
-    PropertyDatabase* db = handles.get(ELEM_ISP, kPlainNetworkCodePropId);
-    if (!db) {
-        return std::nullopt;
-    }
+// 311, then object id), found by a seek on `db`, a handle on the network-code
+// order. A record that cannot be read is skipped. With `wholeRecords` each
+// match is read whole on the way.
+std::vector<NetworkMatch> providersWithNetworkCodeOn(PropertyDatabase& db, std::u16string_view wanted,
+                                                     bool wholeRecords) {
     const RecordLayout& layout = *recordLayout(ELEM_ISP);
+    static const std::vector<uint16_t> keyOnly = {311};
+    static const std::vector<uint16_t> all = fieldIdsOf(layout);
     std::vector<NetworkMatch> matches;
-    const std::vector<uint16_t> keyOnly = {311};
-    const std::vector<uint16_t> all = fieldIdsOf(layout);
     Property value = Property::ofText(kPlainNetworkCodePropId, std::u16string(wanted));
-    for (auto oid = db->seekValue(SeekType::ValueFirstEqual, value); oid;
-         oid = db->seekValue(SeekType::ValueNextEqual, value)) {
-        auto props = db->read(wholeRecords ? &all : &keyOnly);
+    for (auto oid = db.seekValue(SeekType::ValueFirstEqual, value); oid;
+         oid = db.seekValue(SeekType::ValueNextEqual, value)) {
+        auto props = db.read(wholeRecords ? &all : &keyOnly);
         if (!props) {
             continue;
         }
@@ -281,6 +277,29 @@ std::optional<std::vector<NetworkMatch>> providersWithNetworkCode(KindHandles& h
     }
     std::sort(matches.begin(), matches.end());
     return matches;
+}
+
+// The providers with the network code, as above, through the provider
+// database's network-code order; nullopt when the database has no such order
+// yet. The handle is checked only when it finds nothing (KindHandles::lastOpened).
+std::optional<std::vector<NetworkMatch>> providersWithNetworkCode(KindHandles& handles, std::u16string_view wanted,
+                                                                  bool wholeRecords) {
+    ObjectId tried = 0;
+    if (PropertyDatabase* db = handles.lastOpened(ELEM_ISP, kPlainNetworkCodePropId)) {
+        auto matches = providersWithNetworkCodeOn(*db, wanted, wholeRecords);
+        if (!matches.empty()) {
+            return matches;
+        }
+        tried = db->oid();
+    }
+    PropertyDatabase* db = handles.get(ELEM_ISP, kPlainNetworkCodePropId);
+    if (!db) {
+        return std::nullopt;
+    }
+    if (db->oid() == tried) {
+        return std::vector<NetworkMatch>();  // the same database: nothing to find
+    }
+    return providersWithNetworkCodeOn(*db, wanted, wholeRecords);
 }
 
 void logPhoneSkipped(const void* record) {

@@ -732,13 +732,26 @@ struct PropertyDatabase::Impl {
         if (!wanted) {
             return stored;
         }
+        // The wanted ids are the first ones stored, in order (a record read
+        // by its own field list): the stored list is the answer.
+        if (stored.size() >= wanted->size() &&
+            std::equal(wanted->begin(), wanted->end(), stored.begin(),
+                       [](uint16_t id, const Property& p) { return p.id == id; })) {
+            stored.resize(wanted->size());
+            return stored;
+        }
         std::vector<Property> result;
         result.reserve(wanted->size());
+        // The search for each id starts after the last match: a wanted list
+        // in stored order (the usual case) takes one pass.
+        size_t from = 0;
         for (uint16_t id : *wanted) {
             Property* match = nullptr;
-            for (Property& p : stored) {
+            for (size_t n = 0; n < stored.size(); ++n) {
+                Property& p = stored[(from + n) % stored.size()];
                 if (p.id == id) {
                     match = &p;
+                    from = (from + n + 1) % stored.size();
                     break;
                 }
             }

@@ -45,6 +45,51 @@ private:
     size_t pos_ = 0;
 };
 
+// The number of properties in a record's bytes, by their headers and
+// lengths alone, so that decoding allocates the list once; counts up to the
+// first malformed property.
+size_t propertyCount(const uint8_t* data, size_t size) {
+    size_t count = 0;
+    Reader in(data, size);
+    while (in.has(4)) {
+        in.u16();
+        size_t value = 0;
+        switch (static_cast<PropType>(in.u16())) {
+        case PropType::I2:
+        case PropType::UI2:
+            value = 2;
+            break;
+        case PropType::I4:
+        case PropType::UI4:
+            value = 4;
+            break;
+        case PropType::FileTime:
+            value = 8;
+            break;
+        case PropType::String:
+            if (!in.has(4)) {
+                return count;
+            }
+            value = 2 * static_cast<size_t>(in.u32());  // UTF-16 units
+            break;
+        case PropType::Blob:
+            if (!in.has(4)) {
+                return count;
+            }
+            value = in.u32();
+            break;
+        default:
+            return count;
+        }
+        if (!in.has(value)) {
+            return count;
+        }
+        in.take(value);
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 bool RecordCodec::isKnownType(PropType type) {
@@ -142,6 +187,7 @@ std::optional<std::vector<Property>> RecordCodec::decode(const uint8_t* data, si
     if (!data) {
         return std::nullopt;
     }
+    props.reserve(propertyCount(data, size));
     Reader in(data, size);
     while (!in.atEnd()) {
         if (!in.has(4)) {
