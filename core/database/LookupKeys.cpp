@@ -1,5 +1,7 @@
 #include "core/database/LookupKeys.h"
 
+#include <algorithm>
+
 #include "core/services/DecString.h"
 #include "platform/Error.h"
 #include "platform/text/WideText.h"
@@ -21,10 +23,7 @@ bool hasOrderOn(const std::vector<plat::SortOrder>& sorts, uint16_t propId) {
 
 }  // namespace
 
-std::u16string plainTextOf(const plat::Property& scrambled) {
-    Decrypt::DecString text(plat::wideToAnsi(scrambled.text).c_str());
-    return plat::ansiToWide(text.getString());
-}
+std::u16string plainTextOf(const plat::Property& scrambled) { return plainTextOfStored(scrambled.text); }
 
 std::vector<plat::SortOrder> lookupOrdersOf(const RecordLayout& layout) {
     std::vector<plat::SortOrder> orders;
@@ -54,6 +53,44 @@ std::vector<plat::Property> storedPropertiesOf(const RecordLayout& layout, const
                 break;
             }
         }
+    }
+    return props;
+}
+
+std::optional<std::vector<plat::Property>> storedPropertiesOfFields(const RecordLayout& layout,
+                                                                    std::vector<plat::Property>&& fields) {
+    if (!isFieldList(layout, fields)) {
+        return std::nullopt;
+    }
+    std::vector<plat::Property> props = std::move(fields);
+    const plat::Property* networkCode = nullptr;
+    for (size_t i = 0; i < props.size(); ++i) {
+        const FieldLayout& f = layout.fields[i];
+        plat::Property& p = props[i];
+        if (f.type == FieldType::Integer) {
+            if (p.type != plat::PropType::I2 && p.type != plat::PropType::I4 && p.type != plat::PropType::UI2 &&
+                p.type != plat::PropType::UI4) {
+                return std::nullopt;
+            }
+            p.type = plat::PropType::UI4;
+            p.integer = static_cast<DWORD>(p.integer);
+            continue;
+        }
+        if (p.type != plat::PropType::String) {
+            return std::nullopt;
+        }
+        // The field holds the text up to its first NUL, in at most width - 1 characters.
+        size_t end = std::min(p.text.find(u'\0'), static_cast<size_t>(f.width - 1));
+        if (end < p.text.size()) {
+            p.text.resize(end);
+        }
+        if (p.id == kNetworkCodePropId) {
+            networkCode = &p;
+        }
+    }
+    if (layout.kind == ELEM_ISP && networkCode) {
+        plat::Property plain = plat::Property::ofText(kPlainNetworkCodePropId, plainTextOf(*networkCode));
+        props.push_back(std::move(plain));
     }
     return props;
 }

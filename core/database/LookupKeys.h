@@ -10,6 +10,7 @@
 // a writer opens it (addLookupOrders); until then the look-ups walk the
 // records. Pure functions apart from addLookupOrders; no locks of their own.
 
+#include <optional>
 #include <vector>
 
 #include "core/database/RecordLayout.h"
@@ -27,6 +28,14 @@ std::vector<plat::SortOrder> storedSortOrdersOf(const RecordLayout& layout);
 
 // The properties a writer stores for a record: its fields and the derived ones.
 std::vector<plat::Property> storedPropertiesOf(const RecordLayout& layout, const void* record);
+
+// The same for a record given as its fields (isFieldList), without the
+// record structure: each field as the structure holds it (texts cut to the
+// field's width). `fields` is taken over; nullopt when the fields do not fill
+// a record of the kind (a list of other fields, a text where a number
+// belongs or the other way round).
+std::optional<std::vector<plat::Property>> storedPropertiesOfFields(const RecordLayout& layout,
+                                                                    std::vector<plat::Property>&& fields);
 
 // True when an open database has every look-up order of the kind.
 bool hasLookupOrders(const plat::PropertyDatabase& db, const RecordLayout& layout);

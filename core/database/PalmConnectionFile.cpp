@@ -1,5 +1,6 @@
 #include "core/database/PalmConnectionFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/database/BigEndian.h"
@@ -13,8 +14,12 @@ namespace {
 constexpr size_t kTypeWordSize = 4;
 
 std::string unscrambleText(std::string_view stored) {
-    Decrypt::DecString scrambled(std::string(stored).c_str());
-    return scrambled.getString();
+    std::string plain(stored.size() / 2, '\0');
+    size_t length = Decrypt::unscrambleInto(stored, plain.data());
+    // The plain text ends at its first NUL, as a C string does.
+    plain.resize(static_cast<size_t>(std::find(plain.begin(), plain.begin() + static_cast<ptrdiff_t>(length), '\0') -
+                                     plain.begin()));
+    return plain;
 }
 
 }  // namespace
@@ -52,9 +57,9 @@ std::optional<ParsedRecord> PalmConnectionFile::parseFields(std::span<const Fiel
     return parseRecord(specs, static_cast<uint16_t>(kind), std::span<const uint8_t>(start, length), unscrambleText);
 }
 
-bool PalmConnectionFile::forEachRecord(const std::function<bool(const TypedRecord&)>& visit) {
+bool PalmConnectionFile::forEachRecord(const std::function<bool(TypedRecord&)>& visit) {
     if (records_) {
-        for (const TypedRecord& record : *records_) {
+        for (TypedRecord& record : *records_) {
             if (!visit(record)) {
                 break;
             }

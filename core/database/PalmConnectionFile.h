@@ -52,8 +52,9 @@ public:
         bool parsed;                                         // false: a known type whose texts end early
     };
     // Calls visit for each data record in record order; false when a record
-    // cannot be fetched (visit is not called for it).
-    bool forEachRecord(const std::function<bool(const TypedRecord&)>& visit);
+    // cannot be fetched (visit is not called for it). The visitor may take
+    // the record's fields: a second walk then sees what it left.
+    bool forEachRecord(const std::function<bool(TypedRecord&)>& visit);
 
     // The records the TOC record of the kind lists, parsed; nullopt when a
     // listed record cannot be fetched or parsed.

@@ -35,7 +35,9 @@ std::optional<std::vector<std::string_view>> splitTexts(std::span<const uint8_t>
 // The kind's record with every integer 0 and every text empty.
 ParsedRecord emptyRecord(const RecordLayout& layout) {
     ParsedRecord record;
-    record.reserve(layout.fields.size());
+    // Room for one more: the derived property a writer stores with the
+    // fields (LookupKeys.h) is added without moving them.
+    record.reserve(layout.fields.size() + 1);
     for (const FieldLayout& field : layout.fields) {
         record.push_back(field.type == FieldType::Integer ? plat::Property::ofU32(field.propId, 0)
                                                           : plat::Property::ofText(field.propId, {}));
