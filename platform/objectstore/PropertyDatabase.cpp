@@ -516,10 +516,18 @@ struct PropertyDatabase::Impl {
     // True when merging the properties into an empty record would change
     // nothing: none is flagged missing and no id comes twice.
     static bool isStoredForm(const std::vector<Property>& props) {
+        // Ids in ascending order (a record's fields usually are) cannot repeat.
+        bool ascending = true;
         for (size_t i = 0; i < props.size(); ++i) {
             if (props[i].missing) {
                 return false;
             }
+            ascending = ascending && (i == 0 || props[i - 1].id < props[i].id);
+        }
+        if (ascending) {
+            return true;
+        }
+        for (size_t i = 0; i < props.size(); ++i) {
             for (size_t j = 0; j < i; ++j) {
                 if (props[j].id == props[i].id) {
                     return false;

@@ -1,5 +1,7 @@
 #include "platform/objectstore/RecordCodec.h"
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -7,12 +9,6 @@ namespace {
 void putU16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
 }
 
 class Reader {
@@ -141,38 +137,43 @@ std::vector<uint8_t> RecordCodec::encode(const std::vector<Property>& props) {
             break;
         }
     }
-    std::vector<uint8_t> out;
-    out.reserve(size);
+    // Written in place into the bytes sized above.
+    std::vector<uint8_t> out(size);
+    uint8_t* at = out.data();
+    auto u16 = [&](uint16_t v) {
+        *at++ = static_cast<uint8_t>(v);
+        *at++ = static_cast<uint8_t>(v >> 8);
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            *at++ = static_cast<uint8_t>(v >> (8 * i));
+        }
+    };
     for (const Property& p : props) {
-        putU16(out, p.id);
-        putU16(out, static_cast<uint16_t>(p.type));
+        u16(p.id);
+        u16(static_cast<uint16_t>(p.type));
         switch (p.type) {
         case PropType::I2:
         case PropType::UI2:
-            putU16(out, static_cast<uint16_t>(p.integer));
+            u16(static_cast<uint16_t>(p.integer));
             break;
         case PropType::I4:
         case PropType::UI4:
-            putU32(out, static_cast<uint32_t>(p.integer));
+            u32(static_cast<uint32_t>(p.integer));
             break;
         case PropType::FileTime:
-            putU32(out, p.fileTime.dwLowDateTime);
-            putU32(out, p.fileTime.dwHighDateTime);
+            u32(p.fileTime.dwLowDateTime);
+            u32(p.fileTime.dwHighDateTime);
             break;
-        case PropType::String: {
-            putU32(out, static_cast<uint32_t>(p.text.size()));
-            size_t at = out.size();
-            out.resize(at + 2 * p.text.size());
-            uint8_t* bytes = out.data() + at;
+        case PropType::String:
+            u32(static_cast<uint32_t>(p.text.size()));
             for (char16_t c : p.text) {
-                *bytes++ = static_cast<uint8_t>(c);
-                *bytes++ = static_cast<uint8_t>(static_cast<uint16_t>(c) >> 8);
+                u16(static_cast<uint16_t>(c));
             }
             break;
-        }
         case PropType::Blob:
-            putU32(out, static_cast<uint32_t>(p.blob.size()));
-            out.insert(out.end(), p.blob.begin(), p.blob.end());
+            u32(static_cast<uint32_t>(p.blob.size()));
+            at = std::copy(p.blob.begin(), p.blob.end(), at);
             break;
         }
     }
