@@ -29,7 +29,6 @@ PalmConnectionFile::~PalmConnectionFile() { pdbClose(handle_); }
 DWORD PalmConnectionFile::open(const char16_t* path) {
     pdbClose(handle_);
     handle_ = nullptr;
-    records_.reset();
     mailPresets_.reset();
     overrides_.reset();
     return pdbOpen(path, &handle_, &size_);
@@ -58,18 +57,6 @@ std::optional<ParsedRecord> PalmConnectionFile::parseFields(std::span<const Fiel
 }
 
 bool PalmConnectionFile::forEachRecord(const std::function<bool(TypedRecord&)>& visit) {
-    if (records_) {
-        for (TypedRecord& record : *records_) {
-            if (!visit(record)) {
-                break;
-            }
-        }
-        return true;
-    }
-    return parseEachRecord([&](TypedRecord&& record) { return visit(record); });
-}
-
-bool PalmConnectionFile::parseEachRecord(const std::function<bool(TypedRecord&&)>& visit) {
     for (DWORD r = 0; r < header_.numRecords; ++r) {
         auto data = recordData(r);
         if (!data || data->size() < kTypeWordSize) {
@@ -82,7 +69,7 @@ bool PalmConnectionFile::parseEachRecord(const std::function<bool(TypedRecord&&)
                                         unscrambleText);
             record.parsed = record.fields.has_value();
         }
-        if (!visit(std::move(record))) {
+        if (!visit(record)) {
             return true;
         }
     }
@@ -128,39 +115,27 @@ bool PalmConnectionFile::tocIsSound(std::span<const uint8_t> record) {
 }
 
 PalmConnectionFile::Problem PalmConnectionFile::validate() {
-    records_.reset();
     mailPresets_.reset();
     overrides_.reset();
-    Problem problem = Problem::None;
     bool anyKnown = false;
-    std::vector<TypedRecord> records;
-    bool fetched = parseEachRecord([&](TypedRecord&& record) {
-        if (record.type == TOCEntry::kTocMark && !tocIsSound(*recordData(record.number))) {
-            problem = Problem::BadTableOfContents;
-            return false;
+    for (DWORD r = 0; r < header_.numRecords; ++r) {
+        auto data = recordData(r);
+        if (!data) {
+            return Problem::RecordOutsideFile;
         }
-        if (!record.parsed) {
-            problem = Problem::RecordEndsEarly;
-            return false;
+        if (data->size() < kTypeWordSize) {
+            return Problem::RecordTooShort;
         }
-        anyKnown = anyKnown || record.fields.has_value();
-        records.push_back(std::move(record));
-        return true;
-    });
-    if (!fetched) {
-        // Tell a record outside the file from one too short for its type word.
-        for (DWORD r = 0; r < header_.numRecords; ++r) {
-            auto data = recordData(r);
-            if (!data) {
-                return Problem::RecordOutsideFile;
+        uint32_t type = readBE32(data->data());
+        if (type == TOCEntry::kTocMark && !tocIsSound(*data)) {
+            return Problem::BadTableOfContents;
+        }
+        if (isKnownRecordType(type)) {
+            if (!holdsEveryField(fieldsOf(static_cast<FileRecordType>(type)), data->subspan(kTypeWordSize))) {
+                return Problem::RecordEndsEarly;
             }
-            if (data->size() < kTypeWordSize) {
-                return Problem::RecordTooShort;
-            }
+            anyKnown = true;
         }
-    }
-    if (problem != Problem::None) {
-        return problem;
     }
     auto mailPresets = parseTocRecords(TocRecordKind::MailPreset);
     auto overrides = parseTocRecords(TocRecordKind::Override);
@@ -170,7 +145,6 @@ PalmConnectionFile::Problem PalmConnectionFile::validate() {
     if (!anyKnown) {
         return Problem::NoConnectionRecords;
     }
-    records_ = std::move(records);
     mailPresets_ = std::move(mailPresets);
     overrides_ = std::move(overrides);
     return Problem::None;

@@ -80,6 +80,21 @@ bool setText(ParsedRecord& record, uint16_t propId, std::u16string text) {
 
 }  // namespace
 
+bool holdsEveryField(std::span<const FieldSpec> specs, std::span<const uint8_t> fields) {
+    size_t at = 0;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        if (at >= fields.size()) {
+            return false;
+        }
+        const void* nul = std::memchr(fields.data() + at, 0, fields.size() - at);
+        if (!nul) {
+            return false;
+        }
+        at = static_cast<size_t>(static_cast<const uint8_t*>(nul) - fields.data()) + 1;
+    }
+    return true;
+}
+
 uint16_t recordKindOf(FileRecordType type) {
     switch (type) {
         case FileRecordType::Phone: return 0;
