@@ -1,10 +1,10 @@
 #pragma once
 // The sort orders the connection database keeps for its look-ups, beside each
-// kind's own order: the name FindString looks for, and for providers a plain
-// copy of the network code (313, stored scrambled) that findISPWithIMSI seeks.
-// The plain copy is a property of its own (kPlainNetworkCodePropId) that every
-// writer stores with the record; the network code is no secret, only the
-// file format scrambles it.
+// kind's own order: the name FindString looks for, and a plain copy of the
+// code the IMSI look-ups match: the network code of a provider (313) and the
+// country code of a country (205), both stored scrambled. A plain copy is a
+// property of its own (PlainCopy) that every writer stores with the record;
+// the codes are no secret, only the file format scrambles them.
 //
 // A database created before these orders existed gains them the first time
 // a writer opens it (addLookupOrders); until then the look-ups walk the
@@ -19,6 +19,17 @@
 // The plain network code of a provider record (the first five digits of the
 // IMSIs of its network).
 inline constexpr uint16_t kPlainNetworkCodePropId = 390;
+// The plain country code of a country record (the first three digits of the
+// IMSIs of its networks).
+inline constexpr uint16_t kPlainCountryCodePropId = 290;
+
+// A scrambled field whose plain copy a kind's records carry, with an order on it.
+struct PlainCopy {
+    uint16_t scrambledPropId;
+    uint16_t plainPropId;
+};
+// The plain copy a kind keeps; nullptr for a kind without one.
+const PlainCopy* plainCopyOf(CONN_ELEM kind);
 
 // The look-up orders of a kind (may be none).
 std::vector<plat::SortOrder> lookupOrdersOf(const RecordLayout& layout);

@@ -103,6 +103,55 @@ TEST_F(LookupKeysTest, OldRootsAnswerAsNewOnesAndGainTheOrdersOnTheFirstWrite) {
     EXPECT_EQ(answers(reader), answers(writer));
 }
 
+// Countries found by their plain country code answer as the walk does: the
+// first in record order, on an old device root (readers walk) as on a new one.
+TEST_F(LookupKeysTest, CountriesAreFoundByTheirCodeOnOldRootsAsOnNewOnes) {
+    const std::vector<COUNTRY> countries = {makeCountry(49, u"Germany", "262"), makeCountry(44, u"United Kingdom", "234"),
+                                            makeCountry(7, u"Old Germany", "262"), makeCountry(33, u"France", "208")};
+    auto countryAnswers = [](CQVRDatabase& db) {
+        std::string out;
+        for (const char16_t* imsi : {u"262011234567890", u"234159", u"208", u"310150000000000", u"26"}) {
+            DWORD id = 0;
+            COUNTRY country{};
+            BOOL found = db.findCountryWithIMSI(imsi, &id, &country);
+            out += std::to_string(found) + ":" + std::to_string(found ? id : 0) + ":" +
+                   plat::wideToUtf8(found ? textOf(country.mcc) : u"") + " ";
+        }
+        return out;
+    };
+    const std::string expected = "1:7:262 1:44:234 1:33:208 0:0: 0:0: ";
+    {
+        CQVRDatabase db;
+        ASSERT_TRUE(db.CreateDB(ELEM_COUNTRY, 1));
+        auto added = countries;
+        ASSERT_TRUE(db.AddCountry(added.data(), static_cast<DWORD>(added.size())));
+        EXPECT_EQ(sortOrderCount(u"QVR_COUNTRY_DB"), 3u);
+        EXPECT_EQ(countryAnswers(db), expected);
+    }
+
+    // The same records as a writer from before the look-up orders stored them.
+    const RecordLayout& layout = *recordLayout(ELEM_COUNTRY);
+    ASSERT_TRUE(plat::PropertyDatabase::removeByName(u"QVR_COUNTRY_DB"));
+    ASSERT_NE(plat::PropertyDatabase::create(u"QVR_COUNTRY_DB", 1, sortOrdersOf(layout)), 0u);
+    {
+        auto old = plat::PropertyDatabase::open(u"QVR_COUNTRY_DB");
+        ASSERT_TRUE(old);
+        for (const COUNTRY& country : countries) {
+            ASSERT_NE(old->write(0, recordToProperties(layout, &country)), 0u);
+        }
+    }
+    CQVRDatabase reader;
+    EXPECT_EQ(countryAnswers(reader), expected);
+    EXPECT_EQ(sortOrderCount(u"QVR_COUNTRY_DB"), 1u);  // readers never write
+
+    CQVRDatabase writer;
+    COUNTRY first = makeCountry(1, u"Oldest Germany", "262");
+    ASSERT_TRUE(writer.AddCountry(&first, 1));
+    EXPECT_EQ(sortOrderCount(u"QVR_COUNTRY_DB"), 3u);
+    EXPECT_EQ(countryAnswers(writer), "1:1:262 1:44:234 1:33:208 0:0: 0:0: ");
+    EXPECT_EQ(countryAnswers(reader), countryAnswers(writer));
+}
+
 TEST_F(LookupKeysTest, AnUnreadableProviderIsSkipped) {
     CQVRDatabase db;
     ASSERT_TRUE(db.CreateDB(ELEM_ISP, 1));
