@@ -243,8 +243,9 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
             return FALSE;
         }
         // The records are written in bulk: the look-up orders are indexed
-        // once, when the transaction commits.
-        if (!transaction.deferLaterOrderIndexes() || !CreateDB(ELEM_ALL, version)) {
+        // once, when the transaction commits (deferred once the databases,
+        // and so their orders, exist).
+        if (!CreateDB(ELEM_ALL, version) || !transaction.deferLaterOrderIndexes()) {
             return FALSE;
         }
         Reset();
