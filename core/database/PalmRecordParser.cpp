@@ -35,7 +35,9 @@ std::optional<std::vector<std::string_view>> splitTexts(std::span<const uint8_t>
 // The kind's record with every integer 0 and every text empty.
 ParsedRecord emptyRecord(const RecordLayout& layout) {
     ParsedRecord record;
-    record.reserve(layout.fields.size());
+    // Room for one more: the derived property a writer stores with the
+    // fields (LookupKeys.h) is added without moving them.
+    record.reserve(layout.fields.size() + 1);
     for (const FieldLayout& field : layout.fields) {
         record.push_back(field.type == FieldType::Integer ? plat::Property::ofU32(field.propId, 0)
                                                           : plat::Property::ofText(field.propId, {}));
@@ -77,6 +79,21 @@ bool setText(ParsedRecord& record, uint16_t propId, std::u16string text) {
 }
 
 }  // namespace
+
+bool holdsEveryField(std::span<const FieldSpec> specs, std::span<const uint8_t> fields) {
+    size_t at = 0;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        if (at >= fields.size()) {
+            return false;
+        }
+        const void* nul = std::memchr(fields.data() + at, 0, fields.size() - at);
+        if (!nul) {
+            return false;
+        }
+        at = static_cast<size_t>(static_cast<const uint8_t*>(nul) - fields.data()) + 1;
+    }
+    return true;
+}
 
 uint16_t recordKindOf(FileRecordType type) {
     switch (type) {

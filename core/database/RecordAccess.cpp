@@ -48,24 +48,12 @@ auto withRecordOf(CONN_ELEM kind, F&& f) -> decltype(f(PHONE{})) {
     }
 }
 
-bool fieldsMatch(const RecordLayout& layout, const RecordProperties& fields) {
-    if (fields.size() != layout.fields.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].id != layout.fields[i].propId || fields[i].missing) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 template <class Record>
 bool recordFromFields(CONN_ELEM kind, const RecordProperties& fields, Record* record) {
     const RecordLayout* layout = recordLayout(kind);
-    if (!layout || layout->size != sizeof(Record) || !fieldsMatch(*layout, fields)) {
+    if (!layout || layout->size != sizeof(Record) || !isFieldList(*layout, fields)) {
         return false;
     }
     return recordFromProperties(*layout, fields, record);

@@ -266,6 +266,18 @@ std::vector<plat::Property> recordToProperties(const RecordLayout& layout, const
     return props;
 }
 
+bool isFieldList(const RecordLayout& layout, const std::vector<plat::Property>& fields) {
+    if (fields.size() != layout.fields.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].id != layout.fields[i].propId || fields[i].missing) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool recordFromProperties(const RecordLayout& layout, const std::vector<plat::Property>& props, void* record) {
     std::memset(record, 0, layout.size);
     for (size_t i = 0; i < layout.fields.size(); ++i) {
@@ -292,6 +304,25 @@ bool recordFromProperties(const RecordLayout& layout, const std::vector<plat::Pr
     return true;
 }
 
+std::u16string plainTextOfStored(std::u16string_view stored, size_t maxChars) {
+    stored = stored.substr(0, maxChars);
+    // The usual stored text is ASCII (hex digits): each character is its own
+    // byte, and the plain text is made without the copies of the general way.
+    constexpr size_t kQuickChars = 1024;
+    if (stored.size() <= kQuickChars &&
+        std::all_of(stored.begin(), stored.end(), [](char16_t c) { return c != 0 && c < 0x80; })) {
+        std::array<char, kQuickChars> bytes;
+        std::copy(stored.begin(), stored.end(), bytes.begin());
+        std::array<char, kQuickChars / 2> plain;
+        size_t length = Decrypt::unscrambleInto(std::string_view(bytes.data(), stored.size()), plain.data());
+        // The plain text ends at its first NUL, as a C string does.
+        length = static_cast<size_t>(std::find(plain.data(), plain.data() + length, '\0') - plain.data());
+        return plat::ansiToWide(std::string_view(plain.data(), length));
+    }
+    Decrypt::DecString scrambled(plat::wideToAnsi(stored).c_str());
+    return plat::ansiToWide(scrambled.getString());
+}
+
 void unscrambleRecord(const RecordLayout& layout, void* record) {
     for (const auto& f : layout.fields) {
         if (f.type != FieldType::Text || !f.scrambled) {
@@ -303,12 +334,11 @@ void unscrambleRecord(const RecordLayout& layout, void* record) {
             std::fill(text, text + f.width, WCHAR{0});
             continue;
         }
-        std::u16string stored = fieldText(f, record);
-        if (stored.size() > kMaxScrambledChars) {
-            stored.resize(kMaxScrambledChars);
+        size_t length = 0;
+        while (length < f.width && text[length] != 0) {
+            ++length;
         }
-        Decrypt::DecString scrambled(plat::wideToAnsi(stored).c_str());
-        std::u16string plain = plat::ansiToWide(scrambled.getString());
+        std::u16string plain = plainTextOfStored(std::u16string_view(text, length), kMaxScrambledChars);
         plat::copyToField(textAt(f, record), f.width, plain);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/database/ConnectionRecords.h"
@@ -46,11 +47,19 @@ std::vector<uint16_t> fieldIdsOf(const RecordLayout& layout);
 // for `spare` more that the caller adds.
 std::vector<plat::Property> recordToProperties(const RecordLayout& layout, const void* record, size_t spare = 0);
 
+// True when `fields` is a record of the layout as a list of its fields: one
+// property per field, in field order, none missing.
+bool isFieldList(const RecordLayout& layout, const std::vector<plat::Property>& fields);
+
 // Fills a whole record from properties read by id in field order (missing ones
 // flagged). Fields past minStoredFields that are missing read as 0; any other
 // missing property, or one of the wrong type, gives false. Texts longer than
 // their field are cut to fit.
 bool recordFromProperties(const RecordLayout& layout, const std::vector<plat::Property>& props, void* record);
+
+// The plain text of a stored (scrambled) text, made of its first `maxChars`
+// characters.
+std::u16string plainTextOfStored(std::u16string_view stored, size_t maxChars = std::u16string_view::npos);
 
 // Turns every scrambled text field of a record into its plain text.
 void unscrambleRecord(const RecordLayout& layout, void* record);

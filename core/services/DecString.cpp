@@ -1,5 +1,6 @@
 #include "core/services/DecString.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/services/ScrambleKey.h"
@@ -30,6 +31,16 @@ unsigned hexDigit(char c) {
 }
 
 }  // namespace
+
+size_t unscrambleInto(std::string_view stored, char* plain) {
+    const ScrambleKeyBytes& key = scrambleKey();
+    size_t n = std::min(stored.size(), kMaxTextLength) / 2;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned value = 16 * hexDigit(stored[2 * i]) + hexDigit(stored[2 * i + 1]);
+        plain[i] = static_cast<char>(value ^ key[i % key.size()]);
+    }
+    return n;
+}
 
 DecString::DecString(const char* text) : text_(copyOf(text)) {}
 
@@ -64,15 +75,10 @@ const char* DecString::getString() {
     if (!text_) {
         return "";
     }
-    const ScrambleKeyBytes& key = scrambleKey();
     const std::string& text = *text_;
-    size_t n = text.size() / 2;
     try {
-        std::string plain(n, '\0');
-        for (size_t i = 0; i < n; ++i) {
-            unsigned value = 16 * hexDigit(text[2 * i]) + hexDigit(text[2 * i + 1]);
-            plain[i] = static_cast<char>(value ^ key[i % key.size()]);
-        }
+        std::string plain(text.size() / 2, '\0');
+        unscrambleInto(text, plain.data());
         result_ = std::move(plain);
     } catch (const std::bad_alloc&) {
         return text.c_str();  // nothing cached: a later call tries again

@@ -518,10 +518,18 @@ struct PropertyDatabase::Impl {
     // True when merging the properties into an empty record would change
     // nothing: none is flagged missing and no id comes twice.
     static bool isStoredForm(const std::vector<Property>& props) {
+        // Ids in ascending order (a record's fields usually are) cannot repeat.
+        bool ascending = true;
         for (size_t i = 0; i < props.size(); ++i) {
             if (props[i].missing) {
                 return false;
             }
+            ascending = ascending && (i == 0 || props[i - 1].id < props[i].id);
+        }
+        if (ascending) {
+            return true;
+        }
+        for (size_t i = 0; i < props.size(); ++i) {
             for (size_t j = 0; j < i; ++j) {
                 if (props[j].id == props[i].id) {
                     return false;
@@ -734,13 +742,26 @@ struct PropertyDatabase::Impl {
         if (!wanted) {
             return stored;
         }
+        // The wanted ids are the first ones stored, in order (a record read
+        // by its own field list): the stored list is the answer.
+        if (stored.size() >= wanted->size() &&
+            std::equal(wanted->begin(), wanted->end(), stored.begin(),
+                       [](uint16_t id, const Property& p) { return p.id == id; })) {
+            stored.resize(wanted->size());
+            return stored;
+        }
         std::vector<Property> result;
         result.reserve(wanted->size());
+        // The search for each id starts after the last match: a wanted list
+        // in stored order (the usual case) takes one pass.
+        size_t from = 0;
         for (uint16_t id : *wanted) {
             Property* match = nullptr;
-            for (Property& p : stored) {
+            for (size_t n = 0; n < stored.size(); ++n) {
+                Property& p = stored[(from + n) % stored.size()];
                 if (p.id == id) {
                     match = &p;
+                    from = (from + n + 1) % stored.size();
                     break;
                 }
             }

@@ -175,8 +175,11 @@ public:
     // only the index of each database's first sort order up to date, and
     // commit() builds the indexes of the other orders again in one pass each
     // (over every database of the volume), which is far cheaper than keeping
-    // them up to date record by record. Seeks on those orders stay correct
-    // in between, only slower. False when the transaction is not open.
+    // them up to date record by record. Only the orders the volume's
+    // databases have when it is called are deferred: a database created
+    // later with more orders has those kept record by record. Seeks on
+    // deferred orders stay correct in between, only slower. False when the
+    // transaction is not open.
     bool deferLaterOrderIndexes();
     // True when the calling thread has a Transaction open on the volume, so
     // that a single write joins it instead of needing one of its own.

@@ -8,6 +8,58 @@ using bytes::ByteReader;
 using bytes::appendLE16;
 using bytes::appendLE32;
 
+namespace {
+
+// The number of properties in a record's bytes, by their headers and
+// lengths alone, so that decoding allocates the list once; counts up to the
+// first malformed property.
+size_t propertyCount(const uint8_t* data, size_t size) {
+    size_t count = 0;
+    ByteReader in(data, size);
+    while (in.has(4)) {
+        in.skip(2);
+        uint64_t value = 0;
+        switch (static_cast<PropType>(*in.le16())) {
+        case PropType::I2:
+        case PropType::UI2:
+            value = 2;
+            break;
+        case PropType::I4:
+        case PropType::UI4:
+            value = 4;
+            break;
+        case PropType::FileTime:
+            value = 8;
+            break;
+        case PropType::String: {
+            auto units = in.le32();
+            if (!units) {
+                return count;
+            }
+            value = 2 * static_cast<uint64_t>(*units);  // UTF-16 units
+            break;
+        }
+        case PropType::Blob: {
+            auto bytes = in.le32();
+            if (!bytes) {
+                return count;
+            }
+            value = *bytes;
+            break;
+        }
+        default:
+            return count;
+        }
+        if (!in.skip(value)) {
+            return count;
+        }
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 bool RecordCodec::isKnownType(PropType type) {
     switch (type) {
     case PropType::I2:
@@ -103,6 +155,7 @@ std::optional<std::vector<Property>> RecordCodec::decode(const uint8_t* data, si
     if (!data) {
         return std::nullopt;
     }
+    props.reserve(propertyCount(data, size));
     ByteReader in(data, size);
     while (!in.atEnd()) {
         if (!in.has(4)) {

@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/objectstore/RecordCodec.h"
 
 namespace plat {
 
@@ -23,8 +26,12 @@ constexpr int64_t kApplicationId = 0x564D4F53;
     "CREATE INDEX IF NOT EXISTS records_k2 ON records(db, k2, oid) WHERE k2 IS NOT NULL;" \
     "CREATE INDEX IF NOT EXISTS records_k3 ON records(db, k3, oid) WHERE k3 IS NOT NULL;"
 const char* const kCreateLaterOrderIndexes = VELMORA_LATER_ORDER_INDEXES;
-const char* const kDropLaterOrderIndexes =
-    "DROP INDEX IF EXISTS records_k1; DROP INDEX IF EXISTS records_k2; DROP INDEX IF EXISTS records_k3;";
+// Dropping the index of order n + 1 (key column k<n>), n = 1..3.
+const char* const kDropLaterOrderIndex[] = {
+    "DROP INDEX IF EXISTS records_k1",
+    "DROP INDEX IF EXISTS records_k2",
+    "DROP INDEX IF EXISTS records_k3",
+};
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS databases("
@@ -375,8 +382,28 @@ bool StoreConnection::deferLaterOrderIndexes() {
     if (laterIndexesDeferred_) {
         return true;
     }
-    if (!exec(kDropLaterOrderIndexes)) {
-        return false;
+    // Only the indexes of orders that some database has: dropping one whose
+    // column no record fills would only have the commit scan every record
+    // to build it again, empty.
+    size_t orders = 0;
+    {
+        Statement st = prepare("SELECT sorts FROM databases");
+        if (!st.ok()) {
+            return false;
+        }
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            auto sorts = RecordCodec::decodeSortOrders(st.blobData(0), st.blobSize(0));
+            orders = std::max(orders, sorts ? sorts->size() : std::size(kDropLaterOrderIndex) + 1);
+        }
+        if (rc != SQLITE_DONE) {
+            return fail(rc);
+        }
+    }
+    for (size_t n = 1; n < orders && n <= std::size(kDropLaterOrderIndex); ++n) {
+        if (!exec(kDropLaterOrderIndex[n - 1])) {
+            return false;
+        }
     }
     laterIndexesDeferred_ = true;
     return true;

@@ -74,7 +74,7 @@ public:
     bool commitWrite();
     void rollbackWrite();
     // For a bulk change inside the running transaction: drops the indexes of
-    // every database's later sort orders (k1..k3), which commitWrite() of the
+    // the later sort orders (k1..k3) that some database has, which commitWrite() of the
     // transaction builds again in one pass each before it commits; a rollback
     // brings them back by itself. Reads on those orders stay correct until
     // then, only slower. False (kErrInvalidParameter) outside a transaction.

@@ -153,6 +153,13 @@ TEST(PalmRecordParser, RecordsThatEndEarlyAreRefused) {
     EXPECT_FALSE(parseRecord(fieldsOf(FileRecordType::Protocol), 5, {}, fromHex));
     auto extra = texts({"3", "GPRS", "more", "and more"});
     EXPECT_TRUE(parseRecord(fieldsOf(FileRecordType::Protocol), 5, extra, fromHex));
+    // The check the import makes of every record before it parses any agrees.
+    const auto specs = fieldsOf(FileRecordType::Protocol);
+    EXPECT_FALSE(holdsEveryField(specs, texts({"3"})));
+    EXPECT_FALSE(holdsEveryField(specs, cut));
+    EXPECT_FALSE(holdsEveryField(specs, {}));
+    EXPECT_TRUE(holdsEveryField(specs, texts({"3", "GPRS"})));
+    EXPECT_TRUE(holdsEveryField(specs, extra));
 }
 
 }  // namespace
