@@ -74,6 +74,7 @@ struct Texts {
     const char16_t* remember;
 };
 
+// clang-format off
 const Texts kTexts[] = {
     {0, u"Gehe zu", u"Ansicht", u"URL \u00f6ffnen...", u"Lesezeichen hinzuf\u00fcgen", u"Datei \u00f6ffnen...",
      u"Speichern unter...", u"Datei senden", u"Bearbeiten", u"R\u00fcckg\u00e4ngig", u"Ausschneiden", u"Kopieren",
@@ -91,6 +92,7 @@ const Texts kTexts[] = {
      u"Offline Request", u"Request Online", u"Request Offline", u"Request requires authentication",
      u"User name:", u"Password:", u"Remember username and password"},
 };
+// clang-format on
 
 struct StringPair {
     UINT id;

@@ -39,6 +39,7 @@ struct SettingsTexts {
     const char16_t* selectAll;
 };
 
+// clang-format off
 const SettingsTexts kLanguages[] = {
     {0, u"http://mobil.velmora.net/de/", u"Anpassen", u"Startseite:", u"Aktuelle Seite",
      u"Benutzername:", u"Kennwort:", u"Kennwort speichern", u"Erweitert", u"Verlauf (KB):", u"Verlauf l\u00f6schen",
@@ -49,6 +50,7 @@ const SettingsTexts kLanguages[] = {
      u"Cache size (KB):", u"Clear cache", u"Always encrypt", u"Clear Session", u"Edit", u"Undo", u"Cut", u"Copy",
      u"Paste", u"Select All"},
 };
+// clang-format on
 
 constexpr DWORD kEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 

@@ -33,6 +33,7 @@ DialogItemTemplate button(int id, const char16_t* caption, short x, short y, DWO
     return {u"Button", id, caption, x, y, 50, 14, WS_TABSTOP | style};
 }
 
+// clang-format off
 const std::map<UINT, DialogTemplate>& templates()
 {
     static const std::map<UINT, DialogTemplate> all = {
@@ -122,6 +123,7 @@ const std::map<UINT, DialogTemplate>& templates()
     };
     return all;
 }
+// clang-format on
 
 }  // namespace
 
