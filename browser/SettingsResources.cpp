@@ -76,8 +76,8 @@ DialogTemplate customPage(const SettingsTexts& texts) {
 DialogTemplate advancedPage(const SettingsTexts& texts) {
     constexpr DWORD kSpinStyle =
         plat::ui::UDS_SETBUDDYINT | plat::ui::UDS_AUTOBUDDY | plat::ui::UDS_ALIGNRIGHT | plat::ui::UDS_NOTHOUSANDS;
-    DialogTemplate page{static_cast<int>(IDD_SETTINGS_ADVANCED + texts.offset), texts.advanced, WS_POPUP, 0, 0, 0, 0,
-                        {}};
+    DialogTemplate page{
+        static_cast<int>(IDD_SETTINGS_ADVANCED + texts.offset), texts.advanced, WS_POPUP, 0, 0, 0, 0, {}};
     page.items = {
         label(texts.historySize, 6, 6, 140),
         {WC_EDIT, IDC_HISTORY_SIZE, u"", 6, 18, 50, 12, kEditStyle | ES_NUMBER},
