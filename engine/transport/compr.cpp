@@ -13,7 +13,6 @@ namespace qvr {
 
 namespace {
 
-constexpr uint32_t kChunkSize = 1024;
 // Deflate cannot expand data by more than this factor.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
@@ -27,12 +26,8 @@ int ZlibProcessBuffer(const uint8_t* input, uint32_t inputLength, uint8_t* outpu
     if (ended) {
         *ended = false;
     }
-    uint32_t room = *capacity;
+    const uint32_t room = *capacity;
     *capacity = 0;
-    auto* chunk = static_cast<uint8_t*>(malloc(kChunkSize));
-    if (!chunk) {
-        return Z_MEM_ERROR;
-    }
     z_stream z{};
     z.zalloc = zeroedAlloc;
     z.zfree = zlibFree;
@@ -40,23 +35,25 @@ int ZlibProcessBuffer(const uint8_t* input, uint32_t inputLength, uint8_t* outpu
     z.avail_in = inputLength;
     int rc = inflateInit2(&z, kZlibWindowBits);
     if (rc != Z_OK) {
-        free(chunk);
         return rc;
     }
-    uint32_t produced = 0;
+    // Inflates straight into the room; once it is full, one spare byte shows
+    // whether the stream holds more than the room takes.
+    z.next_out = output + outputOffset;
+    z.avail_out = room;
+    uint8_t spare = 0;
+    bool beyondRoom = false;
     int result = Z_OK;
     for (;;) {
-        z.next_out = chunk;
-        z.avail_out = kChunkSize;
+        if (!beyondRoom && z.avail_out == 0) {
+            beyondRoom = true;
+            z.next_out = &spare;
+            z.avail_out = 1;
+        }
         rc = inflate(&z, Z_NO_FLUSH);
-        uint32_t step = kChunkSize - z.avail_out;
-        if (step > room - produced) {
+        if (beyondRoom && z.avail_out == 0) {
             result = Z_MEM_ERROR;
             break;
-        }
-        if (step) {
-            std::memcpy(output + outputOffset + produced, chunk, step);
-            produced += step;
         }
         if (rc == Z_OK) {
             continue;
@@ -66,15 +63,15 @@ int ZlibProcessBuffer(const uint8_t* input, uint32_t inputLength, uint8_t* outpu
                 *ended = true;
             }
             result = Z_OK;
-        } else if (rc == Z_BUF_ERROR && step == 0) {
+        } else if (rc == Z_BUF_ERROR) {
             result = Z_OK;  // the input ran out without an end mark
         } else {
             result = rc;
         }
         break;
     }
+    const uint32_t produced = beyondRoom ? room : room - z.avail_out;
     inflateEnd(&z);
-    free(chunk);
     if (result == Z_OK) {
         *capacity = produced;
     }

@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <vector>
 
 #include "platform/bytes/ByteOrder.h"
 
@@ -89,25 +88,22 @@ void desxBlock(const DerivedKey& k, const uint8_t in[8], uint8_t out[8]) {
     }
 }
 
-// 64-bit CFB over whole blocks, in place. Encrypting feeds back the output,
-// decrypting the input.
-void cfb(const DerivedKey& k, const uint8_t iv[8], uint8_t* data, size_t length, bool encrypt) {
+// 64-bit CFB over whole blocks from `in` to `out` (the same buffer or apart).
+// Encrypting feeds back the output, decrypting the input.
+void cfb(const DerivedKey& k, const uint8_t iv[8], const uint8_t* in, uint8_t* out, size_t length, bool encrypt) {
     uint8_t feedback[8];
     uint8_t stream[8];
     std::memcpy(feedback, iv, 8);
     for (size_t at = 0; at + 8 <= length; at += 8) {
         desxBlock(k, feedback, stream);
-        uint8_t* block = data + at;
+        if (!encrypt) {
+            std::memcpy(feedback, in + at, 8);
+        }
+        for (int i = 0; i < 8; ++i) {
+            out[at + i] = in[at + i] ^ stream[i];
+        }
         if (encrypt) {
-            for (int i = 0; i < 8; ++i) {
-                block[i] ^= stream[i];
-            }
-            std::memcpy(feedback, block, 8);
-        } else {
-            std::memcpy(feedback, block, 8);
-            for (int i = 0; i < 8; ++i) {
-                block[i] ^= stream[i];
-            }
+            std::memcpy(feedback, out + at, 8);
         }
     }
 }
@@ -158,7 +154,7 @@ int EncryptPayloadWith(const uint8_t* plain, uint32_t plainLength, const uint8_t
         std::memcpy(cipher + 4, plain, plainLength);
     }
     std::memset(cipher + 4 + plainLength, static_cast<int>(pad), pad);
-    cfb(k, iv, cipher, cipherLength, true);
+    cfb(k, iv, cipher, cipher, cipherLength, true);
     if (!tag(k, block->data, total - kTagSize, block->data + total - kTagSize)) {
         ce_handle_free(&block);
         return kPintfNoMemory;
@@ -218,36 +214,43 @@ int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length,
     if (cipherLength < 8) {
         return kPintfAuthFailed;
     }
-    std::vector<uint8_t> plain(cipher, cipher + cipherLength);
-    cfb(k, iv, plain.data(), plain.size(), false);
-    uint32_t pad = plain.back();
-    bool good = pad >= 1 && pad <= 8 && plain.size() >= pad + 4;
-    for (uint32_t i = 1; good && i < pad; ++i) {
-        good = plain[plain.size() - 1 - i] == pad;
+    // Decrypted straight into the handle that is handed out; the plain bytes
+    // then move down over the length word.
+    ce_handle* plain = ce_handle_alloc(static_cast<uint32_t>(cipherLength));
+    if (!plain) {
+        return kPintfNoMemory;
     }
-    uint32_t plainLength = good ? readBE32(plain.data()) : 0;
-    good = good && plainLength == plain.size() - pad - 4;
-    if (!good) {
-        OPENSSL_cleanse(plain.data(), plain.size());
-        return kPintfAuthFailed;
+    uint8_t* text = plain->data;
+    cfb(k, iv, cipher, text, cipherLength, false);
+    uint32_t pad = text[cipherLength - 1];
+    bool good = pad >= 1 && pad <= 8 && cipherLength >= pad + 4;
+    for (uint32_t i = 1; good && i < pad; ++i) {
+        good = text[cipherLength - 1 - i] == pad;
+    }
+    uint32_t plainLength = good ? readBE32(text) : 0;
+    good = good && plainLength == cipherLength - pad - 4;
+    if (good && digestOut && (!digestCapacity || *digestCapacity < digestLength)) {
+        OPENSSL_cleanse(text, cipherLength);
+        ce_handle_free(&plain);
+        return kPintfDigestTooSmall;
+    }
+    if (!good || plainLength == 0) {
+        OPENSSL_cleanse(text, cipherLength);
+        ce_handle_free(&plain);
+        if (!good) {
+            return kPintfAuthFailed;
+        }
+    } else {
+        std::memmove(text, text + 4, plainLength);
+        OPENSSL_cleanse(text + plainLength, cipherLength - plainLength);
+        plain->length = plainLength;
     }
     if (digestOut) {
-        if (!digestCapacity || *digestCapacity < digestLength) {
-            OPENSSL_cleanse(plain.data(), plain.size());
-            return kPintfDigestTooSmall;
-        }
         std::memcpy(digestOut, digest, digestLength);
         *digestCapacity = static_cast<uint32_t>(digestLength);
     }
-    if (plainLength) {
-        *out = ce_handle_dup(plain.data() + 4, plainLength);
-        if (!*out) {
-            OPENSSL_cleanse(plain.data(), plain.size());
-            return kPintfNoMemory;
-        }
-    }
+    *out = plain;
     *outLength = plainLength;
-    OPENSSL_cleanse(plain.data(), plain.size());
     return kPintfOk;
 }
 

@@ -232,5 +232,61 @@ TEST(PayloadProtectionTest, BadCompressedPayloads) {
     EXPECT_EQ(back.size(), 10u);
 }
 
+// The stream inflates into exactly the room it is given: a room one byte short
+// is an overflow, a stream cut short fills what it can without its end mark,
+// and nothing is written past the room.
+TEST(PayloadProtectionTest, InflatingIntoAGivenRoom) {
+    constexpr int kOverflow = -4;  // zlib's Z_MEM_ERROR
+    Bytes plain;
+    for (int i = 0; i < 3000; ++i) {
+        plain.push_back(static_cast<uint8_t>("record "[i % 7] + i % 3));
+    }
+    const Bytes packed = compress(plain);
+    const Bytes stream(packed.begin() + 4, packed.end());
+    const Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
+    const uint32_t n = static_cast<uint32_t>(plain.size());
+    struct Case {
+        const Bytes* input;
+        uint32_t room;
+        int result;
+        bool ended;
+    } cases[] = {
+        {&stream, n, 0, true},               // exactly the room
+        {&stream, n + 100, 0, true},         // room to spare
+        {&stream, n - 1, kOverflow, false},  // one byte short: Z_MEM_ERROR
+        {&stream, 0, kOverflow, false},      // no room at all
+        {&cut, n, 0, false},                 // no end mark: what came is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << (c.input == &cut ? " cut" : ""));
+        Bytes out(c.room + 16, 0xA5);
+        uint32_t capacity = c.room;
+        bool ended = false;
+        EXPECT_EQ(ZlibProcessBuffer(c.input->data(), static_cast<uint32_t>(c.input->size()), out.data(), &capacity, 8,
+                                    &ended),
+                  c.result);
+        EXPECT_EQ(ended, c.ended);
+        for (size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(out[i], 0xA5);  // before the offset
+        }
+        for (size_t i = 8 + c.room; i < out.size(); ++i) {
+            EXPECT_EQ(out[i], 0xA5);  // past the room
+        }
+        if (c.result == 0) {
+            ASSERT_LE(capacity, n);
+            EXPECT_EQ(Bytes(out.begin() + 8, out.begin() + 8 + capacity),
+                      Bytes(plain.begin(), plain.begin() + capacity));
+            if (c.ended) {
+                EXPECT_EQ(capacity, n);
+            } else {
+                EXPECT_GT(capacity, 0u);
+                EXPECT_LT(capacity, n);
+            }
+        } else {
+            EXPECT_EQ(capacity, 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qvr
