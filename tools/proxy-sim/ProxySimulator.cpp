@@ -51,31 +51,29 @@ void ProxySimulator::stop() {
     if (thread_.joinable()) {
         thread_.join();
     }
-    std::list<Connection> ending;
+    std::vector<std::thread> ending;
     {
         std::lock_guard guard(connectionsLock_);
         stopping_ = true;
-        ending.swap(connections_);
+        for (const auto& socket : serving_) {
+            socket->cancel();
+        }
+        handedOver_.clear();
+        ending.swap(threads_);
         settled_.notify_all();
+        handOver_.notify_all();
     }
-    for (Connection& connection : ending) {
-        connection.socket->cancel();
+    for (std::thread& thread : ending) {
+        thread.join();
     }
-    for (Connection& connection : ending) {
-        connection.thread.join();
+    {
+        // Connections handed over but never served leave their tickets.
+        std::lock_guard guard(connectionsLock_);
+        serving_.clear();
+        unsettled_.clear();
+        unclaimedParked_ = 0;
     }
     listener_.reset();
-}
-
-void ProxySimulator::reapConnections() {
-    for (auto it = connections_.begin(); it != connections_.end();) {
-        if (it->done->load()) {
-            it->thread.join();
-            it = connections_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 uint16_t ProxySimulator::port() const { return listener_ ? listener_->port() : 0; }
@@ -139,21 +137,48 @@ void ProxySimulator::serve() {
             continue;
         }
         std::lock_guard guard(connectionsLock_);
-        reapConnections();
-        if (stopping_ || connections_.size() >= options_.maxConnections) {
+        if (stopping_ || serving_.size() + handedOver_.size() >= options_.maxConnections) {
             sendText(*socket, httpErrorReply(503, "Service Unavailable"));
             continue;
         }
-        auto done = std::make_shared<std::atomic<bool>>(false);
         const uint64_t ticket = nextTicket_++;
         unsettled_.insert(ticket);
-        connections_.push_back(Connection{socket, std::thread([this, socket, done, ticket] {
-                                              handleConnection(socket, ticket);
-                                              settle(ticket);
-                                              socket->cancel();
-                                              done->store(true);
-                                          }),
-                                          done});
+        if (unclaimedParked_ > 0) {
+            // Each connection handed over claims one parked thread.
+            --unclaimedParked_;
+            handedOver_.push_back(Accepted{socket, ticket});
+            handOver_.notify_one();
+        } else {
+            serving_.insert(socket);
+            threads_.emplace_back([this, first = Accepted{socket, ticket}] { serveConnections(first); });
+        }
+    }
+}
+
+void ProxySimulator::serveOne(const Accepted& connection) {
+    handleConnection(connection.socket, connection.ticket);
+    settle(connection.ticket);
+    connection.socket->cancel();
+}
+
+void ProxySimulator::serveConnections(Accepted first) {
+    Accepted next = std::move(first);
+    for (;;) {
+        serveOne(next);
+        std::unique_lock guard(connectionsLock_);
+        serving_.erase(next.socket);
+        next.socket.reset();
+        if (stopping_) {
+            return;
+        }
+        ++unclaimedParked_;
+        handOver_.wait(guard, [this] { return stopping_ || !handedOver_.empty(); });
+        if (stopping_) {
+            return;
+        }
+        next = std::move(handedOver_.front());
+        handedOver_.pop_front();
+        serving_.insert(next.socket);
     }
 }
 

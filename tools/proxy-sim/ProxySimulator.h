@@ -4,12 +4,10 @@
 // hands out session keys, and answers with page records, encrypted and
 // compressed as asked. Scripted replies test the client's error paths.
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,8 +80,8 @@ public:
     ~ProxySimulator();
 
     // Listens on an ephemeral loopback port and accepts on a thread; each
-    // connection is served on a thread of its own, so a client that stalls
-    // holds up no other.
+    // connection is served on a thread of its own while it lasts, so a client
+    // that stalls holds up no other.
     bool start();
     // Stops accepting, ends every connection and joins their threads.
     void stop();
@@ -107,14 +105,17 @@ private:
         Bytes key;
         Bytes userHash;
     };
-    struct Connection {
+    // A connection waiting for a parked thread.
+    struct Accepted {
         std::shared_ptr<plat::net::TcpSocket> socket;
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+        uint64_t ticket = 0;
     };
     void serve();
-    // Joins the threads of connections that have ended. The caller holds connectionsLock_.
-    void reapConnections();
+    // Serves `first`, then each connection handed to it while it is parked,
+    // until the proxy stops.
+    void serveConnections(Accepted first);
+    // Serves one connection and ends it.
+    void serveOne(const Accepted& connection);
     void handleConnection(const std::shared_ptr<plat::net::TcpSocket>& socket, uint64_t ticket);
     // Connections are answered side by side, but a connection's first
     // request that arrives promptly (within a second of the connection) is
@@ -152,7 +153,15 @@ private:
     std::unique_ptr<plat::net::TcpListener> listener_;
     std::thread thread_;
     std::mutex connectionsLock_;
-    std::list<Connection> connections_;
+    // Threads that serve connections: each serves one at a time, and parks
+    // for the next one when it ends, so that a proxy answering one request
+    // after another does not make a thread for each. A connection that finds
+    // no parked thread gets a new one.
+    std::vector<std::thread> threads_;                         // guarded by connectionsLock_
+    std::set<std::shared_ptr<plat::net::TcpSocket>> serving_;  // guarded by connectionsLock_
+    std::deque<Accepted> handedOver_;                          // guarded by connectionsLock_
+    size_t unclaimedParked_ = 0;                               // guarded by connectionsLock_
+    std::condition_variable handOver_;                         // signalled with connectionsLock_
     bool stopping_ = false;            // guarded by connectionsLock_
     uint64_t nextTicket_ = 0;          // guarded by connectionsLock_
     std::set<uint64_t> unsettled_;     // guarded by connectionsLock_
