@@ -24,6 +24,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -244,19 +245,29 @@ private:
     int next_ = 0;
 };
 
-// The bare work of the exchange at both ends, with OpenSSL and zlib alone:
-// the reply's payload is the page deflated as the proxy deflates it; the
-// server seals it (keys derived with SHA-1, DES-X in 64-bit cipher feedback,
-// HMAC-SHA1 tag) and puts the packet CRC over it; the client checks the CRC
-// and the tag, decrypts and inflates. One CRC-16 look-up per byte, as any
+// The bare work of the exchange at both ends, with OpenSSL and zlib alone.
+// The request: the client seals a payload of the widget's request's size and
+// frames it with the packet CRC; the server checks CRC and tag and decrypts
+// it. The reply: the page deflated as the proxy deflates it, which the server
+// seals afresh (keys derived with SHA-1, DES-X in 64-bit cipher feedback,
+// HMAC-SHA1 tag) and frames with the CRC; the client checks CRC and tag,
+// decrypts and inflates. The CRC-16 takes one table look-up per byte, as any
 // implementation of that checksum does.
 class BareCodec {
 public:
     static constexpr size_t kTag = 10;
     static constexpr size_t kRandom = 12;
     static constexpr size_t kDigest = 4;  // the user hash, the block's digest field
+    static constexpr size_t kBlockOverhead = 8 + kDigest + kRandom + 8 + kTag;
+    static constexpr uint8_t kFromClient = 0x43;
+    static constexpr uint8_t kFromProxy = 0x53;
 
-    explicit BareCodec(Bytes packed) : packed_(std::move(packed)) {
+    // The packed page, and the request's sizes: its packet's header and
+    // extension area, and its sealed payload.
+    BareCodec(Bytes packed, size_t requestHeadBytes, size_t requestPayloadBytes)
+        : packed_(std::move(packed)),
+          requestHead_(requestHeadBytes),
+          requestPlain_(requestPayloadBytes - kBlockOverhead - 5, 'u') {
         for (int value = 0; value < 256; ++value) {
             uint16_t crc = static_cast<uint16_t>(value << 8);
             for (int bit = 0; bit < 8; ++bit)
@@ -267,71 +278,36 @@ public:
             (uint32_t{packed_[0]} << 24) | (uint32_t{packed_[1]} << 16) | (uint32_t{packed_[2]} << 8) | packed_[3];
         plain_.resize(announced_);
     }
-    // The sealed block's size for the packed page.
-    size_t blockBytes() const { return 8 + kDigest + kRandom + 8 + cipherBytes() + kTag; }
-    // The packet: 24-byte header, 8-byte extension area, the block.
-    size_t packetBytes() const { return 24 + 8 + blockBytes(); }
+    // The reply's packet: 24-byte header, 8-byte extension area, the block.
+    size_t packetBytes() const { return 32 + blockBytes(packed_.size()); }
+    size_t requestBytes() const { return requestHead_ + blockBytes(requestPlain_.size()); }
 
-    // The server's work: the packet with the sealed payload and its CRC.
+    // The client's request packet, sealed and framed.
+    void clientRequest(Bytes& packet) const {
+        packet.assign(requestBytes(), 0);
+        seal(requestPlain_.data(), requestPlain_.size(), kFromClient, packet.data() + requestHead_);
+        frame(packet.data(), packet.size());
+    }
+    // The server's reading of the request; false when it does not check out.
+    bool serverOpen(uint8_t* packet, size_t size) const {
+        return size == requestBytes() && framed(packet, size) &&
+               open(packet + requestHead_, size - requestHead_, kFromClient);
+    }
+    // The server's reply packet, sealed and framed.
     void serverPacket(Bytes& packet) const {
         packet.assign(packetBytes(), 0);
-        uint8_t* block = packet.data() + 32;
-        block[3] = kDigest;
-        block[7] = kRandom;
-        uint8_t* random = block + 8 + kDigest;
-        RAND_bytes(random, kRandom + 8);  // the random field and the IV
-        Keys keys;
-        derive(block + 8, random, &keys);
-        uint8_t* cipher = random + kRandom + 8;
-        const size_t length = packed_.size();
-        const size_t pad = cipherBytes() - 4 - length;
-        cipher[0] = static_cast<uint8_t>(length >> 24);
-        cipher[1] = static_cast<uint8_t>(length >> 16);
-        cipher[2] = static_cast<uint8_t>(length >> 8);
-        cipher[3] = static_cast<uint8_t>(length);
-        std::memcpy(cipher + 4, packed_.data(), length);
-        std::memset(cipher + 4 + length, static_cast<int>(pad), pad);
-        const uint8_t* feedback = cipher - 8;
-        for (size_t at = 0; at < cipherBytes(); at += 8) {
-            uint8_t stream[8];
-            desx(keys, feedback, stream);
-            for (int i = 0; i < 8; ++i)
-                cipher[at + i] ^= stream[i];
-            feedback = cipher + at;
-        }
-        tag(keys, block, blockBytes() - kTag, block + blockBytes() - kTag);
-        const uint16_t crc = crc16(packet.data(), packet.size());
-        packet[6] = static_cast<uint8_t>(crc >> 8);
-        packet[7] = static_cast<uint8_t>(crc);
+        seal(packed_.data(), packed_.size(), kFromProxy, packet.data() + 32);
+        frame(packet.data(), packet.size());
     }
-
-    // The client's work: CRC, tag, decryption and inflating; false when any fails.
+    // The client's reading of the reply: CRC, tag, decryption and inflating;
+    // false when any fails.
     bool clientOpen(uint8_t* packet, size_t size) {
-        const uint16_t crc = static_cast<uint16_t>((packet[6] << 8) | packet[7]);
-        packet[6] = packet[7] = 0;
-        if (size != packetBytes() || crc16(packet, size) != crc)
+        if (size != packetBytes() || !framed(packet, size) || !open(packet + 32, size - 32, kFromProxy))
             return false;
-        uint8_t* block = packet + 32;
-        Keys keys;
-        derive(block + 8, block + 8 + kDigest, &keys);
-        uint8_t expected[kTag];
-        tag(keys, block, blockBytes() - kTag, expected);
-        if (CRYPTO_memcmp(expected, block + blockBytes() - kTag, kTag) != 0)
-            return false;
-        uint8_t* cipher = block + 8 + kDigest + kRandom + 8;
-        uint8_t feedback[8];
-        std::memcpy(feedback, cipher - 8, 8);
-        for (size_t at = 0; at < cipherBytes(); at += 8) {
-            uint8_t stream[8];
-            desx(keys, feedback, stream);
-            std::memcpy(feedback, cipher + at, 8);
-            for (int i = 0; i < 8; ++i)
-                cipher[at + i] ^= stream[i];
-        }
         z_stream z{};
         if (inflateInit2(&z, 10) != Z_OK)
             return false;
-        z.next_in = cipher + 8;
+        z.next_in = packet + 32 + 8 + kDigest + kRandom + 8 + 4 + 4;  // past the length word and the size
         z.avail_in = static_cast<uInt>(packed_.size() - 4);
         z.next_out = plain_.data();
         z.avail_out = static_cast<uInt>(plain_.size());
@@ -348,9 +324,67 @@ private:
         uint8_t post[8];
         uint8_t tagKey[16];
     };
-    size_t cipherBytes() const { return (4 + packed_.size() + 8) / 8 * 8; }
+    static size_t cipherBytes(size_t plain) { return (4 + plain + 8) / 8 * 8; }
+    static size_t blockBytes(size_t plain) { return kBlockOverhead + cipherBytes(plain); }
 
-    void derive(const uint8_t* digest, const uint8_t* random, Keys* keys) const {
+    void seal(const uint8_t* plain, size_t length, uint8_t direction, uint8_t* block) const {
+        block[3] = kDigest;
+        block[7] = kRandom;
+        uint8_t* random = block + 8 + kDigest;
+        RAND_bytes(random, kRandom + 8);  // the random field and the IV
+        Keys keys;
+        derive(block + 8, random, direction, &keys);
+        uint8_t* cipher = random + kRandom + 8;
+        const size_t cipherLength = cipherBytes(length);
+        const size_t pad = cipherLength - 4 - length;
+        cipher[0] = static_cast<uint8_t>(length >> 24);
+        cipher[1] = static_cast<uint8_t>(length >> 16);
+        cipher[2] = static_cast<uint8_t>(length >> 8);
+        cipher[3] = static_cast<uint8_t>(length);
+        std::memcpy(cipher + 4, plain, length);
+        std::memset(cipher + 4 + length, static_cast<int>(pad), pad);
+        const uint8_t* feedback = cipher - 8;
+        for (size_t at = 0; at < cipherLength; at += 8) {
+            uint8_t stream[8];
+            desx(keys, feedback, stream);
+            for (int i = 0; i < 8; ++i)
+                cipher[at + i] ^= stream[i];
+            feedback = cipher + at;
+        }
+        const size_t size = kBlockOverhead + cipherLength;
+        tag(keys, block, size - kTag, block + size - kTag);
+    }
+    // Checks the tag and decrypts in place.
+    bool open(uint8_t* block, size_t size, uint8_t direction) const {
+        Keys keys;
+        derive(block + 8, block + 8 + kDigest, direction, &keys);
+        uint8_t expected[kTag];
+        tag(keys, block, size - kTag, expected);
+        if (CRYPTO_memcmp(expected, block + size - kTag, kTag) != 0)
+            return false;
+        uint8_t* cipher = block + 8 + kDigest + kRandom + 8;
+        uint8_t feedback[8];
+        std::memcpy(feedback, cipher - 8, 8);
+        for (size_t at = 0; at + kBlockOverhead < size; at += 8) {
+            uint8_t stream[8];
+            desx(keys, feedback, stream);
+            std::memcpy(feedback, cipher + at, 8);
+            for (int i = 0; i < 8; ++i)
+                cipher[at + i] ^= stream[i];
+        }
+        return true;
+    }
+    void frame(uint8_t* packet, size_t size) const {
+        const uint16_t crc = crc16(packet, size);
+        packet[6] = static_cast<uint8_t>(crc >> 8);
+        packet[7] = static_cast<uint8_t>(crc);
+    }
+    bool framed(uint8_t* packet, size_t size) const {
+        const uint16_t crc = static_cast<uint16_t>((packet[6] << 8) | packet[7]);
+        packet[6] = packet[7] = 0;
+        return crc16(packet, size) == crc;
+    }
+    void derive(const uint8_t* digest, const uint8_t* random, uint8_t direction, Keys* keys) const {
         uint8_t s[40];
         SHA_CTX ctx;
         SHA1_Init(&ctx);
@@ -371,7 +405,7 @@ private:
         DES_set_key_unchecked(&key, &keys->schedule);
         std::memcpy(keys->pre, s + 8, 8);
         std::memcpy(keys->post, s + 16, 8);
-        keys->tagKey[0] = 0x53;
+        keys->tagKey[0] = direction;
         std::memcpy(keys->tagKey + 1, s + 32, 8);
         std::memset(keys->tagKey + 9, 0, 7);
     }
@@ -398,20 +432,24 @@ private:
     }
 
     Bytes packed_;
+    size_t requestHead_;  // the packet's header and extension area
+    Bytes requestPlain_;
     Bytes plain_;
     uint32_t announced_ = 0;
     uint16_t crcTable_[256];
     const uint8_t sessionKey_[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 };
 
-// A loopback server that reads each request of a given size and answers it
-// with an HTTP head and a packet the codec seals afresh; the client side of
-// one exchange connects, sends, reads the whole reply and opens it.
+// A loopback server that reads each request, opens it, and answers with an
+// HTTP head and a packet the codec seals afresh; the client side of one
+// exchange seals its request, connects, sends it under an HTTP head, reads
+// the whole reply, closes and opens the packet. The heads are of the widget's
+// sizes (their parsing is left out: a few dozen bytes).
 class BareExchange {
 public:
-    BareExchange(size_t requestBytes, size_t replyHeadBytes, BareCodec& server, BareCodec& client)
-        : request_(requestBytes, 'r'), server_(server), client_(client) {
-        head_ = std::string(replyHeadBytes, 'h');
+    BareExchange(size_t requestHttpBytes, size_t replyHttpBytes, BareCodec& server, BareCodec& client)
+        : requestHead_(requestHttpBytes), server_(server), client_(client) {
+        replyHead_ = std::string(replyHttpBytes, 'h');
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -428,11 +466,17 @@ public:
         ::close(listener_);
         thread_.join();
     }
-    size_t replyBytes() const { return head_.size() + server_.packetBytes(); }
+    size_t requestBytes() const { return requestHead_ + client_.requestBytes(); }
+    size_t replyBytes() const { return replyHead_.size() + server_.packetBytes(); }
+    // Requests the server could not open.
+    int refused() const { return refused_.load(); }
 
-    // One exchange: connect, send the request, read the whole reply, close,
-    // open the packet.
+    // One exchange; false when the reply did not come whole or did not open.
     bool run() {
+        Bytes packet;
+        client_.clientRequest(packet);
+        request_.assign(requestHead_, 'q');
+        request_.insert(request_.end(), packet.begin(), packet.end());
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -448,14 +492,12 @@ public:
             got += ok ? static_cast<size_t>(n) : 0;
         }
         ::close(fd);
-        if (!ok)
-            return false;
-        return client_.clientOpen(reply_.data() + head_.size(), reply_.size() - head_.size());
+        return ok && client_.clientOpen(reply_.data() + replyHead_.size(), reply_.size() - replyHead_.size());
     }
 
 private:
     void serve() {
-        std::vector<uint8_t> buffer(request_.size());
+        std::vector<uint8_t> buffer(requestBytes());
         Bytes packet;
         Bytes wire;
         while (true) {
@@ -469,8 +511,13 @@ private:
                     break;
                 got += static_cast<size_t>(n);
             }
+            if (got != buffer.size() || !server_.serverOpen(buffer.data() + requestHead_, got - requestHead_)) {
+                ++refused_;
+                ::close(fd);
+                continue;
+            }
             server_.serverPacket(packet);
-            wire.assign(head_.begin(), head_.end());
+            wire.assign(replyHead_.begin(), replyHead_.end());
             wire.insert(wire.end(), packet.begin(), packet.end());
             ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
             ::close(fd);
@@ -479,11 +526,13 @@ private:
 
     int listener_ = -1;
     uint16_t port_ = 0;
-    std::string request_;
-    std::string head_;
+    size_t requestHead_;
+    std::string replyHead_;
     BareCodec& server_;
     BareCodec& client_;
+    Bytes request_;
     Bytes reply_;
+    std::atomic<int> refused_{0};
     std::thread thread_;
 };
 
@@ -544,18 +593,28 @@ void BM_WidgetFetch64KVsBareExchange(benchmark::State& state) {
     // The bare exchange carries as many bytes each way as the widget's last
     // one did: its request, and the page deflated as the proxy deflates it,
     // sealed, in a packet of the same size under an HTTP head of the same size.
-    const Bytes packed = proxysim::deflateWindow10(proxysim::encodeSegment(66, 1, 0, widget.page()));
-    BareCodec server(packed);
-    BareCodec client(packed);
     const auto requests = widget.requests();
     if (requests.empty()) {
         state.SkipWithError("the proxy saw no request");
         return;
     }
     const proxysim::SeenRequest& last = requests.back();
-    const size_t requestBytes = last.httpHead.size() + 24 + last.packet.extension.size() + last.packet.payload.size();
-    const size_t replyHeadBytes = proxysim::httpReplyHead(200, server.packetBytes()).size();
-    BareExchange bare(requestBytes, replyHeadBytes, server, client);
+    const Bytes packed = proxysim::deflateWindow10(proxysim::encodeSegment(66, 1, 0, widget.page()));
+    const size_t requestHead = 24 + last.packet.extension.size();
+    const size_t requestPayload = last.packet.payload.size();
+    if (!(last.packet.flags & 0x80) || requestPayload < BareCodec::kBlockOverhead + 16) {
+        state.SkipWithError("the widget's request was not sealed");
+        return;
+    }
+    BareCodec server(packed, requestHead, requestPayload);
+    BareCodec client(packed, requestHead, requestPayload);
+    const size_t replyHttpBytes = proxysim::httpReplyHead(200, server.packetBytes()).size();
+    BareExchange bare(last.httpHead.size(), replyHttpBytes, server, client);
+    const size_t requestBytes = last.httpHead.size() + requestHead + requestPayload;
+    if (bare.requestBytes() != requestBytes) {
+        state.SkipWithError("the bare request differs in size from the widget's");
+        return;
+    }
     // Warm, as the widget was.
     if (!bare.run() || !bare.run()) {
         state.SkipWithError("the bare exchange failed");
@@ -575,6 +634,8 @@ void BM_WidgetFetch64KVsBareExchange(benchmark::State& state) {
     state.counters["ratio"] = exchangeSeconds / bareSeconds;
     state.counters["shown_ratio"] = shownSeconds / bareSeconds;
     state.counters["reply_bytes"] = static_cast<double>(bare.replyBytes());
+    if (bare.refused() != 0)
+        state.SkipWithError("the bare server refused requests");
     state.counters["request_bytes"] = static_cast<double>(requestBytes);
     state.counters["stalls"] = stalls;
 }
