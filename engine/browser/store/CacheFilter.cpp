@@ -240,13 +240,14 @@ int32_t takeRecord(CacheFilter* filter, const ce_handle* payload) {
         return 0;
     }
     SegmentInfo segment;
-    OwnedHandle data;
-    if (ParseReplySegment(payload->data, payload->length, &segment, data.out()) != 0 || !data) {
+    if (ParseReplySegment(payload->data, payload->length, &segment, nullptr) != 0 || segment.dataLength == 0) {
         return 0;
     }
+    // The record is read where it lies in the payload; only the copy the set
+    // keeps is made.
+    const ce_handle data{segment.dataLength, payload->data + segment.headerSize};
     OwnedHandle record;
-    const int restored = CacheInflateRecord(data.get(), record.out());
-    data.reset();
+    const int restored = CacheInflateRecord(&data, record.out());
     if (restored != 0) {
         return 0;  // the reply is dropped
     }
