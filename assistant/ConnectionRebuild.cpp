@@ -7,8 +7,7 @@
 #include "core/database/LastError.h"
 #include "platform/ui/MessageBox.h"
 
-BOOL RebuildDedicatedConnection(HWND owner, MainFrameActions* frame)
-{
+BOOL RebuildDedicatedConnection(HWND owner, MainFrameActions* frame) {
     DWORD status = 0;
     if (AddConnection(&status, owner))
         return TRUE;

@@ -158,9 +158,6 @@ constexpr TextTranslation kTexts[] = {
 
 }  // namespace
 
-LanguageTexts BrowserFrenchTexts()
-{
-    return {0x0C, 25000, 25000, kTexts, std::size(kTexts)};
-}
+LanguageTexts BrowserFrenchTexts() { return {0x0C, 25000, 25000, kTexts, std::size(kTexts)}; }
 
 }  // namespace qvrweb

@@ -131,8 +131,7 @@ constexpr TextTranslation kTexts[] = {
      u"Una pagina vuole modificare le impostazioni:\n\nServer: %s\nPorta: %s\nUtente: %s\n\n"
      u"Applicare le modifiche?"},
     {u"The address must not contain a line break.", u"L'indirizzo non deve contenere un ritorno a capo."},
-    {u"The title cannot be used as the bookmark's name.",
-     u"Il titolo non può essere usato come nome del segnalibro."},
+    {u"The title cannot be used as the bookmark's name.", u"Il titolo non può essere usato come nome del segnalibro."},
     // The Settings sheet.
     {u"http://mobile.velmora.net/en/", u"http://mobile.velmora.net/it/"},
     {u"Custom", u"Personalizza"},
@@ -159,9 +158,6 @@ constexpr TextTranslation kTexts[] = {
 
 }  // namespace
 
-LanguageTexts BrowserItalianTexts()
-{
-    return {0x10, 30000, 30000, kTexts, std::size(kTexts)};
-}
+LanguageTexts BrowserItalianTexts() { return {0x10, 30000, 30000, kTexts, std::size(kTexts)}; }
 
 }  // namespace qvrweb

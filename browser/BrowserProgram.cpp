@@ -13,12 +13,12 @@
 #include "browser/FileSchemeFactory.h"
 #include "browser/LocalPageFetcher.h"
 #include "browser/LocalSchemeFactory.h"
-#include "browser/OpenSheet.h"
-#include "browser/PrefsQuery.h"
 #include "browser/MainWindowWords.h"
 #include "browser/OfflineContentHandler.h"
 #include "browser/OfflineStore.h"
+#include "browser/OpenSheet.h"
 #include "browser/PackageImport.h"
+#include "browser/PrefsQuery.h"
 #include "browser/SavedPageFile.h"
 #include "browser/SettingsHandOver.h"
 #include "browser/SettingsSheet.h"
@@ -112,7 +112,8 @@ const BuiltInPageHost kPageHost = {
         const QVRSettings& settings = programSettings();
         const std::u16string host =
             prefs.proxyHost ? plat::ansiToWide(*prefs.proxyHost) : std::u16string(settings.proxyHost);
-        const std::u16string port = plat::formatWide(u"%u", static_cast<unsigned>(prefs.proxyPort.value_or(settings.proxyPort)));
+        const std::u16string port =
+            plat::formatWide(u"%u", static_cast<unsigned>(prefs.proxyPort.value_or(settings.proxyPort)));
         const std::u16string user =
             prefs.userName ? plat::ansiToWide(*prefs.userName) : std::u16string(settings.engineUserName);
         return ConfirmPrefs(browserProgram().mainWindow, host, port, user);
@@ -159,9 +160,9 @@ bool OnCreate(HWND window) {
     postConnectionRefresh(window);
     settings.modeBits &= ~kModeOffline;
 
-    HWND statusBar = createWindow(0, STATUSCLASSNAME, u"", WS_CHILD, 0, 0, 0, 0, window,
-                                  reinterpret_cast<HMENU>(static_cast<uintptr_t>(kStatusBarId)), program.instance,
-                                  nullptr);
+    HWND statusBar =
+        createWindow(0, STATUSCLASSNAME, u"", WS_CHILD, 0, 0, 0, 0, window,
+                     reinterpret_cast<HMENU>(static_cast<uintptr_t>(kStatusBarId)), program.instance, nullptr);
     if (!statusBar) {
         return false;
     }
@@ -530,17 +531,10 @@ void NavigateTyped(HWND window, const char16_t* text, int length, uint32_t) {
 
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        return OnCreate(window) ? 0 : -1;
-    case WM_DESTROY:
-        OnDestroy(window);
-        return 0;
-    case WM_SIZE:
-        LayoutMainWindow(window);
-        return 0;
-    case WM_ACTIVATE:
-        OnActivate(window, LOWORD(wParam));
-        return 0;
+    case WM_CREATE: return OnCreate(window) ? 0 : -1;
+    case WM_DESTROY: OnDestroy(window); return 0;
+    case WM_SIZE: LayoutMainWindow(window); return 0;
+    case WM_ACTIVATE: OnActivate(window, LOWORD(wParam)); return 0;
     case WM_SETFOCUS:
         if (qvr::WidgetInstance* widget = MainWidget(window)) {
             if (HWND widgetWindow = widget->window.load()) {
@@ -548,23 +542,15 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
-    case WM_CLOSE:
-        OnClose(window);
-        return 0;
+    case WM_CLOSE: OnClose(window); return 0;
     case WM_SETTINGCHANGE:
         if (wParam == kSipSettingChange) {
             OnActivate(window, WA_ACTIVE);
         }
         return 0;
-    case WM_DRAWITEM:
-        DrawStatusItem(window, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-    case WM_NOTIFY:
-        OnStatusNotify(window, reinterpret_cast<const NMHDR*>(lParam));
-        return 0;
-    case WM_COMMAND:
-        OnCommand(window, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-        return 0;
+    case WM_DRAWITEM: DrawStatusItem(window, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_NOTIFY: OnStatusNotify(window, reinterpret_cast<const NMHDR*>(lParam)); return 0;
+    case WM_COMMAND: OnCommand(window, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam)); return 0;
     case WM_TIMER:
         if (wParam == kLoopTestTimerId) {
             LoopTestOpenNext(window);
@@ -572,39 +558,17 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             OnBusyTimer(window);
         }
         return 0;
-    case WM_INITMENUPOPUP:
-        OnInitMenuPopup(window, reinterpret_cast<HMENU>(wParam));
-        return 0;
-    case WM_BROWSER_STATUS:
-        OnBrowserStatus(window, wParam, lParam);
-        return 0;
-    case WM_BROWSER_PROGRESS:
-        OnBrowserProgress(window, static_cast<int>(lParam));
-        return 0;
-    case WM_BROWSER_BUSY:
-        StartBusy(window);
-        return 0;
-    case WM_BROWSER_IDLE:
-        StopBusy(window);
-        return 0;
-    case WM_BROWSER_DOCUMENT:
-        OnDocumentShown(window, wParam, lParam);
-        return 0;
-    case WM_BROWSER_MESSAGE:
-        OnEngineMessage(window, wParam, lParam);
-        return 0;
-    case WM_BROWSER_LOOPTEST:
-        LoopTestStep(window);
-        return 0;
-    case WM_BROWSER_STARTPAGE:
-        OpenStartPage(window);
-        return 0;
-    case WM_BROWSER_IMPORTDROVIX:
-        ImportStartPackage(window);
-        return 0;
-    case WM_BROWSER_RUN_TASK:
-        runTask(lParam);
-        return 0;
+    case WM_INITMENUPOPUP: OnInitMenuPopup(window, reinterpret_cast<HMENU>(wParam)); return 0;
+    case WM_BROWSER_STATUS: OnBrowserStatus(window, wParam, lParam); return 0;
+    case WM_BROWSER_PROGRESS: OnBrowserProgress(window, static_cast<int>(lParam)); return 0;
+    case WM_BROWSER_BUSY: StartBusy(window); return 0;
+    case WM_BROWSER_IDLE: StopBusy(window); return 0;
+    case WM_BROWSER_DOCUMENT: OnDocumentShown(window, wParam, lParam); return 0;
+    case WM_BROWSER_MESSAGE: OnEngineMessage(window, wParam, lParam); return 0;
+    case WM_BROWSER_LOOPTEST: LoopTestStep(window); return 0;
+    case WM_BROWSER_STARTPAGE: OpenStartPage(window); return 0;
+    case WM_BROWSER_IMPORTDROVIX: ImportStartPackage(window); return 0;
+    case WM_BROWSER_RUN_TASK: runTask(lParam); return 0;
     case WM_BROWSER_REFRESH_CONNECTION:
         // Idle time comes also in the modal loops of a connection question;
         // the question's dial keeps the handle itself and must not see a
@@ -620,11 +584,8 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             zorbWidCancelRequest(widget, 1);
         }
         return 0;
-    case WM_RASDIALEVENT:
-        RasStatusText(window, static_cast<DWORD>(wParam));
-        return 0;
-    default:
-        return defWindowProc(window, message, wParam, lParam);
+    case WM_RASDIALEVENT: RasStatusText(window, static_cast<DWORD>(wParam)); return 0;
+    default: return defWindowProc(window, message, wParam, lParam);
     }
 }
 

@@ -45,7 +45,7 @@ struct BrowserProgram {
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
     plat::ui::HACCEL accelerators = nullptr;
-    HRASCONN connection = 0;  // the stored connection handle; 0 when none is known
+    HRASCONN connection = 0;               // the stored connection handle; 0 when none is known
     bool connectionRefreshPosted = false;  // a WM_BROWSER_REFRESH_CONNECTION waits
     LoopTest loop;
     HWND menuBar = nullptr;

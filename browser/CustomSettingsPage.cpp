@@ -112,8 +112,7 @@ BOOL CustomPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         setWindowLong(page, DWL_MSGRESULT, PSNRET_NOERROR);
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

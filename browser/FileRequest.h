@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
+#include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/requests/RequestSlots.h"
 #include "engine/browser/requests/UrlParts.h"
 

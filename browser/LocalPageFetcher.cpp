@@ -64,8 +64,8 @@ bool PrefsSourceIsTrusted(int32_t tapOrigin, std::string_view currentPage) {
 }
 
 const qvr::FetcherTable LocalPageFetcher::kTable = {
-    &LocalPageFetcher::addRef, &LocalPageFetcher::release, &LocalPageFetcher::start, &LocalPageFetcher::cancel,
-    &LocalPageFetcher::resolveUrl,
+    &LocalPageFetcher::addRef, &LocalPageFetcher::release,    &LocalPageFetcher::start,
+    &LocalPageFetcher::cancel, &LocalPageFetcher::resolveUrl,
 };
 
 qvr::Fetcher* LocalPageFetcher::fetcher() {

@@ -68,8 +68,7 @@ private:
                               int32_t* length);
 
     static int32_t deliverResource(const LocalRequest& request, qvr::LoaderSink* sink);
-    static int32_t applyPrefs(const LocalRequest& request, const qvr::NavigationParams& params,
-                              qvr::LoaderSink* sink);
+    static int32_t applyPrefs(const LocalRequest& request, const qvr::NavigationParams& params, qvr::LoaderSink* sink);
 
     static const qvr::FetcherTable kTable;
 };

@@ -33,8 +33,8 @@ int32_t LocalSchemeFactory::aboutSchemeId() { return aboutId.load(); }
 int32_t LocalSchemeFactory::helpSchemeId() { return helpId.load(); }
 
 bool LocalSchemeFactory::isLocalScheme(int32_t schemeId) {
-    return schemeId != 0 && (schemeId == resId.load() || schemeId == splashId.load() ||
-                             schemeId == aboutId.load() || schemeId == helpId.load());
+    return schemeId != 0 && (schemeId == resId.load() || schemeId == splashId.load() || schemeId == aboutId.load() ||
+                             schemeId == helpId.load());
 }
 
 bool LocalSchemeFactory::registerSchemes() {

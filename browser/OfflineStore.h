@@ -64,11 +64,11 @@ enum OfflineEntryMask : uint32_t {
 
 // State bits of an entry.
 enum OfflineStateBit : uint8_t {
-    kOfflineRequestStored = 1,      // the request's page records are stored
-    kOfflineListedFirst = 4,        // listed in the first part of a status list
-    kOfflineReplyStored = 8,        // a reply is stored
-    kOfflineReplyError = 16,        // the reply is an error, or listed in a status list's second part
-    kOfflineStatusListed = 0x80,    // set by a status list
+    kOfflineRequestStored = 1,    // the request's page records are stored
+    kOfflineListedFirst = 4,      // listed in the first part of a status list
+    kOfflineReplyStored = 8,      // a reply is stored
+    kOfflineReplyError = 16,      // the reply is an error, or listed in a status list's second part
+    kOfflineStatusListed = 0x80,  // set by a status list
 };
 
 struct OfflineStore {

@@ -25,9 +25,7 @@ constexpr const char16_t* kLanguagePackages[] = {u"\\velmora_de.pdb", u"\\velmor
                                                  u"\\velmora_it.pdb", u"\\velmora_uk.pdb"};
 
 // A record that can be used: its own tree is sound.
-bool usable(const uint8_t* record) {
-    return qvr::CheckRecordSet(record, qvr::RecordLength(record)) == qvr::kRecordOk;
-}
+bool usable(const uint8_t* record) { return qvr::CheckRecordSet(record, qvr::RecordLength(record)) == qvr::kRecordOk; }
 
 bool isSubResource(const uint8_t* record) {
     const char* url = qvr::RecordUrl(record);
@@ -71,8 +69,8 @@ DWORD ImportPackage(qvr::WidgetInstance* widget, std::u16string_view path, bool 
             continue;
         }
         if (kind == qvr::kKindPage && pending) {
-            plat::File file = plat::File::open(*pending, plat::kFileWrite, plat::kShareRead,
-                                               plat::FileDisposition::CreateAlways);
+            plat::File file =
+                plat::File::open(*pending, plat::kFileWrite, plat::kShareRead, plat::FileDisposition::CreateAlways);
             pending.reset();
             if (file.isOpen()) {
                 writePadded(file, record);

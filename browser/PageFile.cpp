@@ -4,10 +4,10 @@
 
 namespace qvrweb {
 
-using qvr::RecordUrl;
-using qvr::RecordLength;
 using qvr::CheckRecordSet;
 using qvr::kRecordOk;
+using qvr::RecordLength;
+using qvr::RecordUrl;
 
 namespace {
 

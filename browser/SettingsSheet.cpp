@@ -102,13 +102,9 @@ void takeWidgetState(qvr::WidgetInstance* widget, QVRSettings& settings) {
 
 int SheetCallback(HWND sheet, UINT message, LPARAM) {
     switch (message) {
-    case PSCB_INITIALIZED:
-        giveMenuBar(sheet);
-        return 0;
-    case PSCB_GETVERSION:
-        return kSheetVersion;
-    default:
-        return 0;
+    case PSCB_INITIALIZED: giveMenuBar(sheet); return 0;
+    case PSCB_GETVERSION: return kSheetVersion;
+    default: return 0;
     }
 }
 

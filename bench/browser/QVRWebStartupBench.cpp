@@ -248,8 +248,7 @@ bool endProgram(const Started& started) {
 }
 
 // One start of QVRWeb to its painted start page: the seconds it took, or an error text.
-std::optional<double> browserToStartPage(const WarmBrowserDevice& device, ScreenStandIn& screen,
-                                         std::string& error) {
+std::optional<double> browserToStartPage(const WarmBrowserDevice& device, ScreenStandIn& screen, std::string& error) {
     const Clock::time_point begin = Clock::now();
     std::optional<Started> started = startProgram(kProgram, {"--ui-script", device.script()}, false);
     if (!started) {

@@ -18,16 +18,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/browser/page/Document.h"
 #include "engine/browser/EngineModule.h"
+#include "engine/browser/page/Document.h"
 #include "engine/browser/requests/Loader.h"
 #include "engine/browser/widget/WidgetApi.h"
 #include "engine/browser/widget/WidgetInstance.h"

@@ -20,8 +20,7 @@ constexpr char kLoadWaitOption[] = "--ui-load-wait";
 constexpr long kLongestLoadWaitMs = 600000;
 
 // Takes "--ui-load-wait MS" out of the arguments; false after a bad value.
-bool takeLoadWait(std::vector<std::string>& arguments)
-{
+bool takeLoadWait(std::vector<std::string>& arguments) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] != kLoadWaitOption)
             continue;
@@ -41,8 +40,7 @@ bool takeLoadWait(std::vector<std::string>& arguments)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!takeLoadWait(arguments))
         return 2;
@@ -60,8 +58,7 @@ int main(int argc, char** argv)
             commandLine += u' ';
         commandLine += plat::utf8ToWide(argument);
     }
-    const int exitCode =
-        qvrweb::WinMain(qvrweb::browserInstance(), nullptr, commandLine, plat::ui::SW_SHOW);
+    const int exitCode = qvrweb::WinMain(qvrweb::browserInstance(), nullptr, commandLine, plat::ui::SW_SHOW);
     if (automation && automation->failed())
         return 3;
     return exitCode;

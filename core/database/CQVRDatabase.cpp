@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <unordered_set>
 
@@ -25,8 +25,8 @@ using plat::SeekType;
 namespace {
 
 constexpr std::array<CONN_ELEM, kConnElemCount> kCreationOrder = {
-    ELEM_PHONE,    ELEM_COUNTRY,  ELEM_ISP,          ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING,
-    ELEM_OVERRIDE, ELEM_EMAIL,    ELEM_PROXY_SERVER, ELEM_APP,       ELEM_ACCESS,   ELEM_DISABLE,
+    ELEM_PHONE,    ELEM_COUNTRY, ELEM_ISP,          ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING,
+    ELEM_OVERRIDE, ELEM_EMAIL,   ELEM_PROXY_SERVER, ELEM_APP,       ELEM_ACCESS,   ELEM_DISABLE,
 };
 
 // The delivered data: what ELEM_ALL tests for and what Reset deletes (in this order).
@@ -228,8 +228,10 @@ bool findFirstWithImsiPrefix(KindHandles& handles, CONN_ELEM kind, uint16_t keyI
         Record read;
         if (readCurrent(db, *recordLayout(kind), &read, true)) {
             found = true;
-            if (id) *id = key;
-            if (record) *record = read;
+            if (id)
+                *id = key;
+            if (record)
+                *record = read;
         }
         return false;
     });
@@ -323,7 +325,8 @@ bool findFirstWithCode(KindHandles& handles, CONN_ELEM kind, uint16_t matchId, s
         return false;
     }
     CodeMatch<Record>& first = matches->front();
-    if (id) *id = first.id;
+    if (id)
+        *id = first.id;
     if (record) {
         // Only a caller that takes the record needs its texts plain.
         unscrambleRecord(layout, &first.record);
@@ -372,30 +375,29 @@ BOOL addRecords(KindHandles& handles, CONN_ELEM kind, void* records, DWORD n, Ke
     for (DWORD i = 0; i < n; ++i) {
         void* record = bytes + size_t{i} * layout->size;
         switch (rule) {
-            case KeyRule::SkipPresentKey:
-                if (added ? added->count(fieldInteger(key, record)) != 0
-                          : seekKey(*db, layout->keyPropId, fieldInteger(key, record)).has_value()) {
-                    if (kind == ELEM_PHONE) {
-                        logPhoneSkipped(record);
-                    }
-                    continue;
+        case KeyRule::SkipPresentKey:
+            if (added ? added->count(fieldInteger(key, record)) != 0
+                      : seekKey(*db, layout->keyPropId, fieldInteger(key, record)).has_value()) {
+                if (kind == ELEM_PHONE) {
+                    logPhoneSkipped(record);
                 }
-                break;
-            case KeyRule::SkipPresentText:
-                if (findTextOn(*db, *layout, fieldText(key, record))) {
-                    continue;
-                }
-                break;
-            case KeyRule::ReplaceOverride: {
-                auto* over = static_cast<OVERRIDE*>(record);
-                DWORD index = 0;
-                if (auto present = seekOverride(*db, over->ispId, over->connKind, &index)) {
-                    db->deleteRecord(*present);
-                }
-                break;
+                continue;
             }
-            case KeyRule::AddAlways:
-                break;
+            break;
+        case KeyRule::SkipPresentText:
+            if (findTextOn(*db, *layout, fieldText(key, record))) {
+                continue;
+            }
+            break;
+        case KeyRule::ReplaceOverride: {
+            auto* over = static_cast<OVERRIDE*>(record);
+            DWORD index = 0;
+            if (auto present = seekOverride(*db, over->ispId, over->connKind, &index)) {
+                db->deleteRecord(*present);
+            }
+            break;
+        }
+        case KeyRule::AddAlways: break;
         }
         if (db->write(0, storedPropertiesOf(*layout, record)) != 0 && added) {
             added->insert(fieldInteger(key, record));
@@ -527,9 +529,7 @@ BOOL CQVRDatabase::CreateDB(CONN_ELEM kind, DWORD version) {
     return failed ? FALSE : TRUE;
 }
 
-DWORD CQVRDatabase::GetVersion(CONN_ELEM kind) {
-    return m_handles->get(kind) ? m_handles->version(kind) : kNoVersion;
-}
+DWORD CQVRDatabase::GetVersion(CONN_ELEM kind) { return m_handles->get(kind) ? m_handles->version(kind) : kNoVersion; }
 
 BOOL CQVRDatabase::SetVersion(DWORD version, CONN_ELEM kind) {
     std::vector<CONN_ELEM> kinds;
@@ -617,23 +617,33 @@ BOOL CQVRDatabase::GetEMail(EMAIL* r, LONG i, int u) { return getRecord(*m_handl
 BOOL CQVRDatabase::GetProtocol(PROTOCOL* r, LONG i, int u) { return getRecord(*m_handles, ELEM_PROTOCOL, r, i, u); }
 BOOL CQVRDatabase::GetRoaming(ROAMING* r, LONG i, int u) { return getRecord(*m_handles, ELEM_ROAMING, r, i, u); }
 BOOL CQVRDatabase::GetOverride(OVERRIDE* r, LONG i, int u) { return getRecord(*m_handles, ELEM_OVERRIDE, r, i, u); }
-BOOL CQVRDatabase::GetProxyServer(PROXY_SERVER* r, LONG i, int u) { return getRecord(*m_handles, ELEM_PROXY_SERVER, r, i, u); }
+BOOL CQVRDatabase::GetProxyServer(PROXY_SERVER* r, LONG i, int u) {
+    return getRecord(*m_handles, ELEM_PROXY_SERVER, r, i, u);
+}
 BOOL CQVRDatabase::GetApp(APP* r, LONG i, int u) { return getRecord(*m_handles, ELEM_APP, r, i, u); }
 BOOL CQVRDatabase::GetAccess(ACCESS* r, LONG i, int u) { return getRecord(*m_handles, ELEM_ACCESS, r, i, u); }
 BOOL CQVRDatabase::GetDisable(DISABLE* r, LONG i, int u) { return getRecord(*m_handles, ELEM_DISABLE, r, i, u); }
 
 // ---- adding ----
 
-BOOL CQVRDatabase::AddPhone(PHONE* r, DWORD n) { return addRecords(*m_handles, ELEM_PHONE, r, n, KeyRule::SkipPresentKey); }
-BOOL CQVRDatabase::AddCountry(COUNTRY* r, DWORD n) { return addRecords(*m_handles, ELEM_COUNTRY, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddPhone(PHONE* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_PHONE, r, n, KeyRule::SkipPresentKey);
+}
+BOOL CQVRDatabase::AddCountry(COUNTRY* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_COUNTRY, r, n, KeyRule::SkipPresentKey);
+}
 BOOL CQVRDatabase::AddConnType(CONN_TYPE* r, DWORD n) {
     return addRecords(*m_handles, ELEM_CONN_TYPE, r, n, KeyRule::SkipPresentKey);
 }
-BOOL CQVRDatabase::AddEMail(EMAIL* r, DWORD n) { return addRecords(*m_handles, ELEM_EMAIL, r, n, KeyRule::SkipPresentText); }
+BOOL CQVRDatabase::AddEMail(EMAIL* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_EMAIL, r, n, KeyRule::SkipPresentText);
+}
 BOOL CQVRDatabase::AddProtocol(PROTOCOL* r, DWORD n) {
     return addRecords(*m_handles, ELEM_PROTOCOL, r, n, KeyRule::SkipPresentKey);
 }
-BOOL CQVRDatabase::AddRoaming(ROAMING* r, DWORD n) { return addRecords(*m_handles, ELEM_ROAMING, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddRoaming(ROAMING* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_ROAMING, r, n, KeyRule::SkipPresentKey);
+}
 BOOL CQVRDatabase::AddOverride(OVERRIDE* r, DWORD n) {
     return addRecords(*m_handles, ELEM_OVERRIDE, r, n, KeyRule::ReplaceOverride);
 }
@@ -641,8 +651,12 @@ BOOL CQVRDatabase::AddProxyServer(PROXY_SERVER* r, DWORD n) {
     return addRecords(*m_handles, ELEM_PROXY_SERVER, r, n, KeyRule::SkipPresentKey);
 }
 BOOL CQVRDatabase::AddApp(APP* r, DWORD n) { return addRecords(*m_handles, ELEM_APP, r, n, KeyRule::SkipPresentKey); }
-BOOL CQVRDatabase::AddAccess(ACCESS* r, DWORD n) { return addRecords(*m_handles, ELEM_ACCESS, r, n, KeyRule::SkipPresentKey); }
-BOOL CQVRDatabase::AddDisable(DISABLE* r, DWORD n) { return addRecords(*m_handles, ELEM_DISABLE, r, n, KeyRule::AddAlways); }
+BOOL CQVRDatabase::AddAccess(ACCESS* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_ACCESS, r, n, KeyRule::SkipPresentKey);
+}
+BOOL CQVRDatabase::AddDisable(DISABLE* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_DISABLE, r, n, KeyRule::AddAlways);
+}
 
 BOOL CQVRDatabase::AddISP(ISP* records, DWORD n) {
     if (!records) {
@@ -753,9 +767,8 @@ BOOL CQVRDatabase::findCountryWithIMSI(std::u16string_view imsi, DWORD* id, COUN
     // One snapshot for every read of the look-up.
     m_handles->rollForward();
     plat::ReadSnapshot snapshot;
-    return findFirstWithCode(*m_handles, ELEM_COUNTRY, 205, imsi.substr(0, kImsiCountryDigits), id, country)
-               ? TRUE
-               : FALSE;
+    return findFirstWithCode(*m_handles, ELEM_COUNTRY, 205, imsi.substr(0, kImsiCountryDigits), id, country) ? TRUE
+                                                                                                             : FALSE;
 }
 
 void CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, std::vector<WORD>& ids) {

@@ -4,9 +4,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/settings/ConnectionSettings.h"
-#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/KindHandles.h"
 #include "core/database/LookupKeys.h"
 #include "core/database/PalmConnectionFile.h"
@@ -16,6 +15,7 @@
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/text/Format.h"
@@ -49,12 +49,12 @@ void showImportMessage(UINT stringId, DWORD error) {
 const char16_t* problemText(PalmConnectionFile::Problem problem) {
     using P = PalmConnectionFile::Problem;
     switch (problem) {
-        case P::None: return u"none";
-        case P::RecordOutsideFile: return u"a record lies outside the file";
-        case P::RecordTooShort: return u"data is null!";
-        case P::RecordEndsEarly: return u"a record ends before its last field";
-        case P::BadTableOfContents: return u"the table of contents is damaged";
-        case P::NoConnectionRecords: return u"no connection records";
+    case P::None: return u"none";
+    case P::RecordOutsideFile: return u"a record lies outside the file";
+    case P::RecordTooShort: return u"data is null!";
+    case P::RecordEndsEarly: return u"a record ends before its last field";
+    case P::BadTableOfContents: return u"the table of contents is damaged";
+    case P::NoConnectionRecords: return u"no connection records";
     }
     return u"";
 }
@@ -147,9 +147,10 @@ bool addDelivered(KindHandles& handles, CONN_ELEM kind, ParsedRecord& fields, DW
     const size_t keyAt = static_cast<size_t>(findField(layout, layout.keyPropId) - layout.fields.data());
     const DWORD key = (*props)[keyAt].asU32();
     std::unordered_set<DWORD>* added = handles.addedKeys(kind);
-    bool present = added ? added->count(key) != 0
-                         : db->seekValue(plat::SeekType::ValueFirstEqual,
-                                         plat::Property::ofU32(layout.keyPropId, key)).has_value();
+    bool present =
+        added
+            ? added->count(key) != 0
+            : db->seekValue(plat::SeekType::ValueFirstEqual, plat::Property::ofU32(layout.keyPropId, key)).has_value();
     if (present) {
         if (kind == ELEM_PHONE) {
             GetLog()->LogPrintf(u"Phone Adding Failed %ld", static_cast<long>(key));
@@ -257,8 +258,8 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         KindHandles::Unchecked unchecked(*m_handles);
         // The delivered kinds start empty here: a record whose key an earlier
         // record of the file had is found in memory instead of with a seek.
-        for (CONN_ELEM kind : {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING,
-                               ELEM_PROXY_SERVER}) {
+        for (CONN_ELEM kind :
+             {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_PROXY_SERVER}) {
             m_handles->trackAddedKeys(kind);
         }
         const uint16_t ispKey = recordLayout(ELEM_ISP)->keyPropId;

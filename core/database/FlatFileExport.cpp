@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/ConnectionSettings.h"
-#include "platform/bytes/ByteOrder.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"
 #include "core/database/RecordAccess.h"
 #include "core/services/Log.h"
+#include "core/settings/ConnectionSettings.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/fs/File.h"
 
 using namespace velmora::flatfile;

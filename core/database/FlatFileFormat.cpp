@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "platform/bytes/ByteOrder.h"
 #include "core/database/RecordLayout.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace velmora::flatfile {
 
@@ -51,12 +51,12 @@ bool isInteger(plat::PropType type) {
 
 std::optional<uint64_t> rawSectionBytes(uint16_t id, uint32_t count) {
     switch (id) {
-        case SECTION_APP_FILE: return count;
-        case SECTION_VPN_CONFIG: return kVpnConfigBytes;
-        case SECTION_SECURITY_CONFIG: return kSecurityConfigBytes;
-        case SECTION_WINS_CONFIG: return kWinsConfigBytes;
-        case SECTION_USER_LEVEL: return kUserLevelBytes;
-        default: return std::nullopt;
+    case SECTION_APP_FILE: return count;
+    case SECTION_VPN_CONFIG: return kVpnConfigBytes;
+    case SECTION_SECURITY_CONFIG: return kSecurityConfigBytes;
+    case SECTION_WINS_CONFIG: return kWinsConfigBytes;
+    case SECTION_USER_LEVEL: return kUserLevelBytes;
+    default: return std::nullopt;
     }
 }
 
@@ -77,9 +77,9 @@ bool appendRecord(std::vector<uint8_t>& out, uint16_t kind, const FlatRecord& re
         const FieldLayout& field = layout->fields[i];
         const plat::Property& p = record[i];
         bool fits = p.id == field.propId &&
-                    (field.type == FieldType::Integer ? isInteger(p.type)
-                                                      : p.type == plat::PropType::String &&
-                                                            p.text.size() <= std::numeric_limits<uint16_t>::max());
+                    (field.type == FieldType::Integer
+                         ? isInteger(p.type)
+                         : p.type == plat::PropType::String && p.text.size() <= std::numeric_limits<uint16_t>::max());
         if (!fits) {
             return false;
         }

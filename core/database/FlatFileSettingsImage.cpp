@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "platform/bytes/ByteOrder.h"
 #include "core/database/FlatFileFormat.h"
+#include "platform/bytes/ByteOrder.h"
 
 using plat::bytes::appendLE16;
 using plat::bytes::appendLE32;

@@ -11,7 +11,9 @@ namespace {
 constexpr PlainCopy kNetworkCode{313, kPlainNetworkCodePropId};
 constexpr PlainCopy kCountryCode{205, kPlainCountryCodePropId};
 
-plat::SortOrder textOrder(uint16_t propId) { return plat::SortOrder{propId, plat::PropType::String, false, false, false}; }
+plat::SortOrder textOrder(uint16_t propId) {
+    return plat::SortOrder{propId, plat::PropType::String, false, false, false};
+}
 
 bool hasOrderOn(const std::vector<plat::SortOrder>& sorts, uint16_t propId) {
     for (const auto& s : sorts) {
@@ -26,9 +28,9 @@ bool hasOrderOn(const std::vector<plat::SortOrder>& sorts, uint16_t propId) {
 
 const PlainCopy* plainCopyOf(CONN_ELEM kind) {
     switch (kind) {
-        case ELEM_ISP: return &kNetworkCode;
-        case ELEM_COUNTRY: return &kCountryCode;
-        default: return nullptr;
+    case ELEM_ISP: return &kNetworkCode;
+    case ELEM_COUNTRY: return &kCountryCode;
+    default: return nullptr;
     }
 }
 

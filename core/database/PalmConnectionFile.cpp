@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/bytes/ByteOrder.h"
 #include "core/services/DecString.h"
+#include "platform/bytes/ByteOrder.h"
 
 using plat::bytes::readBE32;
 using namespace velmora::palm;
@@ -65,8 +65,8 @@ bool PalmConnectionFile::forEachRecord(const std::function<bool(TypedRecord&)>& 
         TypedRecord record{r, readBE32(data->data()), std::nullopt, true};
         if (isKnownRecordType(record.type)) {
             auto type = static_cast<FileRecordType>(record.type);
-            record.fields = parseRecord(fieldsOf(type), recordKindOf(type), data->subspan(kTypeWordSize),
-                                        unscrambleText);
+            record.fields =
+                parseRecord(fieldsOf(type), recordKindOf(type), data->subspan(kTypeWordSize), unscrambleText);
             record.parsed = record.fields.has_value();
         }
         if (!visit(record)) {

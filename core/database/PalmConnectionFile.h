@@ -35,11 +35,11 @@ public:
 
     enum class Problem {
         None,
-        RecordOutsideFile,   // an entry or a record's data does not lie inside the file
-        RecordTooShort,      // a record without its 4-byte type word
-        RecordEndsEarly,     // a record's texts end before its last field
-        BadTableOfContents,  // a TOC record whose list or name runs past it, or lists a missing record
-        NoConnectionRecords, // not one record of a kind the import reads
+        RecordOutsideFile,    // an entry or a record's data does not lie inside the file
+        RecordTooShort,       // a record without its 4-byte type word
+        RecordEndsEarly,      // a record's texts end before its last field
+        BadTableOfContents,   // a TOC record whose list or name runs past it, or lists a missing record
+        NoConnectionRecords,  // not one record of a kind the import reads
     };
     // Walks every record and table of contents as the import does.
     Problem validate();
@@ -50,7 +50,7 @@ public:
         DWORD number;
         uint32_t type;
         std::optional<velmora::palm::ParsedRecord> fields;  // set for known types that parse
-        bool parsed;                                         // false: a known type whose texts end early
+        bool parsed;                                        // false: a known type whose texts end early
     };
     // Parses each data record in record order and calls visit with it (the
     // visitor may take its fields); false when a record cannot be fetched

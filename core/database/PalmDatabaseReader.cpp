@@ -4,8 +4,8 @@
 #include <limits>
 #include <new>
 
-#include "platform/bytes/ByteOrder.h"
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 
 using plat::bytes::readBE16;
 using plat::bytes::readBE32;
@@ -81,8 +81,8 @@ BOOL pdbGetHeader(PilotDatabaseHeader* header, const PdbHandle* handle, DWORD fi
     return TRUE;
 }
 
-BOOL pdbGetRecordAt(const PilotDatabaseHeader* header, PdbRecordEntry* entry, DWORD index,
-                    const PdbHandle* handle, DWORD fileSize) {
+BOOL pdbGetRecordAt(const PilotDatabaseHeader* header, PdbRecordEntry* entry, DWORD index, const PdbHandle* handle,
+                    DWORD fileSize) {
     size_t size = usableSize(handle, fileSize);
     if (!header || !entry || index >= header->numRecords) {
         return FALSE;

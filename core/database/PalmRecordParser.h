@@ -43,7 +43,6 @@ bool holdsEveryField(std::span<const FieldSpec> specs, std::span<const uint8_t> 
 // are 8-bit (Windows-1252) and become wide text as they are; fields the file
 // carries scrambled stay scrambled.
 std::optional<ParsedRecord> parseRecord(std::span<const FieldSpec> specs, uint16_t kind,
-                                                 std::span<const uint8_t> fields,
-                                                 const Unscrambler& unscramble);
+                                        std::span<const uint8_t> fields, const Unscrambler& unscramble);
 
 }  // namespace velmora::palm

@@ -17,10 +17,10 @@ enum class FieldType : uint8_t { Integer, Text };
 struct FieldLayout {
     uint16_t propId;
     FieldType type;
-    uint16_t offset;    // bytes from the start of the structure
-    uint16_t width;     // texts: characters including the NUL
+    uint16_t offset;  // bytes from the start of the structure
+    uint16_t width;   // texts: characters including the NUL
     bool scrambled;
-    const char* name;   // the member's name, for tools
+    const char* name;  // the member's name, for tools
 };
 
 struct RecordLayout {
@@ -29,9 +29,9 @@ struct RecordLayout {
     const char16_t* databaseName;  // u"QVR_PHONE_DB"
     size_t size;                   // sizeof the structure
     std::span<const FieldLayout> fields;
-    size_t minStoredFields;        // fields a stored record must hold; the rest read as 0
-    uint16_t keyPropId;            // property of the (first) sort order
-    uint16_t textKeyPropId;        // text field searched by FindString, 0 = none
+    size_t minStoredFields;  // fields a stored record must hold; the rest read as 0
+    uint16_t keyPropId;      // property of the (first) sort order
+    uint16_t textKeyPropId;  // text field searched by FindString, 0 = none
 };
 
 // The layout of a single kind; nullptr for ELEM_ALL and values out of range.

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/bytes/ByteOrder.h"
 #include "core/services/Log.h"
+#include "platform/bytes/ByteOrder.h"
 
 using plat::bytes::readBE16;
 using plat::bytes::readBE32;
@@ -22,8 +22,8 @@ struct RecordView {
     size_t length = 0;
 };
 
-std::optional<RecordView> recordView(const PdbHandle* handle, const PilotDatabaseHeader* header,
-                                     DWORD fileSize, DWORD index) {
+std::optional<RecordView> recordView(const PdbHandle* handle, const PilotDatabaseHeader* header, DWORD fileSize,
+                                     DWORD index) {
     PdbRecordEntry entry;
     if (!pdbGetRecordAt(header, &entry, index, handle, fileSize)) {
         return std::nullopt;

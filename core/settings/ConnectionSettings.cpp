@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <optional>
+#include <utility>
 
 #include "core/services/Log.h"
 #include "core/services/LogMasking.h"
@@ -23,8 +23,8 @@ constexpr char16_t kSecurityKey[] = u"SOFTWARE\\Velmora\\Connection\\Security";
 constexpr char16_t kBrowserBitKey[] = u"Software\\Velmora\\Velmora\\Settings\\Bit";
 
 constexpr size_t kLongInitChars = 255;
-constexpr size_t kSimPinChars = 20;        // 19 characters and the NUL
-constexpr size_t kServerHostBytes = 255;   // 126 characters and the NUL
+constexpr size_t kSimPinChars = 20;       // 19 characters and the NUL
+constexpr size_t kServerHostBytes = 255;  // 126 characters and the NUL
 constexpr size_t kUserDataChars = 100;
 
 std::optional<RegistryKey> openConnection() { return RegistryKey::open(Hive::LocalMachine, kConnectionKey); }
@@ -112,9 +112,9 @@ BOOL WriteCurrentSelection(const CURRENT_SELECTION* selection) {
         return FALSE;
     }
     const std::pair<const char16_t*, LONG> values[] = {
-        {u"ISPId", selection->ISPId},         {u"PHONEId", selection->PHONEId},
-        {u"COUNTRYId", selection->COUNTRYId}, {u"CONN_TYPEId", selection->CONN_TYPEId},
-        {u"SIMId", selection->SIMId},         {u"PROTOCOLId", selection->PROTOCOLId},
+        {u"ISPId", selection->ISPId},           {u"PHONEId", selection->PHONEId},
+        {u"COUNTRYId", selection->COUNTRYId},   {u"CONN_TYPEId", selection->CONN_TYPEId},
+        {u"SIMId", selection->SIMId},           {u"PROTOCOLId", selection->PROTOCOLId},
         {u"AUTODETECT", selection->AUTODETECT}, {u"PhoneNetwork", selection->PhoneNetwork},
     };
     for (const auto& [name, value] : values) {

@@ -27,12 +27,12 @@ struct CURRENT_SELECTION {
 static_assert(sizeof(CURRENT_SELECTION) == 32);
 
 struct VPN_CONFIG {
-    DWORD Active;            // 1 = the VPN entry is wanted
+    DWORD Active;  // 1 = the VPN entry is wanted
     WCHAR VPNhost[50];
     WCHAR VPNusername[50];
     WCHAR VPNpassword[50];
-    WCHAR VPNp[25];          // primary name server, dotted IPv4 or empty
-    WCHAR VPNs[25];          // secondary name server
+    WCHAR VPNp[25];  // primary name server, dotted IPv4 or empty
+    WCHAR VPNs[25];  // secondary name server
 };
 static_assert(sizeof(VPN_CONFIG) == 404);
 
@@ -44,9 +44,9 @@ static_assert(sizeof(WINS_CONFIG) == 100);
 
 struct SECURITY_CONFIG {
     DWORD Active;
-    DWORD ReqEncryption;     // encrypted password
-    DWORD ReqMEncryption;    // MS-CHAP
-    DWORD ReqDEncryption;    // data encryption
+    DWORD ReqEncryption;   // encrypted password
+    DWORD ReqMEncryption;  // MS-CHAP
+    DWORD ReqDEncryption;  // data encryption
 };
 static_assert(sizeof(SECURITY_CONFIG) == 16);
 

@@ -181,13 +181,13 @@ int EncryptPayload(const uint8_t* plain, uint32_t plainLength, const uint8_t* ke
         *outLength = 0;
         return kPintfNoRandom;
     }
-    return EncryptPayloadWith(plain, plainLength, key, keyLength, digest, digestLength, algorithmId,
-                              algorithmParameter, direction, random, iv, out, outLength);
+    return EncryptPayloadWith(plain, plainLength, key, keyLength, digest, digestLength, algorithmId, algorithmParameter,
+                              direction, random, iv, out, outLength);
 }
 
-int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length, const uint8_t* key,
-                       uint32_t keyLength, uint8_t* digestOut, uint32_t* digestCapacity, int32_t algorithmId,
-                       ce_handle** out, uint32_t* outLength) {
+int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length, const uint8_t* key, uint32_t keyLength,
+                       uint8_t* digestOut, uint32_t* digestCapacity, int32_t algorithmId, ce_handle** out,
+                       uint32_t* outLength) {
     if (out) {
         *out = nullptr;
     }
@@ -294,8 +294,6 @@ ce_handle* RandomSessionKey() {
 
 bool RandomBytes(uint8_t* out, size_t n) { return g_random.load()(out, n); }
 
-RandomSource ReplaceRandomSource(RandomSource source) {
-    return g_random.exchange(source ? source : systemRandom);
-}
+RandomSource ReplaceRandomSource(RandomSource source) { return g_random.exchange(source ? source : systemRandom); }
 
 }  // namespace qvr

@@ -289,8 +289,7 @@ int decodeReply(ce_handle* header, const ce_handle* extension, ce_handle** paylo
             report(progress, context, kPhaseDecompressing);
             OwnedHandle inflated;
             uint32_t inflatedLength = 0;
-            rc = DecompressPayload((*payload)->data, (*payload)->length, inflated.out(), &inflatedLength,
-                                   flags.method);
+            rc = DecompressPayload((*payload)->data, (*payload)->length, inflated.out(), &inflatedLength, flags.method);
             if (rc != kResultOk) {
                 return rc;
             }
@@ -330,7 +329,8 @@ int WriteSegment(bool flag, uint32_t type, uint32_t field, const uint8_t* data, 
         return kResultNoMemory;
     }
     uint8_t* p = (*target)->data + old;
-    uint32_t word0 = ((type & 0x7F) << 25) | ((field & 0xF) << 16) | (longForm ? 0xFFFF : static_cast<uint32_t>(segmentLength));
+    uint32_t word0 =
+        ((type & 0x7F) << 25) | ((field & 0xF) << 16) | (longForm ? 0xFFFF : static_cast<uint32_t>(segmentLength));
     uint32_t word1 = (flag ? 0x80000000u : 0) | (pad << 29) | ((id ? *id : 0) & 0x1FFFFFFF);
     WriteBig32(p, word0);
     WriteBig32(p + 4, word1);
@@ -461,8 +461,8 @@ void progressNumbers(const PacketParts* parts, uint32_t* first, uint32_t* second
     const ce_handle* ext = parts->replyExtension;
     const uint8_t* data = nullptr;
     uint32_t length = 0;
-    if (ext && FindExtensionField(kFieldProgressNumbers, ext->data, ext->length, &data, &length) == kResultOk &&
-        data && length == 4) {
+    if (ext && FindExtensionField(kFieldProgressNumbers, ext->data, ext->length, &data, &length) == kResultOk && data &&
+        length == 4) {
         *first = ReadBig16(data);
         *second = ReadBig16(data + 2);
     }
@@ -611,8 +611,8 @@ struct StateEntry {
 };
 
 constexpr StateEntry kStateSteps[] = {
-    {kStateStart, stepStart},           {kStateHeadStart, stepHeadStart}, {kStateHeadRest, stepHeadRest},
-    {kStateExtension, stepExtension},   {kStateShortLength, stepShortLength}, {kStatePayload, stepPayload},
+    {kStateStart, stepStart},         {kStateHeadStart, stepHeadStart},     {kStateHeadRest, stepHeadRest},
+    {kStateExtension, stepExtension}, {kStateShortLength, stepShortLength}, {kStatePayload, stepPayload},
     {kStateComplete, stepComplete},
 };
 
@@ -631,8 +631,7 @@ StateStep stepFor(uint32_t state) {
 void ReplyParserReset(ReplyParser* parser) { *parser = ReplyParser{}; }
 
 int ReplyParserFeed(ReplyParser* parser, PacketParts* parts, const uint8_t* chunk, uint32_t chunkLength,
-                    uint32_t* consumed, uint32_t expectedTotal, int* kind, ProgressFunction progress,
-                    void* context) {
+                    uint32_t* consumed, uint32_t expectedTotal, int* kind, ProgressFunction progress, void* context) {
     *kind = kReplyIncomplete;
     Feed feed{parser, parts, chunk, chunkLength, *consumed, expectedTotal, kind, progress, context};
     Step step = kGoOn;

@@ -7,8 +7,7 @@
 #include "core/connection/link/AtReply.h"
 #include "core/connection/link/NetworkReplies.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view raw(reinterpret_cast<const char*>(data), size);
     std::u16string reply = ReplyTextFromBytes(raw);
     std::u16string name;

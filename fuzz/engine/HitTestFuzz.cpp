@@ -14,8 +14,8 @@
 #include "engine/browser/page/HitTest.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/page/RecordSet.h"
-#include "fuzz/engine/FuzzRecordSet.h"
 #include "engine/browser/widget/WidgetInstance.h"
+#include "fuzz/engine/FuzzRecordSet.h"
 
 namespace {
 

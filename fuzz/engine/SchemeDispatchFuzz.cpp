@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "engine/browser/schemes/SchemeRegistry.h"
 
 namespace {

@@ -85,7 +85,9 @@ public:
     }
     bool skip(uint64_t n) { return take(n).has_value(); }
 
-    std::optional<uint8_t> u8() { return read<1>([](const uint8_t* p) { return *p; }); }
+    std::optional<uint8_t> u8() {
+        return read<1>([](const uint8_t* p) { return *p; });
+    }
     std::optional<uint16_t> be16() { return read<2>(readBE16); }
     std::optional<uint32_t> be32() { return read<4>(readBE32); }
     std::optional<uint16_t> le16() { return read<2>(readLE16); }

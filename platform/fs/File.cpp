@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/Error.h"
-#include "platform/fs/FolderNameCache.h"
 #include "platform/HostError.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/FolderNameCache.h"
 #include "platform/fs/OpenFileTable.h"
 #include "platform/io/RetryOnInterrupt.h"
 
@@ -41,8 +41,10 @@ void setErrorFor(int err, const fs::path& host) {
 }
 
 int openFlagsFor(uint32_t access) {
-    if ((access & kFileRead) && (access & kFileWrite)) return O_RDWR;
-    if (access & kFileWrite) return O_WRONLY;
+    if ((access & kFileRead) && (access & kFileWrite))
+        return O_RDWR;
+    if (access & kFileWrite)
+        return O_WRONLY;
     return O_RDONLY;
 }
 
@@ -83,31 +85,29 @@ File File::open(std::u16string_view devicePath, uint32_t access, uint32_t share,
     int fd = -1;
     bool existed = false;
     switch (disposition) {
-        case FileDisposition::CreateNew:
+    case FileDisposition::CreateNew: fd = ::open(host->c_str(), flags | O_CREAT | O_EXCL, kMode); break;
+    case FileDisposition::CreateAlways:
+    case FileDisposition::OpenAlways:
+        // Create exclusively first so that "existed" is exact even with another
+        // process creating the same file at the same moment.
+        for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
             fd = ::open(host->c_str(), flags | O_CREAT | O_EXCL, kMode);
-            break;
-        case FileDisposition::CreateAlways:
-        case FileDisposition::OpenAlways:
-            // Create exclusively first so that "existed" is exact even with another
-            // process creating the same file at the same moment.
-            for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-                fd = ::open(host->c_str(), flags | O_CREAT | O_EXCL, kMode);
-                if (fd < 0 && errno == EEXIST) {
-                    existed = true;
-                    fd = ::open(host->c_str(), flags);
-                    if (fd < 0 && errno == ENOENT) {
-                        existed = false;
-                        continue;
-                    }
+            if (fd < 0 && errno == EEXIST) {
+                existed = true;
+                fd = ::open(host->c_str(), flags);
+                if (fd < 0 && errno == ENOENT) {
+                    existed = false;
+                    continue;
                 }
-                break;
             }
             break;
-        case FileDisposition::OpenExisting:
-        case FileDisposition::TruncateExisting:
-            fd = ::open(host->c_str(), flags);
-            existed = true;
-            break;
+        }
+        break;
+    case FileDisposition::OpenExisting:
+    case FileDisposition::TruncateExisting:
+        fd = ::open(host->c_str(), flags);
+        existed = true;
+        break;
     }
     if (fd < 0) {
         setErrorFor(errno, *host);
@@ -127,8 +127,8 @@ File File::open(std::u16string_view devicePath, uint32_t access, uint32_t share,
         setLastError(kErrSharingViolation);
         return file;
     }
-    bool truncate = disposition == FileDisposition::TruncateExisting ||
-                    (disposition == FileDisposition::CreateAlways && existed);
+    bool truncate =
+        disposition == FileDisposition::TruncateExisting || (disposition == FileDisposition::CreateAlways && existed);
     if (truncate) {
         int rc = (access & kFileWrite) ? ::ftruncate(fd, 0) : ::truncate(host->c_str(), 0);
         if (rc != 0) {
@@ -139,8 +139,8 @@ File File::open(std::u16string_view devicePath, uint32_t access, uint32_t share,
         }
     }
     file.fd_ = fd;
-    file.existed_ = existed && (disposition == FileDisposition::CreateAlways ||
-                                disposition == FileDisposition::OpenAlways);
+    file.existed_ =
+        existed && (disposition == FileDisposition::CreateAlways || disposition == FileDisposition::OpenAlways);
     file.openId_ = table.add(identityOf(st), access, share);
     // As on the device, a successful open-always / create-always of a file that
     // was there leaves "already exists" as the last error.
@@ -400,8 +400,7 @@ MappedFile::~MappedFile() {
     }
 }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(other.data_), size_(other.size_), mapped_(other.mapped_) {
+MappedFile::MappedFile(MappedFile&& other) noexcept : data_(other.data_), size_(other.size_), mapped_(other.mapped_) {
     other.data_ = nullptr;
     other.size_ = 0;
     other.mapped_ = false;

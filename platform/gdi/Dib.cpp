@@ -52,9 +52,7 @@ std::string_view dibErrorName(DibError error) {
     return "unknown";
 }
 
-size_t dibStride(int width, int bitCount) {
-    return ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4;
-}
+size_t dibStride(int width, int bitCount) { return ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4; }
 
 DibDecodeResult decodeDib(std::span<const uint8_t> info, std::span<const uint8_t> bits) {
     if (info.size() < 40)

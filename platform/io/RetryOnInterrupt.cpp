@@ -58,8 +58,8 @@ int pollRetrying(pollfd* fds, unsigned long count, int timeoutMs) {
             return ready;
         }
         if (timeoutMs >= 0) {
-            auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                              .count();
+            auto passed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
             wait = passed >= timeoutMs ? 0 : static_cast<int>(timeoutMs - passed);
         }
     }

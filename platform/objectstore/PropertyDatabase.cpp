@@ -11,8 +11,8 @@
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/objectstore/ForwardCursor.h"
-#include "platform/objectstore/RecordCodec.h"
 #include "platform/objectstore/ReadScope.h"
+#include "platform/objectstore/RecordCodec.h"
 #include "platform/objectstore/RecordOrder.h"
 #include "platform/objectstore/SortKey.h"
 #include "platform/objectstore/StoreConnection.h"
@@ -181,8 +181,8 @@ struct PropertyDatabase::Impl {
     bool autoSeek = false;
 
     At at = At::BeforeFirst;
-    Place place;                        // the current record when at == Record
-    std::optional<DWORD> index;         // its position, while indexStamp is current
+    Place place;                 // the current record when at == Record
+    std::optional<DWORD> index;  // its position, while indexStamp is current
     StoreConnection::ChangeStamp indexStamp;
     // The write generation under which the database was last seen to exist.
     uint64_t existsGeneration = 0;
@@ -320,9 +320,7 @@ struct PropertyDatabase::Impl {
             ranks = std::move(*all);
             ranksStamp = now;
         }
-        auto before = [](const Place& a, const Place& b) {
-            return a.key != b.key ? a.key < b.key : a.oid < b.oid;
-        };
+        auto before = [](const Place& a, const Place& b) { return a.key != b.key ? a.key < b.key : a.oid < b.oid; };
         return static_cast<DWORD>(std::lower_bound(ranks.begin(), ranks.end(), at, before) - ranks.begin());
     }
 
@@ -439,9 +437,7 @@ struct PropertyDatabase::Impl {
                 }
             }
             break;
-        case SeekType::Current:
-            found = relative(value, foundIndex);
-            break;
+        case SeekType::Current: found = relative(value, foundIndex); break;
         case SeekType::ValueFirstEqual:
         case SeekType::ValueNextEqual:
             if (!key) {
@@ -457,9 +453,7 @@ struct PropertyDatabase::Impl {
             }
             found = o.byObjectId(static_cast<ObjectId>(value));
             break;
-        default:
-            setLastError(kErrInvalidParameter);
-            return std::nullopt;
+        default: setLastError(kErrInvalidParameter); return std::nullopt;
         }
         return finishSeek(std::move(found), foundIndex, indexOut);
     }
@@ -744,9 +738,8 @@ struct PropertyDatabase::Impl {
         }
         // The wanted ids are the first ones stored, in order (a record read
         // by its own field list): the stored list is the answer.
-        if (stored.size() >= wanted->size() &&
-            std::equal(wanted->begin(), wanted->end(), stored.begin(),
-                       [](uint16_t id, const Property& p) { return p.id == id; })) {
+        if (stored.size() >= wanted->size() && std::equal(wanted->begin(), wanted->end(), stored.begin(),
+                                                          [](uint16_t id, const Property& p) { return p.id == id; })) {
             stored.resize(wanted->size());
             return stored;
         }
@@ -813,8 +806,7 @@ struct PropertyDatabase::Impl {
         std::vector<Property> result = select(std::move(*props), wanted);
         if (autoSeek) {
             switch (stepForward()) {
-            case Step::Moved:
-                break;
+            case Step::Moved: break;
             case Step::PastLast:
                 at = At::AfterLast;
                 index.reset();
@@ -882,12 +874,9 @@ struct PropertyDatabase::Impl {
             index = beforeIndex;
             setLastError(kErrFileNotFound);
             return Result(std::optional<ObjectId>());
-        case Step::PastLast:
-            setLastError(kErrFileNotFound);
-            return Result(std::optional<ObjectId>());
+        case Step::PastLast: setLastError(kErrFileNotFound); return Result(std::optional<ObjectId>());
         case Step::NotRunning:
-        case Step::Failed:
-            break;
+        case Step::Failed: break;
         }
         return std::nullopt;
     }
@@ -919,8 +908,7 @@ struct PropertyDatabase::Impl {
             setLastError(kErrFileNotFound);
             return Result(std::optional<ObjectId>());
         case Step::NotRunning:
-        case Step::Failed:
-            break;
+        case Step::Failed: break;
         }
         return std::nullopt;
     }
@@ -1054,9 +1042,8 @@ std::optional<PropertyDatabase> PropertyDatabase::openById(ObjectId oid, uint16_
 }
 
 bool PropertyDatabase::remove(ObjectId oid, VolumeId volume) {
-    return onVolume<bool>(volume, [&](const std::shared_ptr<StoreConnection>& connection) {
-        return removeDatabase(*connection, oid);
-    });
+    return onVolume<bool>(
+        volume, [&](const std::shared_ptr<StoreConnection>& connection) { return removeDatabase(*connection, oid); });
 }
 
 bool PropertyDatabase::removeByName(std::u16string_view name, VolumeId volume) {
@@ -1139,8 +1126,7 @@ bool PropertyDatabase::setType(DWORD type) {
 }
 
 DWORD PropertyDatabase::count() const {
-    return onHandle<DWORD>(impl_.get(), Access::Read,
-                                 [](Impl& d) -> DWORD { return d.order().count().value_or(0); });
+    return onHandle<DWORD>(impl_.get(), Access::Read, [](Impl& d) -> DWORD { return d.order().count().value_or(0); });
 }
 
 bool PropertyDatabase::addSortOrders(const std::vector<SortOrder>& more) {
@@ -1204,8 +1190,7 @@ std::optional<ObjectId> PropertyDatabase::seekValue(SeekType how, const Property
 }
 
 std::optional<DWORD> PropertyDatabase::currentIndex() {
-    return onHandle<std::optional<DWORD>>(impl_.get(), Access::Read,
-                                                [](Impl& d) { return d.currentIndex(); });
+    return onHandle<std::optional<DWORD>>(impl_.get(), Access::Read, [](Impl& d) { return d.currentIndex(); });
 }
 
 ObjectId PropertyDatabase::current() const {

@@ -4,9 +4,9 @@
 
 namespace plat {
 
-using bytes::ByteReader;
 using bytes::appendLE16;
 using bytes::appendLE32;
+using bytes::ByteReader;
 
 namespace {
 
@@ -21,16 +21,10 @@ size_t propertyCount(const uint8_t* data, size_t size) {
         uint64_t value = 0;
         switch (static_cast<PropType>(*in.le16())) {
         case PropType::I2:
-        case PropType::UI2:
-            value = 2;
-            break;
+        case PropType::UI2: value = 2; break;
         case PropType::I4:
-        case PropType::UI4:
-            value = 4;
-            break;
-        case PropType::FileTime:
-            value = 8;
-            break;
+        case PropType::UI4: value = 4; break;
+        case PropType::FileTime: value = 8; break;
         case PropType::String: {
             auto units = in.le32();
             if (!units) {
@@ -47,8 +41,7 @@ size_t propertyCount(const uint8_t* data, size_t size) {
             value = *bytes;
             break;
         }
-        default:
-            return count;
+        default: return count;
         }
         if (!in.skip(value)) {
             return count;
@@ -68,8 +61,7 @@ bool RecordCodec::isKnownType(PropType type) {
     case PropType::UI4:
     case PropType::FileTime:
     case PropType::String:
-    case PropType::Blob:
-        return true;
+    case PropType::Blob: return true;
     }
     return false;
 }
@@ -91,22 +83,12 @@ std::vector<uint8_t> RecordCodec::encode(const std::vector<Property>& props) {
         size += 4;
         switch (p.type) {
         case PropType::I2:
-        case PropType::UI2:
-            size += 2;
-            break;
+        case PropType::UI2: size += 2; break;
         case PropType::I4:
-        case PropType::UI4:
-            size += 4;
-            break;
-        case PropType::FileTime:
-            size += 8;
-            break;
-        case PropType::String:
-            size += 4 + 2 * p.text.size();
-            break;
-        case PropType::Blob:
-            size += 4 + p.blob.size();
-            break;
+        case PropType::UI4: size += 4; break;
+        case PropType::FileTime: size += 8; break;
+        case PropType::String: size += 4 + 2 * p.text.size(); break;
+        case PropType::Blob: size += 4 + p.blob.size(); break;
         }
     }
     std::vector<uint8_t> out;
@@ -116,13 +98,9 @@ std::vector<uint8_t> RecordCodec::encode(const std::vector<Property>& props) {
         appendLE16(out, static_cast<uint16_t>(p.type));
         switch (p.type) {
         case PropType::I2:
-        case PropType::UI2:
-            appendLE16(out, static_cast<uint16_t>(p.integer));
-            break;
+        case PropType::UI2: appendLE16(out, static_cast<uint16_t>(p.integer)); break;
         case PropType::I4:
-        case PropType::UI4:
-            appendLE32(out, static_cast<uint32_t>(p.integer));
-            break;
+        case PropType::UI4: appendLE32(out, static_cast<uint32_t>(p.integer)); break;
         case PropType::FileTime:
             appendLE32(out, p.fileTime.dwLowDateTime);
             appendLE32(out, p.fileTime.dwHighDateTime);
@@ -212,8 +190,7 @@ std::optional<std::vector<Property>> RecordCodec::decode(const uint8_t* data, si
             p.blob.assign(bytes, bytes + n);
             break;
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
         props.push_back(std::move(p));
     }

@@ -17,10 +17,8 @@ bool isNumeric(PropType type) {
     case PropType::I4:
     case PropType::UI2:
     case PropType::UI4:
-    case PropType::FileTime:
-        return true;
-    default:
-        return false;
+    case PropType::FileTime: return true;
+    default: return false;
     }
 }
 

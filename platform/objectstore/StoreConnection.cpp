@@ -21,7 +21,7 @@ constexpr int64_t kApplicationId = 0x564D4F53;
 
 // The indexes of the orders after a database's first: a bulk change may drop
 // them and have them rebuilt once when its transaction commits.
-#define VELMORA_LATER_ORDER_INDEXES                                                          \
+#define VELMORA_LATER_ORDER_INDEXES                                                       \
     "CREATE INDEX IF NOT EXISTS records_k1 ON records(db, k1, oid) WHERE k1 IS NOT NULL;" \
     "CREATE INDEX IF NOT EXISTS records_k2 ON records(db, k2, oid) WHERE k2 IS NOT NULL;" \
     "CREATE INDEX IF NOT EXISTS records_k3 ON records(db, k3, oid) WHERE k3 IS NOT NULL;"
@@ -37,7 +37,7 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS databases("
     " oid INTEGER PRIMARY KEY AUTOINCREMENT,"
     " name TEXT NOT NULL,"
-    " folded TEXT NOT NULL UNIQUE,"      // the name in lower case: names are unique without case
+    " folded TEXT NOT NULL UNIQUE,"  // the name in lower case: names are unique without case
     " type INTEGER NOT NULL,"
     " sorts BLOB NOT NULL,"
     " flags INTEGER NOT NULL DEFAULT 0);"
@@ -45,11 +45,10 @@ const char* const kSchema =
     " oid INTEGER PRIMARY KEY AUTOINCREMENT,"  // object ids are never reused
     " db INTEGER NOT NULL,"
     " props BLOB NOT NULL,"
-    " k0 BLOB, k1 BLOB, k2 BLOB, k3 BLOB);"   // sort keys of the database's orders
+    " k0 BLOB, k1 BLOB, k2 BLOB, k3 BLOB);"  // sort keys of the database's orders
     // k0 is set on every record (the database's first order, or one key for
     // all when it has none), so its index also serves lookups by database.
-    "CREATE INDEX IF NOT EXISTS records_k0 ON records(db, k0, oid);"
-    VELMORA_LATER_ORDER_INDEXES;
+    "CREATE INDEX IF NOT EXISTS records_k0 ON records(db, k0, oid);" VELMORA_LATER_ORDER_INDEXES;
 #undef VELMORA_LATER_ORDER_INDEXES
 // The tables and indexes kSchema makes.
 constexpr int64_t kSchemaObjects = 6;
@@ -250,25 +249,18 @@ DWORD StoreConnection::errorFor(int rc) {
     switch (rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
-    case SQLITE_DONE:
-        return kErrSuccess;
-    case SQLITE_FULL:
-        return kErrDiskFull;
-    case SQLITE_NOMEM:
-        return kErrNotEnoughMemory;
+    case SQLITE_DONE: return kErrSuccess;
+    case SQLITE_FULL: return kErrDiskFull;
+    case SQLITE_NOMEM: return kErrNotEnoughMemory;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return kErrSharingViolation;
+    case SQLITE_LOCKED: return kErrSharingViolation;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return kErrAccessDenied;
-    case SQLITE_CANTOPEN:
-        return kErrPathNotFound;
+    case SQLITE_AUTH: return kErrAccessDenied;
+    case SQLITE_CANTOPEN: return kErrPathNotFound;
     case SQLITE_TOOBIG:
     case SQLITE_RANGE:
-    case SQLITE_MISUSE:
-        return kErrInvalidParameter;
+    case SQLITE_MISUSE: return kErrInvalidParameter;
     default:  // not a database, corrupt, I/O failure
         return kErrInvalidData;
     }

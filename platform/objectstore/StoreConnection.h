@@ -136,7 +136,7 @@ private:
     };
     std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
     std::vector<Level> levels_;
-    bool reading_ = false;  // a read scope's transaction is open
+    bool reading_ = false;               // a read scope's transaction is open
     bool laterIndexesDeferred_ = false;  // deferLaterOrderIndexes() in the running transaction
     std::optional<ChangeStamp> readStamp_;
     uint64_t localChanges_ = 0;

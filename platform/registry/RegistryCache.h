@@ -20,10 +20,10 @@ namespace plat {
 // Where the registry stands: equal versions mean that nothing in the
 // registry changed in between, as seen by this process.
 struct RegistryVersion {
-    uint64_t root = 0;          // the device roots this process used before
-    int64_t process = 0;        // the process that asked (a forked child reads its own)
-    int64_t otherWrites = 0;    // commits of other processes
-    int64_t ownWrites = 0;      // rows this process wrote
+    uint64_t root = 0;        // the device roots this process used before
+    int64_t process = 0;      // the process that asked (a forked child reads its own)
+    int64_t otherWrites = 0;  // commits of other processes
+    int64_t ownWrites = 0;    // rows this process wrote
     bool operator==(const RegistryVersion&) const = default;
 };
 
@@ -38,8 +38,7 @@ template <typename T>
 class RegistryCache {
 public:
     template <typename Read>
-    T get(Read read)
-    {
+    T get(Read read) {
         const std::optional<RegistryVersion> now = currentRegistryVersion();
         if (!now)
             return read();

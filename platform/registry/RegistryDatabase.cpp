@@ -42,26 +42,28 @@ int openDatabase(sqlite::Database& db) {
         return rc;
     }
     rc = db.useWriteAheadLog(sqlite::Database::kWalAttempts);
-    if (rc == SQLITE_OK) rc = db.exec("PRAGMA synchronous=NORMAL");
-    if (rc == SQLITE_OK) rc = db.exec("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK)
+        rc = db.exec("PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK)
+        rc = db.exec("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) {
         // Hive roots are the parents -1 (HKLM) and -2 (HKCU). Ids only grow, so
         // ordering by id is creation order and a deleted key's id is never reused.
         rc = db.exec(
-                  "CREATE TABLE IF NOT EXISTS reg_keys("
-                  " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                  " parent INTEGER NOT NULL,"
-                  " name TEXT NOT NULL,"
-                  " fold TEXT NOT NULL,"
-                  " UNIQUE(parent, fold));"
-                  "CREATE TABLE IF NOT EXISTS reg_values("
-                  " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                  " key INTEGER NOT NULL,"
-                  " name TEXT NOT NULL,"
-                  " fold TEXT NOT NULL,"
-                  " type INTEGER NOT NULL,"
-                  " data BLOB,"
-                  " UNIQUE(key, fold));");
+            "CREATE TABLE IF NOT EXISTS reg_keys("
+            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " parent INTEGER NOT NULL,"
+            " name TEXT NOT NULL,"
+            " fold TEXT NOT NULL,"
+            " UNIQUE(parent, fold));"
+            "CREATE TABLE IF NOT EXISTS reg_values("
+            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " key INTEGER NOT NULL,"
+            " name TEXT NOT NULL,"
+            " fold TEXT NOT NULL,"
+            " type INTEGER NOT NULL,"
+            " data BLOB,"
+            " UNIQUE(key, fold));");
         rc = rc == SQLITE_OK ? db.exec("COMMIT") : (db.exec("ROLLBACK"), rc);
     }
     if (rc != SQLITE_OK) {
@@ -79,9 +81,7 @@ LONG RegistryDatabase::Session::exec(const char* sql) {
     return rc == SQLITE_OK ? static_cast<LONG>(kErrSuccess) : errorFor(rc);
 }
 
-LONG RegistryDatabase::Session::begin() {
-    return exec("BEGIN IMMEDIATE");
-}
+LONG RegistryDatabase::Session::begin() { return exec("BEGIN IMMEDIATE"); }
 
 LONG RegistryDatabase::Session::commit() {
     LONG error = exec("COMMIT");
@@ -128,17 +128,17 @@ void RegistryDatabase::dropConnection() {
 
 LONG RegistryDatabase::errorFor(int sqliteResult) {
     switch (sqliteResult & 0xFF) {
-        case SQLITE_OK: return kErrSuccess;
-        case SQLITE_FULL: return kErrDiskFull;
-        case SQLITE_NOMEM: return kErrOutOfMemory;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED: return kErrTimeout;
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_READONLY:
-        case SQLITE_AUTH: return kErrAccessDenied;
-        case SQLITE_TOOBIG: return kErrInvalidParameter;
-        default: return kErrInvalidData;
+    case SQLITE_OK: return kErrSuccess;
+    case SQLITE_FULL: return kErrDiskFull;
+    case SQLITE_NOMEM: return kErrOutOfMemory;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return kErrTimeout;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH: return kErrAccessDenied;
+    case SQLITE_TOOBIG: return kErrInvalidParameter;
+    default: return kErrInvalidData;
     }
 }
 

@@ -27,8 +27,10 @@ std::vector<std::u16string_view> splitKeyPath(std::u16string_view path) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(u'\\', start);
-        if (end == std::u16string_view::npos) end = path.size();
-        if (end > start) parts.push_back(path.substr(start, end - start));
+        if (end == std::u16string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
         start = end + 1;
     }
     return parts;
@@ -37,7 +39,8 @@ std::vector<std::u16string_view> splitKeyPath(std::u16string_view path) {
 std::u16string joinKeyPath(const std::vector<std::u16string_view>& parts) {
     std::u16string out;
     for (auto p : parts) {
-        if (!out.empty()) out += u'\\';
+        if (!out.empty())
+            out += u'\\';
         out += p;
     }
     return out;
@@ -45,13 +48,15 @@ std::u16string joinKeyPath(const std::vector<std::u16string_view>& parts) {
 
 bool validKeyNames(const std::vector<std::u16string_view>& parts) {
     for (auto p : parts) {
-        if (p.size() > kMaxKeyNameLength) return false;
+        if (p.size() > kMaxKeyNameLength)
+            return false;
     }
     return true;
 }
 
 void setError(LONG* error, LONG value) {
-    if (error) *error = value;
+    if (error)
+        *error = value;
 }
 
 // The child key's id; 0 when there is none; -1 on a database error (in *rc).
@@ -71,7 +76,8 @@ int64_t findChild(sqlite3* db, int64_t parent, std::u16string_view name, int* rc
 }
 
 bool keyExists(sqlite3* db, int64_t id) {
-    if (id < 0) return true;  // a hive root
+    if (id < 0)
+        return true;  // a hive root
     Statement q(db, "SELECT 1 FROM reg_keys WHERE id = ?");
     q.bind(1, id);
     return q.step() == SQLITE_ROW;
@@ -125,7 +131,8 @@ std::optional<RegistryKey> RegistryKey::open(Hive hive, std::u16string_view path
 }
 
 std::optional<RegistryKey> RegistryKey::create(Hive hive, std::u16string_view path, bool* created, LONG* error) {
-    if (created) *created = false;
+    if (created)
+        *created = false;
     auto parts = splitKeyPath(path);
     if (!validKeyNames(parts)) {
         setError(error, kErrInvalidParameter);
@@ -169,7 +176,8 @@ std::optional<RegistryKey> RegistryKey::create(Hive hive, std::u16string_view pa
         setError(error, result);
         return std::nullopt;
     }
-    if (created) *created = madeLast;
+    if (created)
+        *created = madeLast;
     setError(error, kErrSuccess);
     return RegistryKey(hive, id, joinKeyPath(parts));
 }
@@ -355,14 +363,16 @@ LONG enumerateRow(const char* sql, int64_t key, DWORD index, ReadRow read) {
 LONG RegistryKey::enumSubkey(DWORD index, std::u16string* name) const {
     return enumerateRow("SELECT name FROM reg_keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?", id_, index,
                         [&](const Statement& q) {
-                            if (name) *name = utf8ToWide(q.utf8Text(0));
+                            if (name)
+                                *name = utf8ToWide(q.utf8Text(0));
                         });
 }
 
 LONG RegistryKey::enumValue(DWORD index, std::u16string* name, RegValue* value) const {
-    return enumerateRow("SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?", id_, index,
-                        [&](const Statement& q) {
-                            if (name) *name = utf8ToWide(q.utf8Text(0));
+    return enumerateRow("SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?", id_,
+                        index, [&](const Statement& q) {
+                            if (name)
+                                *name = utf8ToWide(q.utf8Text(0));
                             if (value) {
                                 value->type = static_cast<DWORD>(q.integer(1));
                                 value->data = q.blob(2);

@@ -40,8 +40,8 @@ using ui::WindowDirectory;
 
 namespace {
 
-constexpr int kIdleWaitMs = 250;       // how often the screen looks for new and ended processes
-constexpr int kPressWaitMs = 20;       // how often it looks whether a press has become a hold
+constexpr int kIdleWaitMs = 250;  // how often the screen looks for new and ended processes
+constexpr int kPressWaitMs = 20;  // how often it looks whether a press has become a hold
 constexpr int kStartButtonWidth = 26;
 constexpr int kOkButtonWidth = 28;
 constexpr int kClockWidth = 40;
@@ -84,19 +84,15 @@ constexpr int kPanelRows = 4;
 constexpr int kPanelColumns = 10;
 constexpr char16_t kBackspaceKey = u'\b';
 constexpr char16_t kEnterKey = u'\r';
-const char16_t kPanelKeys[kPanelRows][kPanelColumns + 1] = {
-    u"1234567890", u"qwertyuiop", u"asdfghjkl\b", u"zxcvbnm .\r"};
+const char16_t kPanelKeys[kPanelRows][kPanelColumns + 1] = {u"1234567890", u"qwertyuiop", u"asdfghjkl\b",
+                                                            u"zxcvbnm .\r"};
 
 std::u16string keyLabel(char16_t key) {
     switch (key) {
-    case kBackspaceKey:
-        return u"\u2190";
-    case kEnterKey:
-        return u"\u21B5";
-    case u' ':
-        return u"\u2423";
-    default:
-        return std::u16string(1, key);
+    case kBackspaceKey: return u"\u2190";
+    case kEnterKey: return u"\u21B5";
+    case u' ': return u"\u2423";
+    default: return std::u16string(1, key);
     }
 }
 
@@ -450,7 +446,8 @@ bool DeviceScreen::readFrame(Shown& window) {
     }
     frame->sequence = before;
     frame->image = std::move(image);
-    damage(RECT{window.info.rect.left, window.info.rect.top, window.info.rect.left + width, window.info.rect.top + height});
+    damage(RECT{window.info.rect.left, window.info.rect.top, window.info.rect.left + width,
+                window.info.rect.top + height});
     return true;
 }
 
@@ -543,7 +540,8 @@ void DeviceScreen::paintNavigationBar(const std::u16string& titleText, bool okBu
     RECT bar{0, 0, size_.cx, ui::kTaskBarHeight};
     dc.fillRect(bar, kBarColor);
     // The Start button: the four-coloured flag.
-    const COLORREF flag[4] = {RGB(0xE0, 0x40, 0x30), RGB(0x40, 0xB0, 0x40), RGB(0x30, 0x70, 0xE0), RGB(0xF0, 0xC0, 0x20)};
+    const COLORREF flag[4] = {RGB(0xE0, 0x40, 0x30), RGB(0x40, 0xB0, 0x40), RGB(0x30, 0x70, 0xE0),
+                              RGB(0xF0, 0xC0, 0x20)};
     for (int i = 0; i < 4; ++i) {
         int x = 5 + (i % 2) * 8;
         int y = 5 + (i / 2) * 8;
@@ -597,7 +595,8 @@ void DeviceScreen::drawStartMenu() {
     for (size_t i = 0; i < startMenu_.size(); ++i) {
         RECT line{6, menu.top + 1 + static_cast<LONG>(i) * kStartEntryHeight, menu.right - 4,
                   menu.top + 1 + static_cast<LONG>(i + 1) * kStartEntryHeight};
-        dc.drawText(startMenu_[i].name, line, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX | gdi::DT_END_ELLIPSIS);
+        dc.drawText(startMenu_[i].name, line,
+                    gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX | gdi::DT_END_ELLIPSIS);
     }
 }
 
@@ -695,12 +694,12 @@ void DeviceScreen::present(const RECT& area) {
     }
     composed_->flushCairo();
     int pitch = size_.cy > 1 ? static_cast<int>(reinterpret_cast<const char*>(composed_->row(1)) -
-                                                 reinterpret_cast<const char*>(composed_->row(0)))
+                                                reinterpret_cast<const char*>(composed_->row(0)))
                              : size_.cx * 4;
     auto* texture = static_cast<SDL_Texture*>(texture_);
     auto* renderer = static_cast<SDL_Renderer*>(renderer_);
-    const SDL_Rect part{static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.right - area.left),
-                        static_cast<int>(area.bottom - area.top)};
+    const SDL_Rect part{static_cast<int>(area.left), static_cast<int>(area.top),
+                        static_cast<int>(area.right - area.left), static_cast<int>(area.bottom - area.top)};
     SDL_UpdateTexture(texture, &part, composed_->row(part.y) + part.x, pitch);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -868,9 +867,7 @@ void DeviceScreen::run() {
         while (got) {
             auto devicePoint = [this](int x, int y) { return POINT{x / options_.scale, y / options_.scale}; };
             switch (event.type) {
-            case SDL_QUIT:
-                stopping_ = true;
-                break;
+            case SDL_QUIT: stopping_ = true; break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     stopping_ = true;
@@ -903,35 +900,16 @@ void DeviceScreen::run() {
                 UINT key = 0;
                 switch (event.key.keysym.sym) {
                 case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                    key = VK_RETURN;
-                    break;
-                case SDLK_BACKSPACE:
-                    key = VK_BACK;
-                    break;
-                case SDLK_ESCAPE:
-                    key = VK_ESCAPE;
-                    break;
-                case SDLK_TAB:
-                    key = VK_TAB;
-                    break;
-                case SDLK_LEFT:
-                    key = VK_LEFT;
-                    break;
-                case SDLK_RIGHT:
-                    key = VK_RIGHT;
-                    break;
-                case SDLK_UP:
-                    key = VK_UP;
-                    break;
-                case SDLK_DOWN:
-                    key = VK_DOWN;
-                    break;
-                case SDLK_DELETE:
-                    key = VK_DELETE;
-                    break;
-                default:
-                    break;
+                case SDLK_KP_ENTER: key = VK_RETURN; break;
+                case SDLK_BACKSPACE: key = VK_BACK; break;
+                case SDLK_ESCAPE: key = VK_ESCAPE; break;
+                case SDLK_TAB: key = VK_TAB; break;
+                case SDLK_LEFT: key = VK_LEFT; break;
+                case SDLK_RIGHT: key = VK_RIGHT; break;
+                case SDLK_UP: key = VK_UP; break;
+                case SDLK_DOWN: key = VK_DOWN; break;
+                case SDLK_DELETE: key = VK_DELETE; break;
+                default: break;
                 }
                 if (key) {
                     keyToForeground(static_cast<uint32_t>(ScreenInput::Kind::Key), key);

@@ -121,7 +121,7 @@ private:
     void* texture_ = nullptr;   // SDL_Texture*
     std::shared_ptr<gdi::Surface> composed_;
     std::shared_ptr<gdi::Surface> bar_;  // the navigation bar as last drawn
-    std::u16string barKey_;             // what it showed
+    std::u16string barKey_;              // what it showed
     std::atomic<bool> stopping_{false};
     std::atomic<bool> wakePending_{false};
     uint32_t wakeEvent_ = 0;
@@ -129,7 +129,7 @@ private:
     std::mutex noticeMutex_;
     std::map<uint32_t, bool> noticed_;  // process -> whether its windows changed beyond their frames
 
-    std::map<uint32_t, std::vector<Shown>> processes_;  // each process's windows, front first
+    std::map<uint32_t, std::vector<Shown>> processes_;       // each process's windows, front first
     std::map<uint32_t, std::vector<ui::ScreenIcon>> icons_;  // each process's notification icons
     std::map<uint64_t, std::unique_ptr<Frame>> frames_;
     HWND foreground_ = nullptr;

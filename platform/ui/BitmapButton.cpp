@@ -6,16 +6,14 @@
 
 namespace plat::ui {
 
-BitmapButton::~BitmapButton()
-{
+BitmapButton::~BitmapButton() {
     if (button_ && isWindow(button_) && previous_) {
         setWindowLong(button_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
         setWindowLong(button_, GWL_USERDATA, 0);
     }
 }
 
-bool BitmapButton::subclass(HWND parent, int id)
-{
+bool BitmapButton::subclass(HWND parent, int id) {
     HWND button = getDlgItem(parent, id);
     if (!button)
         return false;
@@ -28,8 +26,7 @@ bool BitmapButton::subclass(HWND parent, int id)
     return true;
 }
 
-bool BitmapButton::loadBitmaps(HINSTANCE instance, UINT upId, UINT downId)
-{
+bool BitmapButton::loadBitmaps(HINSTANCE instance, UINT upId, UINT downId) {
     ResourceModule* module = instance ? ResourceModule::fromInstance(instance) : ResourceModule::current();
     if (!module || !module->hasBitmap(downId))
         return false;
@@ -43,8 +40,7 @@ bool BitmapButton::loadBitmaps(HINSTANCE instance, UINT upId, UINT downId)
     return true;
 }
 
-const std::shared_ptr<gdi::Surface>& BitmapButton::downImage()
-{
+const std::shared_ptr<gdi::Surface>& BitmapButton::downImage() {
     if (!down_ && downModule_) {
         if (const std::vector<uint8_t>* file = downModule_->bitmap(downId_))
             down_ = gdi::createBitmapFromBmpFile(*file);
@@ -53,8 +49,7 @@ const std::shared_ptr<gdi::Surface>& BitmapButton::downImage()
     return down_;
 }
 
-void BitmapButton::setBitmaps(std::shared_ptr<gdi::Surface> up, std::shared_ptr<gdi::Surface> down)
-{
+void BitmapButton::setBitmaps(std::shared_ptr<gdi::Surface> up, std::shared_ptr<gdi::Surface> down) {
     up_ = std::move(up);
     down_ = std::move(down);
     downModule_ = nullptr;
@@ -62,15 +57,13 @@ void BitmapButton::setBitmaps(std::shared_ptr<gdi::Surface> up, std::shared_ptr<
         invalidateRect(button_, nullptr, TRUE);
 }
 
-void BitmapButton::sizeToContent()
-{
+void BitmapButton::sizeToContent() {
     if (!button_ || !up_)
         return;
     setWindowPos(button_, nullptr, 0, 0, up_->width(), up_->height(), SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void BitmapButton::draw(const DRAWITEMSTRUCT& item)
-{
+void BitmapButton::draw(const DRAWITEMSTRUCT& item) {
     if (!item.hDC)
         return;
     bool pressed = item.itemState & ODS_SELECTED;
@@ -82,8 +75,7 @@ void BitmapButton::draw(const DRAWITEMSTRUCT& item)
     item.hDC->bitBlt(item.rcItem.left, item.rcItem.top, image->width(), image->height(), *memory, 0, 0);
 }
 
-LRESULT BitmapButton::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT BitmapButton::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<BitmapButton*>(getWindowLong(window, GWL_USERDATA));
     if (!self)
         return defWindowProc(window, message, wParam, lParam);

@@ -51,9 +51,7 @@ void ConnectionDatabaseBuilder::addOverride(const std::vector<std::string>& text
     records_.push_back({kOverrideType, recordBytes(kOverrideType, texts)});
 }
 
-void ConnectionDatabaseBuilder::addRaw(std::vector<uint8_t> data) {
-    records_.push_back({kRawType, std::move(data)});
-}
+void ConnectionDatabaseBuilder::addRaw(std::vector<uint8_t> data) { records_.push_back({kRawType, std::move(data)}); }
 
 std::vector<uint8_t> ConnectionDatabaseBuilder::build() const {
     PalmDatabaseWriter writer = writer_;

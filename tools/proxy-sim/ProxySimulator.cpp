@@ -442,9 +442,7 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
     reply.userHash = request.userHash;
     switch (script->style) {
     case ReplyStyle::ShortText: return {encodeShortPacket(script->text)};
-    case ReplyStyle::SendAgain:
-        reply.flags = 0x60;
-        return {encodePacket(reply)};
+    case ReplyStyle::SendAgain: reply.flags = 0x60; return {encodePacket(reply)};
     case ReplyStyle::ResetSessionId:
         reply.flags = 0x24;
         reply.sessionId = 0xFFFF;

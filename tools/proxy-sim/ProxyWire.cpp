@@ -76,8 +76,14 @@ std::optional<WirePacket> parsePacket(const Bytes& bytes, bool* crcGood) {
 
 Bytes encodePacket(WirePacket p) {
     padArea(p.extension);
-    Bytes out = {p.flags, p.application, p.applicationVersion, p.version, p.control,
-                 static_cast<uint8_t>(6 + p.extension.size() / 4), 0, 0};
+    Bytes out = {p.flags,
+                 p.application,
+                 p.applicationVersion,
+                 p.version,
+                 p.control,
+                 static_cast<uint8_t>(6 + p.extension.size() / 4),
+                 0,
+                 0};
     put32(out, static_cast<uint32_t>(p.payload.size()));
     put16(out, p.deviceWord);
     put16(out, p.sessionId);

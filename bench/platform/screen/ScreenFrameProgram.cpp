@@ -35,11 +35,8 @@ LRESULT frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         // when the benchmark asks it to update.
         ScreenLink::publish();
         return 1;
-    case WM_DESTROY:
-        postQuitMessage(0);
-        return 0;
-    default:
-        return defWindowProc(window, message, wParam, lParam);
+    case WM_DESTROY: postQuitMessage(0); return 0;
+    default: return defWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -50,9 +47,9 @@ int main() {
     windowClass.lpfnWndProc = frameProc;
     windowClass.lpszClassName = velmora::bench::kFrameWindowClass;
     registerClass(windowClass);
-    HWND window = createWindow(0, velmora::bench::kFrameWindowClass, u"Frame", WS_VISIBLE, 0, 0,
-                               velmora::bench::kFrameWidth, velmora::bench::kFrameHeight, nullptr, nullptr, nullptr,
-                               nullptr);
+    HWND window =
+        createWindow(0, velmora::bench::kFrameWindowClass, u"Frame", WS_VISIBLE, 0, 0, velmora::bench::kFrameWidth,
+                     velmora::bench::kFrameHeight, nullptr, nullptr, nullptr, nullptr);
     if (!window) {
         return 1;
     }

@@ -15,8 +15,7 @@ constexpr int kNumbersPerRow = 4;
 constexpr int kDotsPerRow = 3;
 constexpr WPARAM kDigitsPerNumber = 3;
 
-void forEachAddressControl(HWND dialog, void (*apply)(HWND control, bool flag), bool flag)
-{
+void forEachAddressControl(HWND dialog, void (*apply)(HWND control, bool flag), bool flag) {
     for (int i = 0; i < kNumbersPerRow; ++i) {
         apply(getDlgItem(dialog, IDC_PRIMARY_ADDRESS + i), flag);
         apply(getDlgItem(dialog, IDC_SECONDARY_ADDRESS + i), flag);
@@ -31,16 +30,14 @@ void forEachAddressControl(HWND dialog, void (*apply)(HWND control, bool flag), 
 
 }  // namespace
 
-void LimitAddressFields(HWND dialog)
-{
+void LimitAddressFields(HWND dialog) {
     for (int i = 0; i < kNumbersPerRow; ++i) {
         sendDlgItemMessage(dialog, IDC_PRIMARY_ADDRESS + i, EM_LIMITTEXT, kDigitsPerNumber, 0);
         sendDlgItemMessage(dialog, IDC_SECONDARY_ADDRESS + i, EM_LIMITTEXT, kDigitsPerNumber, 0);
     }
 }
 
-void FillAddressRow(HWND dialog, int firstId, std::u16string_view stored)
-{
+void FillAddressRow(HWND dialog, int firstId, std::u16string_view stored) {
     if (stored.empty()) {
         for (int i = 0; i < kNumbersPerRow; ++i)
             setDlgItemText(dialog, firstId + i, u"");
@@ -53,28 +50,24 @@ void FillAddressRow(HWND dialog, int firstId, std::u16string_view stored)
     }
 }
 
-void ClearAddressFields(HWND dialog)
-{
+void ClearAddressFields(HWND dialog) {
     FillAddressRow(dialog, IDC_PRIMARY_ADDRESS, u"");
     FillAddressRow(dialog, IDC_SECONDARY_ADDRESS, u"");
 }
 
-AddressNumbers ReadAddressRow(HWND dialog, int firstId)
-{
-    AddressNumbers address {};
+AddressNumbers ReadAddressRow(HWND dialog, int firstId) {
+    AddressNumbers address{};
     for (int i = 0; i < kNumbersPerRow; ++i)
         address[size_t(i)] = AddressNumberOf(dlgItemText(dialog, firstId + i));
     return address;
 }
 
-void ShowAddressFields(HWND dialog, bool show)
-{
+void ShowAddressFields(HWND dialog, bool show) {
     forEachAddressControl(
         dialog, [](HWND control, bool visible) { showWindow(control, visible ? SW_SHOW : SW_HIDE); }, show);
 }
 
-bool ReadCheckedAddresses(HWND dialog, StoredAddresses* addresses, const std::function<void()>& showBadAddress)
-{
+bool ReadCheckedAddresses(HWND dialog, StoredAddresses* addresses, const std::function<void()>& showBadAddress) {
     AddressNumbers primary = ReadAddressRow(dialog, IDC_PRIMARY_ADDRESS);
     AddressNumbers secondary = ReadAddressRow(dialog, IDC_SECONDARY_ADDRESS);
     if (!AddressRuleHolds(primary, secondary)) {

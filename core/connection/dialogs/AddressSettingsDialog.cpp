@@ -8,28 +8,20 @@
 using namespace plat::ui;
 
 AddressSettingsDialog::AddressSettingsDialog(UINT dialogId, std::initializer_list<int> ownEdits, Rows rows)
-    : dialogId_(dialogId), ownEdits_(ownEdits), rows_(rows)
-{
-}
+    : dialogId_(dialogId), ownEdits_(ownEdits), rows_(rows) {}
 
-int AddressSettingsDialog::DoModal()
-{
+int AddressSettingsDialog::DoModal() {
     return RunNetworkDialog(dialogId_, procedure, reinterpret_cast<LPARAM>(this), m_source) == IDOK ? IDOK : IDCANCEL;
 }
 
-bool AddressSettingsDialog::readAddresses(HWND dialog, StoredAddresses* addresses) const
-{
+bool AddressSettingsDialog::readAddresses(HWND dialog, StoredAddresses* addresses) const {
     return ReadCheckedAddresses(dialog, addresses, m_source.showBadAddress);
 }
 
-void AddressSettingsDialog::ok(HWND dialog)
-{
+void AddressSettingsDialog::ok(HWND dialog) {
     switch (rows_.store(dialog, *this)) {
-    case Stored::KeepOpen:
-        return;
-    case Stored::No:
-        endDialog(dialog, IDCANCEL);
-        return;
+    case Stored::KeepOpen: return;
+    case Stored::No: endDialog(dialog, IDCANCEL); return;
     case Stored::Yes:
         if (m_source.afterStore)
             m_source.afterStore(dialog);
@@ -38,8 +30,7 @@ void AddressSettingsDialog::ok(HWND dialog)
     }
 }
 
-BOOL AddressSettingsDialog::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL AddressSettingsDialog::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         setWindowLong(dialog, DWL_USER, lParam);
         auto* self = reinterpret_cast<AddressSettingsDialog*>(lParam);
@@ -60,13 +51,8 @@ BOOL AddressSettingsDialog::procedure(HWND dialog, UINT message, WPARAM wParam, 
     if (message != WM_COMMAND || !self)
         return FALSE;
     switch (LOWORD(wParam)) {
-    case IDOK:
-        self->ok(dialog);
-        return TRUE;
-    case IDCANCEL:
-        endDialog(dialog, IDCANCEL);
-        return TRUE;
-    default:
-        return self->rows_.command ? self->rows_.command(dialog, LOWORD(wParam)) : FALSE;
+    case IDOK: self->ok(dialog); return TRUE;
+    case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
+    default: return self->rows_.command ? self->rows_.command(dialog, LOWORD(wParam)) : FALSE;
     }
 }

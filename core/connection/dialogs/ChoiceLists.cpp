@@ -5,8 +5,7 @@
 
 using namespace plat::ui;
 
-LONG FillChoiceList(HWND dialog, int comboId, const ChoiceList& items, LONG wanted)
-{
+LONG FillChoiceList(HWND dialog, int comboId, const ChoiceList& items, LONG wanted) {
     sendDlgItemMessage(dialog, comboId, CB_RESETCONTENT, 0, 0);
     if (items.empty())
         return -1;
@@ -26,8 +25,7 @@ LONG FillChoiceList(HWND dialog, int comboId, const ChoiceList& items, LONG want
     return selectedData;
 }
 
-LONG SelectedItemData(HWND dialog, int comboId)
-{
+LONG SelectedItemData(HWND dialog, int comboId) {
     LRESULT index = sendDlgItemMessage(dialog, comboId, CB_GETCURSEL, 0, 0);
     if (index < 0)
         return -1;

@@ -2,10 +2,10 @@
 
 #include "core/connection/dialogs/ConnectionDialogTemplates.h"
 #include "core/connection/dialogs/ConnectionForm.h"
-#include "core/settings/ConnectionSettings.h"
 #include "core/connection/link/SimCheck.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/Log.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
@@ -15,10 +15,8 @@ using namespace plat::ui;
 
 namespace {
 
-
 // Ends a chooser: the chosen data, or -1 when the list was empty.
-int runChooser(ConnectionForm& form, LONG* result)
-{
+int runChooser(ConnectionForm& form, LONG* result) {
     if (form.selection < 0 && !form.items.empty())
         form.selection = 0;
     if (form.run() != IDOK)
@@ -29,8 +27,7 @@ int runChooser(ConnectionForm& form, LONG* result)
 
 }  // namespace
 
-std::u16string ProtocolName(DWORD protocol)
-{
+std::u16string ProtocolName(DWORD protocol) {
     switch (protocol) {
     case 1: return u"GSM";
     case 2: return u"HSCSD";
@@ -39,16 +36,14 @@ std::u16string ProtocolName(DWORD protocol)
     }
 }
 
-std::u16string RoamingChoiceText(const RoamingChoice& choice, const std::u16string& simProvider)
-{
+std::u16string RoamingChoiceText(const RoamingChoice& choice, const std::u16string& simProvider) {
     std::u16string text;
     if (choice.homeRouted)
         text = simProvider + u"/";
     return text + choice.name + u"\t" + ProtocolName(choice.protocol);
 }
 
-int CSelectPhoneDlg::DoModal()
-{
+int CSelectPhoneDlg::DoModal() {
     ConnectionForm form;
     form.dialogId = IDD_SELECT_PHONE;
     form.listId = IDC_PHONE_LIST;
@@ -61,15 +56,14 @@ int CSelectPhoneDlg::DoModal()
             indexes.push_back(i);
     }
     for (WORD index : indexes) {
-        PHONE phone {};
+        PHONE phone{};
         if (db.GetPhone(&phone, index, 1))
             form.items.emplace_back(phone.name, LONG(phone.id));
     }
     return runChooser(form, &m_phoneId);
 }
 
-int CSelectProviderDlg::DoModal()
-{
+int CSelectProviderDlg::DoModal() {
     ConnectionForm form;
     form.dialogId = IDD_SELECT_PROVIDER;
     form.listId = IDC_PROVIDER_LIST;
@@ -77,7 +71,7 @@ int CSelectProviderDlg::DoModal()
     CQVRDatabase db;
     for (DWORD id : m_ispIds) {
         LONG index = LONG(db.Find(id, ELEM_ISP));
-        ISP isp {};
+        ISP isp{};
         if (index >= 0 && db.GetISP(&isp, index, 1))
             form.items.emplace_back(isp.name, LONG(isp.id));
     }
@@ -85,13 +79,11 @@ int CSelectProviderDlg::DoModal()
 }
 
 CSelectRoaming::CSelectRoaming(std::vector<RoamingChoice> choices, std::u16string simProvider)
-    : choices_(std::move(choices)), simProvider_(std::move(simProvider))
-{
+    : choices_(std::move(choices)), simProvider_(std::move(simProvider)) {
     GetLog()->LogPrintf(u"CSelectRoaming ctor %s", simProvider_.c_str());
 }
 
-int CSelectRoaming::DoModal()
-{
+int CSelectRoaming::DoModal() {
     ConnectionForm form;
     form.dialogId = IDD_SELECT_ROAMING;
     form.listId = IDC_ROAMING_LIST;
@@ -105,8 +97,7 @@ int CSelectRoaming::DoModal()
     return IDOK;
 }
 
-int CSelectProtocolDlg::DoModal()
-{
+int CSelectProtocolDlg::DoModal() {
     ConnectionForm form;
     form.dialogId = IDD_SELECT_PROTOCOL;
     form.listId = IDC_PROTOCOL_LIST;
@@ -129,8 +120,7 @@ int CSelectProtocolDlg::DoModal()
 
 namespace {
 
-void updateDataEncryption(HWND dialog)
-{
+void updateDataEncryption(HWND dialog) {
     bool microsoft = isDlgButtonChecked(dialog, IDC_REQ_MS_ENCRYPTION) == BST_CHECKED;
     HWND data = getDlgItem(dialog, IDC_REQ_DATA_ENCRYPTION);
     enableWindow(data, microsoft ? TRUE : FALSE);
@@ -138,13 +128,12 @@ void updateDataEncryption(HWND dialog)
         checkDlgButton(dialog, IDC_REQ_DATA_ENCRYPTION, BST_UNCHECKED);
 }
 
-BOOL securityProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL securityProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         setWindowLong(dialog, DWL_USER, lParam);
-        SECURITY_CONFIG config {};
+        SECURITY_CONFIG config{};
         if (!GetSecurityConfig(&config))
-            config = SECURITY_CONFIG {};
+            config = SECURITY_CONFIG{};
         checkDlgButton(dialog, IDC_SECURITY_ACTIVE, config.Active ? BST_CHECKED : BST_UNCHECKED);
         checkDlgButton(dialog, IDC_REQ_ENCRYPTION, config.ReqEncryption ? BST_CHECKED : BST_UNCHECKED);
         checkDlgButton(dialog, IDC_REQ_MS_ENCRYPTION, config.ReqMEncryption ? BST_CHECKED : BST_UNCHECKED);
@@ -155,11 +144,9 @@ BOOL securityProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     if (message != WM_COMMAND)
         return FALSE;
     switch (LOWORD(wParam)) {
-    case IDC_REQ_MS_ENCRYPTION:
-        updateDataEncryption(dialog);
-        return FALSE;
+    case IDC_REQ_MS_ENCRYPTION: updateDataEncryption(dialog); return FALSE;
     case IDOK: {
-        SECURITY_CONFIG config {};
+        SECURITY_CONFIG config{};
         config.Active = isDlgButtonChecked(dialog, IDC_SECURITY_ACTIVE) == BST_CHECKED;
         config.ReqEncryption = isDlgButtonChecked(dialog, IDC_REQ_ENCRYPTION) == BST_CHECKED;
         config.ReqMEncryption = isDlgButtonChecked(dialog, IDC_REQ_MS_ENCRYPTION) == BST_CHECKED;
@@ -171,18 +158,14 @@ BOOL securityProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         endDialog(dialog, IDOK);
         return TRUE;
     }
-    case IDCANCEL:
-        endDialog(dialog, IDCANCEL);
-        return TRUE;
-    default:
-        return FALSE;
+    case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
+    default: return FALSE;
     }
 }
 
 }  // namespace
 
-int CSecurityDlg::DoModal()
-{
+int CSecurityDlg::DoModal() {
     LPARAM source = reinterpret_cast<LPARAM>(&m_source);
     INT_PTR result = m_source.ownTemplate()
                          ? dialogBoxParam(m_source.module, m_source.templateId, nullptr, securityProcedure, source)

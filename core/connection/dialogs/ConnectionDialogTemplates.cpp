@@ -18,21 +18,19 @@ constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_VISIBLE;
 // The dialogs that show above the calling program.
 constexpr DWORD kTopmost = WS_EX_TOPMOST;
 
-DialogItemTemplate text(int id, const char16_t* value, short x, short y, short cx, short cy)
-{
+DialogItemTemplate text(int id, const char16_t* value, short x, short y, short cx, short cy) {
     return {u"Static", id, value, x, y, cx, cy, 0};
 }
 
-DialogItemTemplate edit(int id, short x, short y, short cx, DWORD style = 0)
-{
+DialogItemTemplate edit(int id, short x, short y, short cx, DWORD style = 0) {
     return {u"Edit", id, u"", x, y, cx, 12, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | style};
 }
 
-DialogItemTemplate button(int id, const char16_t* caption, short x, short y, DWORD style = 0)
-{
+DialogItemTemplate button(int id, const char16_t* caption, short x, short y, DWORD style = 0) {
     return {u"Button", id, caption, x, y, 50, 14, WS_TABSTOP | style};
 }
 
+// clang-format off
 const std::map<UINT, DialogTemplate>& templates()
 {
     static const std::map<UINT, DialogTemplate> all = {
@@ -122,11 +120,11 @@ const std::map<UINT, DialogTemplate>& templates()
     };
     return all;
 }
+// clang-format on
 
 }  // namespace
 
-void AddConnectionDialogs()
-{
+void AddConnectionDialogs() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (const auto& [id, dialog] : templates())
@@ -134,8 +132,7 @@ void AddConnectionDialogs()
     });
 }
 
-std::optional<DialogTemplate> ConnectionDialogTemplate(UINT dialogId, int id)
-{
+std::optional<DialogTemplate> ConnectionDialogTemplate(UINT dialogId, int id) {
     auto found = templates().find(dialogId);
     if (found == templates().end())
         return std::nullopt;
@@ -144,14 +141,13 @@ std::optional<DialogTemplate> ConnectionDialogTemplate(UINT dialogId, int id)
     return copy;
 }
 
-plat::ui::INT_PTR RunConnectionDialog(UINT dialogId, HWND parent, DLGPROC proc, LPARAM param)
-{
+plat::ui::INT_PTR RunConnectionDialog(UINT dialogId, HWND parent, DLGPROC proc, LPARAM param) {
     AddConnectionDialogs();
     return plat::ui::dialogBoxParam(qvrResourceModule().instance(), int(LocalDialogId(dialogId)), parent, proc, param);
 }
 
-HWND CreateConnectionDialog(UINT dialogId, HWND parent, DLGPROC proc, LPARAM param)
-{
+HWND CreateConnectionDialog(UINT dialogId, HWND parent, DLGPROC proc, LPARAM param) {
     AddConnectionDialogs();
-    return plat::ui::createDialogParam(qvrResourceModule().instance(), int(LocalDialogId(dialogId)), parent, proc, param);
+    return plat::ui::createDialogParam(qvrResourceModule().instance(), int(LocalDialogId(dialogId)), parent, proc,
+                                       param);
 }

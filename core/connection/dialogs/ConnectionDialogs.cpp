@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/connection/link/AtReply.h"
 #include "core/connection/dialogs/ConnectionDialogTemplates.h"
 #include "core/connection/dialogs/ConnectionForm.h"
+#include "core/connection/link/AtReply.h"
 #include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/Language.h"
@@ -24,8 +24,7 @@ constexpr char16_t kConnectionKey[] = u"SOFTWARE\\Velmora\\Connection";
 
 }  // namespace
 
-BOOL LoadSavedPin(std::u16string* pin)
-{
+BOOL LoadSavedPin(std::u16string* pin) {
     auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, kConnectionKey);
     if (!key)
         return FALSE;
@@ -36,16 +35,14 @@ BOOL LoadSavedPin(std::u16string* pin)
     return TRUE;
 }
 
-BOOL SavePin(const std::u16string& pin)
-{
+BOOL SavePin(const std::u16string& pin) {
     auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, kConnectionKey);
     if (!key)
         return FALSE;
     return plat::writeSecretString(*key, u"SimPIN", pin) == 0 ? TRUE : FALSE;
 }
 
-int CErrorDlg::DoModal()
-{
+int CErrorDlg::DoModal() {
     ConnectionForm form;
     form.dialogId = IDD_ERROR;
     form.field(IDC_ERROR_TEXT).text = m_message;
@@ -53,21 +50,16 @@ int CErrorDlg::DoModal()
     return form.run();
 }
 
-void ShowErrorDialog(UINT stringId, const std::u16string& details)
-{
+void ShowErrorDialog(UINT stringId, const std::u16string& details) {
     CErrorDlg dlg;
     dlg.m_message = LoadLocalString(stringId);
     dlg.m_details = details;
     dlg.DoModal();
 }
 
-int ShowMessageString(UINT stringId, UINT flags)
-{
-    return plat::ui::messageBox(LoadLocalString(stringId), u"", flags);
-}
+int ShowMessageString(UINT stringId, UINT flags) { return plat::ui::messageBox(LoadLocalString(stringId), u"", flags); }
 
-int CSimPinDlg::DoModal()
-{
+int CSimPinDlg::DoModal() {
     ConnectionForm form;
     form.dialogId = IDD_SIM_PIN;
     form.raiseInputPanel = true;
@@ -88,8 +80,7 @@ int CSimPinDlg::DoModal()
     return IDOK;
 }
 
-int CWrongPinDlg::DoModal()
-{
+int CWrongPinDlg::DoModal() {
     ConnectionForm form;
     form.dialogId = IDD_WRONG_PIN;
     form.field(IDC_PIN);
@@ -99,8 +90,7 @@ int CWrongPinDlg::DoModal()
     return IDOK;
 }
 
-int CPukDlg::DoModal()
-{
+int CPukDlg::DoModal() {
     ConnectionForm form;
     form.dialogId = IDD_PUK;
     form.field(IDC_PIN);
@@ -112,8 +102,7 @@ int CPukDlg::DoModal()
     return IDOK;
 }
 
-int CSelectConnTypeDlg::DoModal()
-{
+int CSelectConnTypeDlg::DoModal() {
     ConnectionForm form;
     form.dialogId = IDD_SELECT_CONN_TYPE;
     form.listId = IDC_CONN_TYPE;
@@ -121,7 +110,7 @@ int CSelectConnTypeDlg::DoModal()
     CQVRDatabase db;
     WORD count = db.GetRecordCount(ELEM_CONN_TYPE);
     for (WORD i = 0; count != CQVRDatabase::kCountUnavailable && i < count; ++i) {
-        CONN_TYPE record {};
+        CONN_TYPE record{};
         if (!db.GetConnType(&record, i, 1))
             continue;
         if (!modems.isValid(record.deviceCode) || record.deviceCode == TapiHelp::kBuiltInPhoneModemCode)
@@ -138,8 +127,7 @@ int CSelectConnTypeDlg::DoModal()
     return IDOK;
 }
 
-BOOL CConnProgressDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL CConnProgressDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<CConnProgressDlg*>(getWindowLong(dialog, DWL_USER));
     if (message == WM_INITDIALOG) {
         setWindowLong(dialog, DWL_USER, lParam);
@@ -155,8 +143,7 @@ BOOL CConnProgressDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     return FALSE;
 }
 
-BOOL CConnProgressDlg::Create(HWND parent)
-{
+BOOL CConnProgressDlg::Create(HWND parent) {
     Destroy();
     cancelled_ = false;
     window_ = CreateConnectionDialog(IDD_CONN_PROGRESS, parent, procedure, reinterpret_cast<LPARAM>(this));
@@ -168,33 +155,24 @@ BOOL CConnProgressDlg::Create(HWND parent)
     return TRUE;
 }
 
-void CConnProgressDlg::SetStatus(UINT stringId)
-{
+void CConnProgressDlg::SetStatus(UINT stringId) {
     std::u16string text = LoadLocalString(stringId);
     if (!text.empty())
         SetStatusText(text);
 }
 
-void CConnProgressDlg::SetStatusText(const std::u16string& text)
-{
+void CConnProgressDlg::SetStatusText(const std::u16string& text) {
     if (window_)
         setDlgItemText(window_, IDC_MESSAGE, text);
 }
 
-BOOL CConnProgressDlg::IsDialogMessage(MSG* msg)
-{
-    return window_ ? isDialogMessage(window_, msg) : FALSE;
-}
+BOOL CConnProgressDlg::IsDialogMessage(MSG* msg) { return window_ ? isDialogMessage(window_, msg) : FALSE; }
 
-void CConnProgressDlg::Destroy()
-{
+void CConnProgressDlg::Destroy() {
     if (window_) {
         destroyWindow(window_);
         window_ = nullptr;
     }
 }
 
-CConnProgressDlg::~CConnProgressDlg()
-{
-    Destroy();
-}
+CConnProgressDlg::~CConnProgressDlg() { Destroy(); }

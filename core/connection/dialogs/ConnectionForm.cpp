@@ -16,13 +16,11 @@ namespace {
 constexpr UINT IDS_ERROR_DETAILS = 48;
 constexpr UINT IDS_NO_DETAILS = 49;
 
-UINT listMessage(const ConnectionForm& form, UINT comboMessage, UINT listMessage)
-{
+UINT listMessage(const ConnectionForm& form, UINT comboMessage, UINT listMessage) {
     return form.listIsCombo ? comboMessage : listMessage;
 }
 
-BOOL formProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL formProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* form = reinterpret_cast<ConnectionForm*>(getWindowLong(dialog, DWL_USER));
     switch (message) {
     case WM_INITDIALOG: {
@@ -61,22 +59,20 @@ BOOL formProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                     f.text = dlgItemText(dialog, f.id);
             }
             if (form->listId != 0) {
-                LRESULT index = sendDlgItemMessage(dialog, form->listId, listMessage(*form, CB_GETCURSEL, LB_GETCURSEL), 0, 0);
+                LRESULT index =
+                    sendDlgItemMessage(dialog, form->listId, listMessage(*form, CB_GETCURSEL, LB_GETCURSEL), 0, 0);
                 if (index < 0) {
                     if (!form->okWithoutChoiceEnds)
                         return TRUE;  // nothing chosen: OK does nothing
                     form->chosen = -1;
                 } else {
-                    form->chosen = LONG(sendDlgItemMessage(dialog, form->listId,
-                                                           listMessage(*form, CB_GETITEMDATA, LB_GETITEMDATA),
-                                                           WPARAM(index), 0));
+                    form->chosen = LONG(sendDlgItemMessage(
+                        dialog, form->listId, listMessage(*form, CB_GETITEMDATA, LB_GETITEMDATA), WPARAM(index), 0));
                 }
             }
             endDialog(dialog, IDOK);
             return TRUE;
-        case IDCANCEL:
-            endDialog(dialog, IDCANCEL);
-            return TRUE;
+        case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
         case IDC_DETAILS:
             if (form->dialogId == IDD_ERROR) {
                 messageBox(form->details.empty() ? LoadLocalString(IDS_NO_DETAILS) : form->details,
@@ -84,20 +80,17 @@ BOOL formProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                 return TRUE;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return FALSE;
 }
 
 }  // namespace
 
-ConnectionForm::Field& ConnectionForm::field(int id)
-{
+ConnectionForm::Field& ConnectionForm::field(int id) {
     for (Field& f : fields) {
         if (f.id == id)
             return f;
@@ -106,8 +99,7 @@ ConnectionForm::Field& ConnectionForm::field(int id)
     return fields.back();
 }
 
-int ConnectionForm::run()
-{
+int ConnectionForm::run() {
     INT_PTR result = RunConnectionDialog(dialogId, nullptr, formProcedure, reinterpret_cast<LPARAM>(this));
     return result == IDOK ? IDOK : IDCANCEL;
 }

@@ -4,7 +4,7 @@
 #include "platform/Types.h"
 
 enum NetworkDialogId : UINT {
-    IDD_VPN_SETTINGS = 101,         // English only, never mapped to a language
+    IDD_VPN_SETTINGS = 101,  // English only, never mapped to a language
     IDD_NETWORK_SETTINGS = 1142,
     IDD_WINS_SETTINGS = 1145,
     IDD_PERSONAL_NETWORK = 1146,
@@ -13,12 +13,12 @@ enum NetworkDialogId : UINT {
 enum NetworkDialogControl : int {
     // The address rows: four number fields each, their labels and the dots
     // between the fields.
-    IDC_PRIMARY_ADDRESS = 1068,     // 1068-1071
-    IDC_SECONDARY_ADDRESS = 1072,   // 1072-1075
+    IDC_PRIMARY_ADDRESS = 1068,    // 1068-1071
+    IDC_SECONDARY_ADDRESS = 1072,  // 1072-1075
     IDC_PRIMARY_LABEL = 1076,
     IDC_SECONDARY_LABEL = 1077,
-    IDC_PRIMARY_DOTS = 1085,        // 1085-1087
-    IDC_SECONDARY_DOTS = 1088,      // 1088-1090
+    IDC_PRIMARY_DOTS = 1085,    // 1085-1087
+    IDC_SECONDARY_DOTS = 1088,  // 1088-1090
 
     // Personal network settings (1146).
     IDC_PN_USER = 1006,
@@ -27,10 +27,10 @@ enum NetworkDialogControl : int {
     IDC_PN_KIND = 1055,
     IDC_PN_DELETE = 1061,
     IDC_PN_SAVE = 1062,
-    IDC_PN_NUMBER_LABEL = 1063,     // "Phone:" or "APN:"
+    IDC_PN_NUMBER_LABEL = 1063,  // "Phone:" or "APN:"
     IDC_PN_ACTIVE = 1064,
     IDC_PN_QUERY_DNS = 1065,
-    IDC_PN_NUMBER = 1067,           // phone number or APN
+    IDC_PN_NUMBER = 1067,  // phone number or APN
 
     // Network provider settings (1142).
     IDC_NS_GSM_USER = 1006,

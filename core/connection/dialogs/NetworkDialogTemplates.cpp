@@ -16,41 +16,35 @@ namespace {
 
 constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_VISIBLE;
 
-DialogItemTemplate label(int id, const char16_t* text, short x, short y, short cx, bool visible = true)
-{
-    DialogItemTemplate item {WC_STATIC, id, text, x, y, cx, 10, 0};
+DialogItemTemplate label(int id, const char16_t* text, short x, short y, short cx, bool visible = true) {
+    DialogItemTemplate item{WC_STATIC, id, text, x, y, cx, 10, 0};
     item.visible = visible;
     return item;
 }
 
-DialogItemTemplate edit(int id, short x, short y, short cx, DWORD style = 0, bool visible = true)
-{
-    DialogItemTemplate item {WC_EDIT, id, u"", x, y, cx, 12, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | style};
+DialogItemTemplate edit(int id, short x, short y, short cx, DWORD style = 0, bool visible = true) {
+    DialogItemTemplate item{WC_EDIT, id, u"", x, y, cx, 12, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | style};
     item.visible = visible;
     return item;
 }
 
-DialogItemTemplate checkBox(int id, const char16_t* text, short x, short y, short cx, bool visible = true)
-{
-    DialogItemTemplate item {WC_BUTTON, id, text, x, y, cx, 12, WS_TABSTOP | BS_AUTOCHECKBOX};
+DialogItemTemplate checkBox(int id, const char16_t* text, short x, short y, short cx, bool visible = true) {
+    DialogItemTemplate item{WC_BUTTON, id, text, x, y, cx, 12, WS_TABSTOP | BS_AUTOCHECKBOX};
     item.visible = visible;
     return item;
 }
 
-DialogItemTemplate button(int id, const char16_t* caption, short x, short y, short cx = 45, DWORD style = 0)
-{
+DialogItemTemplate button(int id, const char16_t* caption, short x, short y, short cx = 45, DWORD style = 0) {
     return {WC_BUTTON, id, caption, x, y, cx, 14, WS_TABSTOP | style};
 }
 
-DialogItemTemplate dropDown(int id, short x, short y, short cx)
-{
+DialogItemTemplate dropDown(int id, short x, short y, short cx) {
     return {WC_COMBOBOX, id, u"", x, y, cx, 70, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST};
 }
 
 // One address row: its label, four number fields and the dots between them.
 void addressRow(std::vector<DialogItemTemplate>& items, int firstId, int labelId, int dotsId, const char16_t* text,
-                short x, short fieldsX, short y, bool visible)
-{
+                short x, short fieldsX, short y, bool visible) {
     constexpr short kField = 18;
     constexpr short kDot = 5;
     items.push_back(label(labelId, text, x, y + 2, short(fieldsX - x - 2), visible));
@@ -62,16 +56,14 @@ void addressRow(std::vector<DialogItemTemplate>& items, int firstId, int labelId
     }
 }
 
-void addressRows(std::vector<DialogItemTemplate>& items, short x, short fieldsX, short y, bool visible)
-{
+void addressRows(std::vector<DialogItemTemplate>& items, short x, short fieldsX, short y, bool visible) {
     addressRow(items, IDC_PRIMARY_ADDRESS, IDC_PRIMARY_LABEL, IDC_PRIMARY_DOTS, u"Primary:", x, fieldsX, y, visible);
     addressRow(items, IDC_SECONDARY_ADDRESS, IDC_SECONDARY_LABEL, IDC_SECONDARY_DOTS, u"Secondary:", x, fieldsX,
                short(y + 16), visible);
 }
 
-DialogTemplate personalNetworkDialog(int id)
-{
-    DialogTemplate dialog {id, u"Personal Network Settings", kPopup, 0, 0, 0, 0, {}};
+DialogTemplate personalNetworkDialog(int id) {
+    DialogTemplate dialog{id, u"Personal Network Settings", kPopup, 0, 0, 0, 0, {}};
     auto& items = dialog.items;
     items.push_back({WC_BUTTON, -1, u"Personal Network Settings", 2, 2, 156, 152, BS_GROUPBOX});
     items.push_back(label(-1, u"Network:", 7, 16, 56));
@@ -93,9 +85,8 @@ DialogTemplate personalNetworkDialog(int id)
     return dialog;
 }
 
-DialogTemplate networkSettingsDialog()
-{
-    DialogTemplate dialog {IDD_NETWORK_SETTINGS, u"Network Settings", kPopup, 0, 0, 0, 0, {}};
+DialogTemplate networkSettingsDialog() {
+    DialogTemplate dialog{IDD_NETWORK_SETTINGS, u"Network Settings", kPopup, 0, 0, 0, 0, {}};
     auto& items = dialog.items;
     items.push_back({WC_STATIC, -1, u"Network Provider", 8, 3, 48, 20, 0});
     items.push_back(edit(IDC_NS_NAME, 58, 7, 94));
@@ -123,9 +114,8 @@ DialogTemplate networkSettingsDialog()
     return dialog;
 }
 
-DialogTemplate winsSettingsDialog(int id)
-{
-    DialogTemplate dialog {id, u"WINS Settings", kPopup, 10, 40, 140, 96, {}};
+DialogTemplate winsSettingsDialog(int id) {
+    DialogTemplate dialog{id, u"WINS Settings", kPopup, 10, 40, 140, 96, {}};
     auto& items = dialog.items;
     items.push_back({WC_STATIC, -1, u"Please provide your WINS server details", 7, 7, 126, 20, 0});
     addressRows(items, 7, 46, 32, true);
@@ -134,9 +124,8 @@ DialogTemplate winsSettingsDialog(int id)
     return dialog;
 }
 
-DialogTemplate vpnSettingsDialog(int id)
-{
-    DialogTemplate dialog {id, u"VPN Settings", kPopup, 0, 0, 0, 0, {}};
+DialogTemplate vpnSettingsDialog(int id) {
+    DialogTemplate dialog{id, u"VPN Settings", kPopup, 0, 0, 0, 0, {}};
     auto& items = dialog.items;
     items.push_back(checkBox(IDC_VPN_ACTIVE, u"Active", 7, 7, 100));
     items.push_back(label(-1, u"Host name:", 7, 25, 50));
@@ -154,8 +143,7 @@ DialogTemplate vpnSettingsDialog(int id)
 
 }  // namespace
 
-void AddNetworkDialogs()
-{
+void AddNetworkDialogs() {
     static std::once_flag once;
     std::call_once(once, [] {
         addQvrDialog(personalNetworkDialog(IDD_PERSONAL_NETWORK));
@@ -169,11 +157,9 @@ DialogTemplate PersonalNetworkTemplate(int id) { return personalNetworkDialog(id
 DialogTemplate VPNSettingsTemplate(int id) { return vpnSettingsDialog(id); }
 DialogTemplate WINSSettingsTemplate(int id) { return winsSettingsDialog(id); }
 
-plat::ui::INT_PTR RunNetworkDialog(UINT dialogId, DLGPROC proc, LPARAM param, const SettingsDialogSource& source)
-{
+plat::ui::INT_PTR RunNetworkDialog(UINT dialogId, DLGPROC proc, LPARAM param, const SettingsDialogSource& source) {
     if (source.ownTemplate())
         return plat::ui::dialogBoxParam(source.module, source.templateId, nullptr, proc, param);
     AddNetworkDialogs();
-    return plat::ui::dialogBoxParam(qvrResourceModule().instance(), int(LocalDialogId(dialogId)), nullptr, proc,
-                                    param);
+    return plat::ui::dialogBoxParam(qvrResourceModule().instance(), int(LocalDialogId(dialogId)), nullptr, proc, param);
 }

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "core/connection/RecordText.h"
 #include "core/connection/dialogs/AddressFields.h"
 #include "core/connection/dialogs/ConnectionDialogs.h"
 #include "core/connection/dialogs/NetworkDialogIds.h"
 #include "core/connection/dialogs/NetworkDialogTemplates.h"
 #include "core/connection/dialogs/RecordIds.h"
-#include "core/connection/RecordText.h"
 #include "core/connection/dialogs/ScrambledField.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/Language.h"
@@ -29,24 +29,20 @@ constexpr char16_t kDeviceProviderMark[] = u"80";
 
 constexpr int kGsmPage = 0;
 constexpr int kGprsPage = 1;
-constexpr int kGsmControls[] = {IDC_NS_PHONE_LABEL,        IDC_NS_PHONE, IDC_NS_GSM_USER_LABEL, IDC_NS_GSM_USER,
+constexpr int kGsmControls[] = {IDC_NS_PHONE_LABEL,        IDC_NS_PHONE,        IDC_NS_GSM_USER_LABEL, IDC_NS_GSM_USER,
                                 IDC_NS_GSM_PASSWORD_LABEL, IDC_NS_GSM_PASSWORD, IDC_NS_HSCSD};
-constexpr int kGprsControls[] = {IDC_NS_APN_LABEL,           IDC_NS_APN, IDC_NS_GPRS_USER_LABEL, IDC_NS_GPRS_USER,
+constexpr int kGprsControls[] = {IDC_NS_APN_LABEL,           IDC_NS_APN,
+                                 IDC_NS_GPRS_USER_LABEL,     IDC_NS_GPRS_USER,
                                  IDC_NS_GPRS_PASSWORD_LABEL, IDC_NS_GPRS_PASSWORD};
 
-void limitText(HWND dialog, int id, size_t chars)
-{
-    sendDlgItemMessage(dialog, id, EM_LIMITTEXT, WPARAM(chars), 0);
-}
+void limitText(HWND dialog, int id, size_t chars) { sendDlgItemMessage(dialog, id, EM_LIMITTEXT, WPARAM(chars), 0); }
 
 template <size_t N>
-constexpr size_t plainCapacity(const WCHAR (&)[N])
-{
+constexpr size_t plainCapacity(const WCHAR (&)[N]) {
     return N - 1;
 }
 
-void addTab(HWND tabs, int index, const char16_t* text)
-{
+void addTab(HWND tabs, int index, const char16_t* text) {
     TCITEM item;
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<char16_t*>(text);
@@ -54,19 +50,17 @@ void addTab(HWND tabs, int index, const char16_t* text)
 }
 
 // The country whose MCC is the first three digits of the operator code.
-bool findCountry(CQVRDatabase& db, const std::u16string& mccMnc, DWORD* id, COUNTRY* country)
-{
+bool findCountry(CQVRDatabase& db, const std::u16string& mccMnc, DWORD* id, COUNTRY* country) {
     return mccMnc.size() >= kMccDigits && db.findCountryWithIMSI(mccMnc, id, country);
 }
 
 // The ids of every record of a kind.
 template <class Record>
-std::vector<DWORD> storedIds(CQVRDatabase& db, CONN_ELEM kind, BOOL (CQVRDatabase::*get)(Record*, LONG, int))
-{
+std::vector<DWORD> storedIds(CQVRDatabase& db, CONN_ELEM kind, BOOL (CQVRDatabase::*get)(Record*, LONG, int)) {
     std::vector<DWORD> ids;
     WORD count = db.GetRecordCount(kind);
     for (WORD i = 0; count != CQVRDatabase::kCountUnavailable && i < count; ++i) {
-        Record record {};
+        Record record{};
         if ((db.*get)(&record, i, 0))
             ids.push_back(record.id);
     }
@@ -75,8 +69,7 @@ std::vector<DWORD> storedIds(CQVRDatabase& db, CONN_ELEM kind, BOOL (CQVRDatabas
 
 }  // namespace
 
-CNetworkSettingsDlg CNetworkSettingsDlg::ForNewNetwork(const std::u16string& operatorCode, const std::u16string& name)
-{
+CNetworkSettingsDlg CNetworkSettingsDlg::ForNewNetwork(const std::u16string& operatorCode, const std::u16string& name) {
     CQVRDatabase db;
     CNetworkSettingsDlg dlg(NextRecordId(storedIds(db, ELEM_ISP, &CQVRDatabase::GetISP), kFirstUserNetworkId));
     dlg.m_networkName = name;
@@ -85,14 +78,12 @@ CNetworkSettingsDlg CNetworkSettingsDlg::ForNewNetwork(const std::u16string& ope
     return dlg;
 }
 
-int CNetworkSettingsDlg::DoModal()
-{
+int CNetworkSettingsDlg::DoModal() {
     INT_PTR result = RunNetworkDialog(IDD_NETWORK_SETTINGS, procedure, reinterpret_cast<LPARAM>(this));
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
-BOOL CNetworkSettingsDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL CNetworkSettingsDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<CNetworkSettingsDlg*>(getWindowLong(dialog, DWL_USER));
     switch (message) {
     case WM_INITDIALOG:
@@ -125,21 +116,19 @@ BOOL CNetworkSettingsDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LP
         if (self)
             self->dialog_ = nullptr;
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-void CNetworkSettingsDlg::onInitDialog()
-{
+void CNetworkSettingsDlg::onInitDialog() {
     HWND tabs = getDlgItem(dialog_, IDC_NS_TABS);
     addTab(tabs, kGsmPage, u"GSM / HSCSD");
     addTab(tabs, kGprsPage, u"GPRS");
     sendMessage(tabs, TCM_SETCURSEL, kGsmPage, 0);
     showPage(kGsmPage);
 
-    ISP isp {};
-    COUNTRY country {};
+    ISP isp{};
+    COUNTRY country{};
     limitText(dialog_, IDC_NS_NAME, plainCapacity(isp.name));
     limitText(dialog_, IDC_NS_COUNTRY, plainCapacity(country.name));
     limitText(dialog_, IDC_NS_PHONE, ScrambledCapacity(isp.dialHome));
@@ -179,8 +168,7 @@ void CNetworkSettingsDlg::onInitDialog()
     }
 }
 
-void CNetworkSettingsDlg::showPage(int page)
-{
+void CNetworkSettingsDlg::showPage(int page) {
     for (int id : kGsmControls)
         showWindow(getDlgItem(dialog_, id), page == kGsmPage ? SW_SHOW : SW_HIDE);
     for (int id : kGprsControls)
@@ -188,8 +176,7 @@ void CNetworkSettingsDlg::showPage(int page)
     ShowAddressFields(dialog_, page == kGprsPage);
 }
 
-BOOL CNetworkSettingsDlg::onOk(int* result)
-{
+BOOL CNetworkSettingsDlg::onOk(int* result) {
     std::u16string name = dlgItemText(dialog_, IDC_NS_NAME);
     std::u16string countryName = dlgItemText(dialog_, IDC_NS_COUNTRY);
     std::u16string phone = dlgItemText(dialog_, IDC_NS_PHONE);
@@ -229,7 +216,7 @@ BOOL CNetworkSettingsDlg::onOk(int* result)
         m_countryKnown = true;
     }
 
-    ISP isp {};
+    ISP isp{};
     plat::copyToField(isp.name, std::size(isp.name), name);
     if (gsmComplete) {
         StoreScrambled(isp.dialHome, phone);
@@ -249,16 +236,15 @@ BOOL CNetworkSettingsDlg::onOk(int* result)
     StoreScrambled(isp.mccMnc, m_mccMnc);
     StoreScrambled(isp.carried318, kDeviceProviderMark);
     isp.hscsd = hscsd ? 1 : 0;
-    isp.protocols = (gsmComplete ? kProtocolBitGsm : 0) | (hscsd ? kProtocolBitHscsd : 0) |
-                    (gprsComplete ? kProtocolBitGprs : 0);
+    isp.protocols =
+        (gsmComplete ? kProtocolBitGsm : 0) | (hscsd ? kProtocolBitHscsd : 0) | (gprsComplete ? kProtocolBitGprs : 0);
     m_networkName = name;
     *result = db.AddISP(isp) ? IDOK : IDCANCEL;
     return TRUE;
 }
 
-bool CNetworkSettingsDlg::addCountry(CQVRDatabase& db, const std::u16string& name)
-{
-    COUNTRY country {};
+bool CNetworkSettingsDlg::addCountry(CQVRDatabase& db, const std::u16string& name) {
+    COUNTRY country{};
     country.id = NextRecordId(storedIds(db, ELEM_COUNTRY, &CQVRDatabase::GetCountry), kFirstUserCountryId);
     plat::copyToField(country.name, std::size(country.name), name);
     std::string idText = std::to_string(country.id);

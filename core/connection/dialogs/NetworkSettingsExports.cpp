@@ -1,20 +1,19 @@
 #include "core/connection/dialogs/NetworkSettingsExports.h"
 
 #include "core/connection/dialogs/ConnectionChoosers.h"
-#include "core/settings/ConnectionSettings.h"
 #include "core/connection/dialogs/NetworkSettingsDlg.h"
 #include "core/connection/dialogs/PersonalNetworkDlg.h"
 #include "core/connection/dialogs/VPNSettingsDlg.h"
 #include "core/connection/dialogs/WINSSettingsDlg.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/ui/WindowMessages.h"
 
 namespace {
 
 constexpr DWORD kGprsProtocol = 3;
 
-int personalNetworkOfSelection()
-{
-    CURRENT_SELECTION selection {};
+int personalNetworkOfSelection() {
+    CURRENT_SELECTION selection{};
     ReadCurrentSelection(&selection);
     BOOL dialUp = NormalizeProtocolId(&selection.PROTOCOLId) != kGprsProtocol ? TRUE : FALSE;
     CPersonalNetworkDlg dlg(DWORD(selection.ISPId), dialUp);
@@ -23,24 +22,17 @@ int personalNetworkOfSelection()
 
 }  // namespace
 
-int EditNewNetworkDlg(DWORD ispId)
-{
+int EditNewNetworkDlg(DWORD ispId) {
     CNetworkSettingsDlg dlg(ispId);
     return dlg.DoModal();
 }
 
-int DoDialog(int index)
-{
+int DoDialog(int index) {
     switch (index) {
-    case 0:
-        return personalNetworkOfSelection();
-    case 1:
-        return CVPNSettingsDlg().DoModal();
-    case 2:
-        return CSecurityDlg().DoModal();
-    case 3:
-        return CWINSSettingsDlg().DoModal();
-    default:
-        return IDCANCEL;
+    case 0: return personalNetworkOfSelection();
+    case 1: return CVPNSettingsDlg().DoModal();
+    case 2: return CSecurityDlg().DoModal();
+    case 3: return CWINSSettingsDlg().DoModal();
+    default: return IDCANCEL;
     }
 }

@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "core/connection/DisableLists.h"
+#include "core/connection/RecordText.h"
 #include "core/connection/dialogs/AddressFields.h"
 #include "core/connection/dialogs/ChoiceLists.h"
-#include "core/connection/DisableLists.h"
 #include "core/connection/dialogs/NetworkDialogIds.h"
 #include "core/connection/dialogs/NetworkDialogTemplates.h"
-#include "core/connection/RecordText.h"
-#include "core/connection/link/RoamingDecision.h"
 #include "core/connection/dialogs/ScrambledField.h"
+#include "core/connection/link/RoamingDecision.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
@@ -22,34 +22,25 @@ namespace {
 
 constexpr char16_t kDialUpKindName[] = u"GSM / HSCSD";
 
-bool isChecked(HWND dialog, int id)
-{
-    return isDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
+bool isChecked(HWND dialog, int id) { return isDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
-void setChecked(HWND dialog, int id, bool checked)
-{
+void setChecked(HWND dialog, int id, bool checked) {
     checkDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // Whether the provider's protocol flags offer protocol p (1 to 3).
-bool offersProtocol(DWORD flags, DWORD p)
-{
-    return ((flags >> 4) & (1u << (4 - p))) != 0;
-}
+bool offersProtocol(DWORD flags, DWORD p) { return ((flags >> 4) & (1u << (4 - p))) != 0; }
 
 }  // namespace
 
-int CPersonalNetworkDlg::DoModal()
-{
+int CPersonalNetworkDlg::DoModal() {
     m_initialIspId = m_ispId;
     m_initialDialUp = m_dialUp;
     INT_PTR result = RunNetworkDialog(IDD_PERSONAL_NETWORK, procedure, reinterpret_cast<LPARAM>(this), m_source);
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
-BOOL CPersonalNetworkDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL CPersonalNetworkDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<CPersonalNetworkDlg*>(getWindowLong(dialog, DWL_USER));
     if (message == WM_INITDIALOG) {
         setWindowLong(dialog, DWL_USER, lParam);
@@ -87,9 +78,7 @@ BOOL CPersonalNetworkDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LP
             }
         }
         return FALSE;
-    case IDC_PN_QUERY_DNS:
-        self->updateAddressVisibility();
-        return FALSE;
+    case IDC_PN_QUERY_DNS: self->updateAddressVisibility(); return FALSE;
     case IDC_PN_SAVE:
         if (self->save())
             endDialog(dialog, IDOK);
@@ -98,21 +87,17 @@ BOOL CPersonalNetworkDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LP
         self->remove();
         endDialog(dialog, IDOK);
         return TRUE;
-    case IDCANCEL:
-        endDialog(dialog, IDCANCEL);
-        return TRUE;
-    default:
-        return FALSE;
+    case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
+    default: return FALSE;
     }
 }
 
-void CPersonalNetworkDlg::onInitDialog()
-{
+void CPersonalNetworkDlg::onInitDialog() {
     phoneLabel_ = dlgItemText(dialog_, IDC_PN_NUMBER_LABEL);
     edits_.attach(dialog_, {IDC_PN_USER, IDC_PN_PASSWORD, IDC_PN_NUMBER, IDC_PRIMARY_ADDRESS, IDC_PRIMARY_ADDRESS + 1,
                             IDC_PRIMARY_ADDRESS + 2, IDC_PRIMARY_ADDRESS + 3, IDC_SECONDARY_ADDRESS,
                             IDC_SECONDARY_ADDRESS + 1, IDC_SECONDARY_ADDRESS + 2, IDC_SECONDARY_ADDRESS + 3});
-    OVERRIDE limits {};
+    OVERRIDE limits{};
     sendDlgItemMessage(dialog_, IDC_PN_USER, EM_LIMITTEXT, ScrambledCapacity(limits.dialUpUser), 0);
     sendDlgItemMessage(dialog_, IDC_PN_PASSWORD, EM_LIMITTEXT, ScrambledCapacity(limits.dialUpPassword), 0);
     LimitAddressFields(dialog_);
@@ -121,13 +106,12 @@ void CPersonalNetworkDlg::onInitDialog()
     load();
 }
 
-void CPersonalNetworkDlg::fillNetworks()
-{
+void CPersonalNetworkDlg::fillNetworks() {
     ChoiceList networks;
     CQVRDatabase db;
     WORD count = db.GetRecordCount(ELEM_ISP);
     for (WORD i = 0; count != CQVRDatabase::kCountUnavailable && i < count; ++i) {
-        ISP isp {};
+        ISP isp{};
         if (db.GetISP(&isp, i, 1))
             networks.emplace_back(recordText(isp.name), LONG(isp.id));
     }
@@ -138,9 +122,8 @@ void CPersonalNetworkDlg::fillNetworks()
         m_ispId = DWORD(shown);
 }
 
-void CPersonalNetworkDlg::fillKinds()
-{
-    ISP isp {};
+void CPersonalNetworkDlg::fillKinds() {
+    ISP isp{};
     CQVRDatabase db;
     bool haveIsp = ReadIspById(&db, m_ispId, &isp) != FALSE;
     DWORD flags = haveIsp ? isp.protocols : 0;
@@ -150,7 +133,7 @@ void CPersonalNetworkDlg::fillKinds()
     bool gprsListed = false;
     WORD count = db.GetRecordCount(ELEM_PROTOCOL);
     for (WORD i = 0; count != CQVRDatabase::kCountUnavailable && i < count; ++i) {
-        PROTOCOL protocol {};
+        PROTOCOL protocol{};
         if (!db.GetProtocol(&protocol, i, 1))
             continue;
         DWORD p = protocol.id;
@@ -170,14 +153,13 @@ void CPersonalNetworkDlg::fillKinds()
         m_dialUp = shown == LONG(kOverrideDialUp) ? TRUE : FALSE;
 }
 
-void CPersonalNetworkDlg::load()
-{
+void CPersonalNetworkDlg::load() {
     for (int id : {IDC_PN_USER, IDC_PN_PASSWORD, IDC_PN_NUMBER})
         setDlgItemText(dialog_, id, u"");
     ClearAddressFields(dialog_);
     setChecked(dialog_, IDC_PN_ACTIVE, false);
 
-    OVERRIDE record {};
+    OVERRIDE record{};
     CQVRDatabase db;
     LONG index = db.FindOverride(m_ispId, kind());
     bool have = index >= 0 && db.GetOverride(&record, index, 1);
@@ -214,13 +196,11 @@ void CPersonalNetworkDlg::load()
     updateAddressVisibility();
 }
 
-void CPersonalNetworkDlg::updateAddressVisibility()
-{
+void CPersonalNetworkDlg::updateAddressVisibility() {
     ShowAddressFields(dialog_, !isChecked(dialog_, IDC_PN_QUERY_DNS));
 }
 
-bool CPersonalNetworkDlg::save()
-{
+bool CPersonalNetworkDlg::save() {
     bool queryDns = isChecked(dialog_, IDC_PN_QUERY_DNS);
     StoredAddresses addresses;
     if (!m_dialUp && !queryDns && !ReadCheckedAddresses(dialog_, &addresses, m_source.showBadAddress))
@@ -232,7 +212,7 @@ bool CPersonalNetworkDlg::save()
         endDialog(dialog_, IDCANCEL);
         return false;
     }
-    OVERRIDE record {};
+    OVERRIDE record{};
     record.ispId = m_ispId;
     std::u16string user = dlgItemText(dialog_, IDC_PN_USER);
     std::u16string password = dlgItemText(dialog_, IDC_PN_PASSWORD);
@@ -260,8 +240,7 @@ bool CPersonalNetworkDlg::save()
     return true;
 }
 
-void CPersonalNetworkDlg::remove()
-{
+void CPersonalNetworkDlg::remove() {
     CQVRDatabase db;
     LONG index = db.FindOverride(m_ispId, kind());
     if (index >= 0)

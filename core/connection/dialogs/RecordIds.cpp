@@ -6,8 +6,7 @@
 
 #include "core/database/ConnectionRecords.h"
 
-DWORD NextRecordId(const std::vector<DWORD>& idsInUse, DWORD lowest)
-{
+DWORD NextRecordId(const std::vector<DWORD>& idsInUse, DWORD lowest) {
     std::set<DWORD> used(idsInUse.begin(), idsInUse.end());
     used.insert(kAnyId);
     DWORD largest = idsInUse.empty() ? 0 : *std::max_element(idsInUse.begin(), idsInUse.end());

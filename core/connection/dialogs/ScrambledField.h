@@ -11,21 +11,16 @@
 #include "platform/Types.h"
 
 // The number of plain characters a scrambled field of `width` holds.
-constexpr size_t ScrambledFieldChars(size_t width)
-{
-    return width == 0 ? 0 : (width - 1) / 2;
-}
+constexpr size_t ScrambledFieldChars(size_t width) { return width == 0 ? 0 : (width - 1) / 2; }
 
 void StoreScrambledText(WCHAR* field, size_t width, std::u16string_view plain);
 
 template <size_t N>
-void StoreScrambled(WCHAR (&field)[N], std::u16string_view plain)
-{
+void StoreScrambled(WCHAR (&field)[N], std::u16string_view plain) {
     StoreScrambledText(field, N, plain);
 }
 
 template <size_t N>
-constexpr size_t ScrambledCapacity(const WCHAR (&)[N])
-{
+constexpr size_t ScrambledCapacity(const WCHAR (&)[N]) {
     return ScrambledFieldChars(N);
 }

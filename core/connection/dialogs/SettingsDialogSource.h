@@ -11,8 +11,8 @@
 #include "platform/ui/WindowTypes.h"
 
 struct SettingsDialogSource {
-    HINSTANCE module = nullptr;  // nullptr: QVR_DLL's own template
-    int templateId = 0;          // the template's id in `module`
+    HINSTANCE module = nullptr;                   // nullptr: QVR_DLL's own template
+    int templateId = 0;                           // the template's id in `module`
     std::function<void()> showBadAddress;         // empty: QVR_DLL's string 92
     std::function<void(HWND dialog)> afterStore;  // empty: nothing more
     // The edit fields get the shared edit-control procedure (as the personal

@@ -5,8 +5,7 @@
 
 using namespace plat::ui;
 
-void SubclassedEdits::attach(HWND dialog, std::initializer_list<int> ids)
-{
+void SubclassedEdits::attach(HWND dialog, std::initializer_list<int> ids) {
     for (int id : ids) {
         HWND edit = getDlgItem(dialog, id);
         if (!edit)
@@ -20,8 +19,7 @@ void SubclassedEdits::attach(HWND dialog, std::initializer_list<int> ids)
     }
 }
 
-void SubclassedEdits::restore()
-{
+void SubclassedEdits::restore() {
     for (const auto& [edit, previous] : edits_) {
         if (isWindow(edit))
             setWindowLong(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(previous));

@@ -2,8 +2,8 @@
 
 #include "core/connection/dialogs/ConnectionDialogTemplates.h"
 #include "core/connection/dialogs/ConnectionDialogs.h"
-#include "core/settings/ConnectionSettings.h"
 #include "core/connection/dialogs/SubclassedEdits.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Shell.h"
@@ -18,8 +18,7 @@ struct UserPasswordRun {
     SubclassedEdits edits;
 };
 
-BOOL userPasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL userPasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* run = reinterpret_cast<UserPasswordRun*>(getWindowLong(dialog, DWL_USER));
     switch (message) {
     case WM_INITDIALOG: {
@@ -53,27 +52,22 @@ BOOL userPasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
             StoreUserData(run->dlg->m_user, run->dlg->m_password);
             endDialog(dialog, IDOK);
             return TRUE;
-        case IDCANCEL:
-            endDialog(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
         }
     case WM_DESTROY:
         if (run)
             run->edits.restore();
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
 }  // namespace
 
-int CUserPasswordDlg::DoModal()
-{
-    UserPasswordRun run {this, {}};
-    INT_PTR result = RunConnectionDialog(IDD_USER_PASSWORD, nullptr, userPasswordProcedure,
-                                         reinterpret_cast<LPARAM>(&run));
+int CUserPasswordDlg::DoModal() {
+    UserPasswordRun run{this, {}};
+    INT_PTR result =
+        RunConnectionDialog(IDD_USER_PASSWORD, nullptr, userPasswordProcedure, reinterpret_cast<LPARAM>(&run));
     return result == IDOK ? IDOK : IDCANCEL;
 }

@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "core/settings/ConnectionSettings.h"
-#include "core/connection/dialogs/NetworkDialogIds.h"
 #include "core/connection/RecordText.h"
+#include "core/connection/dialogs/NetworkDialogIds.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
@@ -14,14 +14,10 @@ using namespace plat::ui;
 
 namespace {
 
-bool nameServersWanted(HWND dialog)
-{
-    return isDlgButtonChecked(dialog, IDC_VPN_NAME_SERVERS) == BST_CHECKED;
-}
+bool nameServersWanted(HWND dialog) { return isDlgButtonChecked(dialog, IDC_VPN_NAME_SERVERS) == BST_CHECKED; }
 
-void load(HWND dialog)
-{
-    VPN_CONFIG config {};
+void load(HWND dialog) {
+    VPN_CONFIG config{};
     sendDlgItemMessage(dialog, IDC_VPN_HOST, EM_LIMITTEXT, std::size(config.VPNhost) - 1, 0);
     sendDlgItemMessage(dialog, IDC_VPN_USER, EM_LIMITTEXT, std::size(config.VPNusername) - 1, 0);
     sendDlgItemMessage(dialog, IDC_VPN_PASSWORD, EM_LIMITTEXT, std::size(config.VPNpassword) - 1, 0);
@@ -41,13 +37,12 @@ void load(HWND dialog)
 }
 
 // The name servers are read only when wanted; otherwise both are stored empty.
-AddressSettingsDialog::Stored store(HWND dialog, const AddressSettingsDialog& self)
-{
+AddressSettingsDialog::Stored store(HWND dialog, const AddressSettingsDialog& self) {
     using Stored = AddressSettingsDialog::Stored;
     StoredAddresses addresses;
     if (nameServersWanted(dialog) && !self.readAddresses(dialog, &addresses))
         return Stored::KeepOpen;
-    VPN_CONFIG config {};
+    VPN_CONFIG config{};
     config.Active = isDlgButtonChecked(dialog, IDC_VPN_ACTIVE) == BST_CHECKED ? 1 : 0;
     plat::copyToField(config.VPNhost, std::size(config.VPNhost), dlgItemText(dialog, IDC_VPN_HOST));
     plat::copyToField(config.VPNusername, std::size(config.VPNusername), dlgItemText(dialog, IDC_VPN_USER));
@@ -57,8 +52,7 @@ AddressSettingsDialog::Stored store(HWND dialog, const AddressSettingsDialog& se
     return StoreVPNConfig(config) ? Stored::Yes : Stored::No;
 }
 
-BOOL command(HWND dialog, int id)
-{
+BOOL command(HWND dialog, int id) {
     if (id == IDC_VPN_NAME_SERVERS)
         ShowAddressFields(dialog, nameServersWanted(dialog));
     return FALSE;
@@ -67,6 +61,4 @@ BOOL command(HWND dialog, int id)
 }  // namespace
 
 CVPNSettingsDlg::CVPNSettingsDlg()
-    : AddressSettingsDialog(IDD_VPN_SETTINGS, {IDC_VPN_HOST, IDC_VPN_USER, IDC_VPN_PASSWORD}, {load, store, command})
-{
-}
+    : AddressSettingsDialog(IDD_VPN_SETTINGS, {IDC_VPN_HOST, IDC_VPN_USER, IDC_VPN_PASSWORD}, {load, store, command}) {}

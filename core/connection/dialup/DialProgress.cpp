@@ -9,15 +9,13 @@
 
 using namespace plat::ras;
 
-plat::ras::RasNotifier MakeDialNotifier(HWND window)
-{
+plat::ras::RasNotifier MakeDialNotifier(HWND window) {
     return [window](DWORD state, DWORD error) {
         plat::ui::postMessage(window, plat::ras::WM_RASDIALEVENT, WPARAM(state), LPARAM(error));
     };
 }
 
-BOOL DialProgressLoop(HWND window, HRASCONN connection, UINT lowest, UINT highest, DWORD* status, BOOL showProgress)
-{
+BOOL DialProgressLoop(HWND window, HRASCONN connection, UINT lowest, UINT highest, DWORD* status, BOOL showProgress) {
     UINT first = std::min<UINT>(lowest, plat::ras::WM_RASDIALEVENT);
     UINT last = std::max<UINT>(highest, plat::ras::WM_RASDIALEVENT);
     CConnProgressDlg progress;

@@ -2,19 +2,19 @@
 
 #include <cstring>
 
-#include "core/connection/link/AtReply.h"
 #include "core/connection/ConnStatus.h"
-#include "core/settings/ConnectionSettings.h"
-#include "core/connection/tapi/DeviceConfig.h"
-#include "core/connection/link/SimCheck.h"
-#include "core/connection/tapi/TapiModems.h"
 #include "core/connection/dialogs/UserPasswordDlg.h"
+#include "core/connection/link/AtReply.h"
+#include "core/connection/link/SimCheck.h"
 #include "core/connection/modules/UtilModule.h"
+#include "core/connection/tapi/DeviceConfig.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/DialUpEntryHandOver.h"
 #include "core/database/LastError.h"
 #include "core/services/DeviceType.h"
 #include "core/services/Log.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Error.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/text/WideText.h"
@@ -26,27 +26,20 @@ using plat::ras::RasPhoneBook;
 
 namespace {
 
-DWORD overrideKind(LONG protocolId)
-{
-    return NormalizeProtocolId(&protocolId) == 3 ? kOverrideGprs : kOverrideDialUp;
-}
+DWORD overrideKind(LONG protocolId) { return NormalizeProtocolId(&protocolId) == 3 ? kOverrideGprs : kOverrideDialUp; }
 
-bool isGprs(LONG protocolId)
-{
-    return NormalizeProtocolId(&protocolId) == 3;
-}
+bool isGprs(LONG protocolId) { return NormalizeProtocolId(&protocolId) == 3; }
 
 }  // namespace
 
-BOOL GetActiveOverride(const ISP* isp, LONG protocolId, OVERRIDE* out)
-{
+BOOL GetActiveOverride(const ISP* isp, LONG protocolId, OVERRIDE* out) {
     if (!isp)
         return FALSE;
     CQVRDatabase db;
     LONG index = db.FindOverride(isp->id, overrideKind(protocolId));
     if (index < 0)
         return FALSE;
-    OVERRIDE record {};
+    OVERRIDE record{};
     if (!db.GetOverride(&record, index, 1) || record.active != 1)
         return FALSE;
     if (out)
@@ -54,15 +47,13 @@ BOOL GetActiveOverride(const ISP* isp, LONG protocolId, OVERRIDE* out)
     return TRUE;
 }
 
-BOOL FindActiveOverride(DWORD ispId, LONG protocolId)
-{
-    ISP isp {};
+BOOL FindActiveOverride(DWORD ispId, LONG protocolId) {
+    ISP isp{};
     isp.id = ispId;
     return GetActiveOverride(&isp, protocolId, nullptr);
 }
 
-void GetIPFromString(DWORD* address, const char16_t* text)
-{
+void GetIPFromString(DWORD* address, const char16_t* text) {
     *address = 0;
     if (!text)
         return;
@@ -87,8 +78,7 @@ void GetIPFromString(DWORD* address, const char16_t* text)
 }
 
 BOOL GetDialNumber(const ISP* isp, const PHONE* phone, const COUNTRY* country, LONG protocolId,
-                   char16_t number[kDialNumberChars])
-{
+                   char16_t number[kDialNumberChars]) {
     if (!isp || !phone || !country || !number)
         return FALSE;
     std::u16string text;
@@ -107,13 +97,12 @@ BOOL GetDialNumber(const ISP* isp, const PHONE* phone, const COUNTRY* country, L
     return !text.empty();
 }
 
-BOOL GetGPRSInitString(const ISP* isp, const PHONE* phone, std::u16string* init, std::u16string* apn)
-{
+BOOL GetGPRSInitString(const ISP* isp, const PHONE* phone, std::u16string* init, std::u16string* apn) {
     if (!isp || !phone) {
         plat::setLastError(plat::kErrInvalidParameter);
         return FALSE;
     }
-    OVERRIDE ov {};
+    OVERRIDE ov{};
     std::u16string name = GetActiveOverride(isp, 3, &ov) ? std::u16string(ov.apn) : std::u16string(isp->apn);
     name = StripQuotes(name);
     // The name is quoted inside an AT command: nothing may end or break out of it.
@@ -128,8 +117,7 @@ BOOL GetGPRSInitString(const ISP* isp, const PHONE* phone, std::u16string* init,
     return TRUE;
 }
 
-BOOL GetUserInfo(const ISP* isp, const PHONE* phone, LONG protocolId, RasDialParams* params)
-{
+BOOL GetUserInfo(const ISP* isp, const PHONE* phone, LONG protocolId, RasDialParams* params) {
     if (!isp || !phone || !params)
         return FALSE;
     if (isGprs(protocolId)) {
@@ -142,8 +130,7 @@ BOOL GetUserInfo(const ISP* isp, const PHONE* phone, LONG protocolId, RasDialPar
     return TRUE;
 }
 
-BOOL SetUserPWDIfNeeded(ISP* isp, const PHONE* phone, const PROTOCOL* protocol, DWORD* status)
-{
+BOOL SetUserPWDIfNeeded(ISP* isp, const PHONE* phone, const PROTOCOL* protocol, DWORD* status) {
     LONG protocolId = protocol ? LONG(protocol->id) : -1;
     if (isp && FindActiveOverride(isp->id, protocolId))
         return TRUE;
@@ -176,8 +163,7 @@ namespace {
 
 // The Connection Manager entries of Pocket PC 2002 and 2003, written by the
 // adapter library QVRUtil, which is loaded here when it is not loaded yet.
-bool createConnectionManagerEntries()
-{
+bool createConnectionManagerEntries() {
     if (!GetUtilModule() && !Load2002Module()) {
         g_dwLastError = plat::lastError();
         return false;
@@ -198,14 +184,13 @@ bool createConnectionManagerEntries()
 }  // namespace
 
 DWORD setQVRConnection(const CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTRY* country, PROTOCOL* protocol,
-                       BOOL plugAndPlay, const char16_t* simPin)
-{
+                       BOOL plugAndPlay, const char16_t* simPin) {
     g_dwLastError = 0;
     if (!connType || !isp || !phone || !country)
         return QVR_ENTRY_BAD_ARGUMENT;
     LONG protocolId = protocol ? LONG(protocol->id) : -1;
     DWORD normalized = NormalizeProtocolId(&protocolId);
-    OVERRIDE ov {};
+    OVERRIDE ov{};
     bool haveOverride = GetActiveOverride(isp, protocolId, &ov) != FALSE;
     RasEntry entry;
     if (haveOverride && normalized != 3) {
@@ -247,13 +232,13 @@ DWORD setQVRConnection(const CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTR
             GetIPFromString(&entry.ipAddrDnsAlt, isp->gprsDnsSecondary);
             entry.options |= plat::ras::RASEO_SpecificNameServers;
         }
-        WINS_CONFIG wins {};
+        WINS_CONFIG wins{};
         if (GetWINSConfig(&wins)) {
             GetIPFromString(&entry.ipAddrWins, wins.WINSp);
             GetIPFromString(&entry.ipAddrWinsAlt, wins.WINSs);
         }
     }
-    SECURITY_CONFIG security {};
+    SECURITY_CONFIG security{};
     if (GetSecurityConfig(&security) && security.Active) {
         if (security.ReqEncryption)
             entry.options |= plat::ras::RASEO_RequireEncryptedPw;
@@ -307,9 +292,8 @@ DWORD setQVRConnection(const CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTR
     return QVR_ENTRY_OK;
 }
 
-BOOL CreateQVRVPNEntry()
-{
-    VPN_CONFIG vpn {};
+BOOL CreateQVRVPNEntry() {
+    VPN_CONFIG vpn{};
     if (!GetVPNConfig(&vpn) || vpn.Active == 0)
         return TRUE;
     DWORD rc = RasPhoneBook::validateEntryName(kQVRVPNEntry);
@@ -357,25 +341,24 @@ BOOL CreateQVRVPNEntry()
     return TRUE;
 }
 
-BOOL AddConnection(DWORD* status, HWND owner)
-{
+BOOL AddConnection(DWORD* status, HWND owner) {
     (void)owner;
     g_dwLastError = 0;
     if (!status)
         return FALSE;
     *status = 0;
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     if (!ReadCurrentSelection(&selection)) {
         *status = QVR_ENTRY_NO_SELECTION;
         return FALSE;
     }
     CQVRDatabase db;
     auto indexOf = [&](LONG id, CONN_ELEM kind) { return LONG(db.Find(DWORD(id), kind)); };
-    ISP isp {};
-    PHONE phone {};
-    COUNTRY country {};
-    CONN_TYPE connType {};
-    PROTOCOL protocol {};
+    ISP isp{};
+    PHONE phone{};
+    COUNTRY country{};
+    CONN_TYPE connType{};
+    PROTOCOL protocol{};
     LONG i = indexOf(selection.ISPId, ELEM_ISP);
     if (i < 0) {
         *status = QVR_ENTRY_NO_ISP;
@@ -441,8 +424,8 @@ BOOL AddConnection(DWORD* status, HWND owner)
     }
     if (!SetUserPWDIfNeeded(&isp, &phone, &protocol, status))
         return FALSE;
-    *status = setQVRConnection(&connType, &isp, &phone, &country, &protocol, plugAndPlay,
-                               needPin ? simPin.c_str() : nullptr);
+    *status =
+        setQVRConnection(&connType, &isp, &phone, &country, &protocol, plugAndPlay, needPin ? simPin.c_str() : nullptr);
     return *status == 0 ? TRUE : FALSE;
 }
 

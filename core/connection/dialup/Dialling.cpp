@@ -1,11 +1,11 @@
 #include "core/connection/dialup/Dialling.h"
 
 #include "core/connection/ConnStatus.h"
-#include "core/settings/ConnectionSettings.h"
 #include "core/connection/link/PortLink.h"
 #include "core/connection/tapi/TapiHelp.h"
 #include "core/services/Log.h"
 #include "core/services/LogMasking.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/ras/RasDialer.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/text/Format.h"
@@ -13,8 +13,7 @@
 
 using namespace plat::ras;
 
-UINT RasStateText(DWORD state)
-{
+UINT RasStateText(DWORD state) {
     switch (state) {
     case RASCS_OpenPort: return 3;
     case RASCS_PortOpened: return 4;
@@ -33,8 +32,7 @@ UINT RasStateText(DWORD state)
 }
 
 DWORD sendInitString(const std::u16string& deviceName, const std::u16string& command, char16_t* reply,
-                     DWORD replyLength)
-{
+                     DWORD replyLength) {
     LogScope scope(u"sendInitString");
     std::u16string port = GetPort(0, deviceName.c_str());
     GetLog()->LogPrintf(u"initport:%s", port.c_str());
@@ -67,9 +65,8 @@ DWORD sendInitString(const std::u16string& deviceName, const std::u16string& com
     return error;
 }
 
-BOOL DialQVR(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const char16_t* initText,
-             char16_t* reply, DWORD replyLength, BOOL showProgress)
-{
+BOOL DialQVR(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const char16_t* initText, char16_t* reply,
+             DWORD replyLength, BOOL showProgress) {
     LogScope scope(u"DialQVR");
     RasDialParams params;
     if (RasPhoneBook::getEntryDialParams(kQVRConnectionEntry, &params) != 0) {
@@ -127,4 +124,3 @@ BOOL DialQVR(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const 
     *connection = 0;
     return FALSE;
 }
-

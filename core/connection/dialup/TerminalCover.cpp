@@ -30,14 +30,12 @@ struct CoverState {
     std::atomic<HWND> cover{nullptr};
 };
 
-CoverState& coverState()
-{
+CoverState& coverState() {
     static CoverState s;
     return s;
 }
 
-BOOL coverProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
+BOOL coverProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         setForegroundWindow(dialog);
         shInitDialog(dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN);
@@ -51,8 +49,7 @@ BOOL coverProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     return FALSE;
 }
 
-void dispatchOne(HWND window)
-{
+void dispatchOne(HWND window) {
     MSG msg;
     if (peekMessage(&msg, window, 0, 0, PM_REMOVE)) {
         translateMessage(&msg);
@@ -60,8 +57,7 @@ void dispatchOne(HWND window)
     }
 }
 
-void TWindowThread()
-{
+void TWindowThread() {
     CoverState& s = coverState();
     HWND terminal = nullptr;
     while (!s.attemptEnded) {
@@ -130,8 +126,7 @@ void TWindowThread()
 
 }  // namespace
 
-void StartTerminalCover()
-{
+void StartTerminalCover() {
     CoverState& s = coverState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.thread.joinable())
@@ -140,8 +135,7 @@ void StartTerminalCover()
     s.thread = std::thread(TWindowThread);
 }
 
-void DestroyCover()
-{
+void DestroyCover() {
     CoverState& s = coverState();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.attemptEnded = true;
@@ -149,7 +143,4 @@ void DestroyCover()
         s.thread.join();
 }
 
-HWND CoverWindow()
-{
-    return coverState().cover;
-}
+HWND CoverWindow() { return coverState().cover; }

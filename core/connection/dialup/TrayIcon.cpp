@@ -46,8 +46,7 @@ struct StatusDialog {
     bool disconnect = false;
 };
 
-BOOL statusProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL statusProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* status = reinterpret_cast<StatusDialog*>(getWindowLong(dialog, DWL_USER));
     if (message == WM_INITDIALOG) {
         setWindowLong(dialog, DWL_USER, lParam);
@@ -69,8 +68,7 @@ BOOL statusProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // The suite's own connection when it is up (0 otherwise).
-HRASCONN ownConnectionUp()
-{
+HRASCONN ownConnectionUp() {
     DWORD status = 0;
     HRASCONN handle = 0;
     if (!QVRValidate2(&status, &handle) || status != QVR_STATUS_UP || handle == 0)
@@ -78,14 +76,14 @@ HRASCONN ownConnectionUp()
     return IsOwnConnection(handle) ? handle : 0;
 }
 
-LRESULT TrayWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT TrayWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC old;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         old = g_oldProc;
         if (window != g_window)
-            return old ? callWindowProc(old, window, message, wParam, lParam) : defWindowProc(window, message, wParam, lParam);
+            return old ? callWindowProc(old, window, message, wParam, lParam)
+                       : defWindowProc(window, message, wParam, lParam);
     }
     if (message == kIconCallback) {
         ShowDisconnectDialog(window, UINT(lParam));
@@ -104,9 +102,8 @@ LRESULT TrayWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-BOOL AddTrayIcon(HWND window)
-{
-    g_appInfo = RNAAPP_INFO {};
+BOOL AddTrayIcon(HWND window) {
+    g_appInfo = RNAAPP_INFO{};
     g_appInfo.dwSize = 60;
     g_appInfo.hWndRNAApp = window;
     plat::copyToField(g_appInfo.szEntryName, 21, kQVRConnectionEntry);
@@ -130,8 +127,7 @@ BOOL AddTrayIcon(HWND window)
     return TRUE;
 }
 
-BOOL RemoveTrayIcon(HWND window)
-{
+BOOL RemoveTrayIcon(HWND window) {
     NotifyIconData icon;
     icon.window = window;
     icon.id = kIconId;
@@ -145,8 +141,7 @@ BOOL RemoveTrayIcon(HWND window)
     return removed;
 }
 
-BOOL ShowDisconnectDialog(HWND window, UINT mouseMessage)
-{
+BOOL ShowDisconnectDialog(HWND window, UINT mouseMessage) {
     if (mouseMessage != WM_LBUTTONDOWN)
         return FALSE;
     BOOL result = TRUE;
@@ -154,7 +149,8 @@ BOOL ShowDisconnectDialog(HWND window, UINT mouseMessage)
     HRASCONN handle = 0;
     if (QVRValidate2(&status, &handle) && status == QVR_STATUS_UP) {
         StatusDialog state;
-        HWND dialog = CreateConnectionDialog(IDD_CONN_STATUS, window, statusProcedure, reinterpret_cast<LPARAM>(&state));
+        HWND dialog =
+            CreateConnectionDialog(IDD_CONN_STATUS, window, statusProcedure, reinterpret_cast<LPARAM>(&state));
         if (!dialog)
             return FALSE;
         showWindow(dialog, SW_SHOW);

@@ -3,8 +3,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/WideText.h"
 
-std::u16string ReplyTextFromBytes(std::string_view bytes)
-{
+std::u16string ReplyTextFromBytes(std::string_view bytes) {
     std::u16string text;
     text.reserve(bytes.size() * 2);
     for (char c : bytes) {
@@ -27,8 +26,7 @@ std::u16string ReplyTextFromBytes(std::string_view bytes)
 namespace {
 
 // A line "+CME ERROR: n" or "+CMS ERROR: n" that has ended (its CR LF came).
-bool hasExtendedError(std::string_view bytes)
-{
+bool hasExtendedError(std::string_view bytes) {
     for (std::string_view code : {std::string_view("\r\n+CME ERROR"), std::string_view("\r\n+CMS ERROR")}) {
         for (size_t at = bytes.find(code); at != std::string_view::npos; at = bytes.find(code, at + 1)) {
             if (bytes.find("\r\n", at + code.size()) != std::string_view::npos)
@@ -40,19 +38,16 @@ bool hasExtendedError(std::string_view bytes)
 
 }  // namespace
 
-bool RawReplyComplete(std::string_view bytes)
-{
-    return bytes.find("\r\nOK\r\n") != std::string_view::npos || bytes.find("\r\nERROR\r\n") != std::string_view::npos ||
-           hasExtendedError(bytes);
+bool RawReplyComplete(std::string_view bytes) {
+    return bytes.find("\r\nOK\r\n") != std::string_view::npos ||
+           bytes.find("\r\nERROR\r\n") != std::string_view::npos || hasExtendedError(bytes);
 }
 
-BOOL ReplyHasOK(std::u16string_view reply)
-{
+BOOL ReplyHasOK(std::u16string_view reply) {
     return reply.find(u"\\r\\nOK\\r\\n") != std::u16string_view::npos ? TRUE : FALSE;
 }
 
-std::u16string StripEcho(std::u16string_view reply, std::u16string_view prefix, BOOL cutAtSpace)
-{
+std::u16string StripEcho(std::u16string_view reply, std::u16string_view prefix, BOOL cutAtSpace) {
     if (!ReplyHasOK(reply))
         return {};
     size_t start;
@@ -93,8 +88,7 @@ std::u16string StripEcho(std::u16string_view reply, std::u16string_view prefix, 
 
 namespace {
 
-bool allDigits(std::u16string_view text)
-{
+bool allDigits(std::u16string_view text) {
     for (char16_t c : text) {
         if (c < u'0' || c > u'9')
             return false;
@@ -104,18 +98,11 @@ bool allDigits(std::u16string_view text)
 
 }  // namespace
 
-bool IsValidPin(std::u16string_view pin)
-{
-    return pin.size() >= 4 && pin.size() <= 8 && allDigits(pin);
-}
+bool IsValidPin(std::u16string_view pin) { return pin.size() >= 4 && pin.size() <= 8 && allDigits(pin); }
 
-bool IsValidPuk(std::u16string_view puk)
-{
-    return puk.size() == 8 && allDigits(puk);
-}
+bool IsValidPuk(std::u16string_view puk) { return puk.size() == 8 && allDigits(puk); }
 
-bool IsValidApn(std::u16string_view apn)
-{
+bool IsValidApn(std::u16string_view apn) {
     if (apn.empty() || apn.size() > 100)
         return false;
     for (char16_t c : apn) {

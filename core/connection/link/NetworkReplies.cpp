@@ -4,27 +4,19 @@
 
 namespace {
 
-char16_t lower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
-}
+char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
-std::u16string lowered(std::u16string_view text)
-{
+std::u16string lowered(std::u16string_view text) {
     std::u16string out(text);
     std::transform(out.begin(), out.end(), out.begin(), lower);
     return out;
 }
 
-bool isBlankOrQuote(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'"';
-}
+bool isBlankOrQuote(char16_t c) { return c == u' ' || c == u'\t' || c == u'"'; }
 
 }  // namespace
 
-BOOL ParseCops(std::u16string_view reply, std::u16string* name)
-{
+BOOL ParseCops(std::u16string_view reply, std::u16string* name) {
     size_t at = reply.find(u"+COPS:");
     if (at == std::u16string_view::npos)
         return FALSE;
@@ -41,8 +33,7 @@ BOOL ParseCops(std::u16string_view reply, std::u16string* name)
     return TRUE;
 }
 
-std::u16string OperatorCodeFromCops(std::u16string_view value)
-{
+std::u16string OperatorCodeFromCops(std::u16string_view value) {
     size_t first = value.find(u',');
     if (first == std::u16string_view::npos)
         return {};
@@ -58,8 +49,7 @@ std::u16string OperatorCodeFromCops(std::u16string_view value)
     return std::u16string(value.substr(i, end - i));
 }
 
-char16_t RegistrationStateFromCreg(std::u16string_view value)
-{
+char16_t RegistrationStateFromCreg(std::u16string_view value) {
     size_t comma = value.find(u',');
     if (comma == std::u16string_view::npos)
         return 0;
@@ -69,8 +59,7 @@ char16_t RegistrationStateFromCreg(std::u16string_view value)
     return i < value.size() ? value[i] : char16_t(0);
 }
 
-std::u16string CleanIdentText(std::u16string_view text)
-{
+std::u16string CleanIdentText(std::u16string_view text) {
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && isBlankOrQuote(text[begin]))
@@ -80,8 +69,7 @@ std::u16string CleanIdentText(std::u16string_view text)
     return std::u16string(text.substr(begin, end - begin));
 }
 
-bool IdentTextsMatch(std::u16string_view a, std::u16string_view b)
-{
+bool IdentTextsMatch(std::u16string_view a, std::u16string_view b) {
     if (a.empty() || b.empty())
         return false;
     std::u16string la = lowered(a);
@@ -89,18 +77,11 @@ bool IdentTextsMatch(std::u16string_view a, std::u16string_view b)
     return la.size() <= lb.size() ? lb.find(la) != std::u16string::npos : la.find(lb) != std::u16string::npos;
 }
 
-std::u16string_view FirstWord(std::u16string_view name)
-{
-    return name.substr(0, name.find(u' '));
-}
+std::u16string_view FirstWord(std::u16string_view name) { return name.substr(0, name.find(u' ')); }
 
-bool HasLetter(std::u16string_view text)
-{
+bool HasLetter(std::u16string_view text) {
     return std::any_of(text.begin(), text.end(),
                        [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 0x7F; });
 }
 
-bool IsSubstitutedNetworkCode(std::u16string_view code)
-{
-    return code.substr(0, 5) == kSubstitutedNetworkCode;
-}
+bool IsSubstitutedNetworkCode(std::u16string_view code) { return code.substr(0, 5) == kSubstitutedNetworkCode; }

@@ -4,16 +4,16 @@
 #include <optional>
 #include <vector>
 
-#include "core/connection/link/AtReply.h"
+#include "core/connection/DisableLists.h"
+#include "core/connection/RecordText.h"
 #include "core/connection/dialogs/ConnectionChoosers.h"
 #include "core/connection/dialogs/ConnectionDialogs.h"
-#include "core/connection/DisableLists.h"
-#include "core/connection/link/NetworkReplies.h"
 #include "core/connection/dialogs/NetworkSettingsDlg.h"
-#include "core/connection/modules/OperatorPhoneCalls.h"
+#include "core/connection/link/AtReply.h"
+#include "core/connection/link/NetworkReplies.h"
 #include "core/connection/link/RoamingDecision.h"
-#include "core/connection/RecordText.h"
 #include "core/connection/link/SimCheck.h"
+#include "core/connection/modules/OperatorPhoneCalls.h"
 #include "core/services/DeviceType.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
@@ -64,8 +64,7 @@ private:
 // the mouse captured while the phone is asked.
 class NetworkProgress {
 public:
-    NetworkProgress()
-    {
+    NetworkProgress() {
         if (!dialog_.Create(nullptr))
             return;
         dialog_.SetStatus(IDS_GETTING_NETWORK);
@@ -78,8 +77,7 @@ public:
 
     // Handles one pending window message, the dialog's first.
     void pumpOne() { plat::ui::pumpOneMessage(); }
-    void close()
-    {
+    void close() {
         if (!dialog_.IsOpen())
             return;
         plat::ui::releaseCapture();
@@ -92,14 +90,12 @@ private:
 };
 
 // The reply from "COPS:" (or its start) to its end.
-size_t copsTailLength(const std::u16string& reply)
-{
+size_t copsTailLength(const std::u16string& reply) {
     size_t at = reply.find(u"COPS:");
     return at == std::u16string::npos ? reply.size() : reply.size() - at;
 }
 
-void waitForCardModemNetwork(PortHandle port, NetworkProgress& progress)
-{
+void waitForCardModemNetwork(PortHandle port, NetworkProgress& progress) {
     const uint64_t start = plat::DeviceClock::nowMs();
     std::u16string reply;
     for (;;) {
@@ -114,22 +110,17 @@ void waitForCardModemNetwork(PortHandle port, NetworkProgress& progress)
     }
 }
 
-BOOL askYesNo(UINT stringId)
-{
-    return ShowMessageString(stringId, plat::ui::MB_YESNO) == IDYES ? TRUE : FALSE;
-}
+BOOL askYesNo(UINT stringId) { return ShowMessageString(stringId, plat::ui::MB_YESNO) == IDYES ? TRUE : FALSE; }
 
 }  // namespace
 
-void savePhoneNetID(const DWORD* id)
-{
+void savePhoneNetID(const DWORD* id) {
     GetLog()->LogPrintf(u"id = %lu", static_cast<unsigned long>(*id));
     if (auto key = plat::RegistryKey::create(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection"))
         key->setDword(u"PhoneNetwork", *id);
 }
 
-LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db)
-{
+LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db) {
     LogScope scope(u"selectPhone");
     std::optional<WaitCursor> cursor(std::in_place);
     std::u16string reply;
@@ -156,7 +147,7 @@ LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db
         count = 0;
     if (!maker.empty()) {
         for (WORD i = 0; i < count; ++i) {
-            PHONE record {};
+            PHONE record{};
             if (!db->GetPhone(&record, i, 1))
                 continue;
             std::u16string name = recordText(record.name);
@@ -182,7 +173,7 @@ LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db
     }
     GetLog()->LogPrintf(u"sizes: %d %d", int(makerList.size()), int(modelList.size()));
     if (modelList.size() == 1) {
-        PHONE chosen {};
+        PHONE chosen{};
         if (db->GetPhone(&chosen, modelList.front(), 1)) {
             *phoneId = chosen.id;
             *phone = chosen;
@@ -201,9 +192,8 @@ LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db
     return 0;
 }
 
-LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDatabase* db, ISP* isp,
-                         COUNTRY* country, BOOL* newNetwork)
-{
+LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDatabase* db, ISP* isp, COUNTRY* country,
+                         BOOL* newNetwork) {
     LogScope scope(u"getNetworkFromPhone");
     std::u16string code;
     std::u16string name;
@@ -264,17 +254,15 @@ LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDa
 namespace {
 
 // The selected SIM provider's record; a missing one leaves it empty.
-void readSimIsp(CQVRDatabase* db, LONG simIspId, ISP* simIsp)
-{
+void readSimIsp(CQVRDatabase* db, LONG simIspId, ISP* simIsp) {
     if (simIspId < 0 || !ReadIspById(db, DWORD(simIspId), simIsp))
-        *simIsp = ISP {};
+        *simIsp = ISP{};
 }
 
 // A phone that cannot report the SIM's IMSI: the SIM comes from its
 // registration state or from the user's selection.
-LONG simFromRegistration(PortHandle port, CQVRDatabase* db, const PHONE* phone, const ISP* networkIsp,
-                         LONG* simIspId, ISP* simIsp)
-{
+LONG simFromRegistration(PortHandle port, CQVRDatabase* db, const PHONE* phone, const ISP* networkIsp, LONG* simIspId,
+                         ISP* simIsp) {
     if (phone->reportsRegistration == 0) {
         if (askYesNo(IDS_SIM_UNDETERMINED)) {
             readSimIsp(db, *simIspId, simIsp);
@@ -315,8 +303,7 @@ LONG simFromRegistration(PortHandle port, CQVRDatabase* db, const PHONE* phone, 
 }  // namespace
 
 LONG getSIM(PortHandle port, CQVRDatabase* db, const PHONE* phone, const ISP* networkIsp, LONG* simIspId, ISP* simIsp,
-            DWORD* simCountryId, COUNTRY* simCountry)
-{
+            DWORD* simCountryId, COUNTRY* simCountry) {
     LogScope scope(u"getSIM");
     const bool phoneEdition = isNOrbitaSP();
     if (phone->reportsImsi == 0 && !isRTMModem(nullptr) && !phoneEdition)
@@ -360,12 +347,12 @@ LONG getSIM(PortHandle port, CQVRDatabase* db, const PHONE* phone, const ISP* ne
     }
     if (!ReadIspById(db, DWORD(*simIspId), simIsp))
         return -1;
-    GetLog()->LogPrintf(u"SIM: %d %s %s", int(*simIspId), recordText(simIsp->name).c_str(), recordText(simIsp->mccMnc).c_str());
+    GetLog()->LogPrintf(u"SIM: %d %s %s", int(*simIspId), recordText(simIsp->name).c_str(),
+                        recordText(simIsp->mccMnc).c_str());
     return 0;
 }
 
-BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/, BOOL* newNetwork)
-{
+BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/, BOOL* newNetwork) {
     LogScope scope(u"DetectPhone");
     DWORD statusStore = 0;
     if (!status)
@@ -383,7 +370,7 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
         struct Closer {
             PortHandle* port;
             ~Closer() { PortClose(port); }
-        } closer {&port};
+        } closer{&port};
 
         if (!phoneEdition) {
             DWORD connType = DWORD(detected.CONN_TYPEId);
@@ -393,7 +380,7 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
                 return FALSE;
         }
         CQVRDatabase db;
-        PHONE phone {};
+        PHONE phone{};
         if (!phoneEdition && !cardModem) {
             DWORD phoneId = 0;
             LONG rc = selectPhone(port, &phoneId, &phone, &db);
@@ -407,8 +394,8 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
 
         DWORD networkId = 0;
         DWORD countryId = 0;
-        ISP networkIsp {};
-        COUNTRY country {};
+        ISP networkIsp{};
+        COUNTRY country{};
         LONG rc = getNetworkFromPhone(port, &networkId, &countryId, &db, &networkIsp, &country, newNetwork);
         *status = DWORD(rc);
         if (rc != 0)
@@ -416,11 +403,12 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
         detected.ISPId = LONG(networkId);
         detected.COUNTRYId = LONG(countryId);
         detected.PhoneNetwork = detected.ISPId;
-        GetLog()->LogPrintf(u"current net/country: %s %s", recordText(networkIsp.name).c_str(), recordText(country.name).c_str());
+        GetLog()->LogPrintf(u"current net/country: %s %s", recordText(networkIsp.name).c_str(),
+                            recordText(country.name).c_str());
 
-        ISP simIsp {};
+        ISP simIsp{};
         DWORD simCountryId = 0;
-        COUNTRY simCountry {};
+        COUNTRY simCountry{};
         rc = getSIM(port, &db, &phone, &networkIsp, &detected.SIMId, &simIsp, &simCountryId, &simCountry);
         if (rc != 0) {
             *status = DWORD(rc);

@@ -4,9 +4,9 @@
 // connection database's records; then the roaming decision picks provider
 // and protocol for the caller's selection.
 
-#include "core/settings/ConnectionSettings.h"
 #include "core/connection/link/PortLink.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Types.h"
 
 // TRUE when detection and the roaming decision succeeded; the selection then
@@ -22,8 +22,8 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD reserved, BO
 LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db);
 
 // The registered network and its country. 0 or -1 / an error code.
-LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDatabase* db, ISP* isp,
-                         COUNTRY* country, BOOL* newNetwork);
+LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDatabase* db, ISP* isp, COUNTRY* country,
+                         BOOL* newNetwork);
 
 // The SIM's home provider (in/out *simIspId), its record and country.
 // 0 or -1 / an error code.

@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "core/connection/link/AtReply.h"
 #include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/connection/link/AtReply.h"
 #include "core/connection/tapi/TapiModems.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
@@ -21,21 +21,18 @@ namespace {
 
 class OpenPorts {
 public:
-    PortHandle add(plat::SerialPort port)
-    {
+    PortHandle add(plat::SerialPort port) {
         std::lock_guard<std::mutex> lock(mutex_);
         PortHandle handle = next_++;
         ports_[handle] = std::make_shared<plat::SerialPort>(std::move(port));
         return handle;
     }
-    std::shared_ptr<plat::SerialPort> find(PortHandle handle)
-    {
+    std::shared_ptr<plat::SerialPort> find(PortHandle handle) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = ports_.find(handle);
         return it == ports_.end() ? nullptr : it->second;
     }
-    bool remove(PortHandle handle)
-    {
+    bool remove(PortHandle handle) {
         std::lock_guard<std::mutex> lock(mutex_);
         return ports_.erase(handle) != 0;
     }
@@ -46,8 +43,7 @@ private:
     std::map<PortHandle, std::shared_ptr<plat::SerialPort>> ports_;
 };
 
-OpenPorts& openPorts()
-{
+OpenPorts& openPorts() {
     static OpenPorts ports;
     return ports;
 }
@@ -56,8 +52,7 @@ constexpr UINT IDS_PORT_ERROR = 53;  // "Port Error: %08lx"
 
 }  // namespace
 
-DWORD PortInitialize(std::u16string_view portName, PortHandle* handle)
-{
+DWORD PortInitialize(std::u16string_view portName, PortHandle* handle) {
     if (!handle)
         return plat::kErrInvalidParameter;
     *handle = kPortClosed;
@@ -93,8 +88,7 @@ DWORD PortInitialize(std::u16string_view portName, PortHandle* handle)
     return 0;
 }
 
-DWORD PortWrite(PortHandle handle, const char16_t* command)
-{
+DWORD PortWrite(PortHandle handle, const char16_t* command) {
     std::shared_ptr<plat::SerialPort> port = openPorts().find(handle);
     if (!port)
         return plat::kErrInvalidHandle;
@@ -106,8 +100,7 @@ DWORD PortWrite(PortHandle handle, const char16_t* command)
     return port->write(bytes.data(), bytes.size());
 }
 
-void ReadPortReply(PortHandle handle, char* buffer, size_t* length, DWORD idleLimitMs)
-{
+void ReadPortReply(PortHandle handle, char* buffer, size_t* length, DWORD idleLimitMs) {
     size_t capacity = *length;
     *length = 0;
     std::shared_ptr<plat::SerialPort> port = openPorts().find(handle);
@@ -136,8 +129,7 @@ void ReadPortReply(PortHandle handle, char* buffer, size_t* length, DWORD idleLi
     *length = received;
 }
 
-DWORD PortRead(PortHandle handle, std::u16string& reply)
-{
+DWORD PortRead(PortHandle handle, std::u16string& reply) {
     char buffer[kReplyBufferBytes];
     size_t length = sizeof buffer;
     ReadPortReply(handle, buffer, &length, kReplyIdleLimitMs);
@@ -145,8 +137,7 @@ DWORD PortRead(PortHandle handle, std::u16string& reply)
     return 0;
 }
 
-BOOL PortClose(PortHandle* handle)
-{
+BOOL PortClose(PortHandle* handle) {
     if (!handle || *handle == kPortClosed)
         return FALSE;
     std::shared_ptr<plat::SerialPort> port = openPorts().find(*handle);
@@ -159,8 +150,7 @@ BOOL PortClose(PortHandle* handle)
     return TRUE;
 }
 
-LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, UINT errId, BOOL checkOK)
-{
+LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, UINT errId, BOOL checkOK) {
     LogScope scope(u"sendAT");
     std::u16string cmd = command ? command : u"";
     GetLog()->LogPrintf(u"REQ: %s", maskPinDigits(cmd).c_str());
@@ -169,7 +159,8 @@ LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, U
     reply.clear();
     if (error != 0) {
         if (errId != 0) {
-            std::u16string details = plat::formatWide(LoadLocalString(IDS_PORT_ERROR).c_str(), static_cast<unsigned long>(error));
+            std::u16string details =
+                plat::formatWide(LoadLocalString(IDS_PORT_ERROR).c_str(), static_cast<unsigned long>(error));
             ShowErrorDialog(errId, details);
         }
         return LONG(error);
@@ -187,15 +178,13 @@ LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, U
 
 namespace {
 
-std::u16string regString(const plat::RegistryKey& key, std::u16string_view name, size_t maxBytes)
-{
+std::u16string regString(const plat::RegistryKey& key, std::u16string_view name, size_t maxBytes) {
     return key.getString(name, maxBytes).value_or(u"");
 }
 
 }  // namespace
 
-std::u16string GetPort(DWORD connTypeId, const char16_t* deviceName)
-{
+std::u16string GetPort(DWORD connTypeId, const char16_t* deviceName) {
     LogScope scope(u"GetPort");
     if (connTypeId == 9999)
         return {};
@@ -244,8 +233,7 @@ std::u16string GetPort(DWORD connTypeId, const char16_t* deviceName)
     return port;
 }
 
-BOOL GetBluetoothDunPort(std::u16string* port, std::u16string* deviceName)
-{
+BOOL GetBluetoothDunPort(std::u16string* port, std::u16string* deviceName) {
     constexpr char16_t kLocal[] = u"Software\\Rappore\\Bluetooth\\LocalDevices";
     auto local = plat::RegistryKey::open(plat::Hive::CurrentUser, kLocal);
     if (!local)
@@ -294,8 +282,7 @@ BOOL GetBluetoothDunPort(std::u16string* port, std::u16string* deviceName)
     return FALSE;
 }
 
-BOOL IsMultiplexerInstalled(std::u16string* friendlyName, std::u16string* port)
-{
+BOOL IsMultiplexerInstalled(std::u16string* friendlyName, std::u16string* port) {
     auto ext = plat::RegistryKey::open(plat::Hive::LocalMachine, u"ExtModems");
     if (!ext)
         return FALSE;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 
-#include "core/connection/dialogs/ConnectionDialogs.h"
 #include "core/connection/DisableLists.h"
-#include "core/connection/modules/OperatorPhoneCalls.h"
-#include "core/connection/link/PhoneDetection.h"
 #include "core/connection/RecordText.h"
+#include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/connection/link/PhoneDetection.h"
 #include "core/connection/link/SimCheck.h"
+#include "core/connection/modules/OperatorPhoneCalls.h"
 #include "core/services/DeviceType.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
@@ -30,44 +30,36 @@ constexpr DWORD kHscsd = 2;
 constexpr DWORD kGprs = 3;
 constexpr char16_t kOperatorPhoneName[] = u"N-Orbita ZOL";
 
-bool allDigits(const std::u16string& code)
-{
+bool allDigits(const std::u16string& code) {
     return !code.empty() && std::all_of(code.begin(), code.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 }  // namespace
 
-BOOL ReadIspById(CQVRDatabase* db, DWORD ispId, ISP* isp)
-{
+BOOL ReadIspById(CQVRDatabase* db, DWORD ispId, ISP* isp) {
     LONG rec = LONG(db->Find(ispId, ELEM_ISP));
     return rec >= 0 && db->GetISP(isp, rec, 1) ? TRUE : FALSE;
 }
 
-BOOL ReadPhoneById(CQVRDatabase* db, DWORD phoneId, PHONE* phone)
-{
+BOOL ReadPhoneById(CQVRDatabase* db, DWORD phoneId, PHONE* phone) {
     LONG rec = LONG(db->Find(phoneId, ELEM_PHONE));
     return rec >= 0 && db->GetPhone(phone, rec, 1) ? TRUE : FALSE;
 }
 
-bool MaskOffersProtocol(DWORD mask, DWORD protocol)
-{
-    return protocol <= 4 && (mask & (0x100u >> protocol)) != 0;
-}
+bool MaskOffersProtocol(DWORD mask, DWORD protocol) { return protocol <= 4 && (mask & (0x100u >> protocol)) != 0; }
 
-BOOL PhoneSupportsProtocol(WORD phoneMask, DWORD protocol)
-{
+BOOL PhoneSupportsProtocol(WORD phoneMask, DWORD protocol) {
     return protocol >= kGsm && protocol <= kGprs && MaskOffersProtocol(phoneMask, protocol) ? TRUE : FALSE;
 }
 
-DWORD GetProtocolIntersectList(const ISP* isp, const PHONE* phone, DWORD* protocols)
-{
+DWORD GetProtocolIntersectList(const ISP* isp, const PHONE* phone, DWORD* protocols) {
     CQVRDatabase db;
     WORD count = db.GetRecordCount(ELEM_PROTOCOL);
     if (count == CQVRDatabase::kCountUnavailable)
         return 0;
     DWORD n = 0;
     for (WORD i = 0; i < count; ++i) {
-        PROTOCOL record {};
+        PROTOCOL record{};
         if (!db.GetProtocol(&record, i, 0))
             continue;
         if (MaskOffersProtocol(isp->protocols, record.id) && MaskOffersProtocol(phone->protocols, record.id) &&
@@ -77,15 +69,14 @@ DWORD GetProtocolIntersectList(const ISP* isp, const PHONE* phone, DWORD* protoc
     return n;
 }
 
-int canRoamHere(CQVRDatabase* db, DWORD simIspId, DWORD visitedIspId, DWORD protocol)
-{
+int canRoamHere(CQVRDatabase* db, DWORD simIspId, DWORD visitedIspId, DWORD protocol) {
     WORD count = db->GetRecordCount(ELEM_ROAMING);
     if (count == CQVRDatabase::kCountUnavailable)
         count = 0;
     GetLog()->LogPrintf(u"roam count = %d sim:%d isp: %d protocol: %d", int(count), int(simIspId), int(visitedIspId),
                         int(protocol));
     for (WORD i = 0; i < count; ++i) {
-        ROAMING r {};
+        ROAMING r{};
         if (!db->GetRoaming(&r, i, 1))
             continue;
         if (r.homeIspId == simIspId && r.visitedIspId == visitedIspId && r.protocolId == protocol) {
@@ -96,10 +87,9 @@ int canRoamHere(CQVRDatabase* db, DWORD simIspId, DWORD visitedIspId, DWORD prot
     return 0;
 }
 
-LONG setNewProtocol(CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* protocol)
-{
+LONG setNewProtocol(CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* protocol) {
     LogScope scope(u"setNewProtocol");
-    ISP isp {};
+    ISP isp{};
     ReadIspById(db, ispId, &isp);
     GetLog()->LogPrintf(u"isp phone: %s %s", recordText(isp.name).c_str(), recordText(phone->name).c_str());
     WORD records = db->GetRecordCount(ELEM_PROTOCOL);
@@ -128,15 +118,14 @@ LONG setNewProtocol(CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* pro
     return 0;
 }
 
-LONG setPhoneNetwork(PortHandle port, CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* phoneNetwork)
-{
+LONG setPhoneNetwork(PortHandle port, CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* phoneNetwork) {
     LogScope scope(u"setPhoneNetwork");
     GetLog()->LogPrintf(u"phone: %s cops2:%d", recordText(phone->name).c_str(), int(phone->networkFixed));
     if (phone->networkFixed == 1) {
         ShowMessageString(IDS_NETWORK_FIXED);
         return 0;
     }
-    ISP isp {};
+    ISP isp{};
     if (!ReadIspById(db, ispId, &isp))
         return -1;
     std::u16string code = recordText(isp.mccMnc);
@@ -162,19 +151,18 @@ LONG setPhoneNetwork(PortHandle port, CQVRDatabase* db, const PHONE* phone, DWOR
     return rc;
 }
 
-std::vector<RoamingChoice> BuildRoamingChoices(CQVRDatabase* db, DWORD simIspId, DWORD countryId, DWORD phoneMask)
-{
+std::vector<RoamingChoice> BuildRoamingChoices(CQVRDatabase* db, DWORD simIspId, DWORD countryId, DWORD phoneMask) {
     std::vector<RoamingChoice> choices;
     WORD roamingCount = db->GetRecordCount(ELEM_ROAMING);
     if (roamingCount == CQVRDatabase::kCountUnavailable)
         roamingCount = 0;
     for (WORD i = 0; i < roamingCount; ++i) {
-        ROAMING r {};
+        ROAMING r{};
         if (!db->GetRoaming(&r, i, 1))
             continue;
         if (r.homeIspId != simIspId || r.dataRoaming == 0 || !PhoneSupportsProtocol(WORD(phoneMask), r.protocolId))
             continue;
-        ISP visited {};
+        ISP visited{};
         if (!ReadIspById(db, r.visitedIspId, &visited) || visited.countryId != countryId) {
             GetLog()->LogPrintf(u"provider not in country");
             continue;
@@ -186,7 +174,7 @@ std::vector<RoamingChoice> BuildRoamingChoices(CQVRDatabase* db, DWORD simIspId,
     if (ispCount == CQVRDatabase::kCountUnavailable)
         ispCount = 0;
     for (WORD i = 0; i < ispCount; ++i) {
-        ISP isp {};
+        ISP isp{};
         if (!db->GetISP(&isp, i, 1) || isp.countryId != countryId)
             continue;
         for (DWORD protocol : {kGprs, kHscsd, kGsm}) {
@@ -204,8 +192,7 @@ std::vector<RoamingChoice> BuildRoamingChoices(CQVRDatabase* db, DWORD simIspId,
 }
 
 LONG ROamSettingsImpl(PortHandle port, CQVRDatabase* db, CURRENT_SELECTION* sel, const CURRENT_SELECTION* det,
-                      const ISP* netIsp, const ISP* simIsp, const PHONE* phone, BOOL validateOnly)
-{
+                      const ISP* netIsp, const ISP* simIsp, const PHONE* phone, BOOL validateOnly) {
     LogScope scope(u"ROamSettingsImpl");
     const bool phoneChanged = sel->PHONEId != det->PHONEId;
     const bool hadIsp = sel->ISPId != -1;
@@ -239,7 +226,8 @@ LONG ROamSettingsImpl(PortHandle port, CQVRDatabase* db, CURRENT_SELECTION* sel,
         if (hadIsp) {
             if (sel->ISPId != det->ISPId) {
                 std::u16string format = LoadLocalString(IDS_ROAMING_LOCALLY);
-                plat::ui::messageBox(plat::formatWide(format.c_str(), recordText(simIsp->name).c_str(), recordText(netIsp->name).c_str()),
+                plat::ui::messageBox(plat::formatWide(format.c_str(), recordText(simIsp->name).c_str(),
+                                                      recordText(netIsp->name).c_str()),
                                      u"", plat::ui::MB_OK);
             }
             return 0;
@@ -294,14 +282,13 @@ LONG ROamSettingsImpl(PortHandle port, CQVRDatabase* db, CURRENT_SELECTION* sel,
     return 0;
 }
 
-LONG RoamSettings(CURRENT_SELECTION* selection)
-{
+LONG RoamSettings(CURRENT_SELECTION* selection) {
     LogScope scope(u"RoamSettings");
     try {
         CQVRDatabase db;
-        ISP isp {};
-        ISP simIsp {};
-        PHONE phone {};
+        ISP isp{};
+        ISP simIsp{};
+        PHONE phone{};
         LONG rec = LONG(db.Find(DWORD(selection->ISPId), ELEM_ISP));
         GetLog()->LogPrintf(u"ispid = %ld rec = %d", long(selection->ISPId), int(rec));
         if (rec < 0 || !db.GetISP(&isp, rec, 1)) {
@@ -324,8 +311,8 @@ LONG RoamSettings(CURRENT_SELECTION* selection)
             selection->PROTOCOLId = -1;
             return 0;
         }
-        GetLog()->LogPrintf(u"isp: %d %s %d sim: %d %s %d", int(isp.id), recordText(isp.name).c_str(), int(isp.countryId),
-                            int(simIsp.id), recordText(simIsp.name).c_str(), int(simIsp.countryId));
+        GetLog()->LogPrintf(u"isp: %d %s %d sim: %d %s %d", int(isp.id), recordText(isp.name).c_str(),
+                            int(isp.countryId), int(simIsp.id), recordText(simIsp.name).c_str(), int(simIsp.countryId));
         CURRENT_SELECTION detected = *selection;
         return ROamSettingsImpl(kPortClosed, &db, selection, &detected, &isp, &simIsp, &phone, TRUE);
     } catch (const std::bad_alloc&) {

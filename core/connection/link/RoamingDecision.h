@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/connection/dialogs/ConnectionChoosers.h"
-#include "core/settings/ConnectionSettings.h"
 #include "core/connection/link/PortLink.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Types.h"
 
 inline constexpr LONG kDecisionOutOfMemory = LONG(0x8007000E);

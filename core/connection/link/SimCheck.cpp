@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "core/connection/link/AtReply.h"
 #include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/connection/link/AtReply.h"
 #include "core/connection/tapi/DeviceConfig.h"
 #include "core/connection/tapi/TapiModems.h"
 #include "core/services/Language.h"
@@ -26,24 +26,21 @@ struct PhoneLinkState {
     bool simLocked = false;
 };
 
-PhoneLinkState& linkState()
-{
+PhoneLinkState& linkState() {
     static PhoneLinkState s;
     return s;
 }
 
 // Sends AT+CPIN="<pin>" (or with the PUK and a new PIN) after checking that
 // only digits go into the command.
-LONG sendPin(PortHandle port, const std::u16string& pin)
-{
+LONG sendPin(PortHandle port, const std::u16string& pin) {
     if (!IsValidPin(pin))
         return -1;
     std::u16string reply;
     return sendAT(port, (u"AT+CPIN=\"" + pin + u"\"\r").c_str(), reply, 0, TRUE);
 }
 
-LONG sendPuk(PortHandle port, const std::u16string& puk, const std::u16string& newPin)
-{
+LONG sendPuk(PortHandle port, const std::u16string& puk, const std::u16string& newPin) {
     if (!IsValidPuk(puk) || !IsValidPin(newPin))
         return -1;
     GetLog()->LogPrintf(u"sending puk");
@@ -53,22 +50,19 @@ LONG sendPuk(PortHandle port, const std::u16string& puk, const std::u16string& n
 
 }  // namespace
 
-void SetLastEnteredPin(const std::u16string& pin)
-{
+void SetLastEnteredPin(const std::u16string& pin) {
     std::lock_guard<std::mutex> lock(linkState().mutex);
     linkState().lastPin = pin;
 }
 
-std::u16string TakeLastEnteredPin()
-{
+std::u16string TakeLastEnteredPin() {
     std::lock_guard<std::mutex> lock(linkState().mutex);
     std::u16string pin;
     pin.swap(linkState().lastPin);
     return pin;
 }
 
-void ResetPhoneLinkState()
-{
+void ResetPhoneLinkState() {
     std::lock_guard<std::mutex> lock(linkState().mutex);
     linkState().lastPin.clear();
     linkState().rtmAsked = false;
@@ -76,13 +70,11 @@ void ResetPhoneLinkState()
     linkState().simLocked = false;
 }
 
-void ShowLinkError(DWORD code, const std::u16string& details)
-{
+void ShowLinkError(DWORD code, const std::u16string& details) {
     ShowErrorDialog(code == 1 ? IDS_LINK_INIT_FAILED : IDS_LINK_WRITE_FAILED, details);
 }
 
-DWORD getSimState(PortHandle port)
-{
+DWORD getSimState(PortHandle port) {
     LogScope scope(u"getSimState");
     GetLog()->LogPrintf(u"checking if locked");
     std::u16string reply;
@@ -105,8 +97,7 @@ DWORD getSimState(PortHandle port)
 namespace {
 
 // Asks for the PUK and a new PIN until the phone takes them; TRUE when it did.
-BOOL pukLoop(PortHandle port, std::u16string* newPin)
-{
+BOOL pukLoop(PortHandle port, std::u16string* newPin) {
     for (;;) {
         GetLog()->LogPrintf(u"ask for PUK");
         CPukDlg dlg;
@@ -125,8 +116,7 @@ BOOL pukLoop(PortHandle port, std::u16string* newPin)
 
 }  // namespace
 
-DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim)
-{
+DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim) {
     LogScope scope(u"initSerial");
     DWORD error = 0;
     for (;;) {
@@ -146,7 +136,8 @@ DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim)
                 DWORD wrc = PortWrite(*port, u"AT\r");
                 if (wrc != 0) {
                     error = 2;
-                    details = plat::formatWide(LoadLocalString(IDS_PORT_ERROR).c_str(), static_cast<unsigned long>(wrc));
+                    details =
+                        plat::formatWide(LoadLocalString(IDS_PORT_ERROR).c_str(), static_cast<unsigned long>(wrc));
                     GetLog()->LogPrintf(u"Error: %d:%s", int(wrc), details.c_str());
                 } else {
                     std::u16string reply;
@@ -210,8 +201,7 @@ DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim)
     }
 }
 
-BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string* newPin)
-{
+BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string* newPin) {
     LogScope scope(u"validatePin");
     GetLog()->LogPrintf(u"pinCommand: %s", maskPinDigits(pinCommand).c_str());
     *changed = FALSE;
@@ -226,7 +216,7 @@ BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string
     struct Closer {
         PortHandle* port;
         ~Closer() { PortClose(port); }
-    } closer {&port};
+    } closer{&port};
 
     DWORD state = getSimState(port);
     if (state == kSimReady) {
@@ -292,8 +282,7 @@ BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string
     }
 }
 
-BOOL isRTMModem(DWORD* simLocked)
-{
+BOOL isRTMModem(DWORD* simLocked) {
     PhoneLinkState& s = linkState();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -339,8 +328,7 @@ BOOL isRTMModem(DWORD* simLocked)
     return isRtm;
 }
 
-DWORD RTMModemSimLocked()
-{
+DWORD RTMModemSimLocked() {
     DWORD locked = 0;
     if (!isRTMModem(&locked))
         return 0;

@@ -3,8 +3,7 @@
 #include "core/services/Log.h"
 #include "platform/Error.h"
 
-std::optional<plat::Library> PhoneModuleCall::load()
-{
+std::optional<plat::Library> PhoneModuleCall::load() {
     std::optional<plat::Library> module = plat::Library::load(u"QVRZOL.dll");
     if (!module) {
         DWORD error = plat::lastError();
@@ -14,7 +13,4 @@ std::optional<plat::Library> PhoneModuleCall::load()
     return module;
 }
 
-void PhoneModuleCall::missingExport()
-{
-    GetLog()->LogPrintf(u"unable to load zol dll");
-}
+void PhoneModuleCall::missingExport() { GetLog()->LogPrintf(u"unable to load zol dll"); }

@@ -28,8 +28,7 @@ class PhoneModuleCall {
 public:
     // Loads the module, runs `call` with the export and frees the module.
     template <typename Fn, typename Call>
-    static PhoneModuleResult run(const char* exportName, Call call)
-    {
+    static PhoneModuleResult run(const char* exportName, Call call) {
         std::optional<plat::Library> module = load();
         if (!module)
             return {false, LONG(plat::lastError())};

@@ -16,14 +16,12 @@ struct UtilBinding {
     PPC2002Entries entries;
 };
 
-UtilBinding& binding()
-{
+UtilBinding& binding() {
     static UtilBinding b;
     return b;
 }
 
-UtilModuleHandle loadAndKeep(UtilBinding& b, const char16_t* name)
-{
+UtilModuleHandle loadAndKeep(UtilBinding& b, const char16_t* name) {
     std::optional<plat::Library> library = plat::Library::load(name);
     if (!library)
         return nullptr;
@@ -31,16 +29,14 @@ UtilModuleHandle loadAndKeep(UtilBinding& b, const char16_t* name)
     return &b.modules.back();
 }
 
-const plat::SharedVariable& sharedHandle()
-{
+const plat::SharedVariable& sharedHandle() {
     static const plat::SharedVariable variable("QVR_DLL.ConnMgrConnection");
     return variable;
 }
 
 }  // namespace
 
-BOOL Load2002Module()
-{
+BOOL Load2002Module() {
     UtilBinding& b = binding();
     std::lock_guard<std::mutex> lock(b.mutex);
     UtilModuleHandle module = loadAndKeep(b, u"QVRUtil.dll");
@@ -50,15 +46,13 @@ BOOL Load2002Module()
     return TRUE;
 }
 
-UtilModuleHandle GetUtilModule()
-{
+UtilModuleHandle GetUtilModule() {
     UtilBinding& b = binding();
     std::lock_guard<std::mutex> lock(b.mutex);
     return b.kept;
 }
 
-BOOL BindUtilFunctions(PPC2002Entries* entries)
-{
+BOOL BindUtilFunctions(PPC2002Entries* entries) {
     UtilBinding& b = binding();
     std::lock_guard<std::mutex> lock(b.mutex);
     if (!b.entries.module) {
@@ -87,18 +81,11 @@ BOOL BindUtilFunctions(PPC2002Entries* entries)
     return TRUE;
 }
 
-plat::connmgr::HCONNECTION GetSharedConnMgrHandle()
-{
-    return sharedHandle().get();
-}
+plat::connmgr::HCONNECTION GetSharedConnMgrHandle() { return sharedHandle().get(); }
 
-void SetSharedConnMgrHandle(plat::connmgr::HCONNECTION handle)
-{
-    sharedHandle().set(handle);
-}
+void SetSharedConnMgrHandle(plat::connmgr::HCONNECTION handle) { sharedHandle().set(handle); }
 
-void ResetUtilModuleForTests()
-{
+void ResetUtilModuleForTests() {
     UtilBinding& b = binding();
     std::lock_guard<std::mutex> lock(b.mutex);
     b.entries = PPC2002Entries();

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/connection/link/AtReply.h"
-#include "core/settings/ConnectionSettings.h"
 #include "core/connection/dialup/DialUpEntry.h"
-#include "core/connection/modules/PhoneModuleCall.h"
+#include "core/connection/link/AtReply.h"
 #include "core/connection/link/SimCheck.h"
+#include "core/connection/modules/PhoneModuleCall.h"
 #include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/DeviceType.h"
 #include "core/services/Log.h"
 #include "core/services/LogMasking.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Error.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/SecretValue.h"
@@ -26,8 +26,7 @@ namespace {
 constexpr char16_t kConnectionKey[] = u"SOFTWARE\\Velmora\\Connection";
 constexpr char16_t kUnimodemInitKey[] = u"Drivers\\Unimodem\\Init";
 
-std::u16string trim(const std::u16string& text)
-{
+std::u16string trim(const std::u16string& text) {
     size_t first = text.find_first_not_of(u" \t\r\n");
     if (first == std::u16string::npos)
         return {};
@@ -37,8 +36,7 @@ std::u16string trim(const std::u16string& text)
 
 }  // namespace
 
-std::u16string StripQuotes(const std::u16string& text)
-{
+std::u16string StripQuotes(const std::u16string& text) {
     std::u16string t = text;
     if (!t.empty() && t.front() == u'"')
         t.erase(0, 1);
@@ -47,16 +45,14 @@ std::u16string StripQuotes(const std::u16string& text)
     return t;
 }
 
-std::u16string PinFragment(const std::u16string& pin)
-{
+std::u16string PinFragment(const std::u16string& pin) {
     if (!IsValidPin(pin))
         return {};
     GetLog()->LogPrintf(u"simPin required");
     return u"+cpin=\"" + pin + u"\"";
 }
 
-std::u16string PinFromFragment(const std::u16string& fragment)
-{
+std::u16string PinFromFragment(const std::u16string& fragment) {
     std::u16string lower = plat::wideToLower(fragment);
     if (lower.rfind(u"at", 0) == 0)
         lower.erase(0, 2);
@@ -67,8 +63,7 @@ std::u16string PinFromFragment(const std::u16string& fragment)
     return IsValidPin(pin) ? pin : std::u16string();
 }
 
-LONG QVRFindTapiDeviceID(const std::u16string& wanted, std::u16string* fullName)
-{
+LONG QVRFindTapiDeviceID(const std::u16string& wanted, std::u16string* fullName) {
     GetLog()->LogPrintf(u"dev name: %s", wanted.c_str());
     if (wanted.empty())
         return -1;
@@ -98,8 +93,7 @@ LONG QVRFindTapiDeviceID(const std::u16string& wanted, std::u16string* fullName)
     return -1;
 }
 
-void modemNameFromConn(const CONN_TYPE* connType, BOOL plugAndPlay, std::u16string* name)
-{
+void modemNameFromConn(const CONN_TYPE* connType, BOOL plugAndPlay, std::u16string* name) {
     if (isNOrbitaSP()) {
         *name = u"Cellular Line";
     } else if (plugAndPlay) {
@@ -109,13 +103,12 @@ void modemNameFromConn(const CONN_TYPE* connType, BOOL plugAndPlay, std::u16stri
     }
 }
 
-BOOL modemNameFromConnTypeID(std::u16string* name, const LONG* connTypeId)
-{
+BOOL modemNameFromConnTypeID(std::u16string* name, const LONG* connTypeId) {
     LONG id = 0;
     if (connTypeId) {
         id = *connTypeId;
     } else {
-        CURRENT_SELECTION selection {};
+        CURRENT_SELECTION selection{};
         ReadCurrentSelection(&selection);
         id = selection.CONN_TYPEId;
     }
@@ -130,7 +123,7 @@ BOOL modemNameFromConnTypeID(std::u16string* name, const LONG* connTypeId)
             ok = TRUE;
         }
     } else {
-        CONN_TYPE record {};
+        CONN_TYPE record{};
         if (db.GetConnType(&record, LONG(index), 1)) {
             modemNameFromConn(&record, FALSE, name);
             ok = TRUE;
@@ -141,8 +134,7 @@ BOOL modemNameFromConnTypeID(std::u16string* name, const LONG* connTypeId)
     return ok;
 }
 
-BOOL tapiIDFromConNTypeID(LONG* tapiId, const LONG* connTypeId)
-{
+BOOL tapiIDFromConNTypeID(LONG* tapiId, const LONG* connTypeId) {
     std::u16string name;
     if (!modemNameFromConnTypeID(&name, connTypeId))
         return FALSE;
@@ -153,8 +145,7 @@ BOOL tapiIDFromConNTypeID(LONG* tapiId, const LONG* connTypeId)
 
 BOOL GetDeviceConfigEx(const std::u16string& deviceName, const ISP* isp, const PHONE* phone, LONG protocolId,
                        const CONN_TYPE* connType, QVRVarData<VARSTRING>& config, std::u16string* fullLineName,
-                       BOOL plugAndPlay, const char16_t* simPin)
-{
+                       BOOL plugAndPlay, const char16_t* simPin) {
     (void)plugAndPlay;
     if (!phone) {
         GetLog()->LogPrintf(u"null phone");
@@ -165,7 +156,8 @@ BOOL GetDeviceConfigEx(const std::u16string& deviceName, const ISP* isp, const P
     LONG deviceId = QVRFindTapiDeviceID(deviceName, &fullName);
     if (fullLineName)
         *fullLineName = fullName;
-    LONG rc = deviceId < 0 ? LONG(plat::tapi::LINEERR_BADDEVICEID) : TapiLineGetDevConfig(DWORD(deviceId), config, u"comm/datamodem");
+    LONG rc = deviceId < 0 ? LONG(plat::tapi::LINEERR_BADDEVICEID)
+                           : TapiLineGetDevConfig(DWORD(deviceId), config, u"comm/datamodem");
     if (rc != 0) {
         GetLog()->LogPrintf(u"can't get device id");
         plat::setLastError(DWORD(rc));
@@ -205,9 +197,7 @@ BOOL GetDeviceConfigEx(const std::u16string& deviceName, const ISP* isp, const P
         if (!phoneEdition)
             reinterpret_cast<uint8_t*>(&cfg.wModemOptions)[1] = plat::tapi::kBlindDialOption;
         break;
-    default:
-        plat::setLastError(plat::kErrInvalidParameter);
-        return FALSE;
+    default: plat::setLastError(plat::kErrInvalidParameter); return FALSE;
     }
     // A SIM PIN goes into an AT command only as digits.
     std::u16string pinFragment;
@@ -232,8 +222,8 @@ BOOL GetDeviceConfigEx(const std::u16string& deviceName, const ISP* isp, const P
         }
         std::u16string bareApn = StripQuotes(apn);
         const char16_t* apnArgument = protocol == 3 ? bareApn.c_str() : nullptr;
-        PhoneModuleResult zol = PhoneModuleCall::run<ZolSetDeviceConfigFn>(
-            "setDeviceConfig", [&](ZolSetDeviceConfigFn setDeviceConfig) {
+        PhoneModuleResult zol =
+            PhoneModuleCall::run<ZolSetDeviceConfigFn>("setDeviceConfig", [&](ZolSetDeviceConfigFn setDeviceConfig) {
                 return setDeviceConfig(DWORD(deviceId), apnArgument, cfgBytes);
             });
         if (!zol.called) {
@@ -298,8 +288,7 @@ BOOL GetDeviceConfigEx(const std::u16string& deviceName, const ISP* isp, const P
     return TRUE;
 }
 
-void setUniModem(const std::u16string& command, std::u16string* valueName)
-{
+void setUniModem(const std::u16string& command, std::u16string* valueName) {
     valueName->clear();
     GetLog()->LogPrintf(u"init string: %s", maskPinDigits(command).c_str());
     LONG error = 0;
@@ -339,8 +328,7 @@ void setUniModem(const std::u16string& command, std::u16string* valueName)
     }
 }
 
-void unsetUniModem(const std::u16string& valueName)
-{
+void unsetUniModem(const std::u16string& valueName) {
     if (valueName.empty())
         return;
     if (auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, kUnimodemInitKey))

@@ -25,8 +25,7 @@ public:
 
     // Allocates `size` bytes (0: the record's default size), zeroed, with the
     // total size in the first word. 0 or kOutOfMemory.
-    LONG alloc(DWORD size = 0)
-    {
+    LONG alloc(DWORD size = 0) {
         if (size == 0)
             size = QVRVarDefaultSize<T>::value;
         if (size < sizeof(DWORD) * 2)
@@ -40,8 +39,7 @@ public:
         return 0;
     }
     // Grows to the size the service asked for; 0 when the data fit already.
-    LONG grow()
-    {
+    LONG grow() {
         if (!data_)
             return alloc();
         DWORD total = 0, needed = 0;
@@ -51,8 +49,7 @@ public:
             return 0;
         return alloc(needed);
     }
-    bool fits() const
-    {
+    bool fits() const {
         if (!data_)
             return false;
         DWORD total = 0, needed = 0;
@@ -62,8 +59,7 @@ public:
     }
     T* get() const { return data_; }
     T* operator->() const { return data_; }
-    DWORD totalSize() const
-    {
+    DWORD totalSize() const {
         DWORD total = 0;
         if (data_)
             std::memcpy(&total, data_, sizeof total);

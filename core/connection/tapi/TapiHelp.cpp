@@ -15,16 +15,14 @@ namespace {
 
 void ignoreLineEvents(DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) {}
 
-LONG negotiate(HLINEAPP app, DWORD deviceId, DWORD* version)
-{
-    plat::tapi::LINEEXTENSIONID ext {};
+LONG negotiate(HLINEAPP app, DWORD deviceId, DWORD* version) {
+    plat::tapi::LINEEXTENSIONID ext{};
     return Tapi::negotiateApiVersion(app, deviceId, 0, 0x000FFFFF, version, &ext);
 }
 
 // Calls `query` with a growing buffer until the data fit or an error occurs.
 template <typename T, typename Query>
-LONG growAndCall(QVRVarData<T>& buffer, Query query)
-{
+LONG growAndCall(QVRVarData<T>& buffer, Query query) {
     LONG rc = buffer.alloc();
     if (rc != 0)
         return rc;
@@ -40,14 +38,12 @@ LONG growAndCall(QVRVarData<T>& buffer, Query query)
 
 }  // namespace
 
-TapiInstance::~TapiInstance()
-{
+TapiInstance::~TapiInstance() {
     if (handle_ != 0)
         Tapi::shutdown(handle_);
 }
 
-LONG TapiInstance::initialize(plat::tapi::LineCallback callback, DWORD* numDevices)
-{
+LONG TapiInstance::initialize(plat::tapi::LineCallback callback, DWORD* numDevices) {
     if (handle_ != 0) {
         Tapi::shutdown(handle_);
         handle_ = 0;
@@ -55,27 +51,22 @@ LONG TapiInstance::initialize(plat::tapi::LineCallback callback, DWORD* numDevic
     return Tapi::initialize(&handle_, callback, kTapiAppName, numDevices);
 }
 
-LONG TapiInstance::initialize(DWORD* numDevices)
-{
-    return initialize(ignoreLineEvents, numDevices);
-}
+LONG TapiInstance::initialize(DWORD* numDevices) { return initialize(ignoreLineEvents, numDevices); }
 
-LONG TapiLine::open(HLINEAPP app, DWORD deviceId, DWORD privileges, DWORD mediaModes, const void* callParams)
-{
+LONG TapiLine::open(HLINEAPP app, DWORD deviceId, DWORD privileges, DWORD mediaModes, const void* callParams) {
     close();
     return TapiLineOpen(app, deviceId, &handle_, privileges, mediaModes, callParams);
 }
 
-void TapiLine::close()
-{
+void TapiLine::close() {
     if (handle_ != 0) {
         Tapi::close(handle_);
         handle_ = 0;
     }
 }
 
-LONG TapiLineOpen(HLINEAPP app, DWORD deviceId, HLINE* line, DWORD privileges, DWORD mediaModes, const void* callParams)
-{
+LONG TapiLineOpen(HLINEAPP app, DWORD deviceId, HLINE* line, DWORD privileges, DWORD mediaModes,
+                  const void* callParams) {
     DWORD version = 0;
     LONG rc = negotiate(app, deviceId, &version);
     if (rc != 0)
@@ -83,8 +74,7 @@ LONG TapiLineOpen(HLINEAPP app, DWORD deviceId, HLINE* line, DWORD privileges, D
     return Tapi::open(app, deviceId, line, version, 0, 0, privileges, mediaModes, callParams);
 }
 
-LONG TapiLineGetDevCaps(HLINEAPP app, DWORD deviceId, QVRVarData<LINEDEVCAPS>& caps)
-{
+LONG TapiLineGetDevCaps(HLINEAPP app, DWORD deviceId, QVRVarData<LINEDEVCAPS>& caps) {
     DWORD version = 0;
     LONG rc = negotiate(app, deviceId, &version);
     if (rc != 0)
@@ -92,19 +82,16 @@ LONG TapiLineGetDevCaps(HLINEAPP app, DWORD deviceId, QVRVarData<LINEDEVCAPS>& c
     return growAndCall(caps, [&](LINEDEVCAPS* p) { return Tapi::getDevCaps(app, deviceId, version, 0, p); });
 }
 
-LONG TapiLineGetDevConfig(DWORD deviceId, QVRVarData<VARSTRING>& config, std::u16string_view deviceClass)
-{
+LONG TapiLineGetDevConfig(DWORD deviceId, QVRVarData<VARSTRING>& config, std::u16string_view deviceClass) {
     return growAndCall(config, [&](VARSTRING* p) { return Tapi::getDevConfig(deviceId, p, deviceClass); });
 }
 
-LONG TapiLineGetTranslateCaps(HLINEAPP app, QVRVarData<LINETRANSLATECAPS>& caps)
-{
+LONG TapiLineGetTranslateCaps(HLINEAPP app, QVRVarData<LINETRANSLATECAPS>& caps) {
     return growAndCall(caps, [&](LINETRANSLATECAPS* p) { return Tapi::getTranslateCaps(app, 0x3001, p); });
 }
 
 LONG TapiLineGetID(HLINE line, DWORD addressId, HCALL call, DWORD select, QVRVarData<VARSTRING>& id,
-                   std::u16string_view deviceClass)
-{
+                   std::u16string_view deviceClass) {
     LONG rc = id.alloc();
     if (rc != 0)
         return rc;
@@ -117,15 +104,13 @@ LONG TapiLineGetID(HLINE line, DWORD addressId, HCALL call, DWORD select, QVRVar
     return Tapi::getId(line, addressId, call, select, id.get(), deviceClass);
 }
 
-const void* varStringGet(const VARSTRING* buffer)
-{
+const void* varStringGet(const VARSTRING* buffer) {
     if (!buffer || buffer->dwStringSize == 0 || buffer->dwStringOffset == 0)
         return nullptr;
     return reinterpret_cast<const uint8_t*>(buffer) + buffer->dwStringOffset;
 }
 
-std::u16string varText(const void* record, DWORD offset, DWORD size)
-{
+std::u16string varText(const void* record, DWORD offset, DWORD size) {
     if (!record || offset == 0 || size < 2)
         return {};
     std::u16string text(size / 2, u'\0');
@@ -136,8 +121,7 @@ std::u16string varText(const void* record, DWORD offset, DWORD size)
     return text;
 }
 
-BOOL SetDialLocation()
-{
+BOOL SetDialLocation() {
     auto dial = plat::RegistryKey::open(plat::Hive::CurrentUser, u"ControlPanel\\Dial");
     if (!dial)
         return FALSE;

@@ -48,8 +48,7 @@ public:
     TapiInstance() = default;
     explicit TapiInstance(HLINEAPP handle) : handle_(handle) {}
     ~TapiInstance();
-    TapiInstance& operator=(const TapiInstance& other)
-    {
+    TapiInstance& operator=(const TapiInstance& other) {
         handle_ = other.handle_;
         return *this;
     }
@@ -69,8 +68,7 @@ public:
     TapiLine() = default;
     explicit TapiLine(HLINE handle) : handle_(handle) {}
     ~TapiLine() { close(); }
-    TapiLine& operator=(const TapiLine& other)
-    {
+    TapiLine& operator=(const TapiLine& other) {
         handle_ = other.handle_;
         return *this;
     }

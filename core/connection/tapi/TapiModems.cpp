@@ -20,16 +20,14 @@ struct PnPCache {
     std::u16string port;
 };
 
-PnPCache& pnpCache()
-{
+PnPCache& pnpCache() {
     static PnPCache cache;
     return cache;
 }
 
 }  // namespace
 
-void Modems::enumerate()
-{
+void Modems::enumerate() {
     if (enumerated_)
         return;
     if (auto ext = plat::RegistryKey::open(plat::Hive::LocalMachine, u"ExtModems")) {
@@ -85,8 +83,7 @@ void Modems::enumerate()
     }
 }
 
-std::u16string Modems::idToTypeName(DWORD typeCode)
-{
+std::u16string Modems::idToTypeName(DWORD typeCode) {
     switch (typeCode) {
     case FourCC("btc1"): return u"BtDialupModem";
     case FourCC("ciwp"): return u"Compaq Wireless Pack";
@@ -99,8 +96,7 @@ std::u16string Modems::idToTypeName(DWORD typeCode)
     }
 }
 
-std::u16string Modems::getName(DWORD typeCode)
-{
+std::u16string Modems::getName(DWORD typeCode) {
     enumerate();
     std::u16string type = idToTypeName(typeCode);
     if (type.empty())
@@ -112,8 +108,7 @@ std::u16string Modems::getName(DWORD typeCode)
     return {};
 }
 
-BOOL Modems::isValid(DWORD typeCode)
-{
+BOOL Modems::isValid(DWORD typeCode) {
     std::u16string type = idToTypeName(typeCode);
     if (type.empty())
         return FALSE;
@@ -125,8 +120,7 @@ BOOL Modems::isValid(DWORD typeCode)
     return FALSE;
 }
 
-BOOL Modems::hasPnP(std::u16string* name, DWORD* id, std::u16string* port)
-{
+BOOL Modems::hasPnP(std::u16string* name, DWORD* id, std::u16string* port) {
     PnPCache& cache = pnpCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     if (!cache.searched) {
@@ -168,8 +162,7 @@ BOOL Modems::hasPnP(std::u16string* name, DWORD* id, std::u16string* port)
     return TRUE;
 }
 
-void Modems::resetPnPCache()
-{
+void Modems::resetPnPCache() {
     PnPCache& cache = pnpCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.searched = false;
@@ -178,8 +171,7 @@ void Modems::resetPnPCache()
     cache.port.clear();
 }
 
-void Modems::ShowConnTypes()
-{
+void Modems::ShowConnTypes() {
     enumerate();
     std::u16string text;
     for (size_t i = 0; i < types_.size(); ++i) {
@@ -190,8 +182,7 @@ void Modems::ShowConnTypes()
     plat::ui::messageBox(text, u"", plat::ui::MB_OK);
 }
 
-Modems& GlobalModems()
-{
+Modems& GlobalModems() {
     static Modems modems;
     return modems;
 }

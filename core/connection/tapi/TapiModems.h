@@ -11,9 +11,9 @@
 namespace TapiHelp {
 
 // Four-character modem type codes packed big-endian.
-constexpr DWORD FourCC(const char (&code)[5])
-{
-    return (DWORD(BYTE(code[0])) << 24) | (DWORD(BYTE(code[1])) << 16) | (DWORD(BYTE(code[2])) << 8) | DWORD(BYTE(code[3]));
+constexpr DWORD FourCC(const char (&code)[5]) {
+    return (DWORD(BYTE(code[0])) << 24) | (DWORD(BYTE(code[1])) << 16) | (DWORD(BYTE(code[2])) << 8) |
+           DWORD(BYTE(code[3]));
 }
 inline constexpr DWORD kPnPModemCode = FourCC("PnPM");
 inline constexpr DWORD kBuiltInPhoneModemCode = FourCC("rq27");

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/services/QvrResourceModule.h"
 #include "core/services/controls/ControlFont.h"
 #include "core/services/controls/ControlWindows.h"
 #include "core/services/controls/OwnerDrawnCombo.h"
-#include "core/services/QvrResourceModule.h"
 #include "platform/Error.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DibBitmap.h"
@@ -56,9 +56,9 @@ CQVRCombo::~CQVRCombo() { destroyWindow(); }
 HRESULT CQVRCombo::create(const RECT& rect, HWND parent, UINT id) {
     parent_ = parent;
     plat::setLastError(0);
-    HWND window = createWindow(0, windowClass(), kWindowName, kStyle, rect.left, rect.top, rect.width(), rect.height(),
-                               parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
-                               qvrResourceModule().instance(), this);
+    HWND window =
+        createWindow(0, windowClass(), kWindowName, kStyle, rect.left, rect.top, rect.width(), rect.height(), parent,
+                     reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), qvrResourceModule().instance(), this);
     if (!window) {
         return windowCreationError();
     }
@@ -97,11 +97,8 @@ LRESULT CQVRCombo::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     if (!self)
         return defWindowProc(window, message, wParam, lParam);
     switch (message) {
-    case WM_PAINT:
-        self->paint();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;  // painting fills the whole window
+    case WM_PAINT: self->paint(); return 0;
+    case WM_ERASEBKGND: return 1;  // painting fills the whole window
     case WM_LBUTTONDOWN:
         defWindowProc(window, message, wParam, lParam);
         self->tap();
@@ -111,8 +108,7 @@ LRESULT CQVRCombo::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         setWindowLong(window, GWL_USERDATA, 0);
         self->window_ = nullptr;
         return defWindowProc(window, message, wParam, lParam);
-    default:
-        return defWindowProc(window, message, wParam, lParam);
+    default: return defWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -123,7 +119,8 @@ void CQVRCombo::paint() {
         RECT client{};
         getClientRect(window_, &client);
         dc->fillRect(client, dc->bkColor());
-        const POINT frame[] = {{0, 0}, {client.right - 1, 0}, {client.right - 1, client.bottom - 1}, {0, client.bottom - 1}};
+        const POINT frame[] = {
+            {0, 0}, {client.right - 1, 0}, {client.right - 1, client.bottom - 1}, {0, client.bottom - 1}};
         dc->polygon(frame, 4);
         if (auto arrow = arrowImage())
             dc->drawSurface(2, 3, *arrow);

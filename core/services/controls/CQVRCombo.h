@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Error.h"
 #include "core/services/controls/CQVRComboList.h"
+#include "platform/Error.h"
 #include "platform/gdi/Font.h"
 #include "platform/ui/WindowTypes.h"
 

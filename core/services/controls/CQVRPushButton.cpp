@@ -19,9 +19,9 @@ HRESULT CQVRPushButton::create(const RECT& rect, HWND parent, UINT id, const cha
     parent_ = parent;
     font_ = createControlFont(8);  // a font that cannot be made is done without
     plat::setLastError(0);
-    window_ = createWindow(0, u"BUTTON", caption ? caption : u"", kStyle, rect.left, rect.top, rect.width(),
-                           rect.height(), parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr,
-                           nullptr);
+    window_ =
+        createWindow(0, u"BUTTON", caption ? caption : u"", kStyle, rect.left, rect.top, rect.width(), rect.height(),
+                     parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
     if (!window_) {
         return windowCreationError();
     }

@@ -47,7 +47,8 @@ public:
     std::unique_ptr<Control> take(HWND window) {
         if (!window)
             return nullptr;
-        auto it = std::find_if(controls_.begin(), controls_.end(), [window](const auto& c) { return c->window() == window; });
+        auto it =
+            std::find_if(controls_.begin(), controls_.end(), [window](const auto& c) { return c->window() == window; });
         if (it == controls_.end())
             return nullptr;
         std::unique_ptr<Control> control = std::move(*it);

@@ -1,10 +1,10 @@
 #include "core/services/controls/OwnerDrawnButtons.h"
 
+#include "core/services/QvrResourceModule.h"
 #include "core/services/controls/CBtnEx.h"
 #include "core/services/controls/CChkEx.h"
 #include "core/services/controls/CQVRPushButton.h"
 #include "core/services/controls/ControlRegistry.h"
-#include "core/services/QvrResourceModule.h"
 #include "platform/ui/WindowMessages.h"
 
 namespace {

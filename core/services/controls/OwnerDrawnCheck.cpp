@@ -33,16 +33,10 @@ LRESULT OwnerDrawnCheck::windowProc(HWND window, UINT message, WPARAM wParam, LP
     auto* self = reinterpret_cast<OwnerDrawnCheck*>(getWindowLong(window, GWL_USERDATA));
     if (self) {
         switch (message) {
-        case BM_SETCHECK:
-            self->setChecked(wParam != 0);
-            return 0;
-        case BM_GETCHECK:
-            return self->checked_;
-        case WM_DESTROY:
-            self->window_ = nullptr;
-            break;
-        default:
-            break;
+        case BM_SETCHECK: self->setChecked(wParam != 0); return 0;
+        case BM_GETCHECK: return self->checked_;
+        case WM_DESTROY: self->window_ = nullptr; break;
+        default: break;
         }
     }
     return callStandardClass(u"BUTTON", window, message, wParam, lParam);

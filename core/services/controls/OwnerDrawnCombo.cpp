@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/services/QvrResourceModule.h"
 #include "core/services/controls/CQVRCombo.h"
 #include "core/services/controls/ControlRegistry.h"
-#include "core/services/QvrResourceModule.h"
 
 namespace {
 

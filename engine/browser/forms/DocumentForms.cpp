@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/browser/page/Document.h"
 #include "engine/browser/LocalMemory.h"
+#include "engine/browser/page/Document.h"
 
 namespace qvr {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/browser/forms/FormState.h"
 #include "engine/browser/GrowableArray.h"
+#include "engine/browser/forms/FormState.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace qvr {
@@ -14,9 +14,9 @@ namespace qvr {
 struct Document;
 
 struct DocumentForms {
-    GrowableArray forms;          // FormState, grows 8 at a time
-    HWND window = nullptr;        // the widget window
-    HINSTANCE instance = nullptr; // the host program's module
+    GrowableArray forms;           // FormState, grows 8 at a time
+    HWND window = nullptr;         // the widget window
+    HINSTANCE instance = nullptr;  // the host program's module
     Document* document = nullptr;
 };
 

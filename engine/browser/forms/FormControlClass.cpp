@@ -101,14 +101,13 @@ constexpr FormControlClass makeClass(bool (*selectedByDefault)(const FormElement
                                      int32_t (*readControl)(const FormElement&, HWND, FormValue*),
                                      bool (*isOn)(const FormElement&, const FormValue*),
                                      RECT (*rectangle)(const FormElement&) = itemRectangle) {
-    return FormControlClass{next,  reset,    currentItem,  itemText,    name,          value, selectedByDefault,
+    return FormControlClass{next,      reset,        currentItem, itemText,      name, value, selectedByDefault,
                             rectangle, currentIndex, readControl, FormValueFree, isOn};
 }
 
 constexpr FormControlClass kSingleListClass = makeClass(indexIsDefault, FormReadSingleList, keptSelectionOrDefault);
 constexpr FormControlClass kDropDownClass = makeClass(indexIsDefault, FormReadDropDown, keptSelectionOrDefault);
-constexpr FormControlClass kMultipleListClass =
-    makeClass(itemFlagOn, FormReadMultipleList, keptSelectionsOrDefault);
+constexpr FormControlClass kMultipleListClass = makeClass(itemFlagOn, FormReadMultipleList, keptSelectionsOrDefault);
 constexpr FormControlClass kRadioGroupClass = makeClass(itemFlagOn, FormReadRadio, keptStateOrDefault);
 constexpr FormControlClass kButtonClass = makeClass(notSelected, FormReadNothing, alwaysOn);
 constexpr FormControlClass kResetClass = makeClass(notSelected, FormReadNothing, neverOn);

@@ -26,20 +26,20 @@ class FormElement;
 struct FormValue;
 
 struct FormControlClass {
-    int32_t (*next)(FormElement& element);                              // 0: 0, or -1 at the end
-    void (*reset)(FormElement& element);                                // 1
-    const uint8_t* (*currentItem)(const FormElement& element);          // 2
-    const char* (*itemText)(const FormElement& element);                // 3
-    const char* (*name)(const FormElement& element);                    // 4
-    const char* (*value)(const FormElement& element);                   // 5
-    bool (*selectedByDefault)(const FormElement& element);              // 6
-    RECT (*rectangle)(const FormElement& element);                      // 7
-    int32_t (*currentIndex)(const FormElement& element);                // 8
+    int32_t (*next)(FormElement& element);                      // 0: 0, or -1 at the end
+    void (*reset)(FormElement& element);                        // 1
+    const uint8_t* (*currentItem)(const FormElement& element);  // 2
+    const char* (*itemText)(const FormElement& element);        // 3
+    const char* (*name)(const FormElement& element);            // 4
+    const char* (*value)(const FormElement& element);           // 5
+    bool (*selectedByDefault)(const FormElement& element);      // 6
+    RECT (*rectangle)(const FormElement& element);              // 7
+    int32_t (*currentIndex)(const FormElement& element);        // 8
     // 9: reads the live control of the current item into a value entry:
     // FormReadResult.
     int32_t (*readControl)(const FormElement& element, HWND control, FormValue* out);
-    void (*freeValue)(FormValue* value);                                // 10
-    bool (*isOn)(const FormElement& element, const FormValue* kept);    // 11
+    void (*freeValue)(FormValue* value);                              // 10
+    bool (*isOn)(const FormElement& element, const FormValue* kept);  // 11
 };
 
 // The table of an element kind; nullptr for kinds that are no form element

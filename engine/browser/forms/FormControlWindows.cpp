@@ -37,9 +37,8 @@ RECT exclusive(const RECT& r) { return RECT{r.left, r.top, r.left + widthOf(r), 
 
 HWND createChild(const FormControlSpec& spec, const char16_t* className, const std::u16string& text, DWORD style,
                  LONG width) {
-    return createWindow(0, className, text.c_str(), style, spec.rect.left, spec.rect.top, width,
-                        heightOf(spec.rect), spec.parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(spec.id)),
-                        spec.instance, nullptr);
+    return createWindow(0, className, text.c_str(), style, spec.rect.left, spec.rect.top, width, heightOf(spec.rect),
+                        spec.parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(spec.id)), spec.instance, nullptr);
 }
 
 const plat::gdi::Font* smallFont(bool bold) { return FontTable::instance().smallFont(bold).get(); }
@@ -99,8 +98,8 @@ int32_t makeList(const FormControlSpec& spec, HWND* out) {
     FormElement element(spec.element);
     while (element.next() == 0) {
         const char* label = element.itemText();
-        const LRESULT added = sendMessage(list, LB_ADDSTRING, 0,
-                                          reinterpret_cast<LPARAM>(plat::ansiToWide(label ? label : "").c_str()));
+        const LRESULT added =
+            sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(plat::ansiToWide(label ? label : "").c_str()));
         if (added < 0) {
             destroyWindow(list);
             return kFormControlFailed;
@@ -159,8 +158,8 @@ bool keptOrDefaultState(const FormControlSpec& spec) {
 int32_t makeCheck(const FormControlSpec& spec, bool radio, HWND* out) {
     RECT rect = exclusive(spec.rect);
     HWND check = nullptr;
-    const HRESULT made = radio ? btnexCreate(&rect, spec.parent, &check, spec.id)
-                               : chkexCreate(&rect, spec.parent, &check, spec.id);
+    const HRESULT made =
+        radio ? btnexCreate(&rect, spec.parent, &check, spec.id) : chkexCreate(&rect, spec.parent, &check, spec.id);
     if (made != 0 || !check) {
         return kFormControlFailed;
     }
@@ -212,8 +211,8 @@ int32_t makePicker(const FormControlSpec& spec, bool time, HWND* out) {
     if (!picker) {
         return kFormControlFailed;
     }
-    const std::string text = spec.kept ? std::string(FormValueText(spec.kept) ? FormValueText(spec.kept) : "")
-                                       : defaultText(spec);
+    const std::string text =
+        spec.kept ? std::string(FormValueText(spec.kept) ? FormValueText(spec.kept) : "") : defaultText(spec);
     SYSTEMTIME value{};
     WPARAM how = GDT_NONE;
     if (!text.empty()) {

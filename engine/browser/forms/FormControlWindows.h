@@ -28,19 +28,19 @@ struct FormValue;
 
 // Results of making a control.
 inline constexpr int32_t kFormControlMade = 0;
-inline constexpr int32_t kFormControlFailed = 4;      // no memory in the controls
-inline constexpr int32_t kFormControlRefused = 32;    // a picker refused the value
+inline constexpr int32_t kFormControlFailed = 4;    // no memory in the controls
+inline constexpr int32_t kFormControlRefused = 32;  // a picker refused the value
 
 struct FormControlSpec {
-    HWND parent = nullptr;            // the widget window
-    HINSTANCE instance = nullptr;     // the host program's module
+    HWND parent = nullptr;         // the widget window
+    HINSTANCE instance = nullptr;  // the host program's module
     UINT id = 0;
-    RECT rect{};                      // the element's rectangle in window coordinates, edges included
-    const uint8_t* element = nullptr; // the element record
-    const uint8_t* item = nullptr;    // the radio for kind 129, else the element
-    const FormValue* kept = nullptr;  // the kept value, or none: the default
-    bool boldFont = false;            // the page is one of the service's own
-    const uint8_t* image = nullptr;   // kind 131: the page's image record at the same rectangle
+    RECT rect{};                       // the element's rectangle in window coordinates, edges included
+    const uint8_t* element = nullptr;  // the element record
+    const uint8_t* item = nullptr;     // the radio for kind 129, else the element
+    const FormValue* kept = nullptr;   // the kept value, or none: the default
+    bool boldFont = false;             // the page is one of the service's own
+    const uint8_t* image = nullptr;    // kind 131: the page's image record at the same rectangle
 };
 
 // Makes the control; kFormControlMade with *out set, else no control is left.

@@ -6,16 +6,16 @@
 #include <limits>
 #include <vector>
 
-#include "engine/browser/page/Document.h"
+#include "engine/browser/LocalMemory.h"
 #include "engine/browser/forms/DocumentForms.h"
-#include "engine/browser/page/EngineRect.h"
 #include "engine/browser/forms/FormControlClass.h"
 #include "engine/browser/forms/FormControlWindows.h"
 #include "engine/browser/forms/FormElement.h"
 #include "engine/browser/forms/FormStateRecord.h"
 #include "engine/browser/forms/FormSubmission.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/EngineRect.h"
 #include "engine/browser/page/LayoutRecords.h"
-#include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/widget/WidgetInstance.h"
 #include "engine/browser/widget/WidgetServices.h"
@@ -35,8 +35,7 @@ namespace {
 template <typename Visit>
 void forEachItem(const uint8_t* form, Visit&& visit) {
     const uint8_t* end = NextRecord(form);
-    for (const uint8_t* element = RecordData(form, kFormChildrenOffset); element < end;
-         element = NextRecord(element)) {
+    for (const uint8_t* element = RecordData(form, kFormChildrenOffset); element < end; element = NextRecord(element)) {
         const uint8_t kind = RecordKind(element);
         if (kind == kFormRadioGroup) {
             const uint8_t* groupEnd = NextRecord(element);
@@ -334,8 +333,8 @@ POINT scaledImagePoint(const uint8_t* button, POINT point) {
         if (!std::isfinite(scaled)) {
             return 0;
         }
-        return static_cast<LONG>(std::clamp<double>(std::trunc(scaled), std::numeric_limits<LONG>::min(),
-                                                    std::numeric_limits<LONG>::max()));
+        return static_cast<LONG>(
+            std::clamp<double>(std::trunc(scaled), std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
     };
     return POINT{scale(point.x, GetField(button, kFieldFormNumber), width),
                  scale(point.y, GetField(button, kFieldFormNumber2), height)};
@@ -408,8 +407,8 @@ int32_t FormControls::paint(PaintContext* context, POINT origin, int32_t pageInd
         return kRecordOk;
     }
     const DrawingSurface* surface = context->surface;
-    DocumentForms* forms = DocumentFormsOf(context->document, surface ? surface->window : nullptr,
-                                           surface ? surface->instance : nullptr);
+    DocumentForms* forms =
+        DocumentFormsOf(context->document, surface ? surface->window : nullptr, surface ? surface->instance : nullptr);
     FormState* state = forms ? stateForPaint(forms, form, pageIndex) : nullptr;
     if (!state) {
         return kRecordOk;
@@ -417,8 +416,7 @@ int32_t FormControls::paint(PaintContext* context, POINT origin, int32_t pageInd
     const RECT formRect = RecordRect(form, &origin);
     FormPaint painter{context, forms, state, POINT{formRect.left, formRect.top}};
     const uint8_t* end = NextRecord(form);
-    for (const uint8_t* element = RecordData(form, kFormChildrenOffset); element < end;
-         element = NextRecord(element)) {
+    for (const uint8_t* element = RecordData(form, kFormChildrenOffset); element < end; element = NextRecord(element)) {
         const uint8_t kind = RecordKind(element);
         if (kind == kFormRadioGroup) {
             painter.previousRadio = nullptr;
@@ -498,8 +496,7 @@ int32_t FormControls::buildRecord(void* formState, uint8_t** record, uint32_t* l
     // Values of forms that were not painted this time stay as they were saved.
     const uint8_t* saved = document->savedFormRecords;
     uint32_t savedKind = 0;
-    if (saved && FormStateRecordContentKind(saved, memSize(saved), &savedKind) &&
-        savedKind == PageContentKind(page)) {
+    if (saved && FormStateRecordContentKind(saved, memSize(saved), &savedKind) && savedKind == PageContentKind(page)) {
         FormStateRecordForEachEntry(saved, memSize(saved), [&](uint32_t key, const uint8_t* entry, size_t size) {
             if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
                 keys.push_back(key);

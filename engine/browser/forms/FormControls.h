@@ -29,7 +29,7 @@ struct WidgetServices;
 
 // Results of onCommand beyond those of a submission (FormSubmission.h).
 inline constexpr int32_t kFormCommandDone = 0;
-inline constexpr int32_t kFormCommandNone = -1;   // not a control of the document's forms, or nothing to do
+inline constexpr int32_t kFormCommandNone = -1;  // not a control of the document's forms, or nothing to do
 
 class FormControls {
 public:

@@ -63,10 +63,10 @@ enum FormSubRecordKind : uint8_t {
 // bitmap width (131); 0x0E02: bitmap height (131).
 inline constexpr uint16_t kFieldFormNumber = 0x0C02;
 inline constexpr uint16_t kFieldFormNumber2 = 0x0E02;
-inline constexpr uint8_t kFormFlagOn = 0x10;          // checked / selected / request form
-inline constexpr uint8_t kFormFlagPassword = 0x10;    // kind 128
-inline constexpr uint8_t kFormFlagMultiLine = 0x20;   // kind 128
-inline constexpr uint32_t kFormChildrenOffset = 12;   // a form's children
+inline constexpr uint8_t kFormFlagOn = 0x10;         // checked / selected / request form
+inline constexpr uint8_t kFormFlagPassword = 0x10;   // kind 128
+inline constexpr uint8_t kFormFlagMultiLine = 0x20;  // kind 128
+inline constexpr uint32_t kFormChildrenOffset = 12;  // a form's children
 inline constexpr uint32_t kOptionChildrenOffset = 4;
 inline constexpr uint32_t kRadioChildrenOffset = 12;
 
@@ -96,14 +96,14 @@ public:
     uint8_t kind() const;
 
     // The class slots, in the order of the table.
-    int32_t next();                         // 0 on the next item, -1 at the end
-    void reset();                           // back before the first item
+    int32_t next();  // 0 on the next item, -1 at the end
+    void reset();    // back before the first item
     const uint8_t* currentItem() const;
-    const char* itemText() const;           // an option's label
+    const char* itemText() const;  // an option's label
     const char* name() const;
-    const char* value() const;              // the current item's value text
+    const char* value() const;  // the current item's value text
     bool selectedByDefault() const;
-    RECT rectangle() const;                 // of the current item, relative to the form
+    RECT rectangle() const;  // of the current item, relative to the form
     int32_t currentIndex() const { return index; }
     // Whether the current item takes part in a submission, given the kept or
     // read value of its element (or of its radio), or none.
@@ -111,13 +111,13 @@ public:
 
     const FormControlClass* table = nullptr;
     const uint8_t* record = nullptr;
-    const uint8_t* item = nullptr;       // the current item
+    const uint8_t* item = nullptr;  // the current item
     const uint8_t* firstItem = nullptr;
-    const uint8_t* end = nullptr;        // the end of the element
+    const uint8_t* end = nullptr;  // the end of the element
     const uint8_t* nextItem = nullptr;
     int32_t index = -1;
-    uint8_t itemKind = 0;                // 0: the element is its own single item
-    uint32_t itemHeader = 0;             // where an item's own sub-records start
+    uint8_t itemKind = 0;     // 0: the element is its own single item
+    uint32_t itemHeader = 0;  // where an item's own sub-records start
 };
 
 }  // namespace qvr

@@ -7,9 +7,7 @@ namespace {
 constexpr int32_t kValuesGrowth = 64;
 constexpr int32_t kControlsGrowth = 32;
 
-int compareElement(const uint8_t* key, const uint8_t* element) {
-    return key < element ? -1 : (key > element ? 1 : 0);
-}
+int compareElement(const uint8_t* key, const uint8_t* element) { return key < element ? -1 : (key > element ? 1 : 0); }
 
 int compareValue(const void* key, const void* element) {
     return compareElement(static_cast<const FormValue*>(key)->element, static_cast<const FormValue*>(element)->element);
@@ -101,13 +99,13 @@ UINT FormStateNextControlId(FormState* state) {
         return 0;
     }
     for (uint32_t tries = 0; tries < kControlsGrowth * 64u + kControlCounterMask; ++tries) {
-        state->controlCounter = static_cast<int32_t>((static_cast<uint32_t>(state->controlCounter) + 1) &
-                                                     kControlCounterMask);
+        state->controlCounter =
+            static_cast<int32_t>((static_cast<uint32_t>(state->controlCounter) + 1) & kControlCounterMask);
         if (state->controlCounter == 0) {
             continue;
         }
-        const UINT id = static_cast<UINT>(state->controlCounter) |
-                        (static_cast<UINT>(state->formNumber) << kFormNumberShift);
+        const UINT id =
+            static_cast<UINT>(state->controlCounter) | (static_cast<UINT>(state->formNumber) << kFormNumberShift);
         if (!FormStateControlById(state, id)) {
             return id;
         }

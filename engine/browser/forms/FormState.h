@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "engine/browser/forms/FormValue.h"
 #include "engine/browser/GrowableArray.h"
+#include "engine/browser/forms/FormValue.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace qvr {
@@ -28,12 +28,12 @@ struct FormControlEntry {
 };
 
 struct FormState {
-    uint8_t* form = nullptr;      // the kind-11 record
-    int32_t pageIndex = 0;        // in the document's record set
-    int32_t formNumber = 0;       // position among the document's forms + 1
+    uint8_t* form = nullptr;  // the kind-11 record
+    int32_t pageIndex = 0;    // in the document's record set
+    int32_t formNumber = 0;   // position among the document's forms + 1
     int32_t controlCounter = 0;
-    GrowableArray values;         // FormValue, grows 64 at a time
-    GrowableArray controls;       // FormControlEntry, grows 32 at a time
+    GrowableArray values;    // FormValue, grows 64 at a time
+    GrowableArray controls;  // FormControlEntry, grows 32 at a time
 };
 
 // Sets up the arrays; false without memory (nothing left allocated).

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/browser/forms/FormElement.h"
 #include "engine/browser/LocalMemory.h"
+#include "engine/browser/forms/FormElement.h"
 #include "engine/browser/page/PageRecord.h"
 
 namespace qvr {
@@ -73,8 +73,7 @@ struct ResolvedElement {
 std::vector<ResolvedElement> valueElements(const uint8_t* form) {
     std::vector<ResolvedElement> out;
     const uint8_t* end = NextRecord(form);
-    for (const uint8_t* element = RecordData(form, kFormChildrenOffset); element < end;
-         element = NextRecord(element)) {
+    for (const uint8_t* element = RecordData(form, kFormChildrenOffset); element < end; element = NextRecord(element)) {
         const uint8_t kind = RecordKind(element);
         if (kind == kFormRadioGroup) {
             const uint8_t* groupEnd = NextRecord(element);

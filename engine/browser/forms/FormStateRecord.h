@@ -61,9 +61,9 @@ private:
 struct FormStateItem {
     const uint8_t* element = nullptr;  // the element (or radio) record in the form
     uint8_t kind = 0;
-    const uint8_t* block = nullptr;    // kinds with a block
+    const uint8_t* block = nullptr;  // kinds with a block
     uint32_t length = 0;
-    uint8_t state = 0;                 // kinds 132, 138
+    uint8_t state = 0;  // kinds 132, 138
 };
 
 // The content kind (field 0x0804) of a record of which `available` bytes are

@@ -2,8 +2,8 @@
 
 #include "engine/browser/forms/FormControlClass.h"
 #include "engine/browser/forms/FormSubmitUrl.h"
-#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/page/PageRecord.h"
+#include "engine/browser/requests/NavigationDispatch.h"
 
 namespace qvr {
 

@@ -18,7 +18,7 @@ struct LoaderSink;
 
 // Results of a submission.
 inline constexpr int32_t kFormSubmitted = 0;
-inline constexpr int32_t kFormCannotSubmit = -1;   // no action URL
+inline constexpr int32_t kFormCannotSubmit = -1;  // no action URL
 
 class SubmitCursor {
 public:
@@ -39,7 +39,7 @@ private:
     const FormState* state_;
     const FormValue* current_ = nullptr;  // the kept or read value of the item's element
     const uint8_t* currentKey_ = nullptr;
-    FormValue read_;                      // a value read from a live control
+    FormValue read_;  // a value read from a live control
 };
 
 // Whether a submission gives the element a cursor: kinds 131 and 133 only

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/browser/forms/FormElement.h"
 #include "engine/browser/LocalMemory.h"
+#include "engine/browser/forms/FormElement.h"
 
 namespace qvr {
 
@@ -103,8 +103,7 @@ bool FormBlockFitsKind(uint8_t kind, const uint8_t* block, uint32_t length) {
         return length >= 1 && block[length - 1] == 0;
     }
     if (FormKindHasIndices(kind)) {
-        return length >= 2 * kNumberSize && length % kNumberSize == 0 &&
-               readNumber(block + length - kNumberSize) == -1;
+        return length >= 2 * kNumberSize && length % kNumberSize == 0 && readNumber(block + length - kNumberSize) == -1;
     }
     return false;
 }

@@ -25,8 +25,8 @@ struct FormValue {
 enum FormReadResult : int32_t {
     kFormReadDone = 0,
     kFormReadNoMemory = 4,
-    kFormReadUnchanged = -2,   // a radio in its default state: nothing kept
-    kFormReadNoControl = -3,   // hidden fields and buttons keep nothing
+    kFormReadUnchanged = -2,  // a radio in its default state: nothing kept
+    kFormReadNoControl = -3,  // hidden fields and buttons keep nothing
 };
 
 // A value holding a copy of the text and its NUL; false without memory.

@@ -7,8 +7,8 @@ namespace qvr {
 LRESULT imageButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LBUTTONDOWN) {
         const int id = plat::ui::getDlgCtrlID(window);
-        plat::ui::sendMessage(plat::ui::getParent(window), WM_COMMAND,
-                              MAKEWPARAM(static_cast<WORD>(id), 0), reinterpret_cast<LPARAM>(window));
+        plat::ui::sendMessage(plat::ui::getParent(window), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0),
+                              reinterpret_cast<LPARAM>(window));
         return 0;
     }
     return plat::ui::defWindowProc(window, message, wParam, lParam);

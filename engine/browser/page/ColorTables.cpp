@@ -14,8 +14,8 @@ std::optional<ColorTable> pageTable;
 }  // namespace
 
 const std::array<plat::gdi::RGBQUAD, 4>& grey2BitTable() {
-    static const std::array<plat::gdi::RGBQUAD, 4> table = {quad(255, 255, 255), quad(170, 170, 170),
-                                                            quad(85, 85, 85), quad(0, 0, 0)};
+    static const std::array<plat::gdi::RGBQUAD, 4> table = {quad(255, 255, 255), quad(170, 170, 170), quad(85, 85, 85),
+                                                            quad(0, 0, 0)};
     return table;
 }
 

@@ -163,8 +163,7 @@ bool hasRunToTheLeft(const PageRuns& pageRuns) {
 
 // Step 5: a second walk over the block that moves the runs in fonts other
 // than the default one into that font and grows the block's extent.
-void refitRuns(uint8_t* block, const LineItems& items, PageRuns* pageRuns, int32_t clientWidth,
-               BlockExtent* extent) {
+void refitRuns(uint8_t* block, const LineItems& items, PageRuns* pageRuns, int32_t clientWidth, BlockExtent* extent) {
     const uint8_t* end = NextRecord(block);
     int64_t linesSeen = 0;
     int64_t lowestBottom = std::numeric_limits<int64_t>::min();
@@ -271,19 +270,14 @@ void layOutForm(uint8_t* form, const LayoutMetrics& metrics) {
     const uint8_t* end = NextRecord(form);
     for (uint8_t* element = RecordData(form, kBlockChildrenOffset); element < end; element = NextRecord(element)) {
         switch (RecordKind(element)) {
-        case kKindTextField:
-            SetCoordinateField(element, kFieldRight, metrics.clientWidth - margin - 2);
-            break;
+        case kKindTextField: SetCoordinateField(element, kFieldRight, metrics.clientWidth - margin - 2); break;
         case kKindSubmitButton:
             if (!submit) {
                 submit = element;
             }
             break;
-        case kKindDropDownList:
-            lastList = element;
-            break;
-        default:
-            break;
+        case kKindDropDownList: lastList = element; break;
+        default: break;
         }
     }
     if (!submit || GetField(submit, kFieldLeft) == 0) {

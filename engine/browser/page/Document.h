@@ -19,11 +19,11 @@ namespace qvr {
 struct WidgetServices;
 
 struct Document {
-    void* formState = nullptr;       // the form controls' state, or none
+    void* formState = nullptr;  // the form controls' state, or none
     CountedReference<RecordSet> records;
     CountedReference<NavRequest> request;  // set when the navigation ends
     CountedReference<Fetcher> fetcher;
-    int32_t historyKey = -1;         // below 0: none
+    int32_t historyKey = -1;              // below 0: none
     uint8_t* savedFormRecords = nullptr;  // a form-state record (memAlloc) to restore, or none
 };
 

@@ -49,8 +49,8 @@ void setTextStyle(DrawingSurface* surface, uint8_t flags, uint32_t colour, int f
     if (!surface || !surface->dc)
         return;
     surface->dc->selectFont(FontTable::instance().select(fontIndex, flagsUnderline(flags)));
-    surface->dc->setTextColor(RGB(static_cast<BYTE>(colour >> 16), static_cast<BYTE>(colour >> 8),
-                                  static_cast<BYTE>(colour)));
+    surface->dc->setTextColor(
+        RGB(static_cast<BYTE>(colour >> 16), static_cast<BYTE>(colour >> 8), static_cast<BYTE>(colour)));
 }
 
 void drawText(DrawingSurface* surface, const char* text, int length, const RECT& rect) {
@@ -63,7 +63,8 @@ void drawText(DrawingSurface* surface, const char* text, int length, const RECT&
 void measureText(DrawingSurface* /*surface*/, uint8_t flags, int fontIndex, const char* text, int length, LONG* width,
                  LONG* height) {
     // Advances depend only on the font, so no device context is needed.
-    const SIZE size = FontTable::instance().select(fontIndex, flagsUnderline(flags))->textExtent(wideFrom(text, length));
+    const SIZE size =
+        FontTable::instance().select(fontIndex, flagsUnderline(flags))->textExtent(wideFrom(text, length));
     if (width)
         *width = size.cx;
     if (height)
@@ -92,8 +93,10 @@ void drawBitmap(DrawingSurface* surface, const uint8_t* data, size_t length, con
     // and to the image's own width.
     DeviceContext& dc = *surface->dc;
     dc.save();
-    dc.intersectClipRect(RECT{rect.left, rect.top, rect.left + std::min<LONG>(rect.right - rect.left + 1, dib.width ? dib.width : bitmap->width()),
-                              rect.bottom + 1});
+    dc.intersectClipRect(
+        RECT{rect.left, rect.top,
+             rect.left + std::min<LONG>(rect.right - rect.left + 1, dib.width ? dib.width : bitmap->width()),
+             rect.bottom + 1});
     dc.drawSurface(rect.left, rect.top, *bitmap);
     dc.restore();
 }

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <new>
 
+#include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/DrawingSurface.h"
 #include "engine/browser/page/LayoutRecords.h"
-#include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/page/PaintContext.h"
 #include "engine/browser/widget/WidgetInstance.h"
@@ -50,8 +50,7 @@ private:
         }
         const BlockPlacement placement = PlaceBlock(block, origin);
         const uint8_t* end = NextRecord(block);
-        for (const uint8_t* child = RecordData(block, kBlockChildrenOffset); child < end;
-             child = NextRecord(child)) {
+        for (const uint8_t* child = RecordData(block, kBlockChildrenOffset); child < end; child = NextRecord(child)) {
             const uint8_t kind = RecordKind(child);
             if (kind == kKindBlock) {
                 if (inBlock(child, NestedBlockOrigin(placement), depth + 1, found)) {
@@ -149,15 +148,14 @@ int32_t searchOn(WidgetInstance* widget, RecordSet* records, FindState* state, F
         }
         for (; run < end; run = NextRecord(run), state->lastMatch = -1) {
             uint32_t room = 0;
-            const char* text = RecordKind(run) == kKindTextRun
-                                   ? reinterpret_cast<const char*>(FirstTextChild(run, &room))
-                                   : nullptr;
+            const char* text =
+                RecordKind(run) == kKindTextRun ? reinterpret_cast<const char*>(FirstTextChild(run, &room)) : nullptr;
             if (!text) {
                 continue;
             }
             const auto length = static_cast<int32_t>(strnlen(text, room));
-            const int32_t match = state->pattern.find(reinterpret_cast<const uint8_t*>(text), length,
-                                                      state->lastMatch + 1);
+            const int32_t match =
+                state->pattern.find(reinterpret_cast<const uint8_t*>(text), length, state->lastMatch + 1);
             if (match < 0) {
                 continue;
             }

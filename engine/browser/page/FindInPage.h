@@ -19,10 +19,10 @@ struct WidgetInstance;
 // Results of find in page.
 inline constexpr int32_t kFindOk = 0;
 inline constexpr int32_t kFindNoMemory = 1;
-inline constexpr int32_t kFindBadArgument = 5;   // no state pointer, or an empty search text
+inline constexpr int32_t kFindBadArgument = 5;  // no state pointer, or an empty search text
 inline constexpr int32_t kFindNoWidget = 6;
 inline constexpr int32_t kFindNoRecords = 11;
-inline constexpr int32_t kFindEnd = -1;          // no (further) match, or nothing to search
+inline constexpr int32_t kFindEnd = -1;  // no (further) match, or nothing to search
 
 struct FindState {
     const Document* document = nullptr;  // the document the search was started in

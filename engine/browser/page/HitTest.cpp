@@ -48,9 +48,7 @@ void truncatePath(Loader* loader, int32_t count) {
     }
 }
 
-uint8_t* pathRecord(Loader* loader, int32_t index) {
-    return *static_cast<uint8_t**>(loader->hitPath.at(index));
-}
+uint8_t* pathRecord(Loader* loader, int32_t index) { return *static_cast<uint8_t**>(loader->hitPath.at(index)); }
 
 bool contains(const RECT& rect, POINT point) { return rectContainsPoint(rect, point.x, point.y); }
 
@@ -80,8 +78,7 @@ int32_t testSubPage(HitSearch& search, const uint8_t* subPage, const BlockPlacem
     }
     const char* text = reinterpret_cast<const char*>(RecordData(url, kSubRecordOffset));
     int32_t index = 0;
-    const int found =
-        FindPageByUrl(search.records, text, static_cast<uint32_t>(std::strlen(text)), &index);
+    const int found = FindPageByUrl(search.records, text, static_cast<uint32_t>(std::strlen(text)), &index);
     if (found != kRecordOk) {
         return found;
     }

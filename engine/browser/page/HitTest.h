@@ -21,7 +21,7 @@ inline constexpr int32_t kHitOk = 0;
 inline constexpr int32_t kHitNoMemory = 1;
 inline constexpr int32_t kHitBadArgument = 5;
 inline constexpr int32_t kHitNothing = 7;
-inline constexpr int32_t kHitMalformed = 33;      // no page, or a page without body block
+inline constexpr int32_t kHitMalformed = 33;  // no page, or a page without body block
 inline constexpr int32_t kHitLinkWithoutUrl = 34;
 
 // What a tap found. The texts point into the document's records and stay

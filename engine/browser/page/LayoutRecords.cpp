@@ -30,7 +30,9 @@ RECT RecordRect(const uint8_t* record, const POINT* origin) {
     return origin ? movedRect(rect, origin->x, origin->y) : rect;
 }
 
-BlockPlacement PlaceBlock(const uint8_t* block, POINT origin) { return BlockPlacement{origin, RecordRect(block, &origin)}; }
+BlockPlacement PlaceBlock(const uint8_t* block, POINT origin) {
+    return BlockPlacement{origin, RecordRect(block, &origin)};
+}
 
 POINT NestedBlockOrigin(const BlockPlacement& block) {
     return POINT{addCoordinates(block.origin.x, block.moved.left), addCoordinates(block.origin.y, block.moved.top)};
@@ -42,8 +44,7 @@ RECT PlacedElementRect(const uint8_t* element, const BlockPlacement& block) {
 }
 
 POINT SubPageOrigin(const BlockPlacement& block, const RECT& placedSubPage) {
-    return POINT{addCoordinates(block.origin.x, placedSubPage.left),
-                 addCoordinates(block.origin.y, placedSubPage.top)};
+    return POINT{addCoordinates(block.origin.x, placedSubPage.left), addCoordinates(block.origin.y, placedSubPage.top)};
 }
 
 RECT PaintedRect(const RECT& placed) { return movedRect(placed, kPaintedPixelShift, 0); }

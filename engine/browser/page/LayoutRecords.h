@@ -24,8 +24,8 @@ inline constexpr int kNoRecords = 11;
 
 // Kinds inside a block.
 enum BlockChildKind : uint8_t {
-    kKindText = 128,       // raw data: an 8-bit text with its NUL, or a bitmap
-    kKindTextRun = 129,    // also the colour table under a page
+    kKindText = 128,     // raw data: an 8-bit text with its NUL, or a bitmap
+    kKindTextRun = 129,  // also the colour table under a page
     kKindRule = 130,
     kKindImage = 131,
 };
@@ -33,7 +33,7 @@ enum BlockChildKind : uint8_t {
 // Where the children of a block-level record start.
 inline constexpr uint32_t kBlockChildrenOffset = 12;  // blocks, sub-pages, forms
 inline constexpr uint32_t kPageChildrenOffset = 18;
-inline constexpr uint32_t kRunChildrenOffset = 16;    // text runs and images
+inline constexpr uint32_t kRunChildrenOffset = 16;  // text runs and images
 
 // Text runs and rules are drawn one pixel to the right of their rectangle.
 inline constexpr LONG kPaintedPixelShift = 1;

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/ColorTables.h"
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/EngineRect.h"
 #include "engine/browser/page/LayoutRecords.h"
-#include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/OwnSitePage.h"
 #include "engine/browser/page/PageRecord.h"
 
@@ -88,8 +88,8 @@ int32_t paintSubPage(PaintContext& context, const uint8_t* subPage, const RECT& 
     }
     const char* text = reinterpret_cast<const char*>(RecordData(url, 4));
     int32_t index = 0;
-    const int32_t found = FindPageByUrl(context.document->records, text, static_cast<uint32_t>(std::strlen(text)),
-                                        &index);
+    const int32_t found =
+        FindPageByUrl(context.document->records, text, static_cast<uint32_t>(std::strlen(text)), &index);
     if (found == kRecordNotFound) {
         paintPlaceholder(context, window);
     }
@@ -103,8 +103,8 @@ int32_t paintSubPage(PaintContext& context, const uint8_t* subPage, const RECT& 
     // page's come back for the rest of its block.
     const char* pageUrl = context.pageUrl;
     const uint32_t pageFlag = context.pageFlag;
-    const int32_t result = paintPage(context, context.document->records->GetRecord(index),
-                                     SubPageOrigin(block, placed), index);
+    const int32_t result =
+        paintPage(context, context.document->records->GetRecord(index), SubPageOrigin(block, placed), index);
     context.pageUrl = pageUrl;
     context.pageFlag = pageFlag;
     return result;

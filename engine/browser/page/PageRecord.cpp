@@ -111,8 +111,23 @@ namespace {
 
 // Where a record sits decides what its kind means.
 enum class Context {
-    TopLevel, TopOther, Page, Block, SubPage, TextRun, Image, ImageRef, Link, Anchor, Area,
-    Form, FormElement, OptionList, Option, RadioGroup, Leaf,
+    TopLevel,
+    TopOther,
+    Page,
+    Block,
+    SubPage,
+    TextRun,
+    Image,
+    ImageRef,
+    Link,
+    Anchor,
+    Area,
+    Form,
+    FormElement,
+    OptionList,
+    Option,
+    RadioGroup,
+    Leaf,
 };
 
 enum class Content { Opaque, Text, Bitmap, Children };
@@ -161,10 +176,12 @@ Shape shapeOf(Context where, uint8_t kind) {
         default: return leaf();
         }
     case Context::SubPage:
-        if (kind == kKindString) return text();
+        if (kind == kKindString)
+            return text();
         return kind == kKindLink ? container(4, Context::Link) : leaf();
     case Context::TextRun:
-        if (kind == 128) return text();
+        if (kind == 128)
+            return text();
         return kind == kKindLink ? container(4, Context::Link) : leaf();
     case Context::Image:
         switch (kind) {
@@ -206,10 +223,12 @@ Shape shapeOf(Context where, uint8_t kind) {
         default: return leaf();
         }
     case Context::OptionList:
-        if (kind == 131) return container(4, Context::Option);
+        if (kind == 131)
+            return container(4, Context::Option);
         return (kind == 128 || kind == 129 || kind == 130) ? text() : leaf();
     case Context::RadioGroup:
-        if (kind == 138) return container(12, Context::FormElement);
+        if (kind == 138)
+            return container(12, Context::FormElement);
         return kind == 128 ? text() : leaf();
     case Context::Leaf: return leaf();
     }

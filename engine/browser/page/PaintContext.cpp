@@ -4,8 +4,8 @@
 
 namespace qvr {
 
-PaintContext MakePaintContext(Document* document, const RECT* clipRects, int32_t clipCount, POINT scroll,
-                              POINT origin, DrawingSurface* surface, FormPainter formPainter) {
+PaintContext MakePaintContext(Document* document, const RECT* clipRects, int32_t clipCount, POINT scroll, POINT origin,
+                              DrawingSurface* surface, FormPainter formPainter) {
     PaintContext context;
     context.document = document;
     context.surface = surface;

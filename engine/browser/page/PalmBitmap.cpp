@@ -66,7 +66,8 @@ PalmBitmapOutcome palmBitmapToDib(const uint8_t* data, size_t length, const Colo
         const size_t rowLength = evenWidth * 2;
         std::vector<uint8_t> source(rowLength * h.height, 0);
         for (size_t y = 0; y < h.height; ++y)
-            std::memcpy(source.data() + y * rowLength, pixels + y * h.rowBytes, std::min<size_t>(h.rowBytes, rowLength));
+            std::memcpy(source.data() + y * rowLength, pixels + y * h.rowBytes,
+                        std::min<size_t>(h.rowBytes, rowLength));
         info.biWidth = static_cast<LONG>(evenWidth);
         info.biSizeImage = static_cast<DWORD>(source.size());
         BitmapPair pair;

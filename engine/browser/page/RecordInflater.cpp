@@ -47,8 +47,7 @@ int CacheInflateRecord(const ce_handle* segmentData, ce_handle** record) {
     const int method = (compressed[1] >> 4) & 3;
     ce_handle* inflated = nullptr;
     uint32_t inflatedLength = 0;
-    const int decompressed =
-        DecompressPayload(compressed + dataAt, dataLength, &inflated, &inflatedLength, method);
+    const int decompressed = DecompressPayload(compressed + dataAt, dataLength, &inflated, &inflatedLength, method);
     if (decompressed != 0) {
         ce_handle_free(&inflated);
         return decompressed == kInflateNoMemory ? kInflateNoMemory : kInflateFailed;

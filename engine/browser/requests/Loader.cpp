@@ -276,8 +276,8 @@ int32_t makeDocument(Loader* loader, PendingNavigation* pending, uint8_t* page, 
     }
     // Everything that can fail comes first, so that a failure leaves the
     // stack as it was.
-    Document* document = DocumentCreate(pending->records.get(), pending->fetcher.get(), pending->historyKey,
-                                        pending->savedFormRecords);
+    Document* document =
+        DocumentCreate(pending->records.get(), pending->fetcher.get(), pending->historyKey, pending->savedFormRecords);
     if (!document || !reserveOne(&loader->documents)) {
         if (document) {
             document->savedFormRecords = nullptr;
@@ -504,8 +504,7 @@ int32_t loaderOnError(LoaderSink* sink, uintptr_t first, uintptr_t second) {
     after.error = true;  // event 11 comes before the end's event 5
     after.errorFirst = first;
     after.errorSecond = second;
-    return streamOrEnd(sink, after,
-                       [&](ContentStream* stream) { stream->table->onError(stream, first, second); });
+    return streamOrEnd(sink, after, [&](ContentStream* stream) { stream->table->onError(stream, first, second); });
 }
 
 int32_t loaderOnEnd(LoaderSink* sink) {

@@ -17,12 +17,12 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/browser/schemes/ContentStream.h"
-#include "engine/browser/page/Document.h"
-#include "engine/browser/requests/Fetcher.h"
 #include "engine/browser/GrowableArray.h"
-#include "engine/browser/requests/NavigationParams.h"
+#include "engine/browser/page/Document.h"
 #include "engine/browser/page/RecordSet.h"
+#include "engine/browser/requests/Fetcher.h"
+#include "engine/browser/requests/NavigationParams.h"
+#include "engine/browser/schemes/ContentStream.h"
 #include "platform/ui/WindowMessages.h"
 
 namespace qvr {
@@ -35,30 +35,30 @@ struct WidgetInstance;
 // option; lParam a Document*.
 inline constexpr UINT WM_WIDGET_LOADER = WM_USER;
 enum LoaderMessageCode : uint16_t {
-    kLoaderShow = 1,      // a new document is on top of the stack
-    kLoaderRepaint = 2,   // more records for the shown document
-    kLoaderRelease = 3,   // the document leaves the screen; option 1: free it afterwards
-    kLoaderCovered = 4,   // the document is being covered: keep its form values
+    kLoaderShow = 1,     // a new document is on top of the stack
+    kLoaderRepaint = 2,  // more records for the shown document
+    kLoaderRelease = 3,  // the document leaves the screen; option 1: free it afterwards
+    kLoaderCovered = 4,  // the document is being covered: keep its form values
 };
 inline constexpr uint16_t kLoaderOptionFree = 1;
 
 // Results of BeginNavigation.
 enum BeginResult : int32_t {
-    kBeginFetch = 0,      // go on and fetch
-    kBeginHandled = 1,    // a jump to an anchor, or served by the current document's fetcher
-    kBeginNothing = 2,    // the request names the current document and has no fragment
-    kBeginRefused = 3,    // no memory
+    kBeginFetch = 0,    // go on and fetch
+    kBeginHandled = 1,  // a jump to an anchor, or served by the current document's fetcher
+    kBeginNothing = 2,  // the request names the current document and has no fragment
+    kBeginRefused = 3,  // no memory
 };
 
 struct LoaderSinkTable {
-    int32_t (*addRef)(LoaderSink* sink);                                   // 0
-    int32_t (*release)(LoaderSink* sink);                                  // 1
-    int32_t (*beginNavigation)(LoaderSink* sink, NavigationParams* params);  // 2
+    int32_t (*addRef)(LoaderSink* sink);                                           // 0
+    int32_t (*release)(LoaderSink* sink);                                          // 1
+    int32_t (*beginNavigation)(LoaderSink* sink, NavigationParams* params);        // 2
     int32_t (*onRecords)(LoaderSink* sink, RecordSet* records, Fetcher* fetcher);  // 3
-    int32_t (*onComplete)(LoaderSink* sink);                               // 4
-    int32_t (*cancel)(LoaderSink* sink, int32_t flag);                     // 5
-    int32_t (*onError)(LoaderSink* sink, uintptr_t first, uintptr_t second);  // 6
-    int32_t (*onEnd)(LoaderSink* sink);                                    // 7
+    int32_t (*onComplete)(LoaderSink* sink);                                       // 4
+    int32_t (*cancel)(LoaderSink* sink, int32_t flag);                             // 5
+    int32_t (*onError)(LoaderSink* sink, uintptr_t first, uintptr_t second);       // 6
+    int32_t (*onEnd)(LoaderSink* sink);                                            // 7
     // 8: a fresh form-state record of the current document's controls (the
     // caller frees it with memFree), or none and 0.
     int32_t (*getCurrentRecords)(LoaderSink* sink, uint8_t** record, uint32_t* length);
@@ -78,8 +78,8 @@ struct PendingNavigation;
 
 struct Loader {
     LoaderSink sink{nullptr, nullptr};
-    GrowableArray documents;   // Document*, first size 3, grows by 3
-    GrowableArray hitPath;     // uint8_t* records from the page down, first size 10, grows by 3
+    GrowableArray documents;  // Document*, first size 3, grows by 3
+    GrowableArray hitPath;    // uint8_t* records from the page down, first size 10, grows by 3
     PendingNavigation* pending = nullptr;
     ContentStream* stream = nullptr;
     WidgetInstance* owner = nullptr;

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "engine/browser/schemes/ContentStream.h"
 #include "engine/browser/requests/Loader.h"
 #include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/requests/NavigationParams.h"
+#include "engine/browser/schemes/ContentStream.h"
 
 namespace qvr {
 

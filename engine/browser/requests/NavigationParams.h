@@ -13,9 +13,9 @@ namespace qvr {
 // Word 1.
 enum LoadMode : int32_t {
     kLoadNormal = 0,
-    kLoadReload = 1,     // bypass the cache
+    kLoadReload = 1,  // bypass the cache
     kLoadCacheOnly = 2,
-    kLoadPassOn = 3,     // handed to the fetcher as it is
+    kLoadPassOn = 3,  // handed to the fetcher as it is
 };
 
 // Word 2: where the new document goes on the document stack.
@@ -30,16 +30,16 @@ enum Placement : int32_t {
 inline constexpr int32_t kTapOriginPage = 2;
 
 struct NavigationParams {
-    NavRequest* request = nullptr;        // 0: filled by CreateRequest, released when the navigation call returns
-    int32_t loadMode = kLoadNormal;       // 1
+    NavRequest* request = nullptr;           // 0: filled by CreateRequest, released when the navigation call returns
+    int32_t loadMode = kLoadNormal;          // 1
     int32_t placement = kPlaceReplaceStack;  // 2
-    int32_t tapOrigin = 0;                // 3: kTapOriginPage for a tap on the page
-    int32_t newHistory = 0;               // 4: 1 = record the document as a new history entry
-    int32_t historyKey = -1;              // 5: an existing history entry to reuse, or -1
-    int32_t scrollX = 0;                  // 6, 7: restored when historyKey is 0 or more
+    int32_t tapOrigin = 0;                   // 3: kTapOriginPage for a tap on the page
+    int32_t newHistory = 0;                  // 4: 1 = record the document as a new history entry
+    int32_t historyKey = -1;                 // 5: an existing history entry to reuse, or -1
+    int32_t scrollX = 0;                     // 6, 7: restored when historyKey is 0 or more
     int32_t scrollY = 0;
     const uint8_t* savedFormRecords = nullptr;  // 8: a form-state record (kind 18) to restore, or none
-    uint32_t requestId = 0;               // 9: the transport request id
+    uint32_t requestId = 0;                     // 9: the transport request id
 };
 
 }  // namespace qvr

@@ -46,12 +46,12 @@ struct RequestSlots {
     // whether the class can carry a fragment), then the class's own from 4
     // on; a slot left out is empty.
     static constexpr NavRequestTable table(bool canCarryFragment, CompareSlot compare, TextSlot getUrl,
-                                           TextSlot getExtra, TextSlot reserved7 = nullptr,
-                                           TextSlot getHint = nullptr, TextSlot reserved9 = nullptr,
-                                           TextSlot reserved10 = nullptr, FragmentSlot getFragment = nullptr) {
-        return {&addRef,  &release, &getScheme, canCarryFragment ? &carriesFragment : &noFragment,
-                compare,  getUrl,   getExtra,   reserved7,
-                getHint,  reserved9, reserved10, getFragment};
+                                           TextSlot getExtra, TextSlot reserved7 = nullptr, TextSlot getHint = nullptr,
+                                           TextSlot reserved9 = nullptr, TextSlot reserved10 = nullptr,
+                                           FragmentSlot getFragment = nullptr) {
+        return {&addRef, &release,  &getScheme, canCarryFragment ? &carriesFragment : &noFragment,
+                compare, getUrl,    getExtra,   reserved7,
+                getHint, reserved9, reserved10, getFragment};
     }
 
     // Makes a request with one reference: checks the out pointer and the

@@ -11,9 +11,8 @@ constexpr size_t kMaxUrlLength = 0x10000000;
 
 }  // namespace
 
-const NavRequestTable SimpleRequest::kTable =
-    Slots::table(false, &Slots::compareUrlText, &Slots::copyUrl<true>, &Slots::copyUrl<true>, &Slots::emptyText,
-                 &Slots::emptyText);
+const NavRequestTable SimpleRequest::kTable = Slots::table(false, &Slots::compareUrlText, &Slots::copyUrl<true>,
+                                                           &Slots::copyUrl<true>, &Slots::emptyText, &Slots::emptyText);
 
 int32_t SimpleRequest::make(const char* url, int32_t schemeId, NavRequest** request) {
     return Slots::make(url, kMaxUrlLength, false, request, [schemeId](SimpleRequest& made, size_t length) {

@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
-#include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
+#include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/requests/RequestSlots.h"
 
 namespace qvr {

@@ -46,14 +46,10 @@ constexpr int kQueryLimit = 5;
 
 std::string_view schemeName(int32_t schemeId) {
     switch (schemeId) {
-    case kSchemeHttp:
-        return "http";
-    case kSchemeHttps:
-        return "https";
-    case kSchemeFtp:
-        return "ftp";
-    default:
-        return {};
+    case kSchemeHttp: return "http";
+    case kSchemeHttps: return "https";
+    case kSchemeFtp: return "ftp";
+    default: return {};
     }
 }
 

@@ -12,16 +12,11 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 
 size_t schemeNameLength(int32_t schemeId) {
     switch (schemeId) {
-    case kSchemeHttp:
-        return 4;
-    case kSchemeHttps:
-        return 5;
-    case kSchemeFtp:
-        return 3;
-    case kSchemeMailto:
-        return 6;
-    default:
-        return 0;
+    case kSchemeHttp: return 4;
+    case kSchemeHttps: return 5;
+    case kSchemeFtp: return 3;
+    case kSchemeMailto: return 6;
+    default: return 0;
     }
 }
 

@@ -25,8 +25,8 @@
 
 #include <cstdint>
 
-#include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
+#include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/requests/RequestSlots.h"
 #include "engine/browser/requests/UrlParts.h"
 

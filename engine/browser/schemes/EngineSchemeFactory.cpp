@@ -18,8 +18,8 @@ struct BuiltInScheme {
 };
 
 constexpr BuiltInScheme kBuiltInSchemes[] = {
-    {"http", kSchemeHttp}, {"https", kSchemeHttps}, {"ftp", kSchemeFtp},
-    {"zorbtp", kSchemeZorbtp}, {"nc", kSchemeNc}, {"mailto", kSchemeMailto},
+    {"http", kSchemeHttp},     {"https", kSchemeHttps}, {"ftp", kSchemeFtp},
+    {"zorbtp", kSchemeZorbtp}, {"nc", kSchemeNc},       {"mailto", kSchemeMailto},
 };
 
 // The cache filter is handed over and dropped on the widget's thread, while
@@ -88,12 +88,8 @@ int32_t EngineSchemeFactory::makeRequest(const char* url, int32_t schemeId, int3
     case kSchemeHttp:
     case kSchemeHttps:
     case kSchemeFtp:
-    case kSchemeMailto:
-        result = UrlRecord::parse(url, schemeId, request);
-        break;
-    case kSchemeZorbtp:
-        result = SimpleRequest::make(url, schemeId, request);
-        break;
+    case kSchemeMailto: result = UrlRecord::parse(url, schemeId, request); break;
+    case kSchemeZorbtp: result = SimpleRequest::make(url, schemeId, request); break;
     default:  // nc, and ids this factory was not registered under
         break;
     }

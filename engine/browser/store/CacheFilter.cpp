@@ -7,10 +7,10 @@
 #include <type_traits>
 
 #include "engine/browser/LocalMemory.h"
+#include "engine/browser/TransportMessages.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/page/RecordInflater.h"
 #include "engine/browser/store/ReplyRecordSet.h"
-#include "engine/browser/TransportMessages.h"
 #include "engine/browser/store/bxss_ce.h"
 #include "engine/browser/store/cache.h"
 #include "engine/browser/store/utils_cedb.h"
@@ -120,9 +120,7 @@ void showTransportMessage(CacheFilter* filter, LoaderSink* sink, int32_t result)
 
 // Cache entries past their lifetime are not served: the page is asked for
 // again, and the new reply replaces the entry.
-bool isExpired(const CacheEntry& entry) {
-    return FileTimeTicks(entry.expiry) <= FileTimeTicks(plat::fileTimeNow());
-}
+bool isExpired(const CacheEntry& entry) { return FileTimeTicks(entry.expiry) <= FileTimeTicks(plat::fileTimeNow()); }
 
 // The sub-pages that a served page shows were used along with it.
 void touchSubPages(StoreHandle* store, const uint8_t* page) {

@@ -54,19 +54,19 @@ struct CacheFilterReplySide {
 };
 
 struct CacheFilter {
-    Fetcher fetcher;                 // first: the filter is handed out as its Fetcher
+    Fetcher fetcher;  // first: the filter is handed out as its Fetcher
     HINSTANCE engineModule = nullptr;
     SessionReference session;
     StoreHandle* store = nullptr;
     CacheFilterReplySide replySide{{nullptr}, nullptr};
 
-    std::mutex lock;                 // guards the request state below
+    std::mutex lock;  // guards the request state below
     uint32_t currentRequestId = 0;
     LoaderSink* loaderSink = nullptr;
     CountedReference<ReplyRecordSet> records;
-    bool recordsShown = false;       // the loader has been given `records`
-    uint64_t recordBytes = 0;        // bytes of the records kept of the current reply
-    uint64_t replyLimit = 0;         // the session's reply limit when the request was submitted
+    bool recordsShown = false;  // the loader has been given `records`
+    uint64_t recordBytes = 0;   // bytes of the records kept of the current reply
+    uint64_t replyLimit = 0;    // the session's reply limit when the request was submitted
 
     std::atomic<int32_t> references{1};
 };

@@ -10,17 +10,11 @@ namespace qvr {
 
 StoreRecordSet* StoreRecordSet::Create() { return ReferenceCount::makeLocal<StoreRecordSet>(); }
 
-uint32_t StoreRecordSet::AddRef() {
-    return static_cast<uint32_t>(references_.add());
-}
+uint32_t StoreRecordSet::AddRef() { return static_cast<uint32_t>(references_.add()); }
 
-uint32_t StoreRecordSet::Release() {
-    return static_cast<uint32_t>(ReferenceCount::releaseLocal(this, references_));
-}
+uint32_t StoreRecordSet::Release() { return static_cast<uint32_t>(ReferenceCount::releaseLocal(this, references_)); }
 
-int32_t StoreRecordSet::GetCount() {
-    return static_cast<int32_t>(bodies_.size());
-}
+int32_t StoreRecordSet::GetCount() { return static_cast<int32_t>(bodies_.size()); }
 
 uint8_t* StoreRecordSet::GetRecord(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= bodies_.size()) {

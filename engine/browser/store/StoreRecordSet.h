@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "engine/browser/LocalAllocator.h"
-#include "engine/browser/page/RecordSet.h"
 #include "engine/browser/ReferenceCount.h"
+#include "engine/browser/page/RecordSet.h"
 
 namespace qvr {
 

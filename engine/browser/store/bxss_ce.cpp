@@ -15,9 +15,7 @@ namespace {
 
 constexpr const char16_t* kStoreSuffix = u".Store";
 
-std::u16string databaseName(const char16_t* name) {
-    return std::u16string(name) + kStoreSuffix;
-}
+std::u16string databaseName(const char16_t* name) { return std::u16string(name) + kStoreSuffix; }
 
 // Undoes what StoreOpen did so far.
 void discardHandle(StoreHandle* handle) {
@@ -60,9 +58,7 @@ bool outOfSpace(DWORD error) {
     return error == plat::kErrDiskFull || error == plat::kErrNotEnoughMemory || error == plat::kErrOutOfMemory;
 }
 
-bool usableKey(uint32_t key) {
-    return key != 0 && key != kStoreNoKey;
-}
+bool usableKey(uint32_t key) { return key != 0 && key != kStoreNoKey; }
 
 // The key of the record holding exactly this URL, found through the URL order.
 std::optional<uint32_t> keyByUrlOrder(StoreHandle& store, const std::u16string& url) {
@@ -314,8 +310,7 @@ int StoreRead(StoreHandle* store, uint32_t key, uint32_t kind, StoreRecordSet** 
     // The body goes to code that trusts its lengths: it must be a whole,
     // well-formed record tree.
     const Property* body = FindProperty(*record, kStorePropBody, PropType::Blob);
-    if (!body || body->blob.size() > UINT32_MAX ||
-        CheckRecordSet(body->blob.data(), body->blob.size()) != kRecordOk) {
+    if (!body || body->blob.size() > UINT32_MAX || CheckRecordSet(body->blob.data(), body->blob.size()) != kRecordOk) {
         return kStoreBadBody;
     }
     // A set made here goes again when the body cannot join it.
@@ -344,8 +339,7 @@ int StoreAdjustRef(StoreHandle* store, uint32_t key, uint32_t kind, int32_t delt
     if (!record) {
         return kStoreNotFound;
     }
-    const int64_t count =
-        static_cast<int64_t>(PropertyU32(*record, kStorePropRefCount, PropType::UI2, 1)) + delta;
+    const int64_t count = static_cast<int64_t>(PropertyU32(*record, kStorePropRefCount, PropType::UI2, 1)) + delta;
     if (count <= 0) {
         return store->byKey->deleteRecord(oid) ? kStoreOk : kStoreCannotOpen;
     }

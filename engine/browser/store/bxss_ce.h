@@ -27,16 +27,16 @@ namespace qvr {
 // Results of the store operations.
 enum StoreResult : int {
     kStoreOk = 0,
-    kStoreNoMemory = 4,      // out of memory or disk full
+    kStoreNoMemory = 4,  // out of memory or disk full
     kStoreBadArgument = 5,
-    kStoreExists = 6,        // create: the database exists; add: that key, kind and URL exist
+    kStoreExists = 6,  // create: the database exists; add: that key, kind and URL exist
     kStoreNotFound = 7,
-    kStoreCannotOpen = 32,   // the database could not be opened, no free key, other record failure
-    kStoreWriteFailed = 33,  // a write failed
-    kStoreNewerVersion = 33, // the database is of a newer format than this code
-    kStoreBadBody = 33,      // a body read back is not a well-formed record tree
-    kStoreCloseFailed = 35,  // closing or unmounting failed, or the object is no database
-    kStoreFailed = -1,       // the database could not be opened for another reason
+    kStoreCannotOpen = 32,    // the database could not be opened, no free key, other record failure
+    kStoreWriteFailed = 33,   // a write failed
+    kStoreNewerVersion = 33,  // the database is of a newer format than this code
+    kStoreBadBody = 33,       // a body read back is not a well-formed record tree
+    kStoreCloseFailed = 35,   // closing or unmounting failed, or the object is no database
+    kStoreFailed = -1,        // the database could not be opened for another reason
 };
 
 inline constexpr uint16_t kStorePropKey = 0x8700;
@@ -92,8 +92,12 @@ int StoreFind(StoreHandle* store, const char* url, uint32_t* key);
 int StoreRead(StoreHandle* store, uint32_t key, uint32_t kind, StoreRecordSet** set);
 // Adds `delta` to the body's reference count; at 0 the body is deleted.
 int StoreAdjustRef(StoreHandle* store, uint32_t key, uint32_t kind, int32_t delta);
-inline int StoreAddBodyRef(StoreHandle* store, uint32_t key, uint32_t kind) { return StoreAdjustRef(store, key, kind, 1); }
-inline int StoreReleaseBody(StoreHandle* store, uint32_t key, uint32_t kind) { return StoreAdjustRef(store, key, kind, -1); }
+inline int StoreAddBodyRef(StoreHandle* store, uint32_t key, uint32_t kind) {
+    return StoreAdjustRef(store, key, kind, 1);
+}
+inline int StoreReleaseBody(StoreHandle* store, uint32_t key, uint32_t kind) {
+    return StoreAdjustRef(store, key, kind, -1);
+}
 
 struct StoreInfo {
     DWORD recordCount = 0;

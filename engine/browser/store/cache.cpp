@@ -88,12 +88,11 @@ ObjectId findStatus(uint32_t* maximum, uint32_t* used) {
 bool writeStatus(uint32_t maximum, uint32_t used) {
     uint32_t oldMaximum = 0, oldUsed = 0;
     ObjectId oid = findStatus(&oldMaximum, &oldUsed);
-    return cache().db->write(oid, {Property::ofU32(kCachePropMaximum, maximum), Property::ofU32(kCachePropUsed, used)}) != 0;
+    return cache().db->write(oid,
+                             {Property::ofU32(kCachePropMaximum, maximum), Property::ofU32(kCachePropUsed, used)}) != 0;
 }
 
-uint32_t lessUsed(uint32_t used, uint32_t size) {
-    return used >= size ? used - size : 0;
-}
+uint32_t lessUsed(uint32_t used, uint32_t size) { return used >= size ? used - size : 0; }
 
 // Releases the body's reference and deletes the entry's record; false when
 // the record stays.
@@ -102,9 +101,7 @@ bool dropEntry(StoreHandle* store, const CacheEntry& entry, ObjectId recordId) {
     return cache().db->deleteRecord(recordId);
 }
 
-ObjectId entryForKey(uint32_t key) {
-    return cache().db->seek(SeekType::ValueFirstEqual, key).value_or(0);
-}
+ObjectId entryForKey(uint32_t key) { return cache().db->seek(SeekType::ValueFirstEqual, key).value_or(0); }
 
 ObjectId entryForUrl(StoreHandle* store, const char* url) {
     uint32_t key = 0;
@@ -142,9 +139,7 @@ void evictPass(StoreHandle* store, plat::PropertyDatabase& order, Place place, S
     }
 }
 
-bool openCache() {
-    return cache().db.has_value();
-}
+bool openCache() { return cache().db.has_value(); }
 
 }  // namespace
 
@@ -152,9 +147,8 @@ int CacheOpenDatabase(bool create) {
     Guard guard(cache().lock);
     const std::vector<plat::SortOrder> moreSorts{{kCachePropExpiry, PropType::FileTime, true},
                                                  {kCachePropAccess, PropType::FileTime}};
-    return OpenKeyedDatabase(cache().db, kCacheDatabaseName, kCacheDatabaseType, kCachePropKey, moreSorts, create)
-               ? 1
-               : 0;
+    return OpenKeyedDatabase(cache().db, kCacheDatabaseName, kCacheDatabaseType, kCachePropKey, moreSorts, create) ? 1
+                                                                                                                   : 0;
 }
 
 void CacheCloseDatabase() {

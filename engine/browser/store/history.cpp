@@ -38,7 +38,7 @@ struct HistoryDescriptor {
 
 struct HistoryState {
     std::mutex lock;
-    std::optional<plat::PropertyDatabase> db;  // on the key order
+    std::optional<plat::PropertyDatabase> db;    // on the key order
     LocalVector<HistoryDescriptor> descriptors;  // sorted by id
     bool descriptorsReady = false;
     std::function<uint32_t()> random;
@@ -69,9 +69,7 @@ HistoryDescriptor* descriptorFor(uint16_t id) {
 
 HistoryItem* itemAt(HistoryDescriptor& d, int32_t index) { return &d.entries[static_cast<size_t>(index)]; }
 
-int32_t newestIndex(const HistoryDescriptor& d) {
-    return static_cast<int32_t>(d.entries.size()) - 1;
-}
+int32_t newestIndex(const HistoryDescriptor& d) { return static_cast<int32_t>(d.entries.size()) - 1; }
 
 bool keyIsFree(uint32_t key, bool* error) {
     if (history().db->seek(SeekType::ValueFirstEqual, key)) {
@@ -225,9 +223,9 @@ int HistoryAdd(uint16_t id, const char* url, int32_t* index) {
     }
     const std::u16string wideUrl = plat::ansiToWide(url);
     const uint32_t key = static_cast<uint32_t>(id) * 65536u;
-    ObjectId record = history().db->write(0, {Property::ofU32(kHistoryPropKey, key),
-                                              Property::ofFileTime(kHistoryPropVisited, plat::fileTimeNow()),
-                                              Property::ofText(kHistoryPropUrl, wideUrl)});
+    ObjectId record = history().db->write(
+        0, {Property::ofU32(kHistoryPropKey, key), Property::ofFileTime(kHistoryPropVisited, plat::fileTimeNow()),
+            Property::ofText(kHistoryPropUrl, wideUrl)});
     if (record == 0) {
         return kHistoryFailed;
     }

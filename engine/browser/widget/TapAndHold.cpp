@@ -5,8 +5,8 @@
 
 #include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/EngineModule.h"
-#include "engine/browser/page/HitTest.h"
 #include "engine/browser/LocalizedResourceId.h"
+#include "engine/browser/page/HitTest.h"
 #include "engine/browser/widget/WidgetInstance.h"
 #include "engine/browser/widget/WidgetNavigation.h"
 #include "engine/browser/widget/WidgetScrolling.h"
@@ -120,7 +120,8 @@ void TapAndHold::open(HWND window, WidgetInstance* instance, Target target) {
         WidgetNavigate(instance, url.c_str(),
                        WidgetNavigationParams(kLoadNormal, kPlaceReplaceStack, kTapOriginPage, true, -1));
     } else {
-        WidgetNavigate(instance, url.c_str(), WidgetNavigationParams(kLoadNormal, kPlaceOver, kTapOriginPage, false, -1));
+        WidgetNavigate(instance, url.c_str(),
+                       WidgetNavigationParams(kLoadNormal, kPlaceOver, kTapOriginPage, false, -1));
     }
 }
 
@@ -199,16 +200,17 @@ void TapAndHold::holdTimerFired(HWND window, WidgetInstance* instance) {
     UINT choice = 0;
     if (popup) {
         auto enable = [popup](UINT command, bool on) {
-            plat::ui::enableMenuItem(popup, command, plat::ui::MF_BYCOMMAND | (on ? plat::ui::MF_ENABLED : plat::ui::MF_GRAYED));
+            plat::ui::enableMenuItem(popup, command,
+                                     plat::ui::MF_BYCOMMAND | (on ? plat::ui::MF_ENABLED : plat::ui::MF_GRAYED));
         };
         enable(kCommandFollowLink, record->hasLink);
         enable(kCommandViewFullSize, record->hasFullImage);
         enable(kCommandViewScreenSize, record->hasScreenImage);
         POINT corner{record->rect.left, record->rect.bottom};
         plat::ui::clientToScreen(window, &corner);
-        choice = static_cast<UINT>(plat::ui::trackPopupMenu(
-            popup, plat::ui::TPM_LEFTALIGN | plat::ui::TPM_TOPALIGN | plat::ui::TPM_RETURNCMD, corner.x, corner.y, 0,
-            window, nullptr));
+        choice = static_cast<UINT>(
+            plat::ui::trackPopupMenu(popup, plat::ui::TPM_LEFTALIGN | plat::ui::TPM_TOPALIGN | plat::ui::TPM_RETURNCMD,
+                                     corner.x, corner.y, 0, window, nullptr));
     }
     if (menu) {
         plat::ui::destroyMenu(menu);

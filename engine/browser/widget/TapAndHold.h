@@ -30,8 +30,8 @@ enum HoldMenuCommand : UINT {
 
 class TapAndHold {
 public:
-    UINT_PTR timer = 0;      // the hold timer's id; 0 once it fired or was stopped
-    bool framed = false;     // the element's frame is drawn
+    UINT_PTR timer = 0;   // the hold timer's id; 0 once it fired or was stopped
+    bool framed = false;  // the element's frame is drawn
     bool hasLink = false;
     std::string linkUrl;
     std::string linkText;
@@ -40,7 +40,7 @@ public:
     bool hasFullImage = false;
     std::string fullImageUrl;
     POINT bitmapPoint{-1, -1};
-    RECT rect{};             // the element hit, window coordinates, edges included
+    RECT rect{};  // the element hit, window coordinates, edges included
 
     // The record of a window, or nullptr.
     static TapAndHold* of(HWND window);

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "engine/browser/EngineModule.h"
-#include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "engine/browser/LocalizedResourceId.h"
 #include "engine/browser/page/PageRecord.h"
+#include "engine/browser/schemes/EngineSchemeFactory.h"
+#include "engine/browser/store/cache.h"
+#include "engine/browser/store/history.h"
 #include "engine/browser/widget/WidgetLifecycle.h"
 #include "engine/browser/widget/WidgetNavigation.h"
 #include "engine/browser/widget/WidgetResources.h"
 #include "engine/browser/widget/WidgetWindow.h"
-#include "engine/browser/store/cache.h"
-#include "engine/browser/store/history.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/bxti.h"
 #include "platform/fs/File.h"

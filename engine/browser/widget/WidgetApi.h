@@ -22,9 +22,9 @@
 namespace qvr {
 
 struct ZorbWidCreateInfo {
-    HWND parent = nullptr;        // becomes the widget's parent
-    HINSTANCE module = nullptr;   // the host's module instance
-    uint32_t deviceId = 0;        // its low 8 bits go to the transport session
+    HWND parent = nullptr;       // becomes the widget's parent
+    HINSTANCE module = nullptr;  // the host's module instance
+    uint32_t deviceId = 0;       // its low 8 bits go to the transport session
     DeviceIdSetter UpdateDeviceId = nullptr;
 };
 
@@ -41,19 +41,19 @@ inline constexpr size_t kWidgetPasswordSize = 40;
 // The transport and account settings (8-bit texts, NUL-terminated within
 // their fields). The browser program may keep more fields behind these.
 struct ZorbWidParameters {
-    uint16_t reserved = 0;          // not read
-    uint8_t tunnel = 0;             // bit 0: frame requests as HTTP
-    uint8_t authenticate = 0;       // not read
-    uint8_t alwaysEncrypt = 0;      // bit 0: encrypt every request
-    uint8_t plainPassword = 0;      // non-zero: `password` is the password, 0: its digest
-    uint16_t firstPort = 0;         // of the host named in the request line
-    uint16_t secondPort = 0;        // of the host connected to
-    uint32_t timeout = 0;           // seconds
+    uint16_t reserved = 0;      // not read
+    uint8_t tunnel = 0;         // bit 0: frame requests as HTTP
+    uint8_t authenticate = 0;   // not read
+    uint8_t alwaysEncrypt = 0;  // bit 0: encrypt every request
+    uint8_t plainPassword = 0;  // non-zero: `password` is the password, 0: its digest
+    uint16_t firstPort = 0;     // of the host named in the request line
+    uint16_t secondPort = 0;    // of the host connected to
+    uint32_t timeout = 0;       // seconds
     char firstHost[kWidgetHostSize] = {};
     char secondHost[kWidgetHostSize] = {};
     char userName[kWidgetHostSize] = {};
     char password[kWidgetPasswordSize] = {};  // the password, or 40 hexadecimal digits
-    uint8_t terminator = 0;         // NUL after a digest written back
+    uint8_t terminator = 0;                   // NUL after a digest written back
 };
 
 // Bits of ZorbWidStatus::flags.
@@ -65,16 +65,16 @@ inline constexpr uint32_t kStatusForward = 1u << 31;
 // The status record: ten words; the texts belong to the engine and stay valid
 // until the widget's thread handles its next message.
 struct ZorbWidStatus {
-    uint32_t flags = 0;             // 0
-    uint32_t reserved1 = 0;         // 1
-    const char* url = nullptr;      // 2: the current page's URL
-    uint32_t reserved3 = 0;         // 3
-    const char* title = nullptr;    // 4: the current page's title
-    uint32_t reserved5 = 0;         // 5
-    uint32_t historySize = 0;       // 6
-    uint32_t cacheMaximum = 0;      // 7: the first value of the cache status
-    uint32_t reserved8 = 0;         // 8
-    uint32_t noDocument = 0;        // 9: 1 when no document is shown
+    uint32_t flags = 0;           // 0
+    uint32_t reserved1 = 0;       // 1
+    const char* url = nullptr;    // 2: the current page's URL
+    uint32_t reserved3 = 0;       // 3
+    const char* title = nullptr;  // 4: the current page's title
+    uint32_t reserved5 = 0;       // 5
+    uint32_t historySize = 0;     // 6
+    uint32_t cacheMaximum = 0;    // 7: the first value of the cache status
+    uint32_t reserved8 = 0;       // 8
+    uint32_t noDocument = 0;      // 9: 1 when no document is shown
 };
 
 // Load modes chosen by zorbWidGetURL's flags (bit 0 wins over bit 3, bit 3
@@ -102,8 +102,8 @@ int32_t zorbWidGetStatus(qvr::WidgetInstance* widget, qvr::ZorbWidStatus* status
 int32_t zorbWidGetDocument(qvr::WidgetInstance* widget, qvr::LoaderSink** loader);
 // Find in page (WidgetFindInPage); `reserved` is not read. A widget whose
 // window is gone counts as missing: the search state is freed.
-int32_t zorbWidFindInPage(qvr::WidgetInstance* widget, qvr::FindMatchRect* rect, const char* text,
-                          const void* reserved, qvr::FindState** state);
+int32_t zorbWidFindInPage(qvr::WidgetInstance* widget, qvr::FindMatchRect* rect, const char* text, const void* reserved,
+                          qvr::FindState** state);
 
 int32_t zorbHstNext(qvr::WidgetInstance* widget);
 int32_t zorbHstPrevious(qvr::WidgetInstance* widget);

@@ -1,8 +1,8 @@
 // The widget's cache exports: status, size, flushing, adding pages and
 // protecting URLs from eviction.
 
-#include "engine/browser/widget/WidgetApi.h"
 #include "engine/browser/store/cache.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/ui/Window.h"
 
 using namespace qvr;

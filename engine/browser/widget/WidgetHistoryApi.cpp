@@ -5,12 +5,12 @@
 #include <new>
 #include <string>
 
-#include "engine/browser/page/Document.h"
 #include "engine/browser/LocalMemory.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/store/history.h"
 #include "engine/browser/widget/WidgetApi.h"
 #include "engine/browser/widget/WidgetNavigation.h"
 #include "engine/browser/widget/WidgetWindow.h"
-#include "engine/browser/store/history.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Window.h"
 

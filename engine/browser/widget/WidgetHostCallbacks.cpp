@@ -120,7 +120,7 @@ int32_t hostSetDeviceIdPart(HostCallbacks* host, uint32_t value) {
 }
 
 const HostCallbacksTable kHostTable = {
-    hostAskConnection, hostGetPasswordDigest, hostGetUserName,    hostGetCapabilities,
+    hostAskConnection, hostGetPasswordDigest, hostGetUserName,     hostGetCapabilities,
     hostOnProgress,    hostRelease,           hostSetDeviceIdPart,
 };
 

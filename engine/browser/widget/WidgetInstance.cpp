@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "engine/browser/schemes/EngineSchemeFactory.h"
-#include "engine/browser/widget/WidgetHostCallbacks.h"
 #include "engine/browser/LocalMemory.h"
+#include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "engine/browser/store/bxss_ce.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
 #include "engine/transport/vosk.h"
 
 namespace qvr {

@@ -1,18 +1,18 @@
 #include "engine/browser/widget/WidgetLifecycle.h"
 
-#include "engine/browser/store/CacheFilter.h"
-#include "engine/browser/page/DeviceLayout.h"
 #include "engine/browser/EngineModule.h"
-#include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "engine/browser/forms/FormControls.h"
+#include "engine/browser/page/DeviceLayout.h"
 #include "engine/browser/page/HitTest.h"
-#include "engine/browser/widget/WidgetHostCallbacks.h"
-#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/page/OwnSitePage.h"
-#include "engine/browser/widget/WidgetScrolling.h"
-#include "engine/browser/widget/WidgetWindow.h"
+#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/EngineSchemeFactory.h"
+#include "engine/browser/store/CacheFilter.h"
 #include "engine/browser/store/bxss_ce.h"
 #include "engine/browser/store/history.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
+#include "engine/browser/widget/WidgetScrolling.h"
+#include "engine/browser/widget/WidgetWindow.h"
 #include "engine/transport/bxti.h"
 #include "platform/ui/Window.h"
 
@@ -45,8 +45,8 @@ WidgetServices WidgetLifecycle::services() {
 int32_t WidgetLifecycle::build(WidgetInstance** out, const ZorbWidRect& rect, WidgetEventProc eventProc,
                                const ZorbWidCreateInfo& info) {
     const WidgetServices widgetServices = services();
-    HWND window = WidgetWindow::create(info.parent, info.module, rect.x, rect.y, rect.width, rect.height,
-                                       widgetServices);
+    HWND window =
+        WidgetWindow::create(info.parent, info.module, rect.x, rect.y, rect.width, rect.height, widgetServices);
     WidgetInstance* instance = window ? WidgetWindow::instanceOf(window) : nullptr;
     if (!instance) {
         if (window) {

@@ -38,10 +38,8 @@ void AddWidgetResources(plat::ui::ResourceModule& module) {
         popup.text = u"Popup";
         popup.flags = plat::ui::MF_POPUP;
         popup.popup = {
-            {language.followLink, kCommandFollowLink, 0, {}},
-            {language.fullSize, kCommandViewFullSize, 0, {}},
-            {language.screenSize, kCommandViewScreenSize, 0, {}},
-            {nullptr, 0, 0, {}},
+            {language.followLink, kCommandFollowLink, 0, {}},     {language.fullSize, kCommandViewFullSize, 0, {}},
+            {language.screenSize, kCommandViewScreenSize, 0, {}}, {nullptr, 0, 0, {}},
             {language.cancel, kCommandCancelMenu, 0, {}},
         };
         plat::ui::MenuTemplate menu;

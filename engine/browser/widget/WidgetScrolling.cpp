@@ -86,8 +86,7 @@ ScrollRanges ComputeScrollRanges(int32_t pageWidth, int32_t pageHeight, int32_t 
     ranges.vertical.fMask = SIF_RANGE | SIF_PAGE;
     if (horizontal) {
         ranges.horizontal.nMax = pageWidth - 1;
-        ranges.horizontal.nPage =
-            static_cast<UINT>(std::max(0, clientWidth - 1 - (vertical ? verticalBarWidth : 0)));
+        ranges.horizontal.nPage = static_cast<UINT>(std::max(0, clientWidth - 1 - (vertical ? verticalBarWidth : 0)));
     }
     if (vertical) {
         ranges.vertical.nMax = pageHeight - 1;

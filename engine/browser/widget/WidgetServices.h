@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "engine/browser/schemes/ContentStream.h"
+#include "engine/browser/page/PaintContext.h"
 #include "engine/browser/requests/Fetcher.h"
 #include "engine/browser/requests/NavRequest.h"
-#include "engine/browser/page/PaintContext.h"
+#include "engine/browser/schemes/ContentStream.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace qvr {

@@ -4,20 +4,20 @@
 
 #include "core/services/controls/OwnerDrawnButtons.h"
 #include "core/services/controls/OwnerDrawnCombo.h"
+#include "engine/browser/EngineModule.h"
+#include "engine/browser/LocalMemory.h"
+#include "engine/browser/forms/ImageButton.h"
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/DrawingSurface.h"
-#include "engine/browser/EngineModule.h"
 #include "engine/browser/page/FontTable.h"
-#include "engine/browser/forms/ImageButton.h"
 #include "engine/browser/page/LayoutRecords.h"
-#include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/PagePainter.h"
 #include "engine/browser/page/PageRecord.h"
+#include "engine/browser/store/history.h"
 #include "engine/browser/widget/TapAndHold.h"
 #include "engine/browser/widget/WidgetInstance.h"
 #include "engine/browser/widget/WidgetScrolling.h"
 #include "engine/browser/widget/WidgetWindowState.h"
-#include "engine/browser/store/history.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Painting.h"
@@ -120,7 +120,8 @@ void onPaint(HWND window, WidgetInstance* instance) {
 // An image button (a form image that submits) shows the bitmap of the page
 // image it stands for.
 void drawImageButton(HWND window, WidgetInstance* instance, const DRAWITEMSTRUCT& item) {
-    const auto* image = reinterpret_cast<const uint8_t*>(plat::ui::getWindowLong(item.hwndItem, plat::ui::GWL_USERDATA));
+    const auto* image =
+        reinterpret_cast<const uint8_t*>(plat::ui::getWindowLong(item.hwndItem, plat::ui::GWL_USERDATA));
     if (!image || !item.hDC) {
         return;
     }
@@ -246,9 +247,8 @@ HWND WidgetWindow::create(HWND parent, HINSTANCE hostModule, int x, int y, int w
     WidgetWindowCreation creation;
     creation.services = &services;
     HWND window = plat::ui::createWindow(
-        0, kWidgetWindowClass, u"",
-        WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, x, y, width, height,
-        parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kWidgetControlId)), hostModule, &creation);
+        0, kWidgetWindowClass, u"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, x, y, width, height, parent,
+        reinterpret_cast<HMENU>(static_cast<uintptr_t>(kWidgetControlId)), hostModule, &creation);
     if (!window) {
         return nullptr;
     }
@@ -340,8 +340,7 @@ LRESULT WidgetWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_WIDGET_SCROLL_TO:
-        ScrollWidgetToPoint(window, static_cast<int32_t>(static_cast<uint32_t>(wParam)),
-                            static_cast<int32_t>(lParam));
+        ScrollWidgetToPoint(window, static_cast<int32_t>(static_cast<uint32_t>(wParam)), static_cast<int32_t>(lParam));
         return 0;
     default: break;
     }

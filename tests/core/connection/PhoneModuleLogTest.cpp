@@ -18,8 +18,7 @@ using plat::Hive;
 using plat::RegistryKey;
 
 // The log of one process, so this program holds a single test.
-TEST(PhoneModuleLog, MissingModuleAndMissingExportAreLogged)
-{
+TEST(PhoneModuleLog, MissingModuleAndMissingExportAreLogged) {
     TempDeviceRoot device;
     RegistryKey::create(Hive::LocalMachine, u"Software\\Velmora")->setDword(u"Log", 1);
     plat::setExecutablePath(u"\\Program Files\\Velmora\\zolcheck.exe");

@@ -42,7 +42,8 @@ std::string answers(CQVRDatabase& db) {
         std::vector<WORD> ids;
         db.findISPWithIMSI(imsi, ids);
         out += std::to_string(found) + ":" + std::to_string(found ? id : 0) + "[";
-        for (WORD w : ids) out += std::to_string(w) + ",";
+        for (WORD w : ids)
+            out += std::to_string(w) + ",";
         out += "] ";
     }
     for (const char16_t* name : {u"Twin", u"Solo", u"Far", u"twin", u"Nobody"}) {
@@ -106,7 +107,8 @@ TEST_F(LookupKeysTest, OldRootsAnswerAsNewOnesAndGainTheOrdersOnTheFirstWrite) {
 // Countries found by their plain country code answer as the walk does: the
 // first in record order, on an old device root (readers walk) as on a new one.
 TEST_F(LookupKeysTest, CountriesAreFoundByTheirCodeOnOldRootsAsOnNewOnes) {
-    const std::vector<COUNTRY> countries = {makeCountry(49, u"Germany", "262"), makeCountry(44, u"United Kingdom", "234"),
+    const std::vector<COUNTRY> countries = {makeCountry(49, u"Germany", "262"),
+                                            makeCountry(44, u"United Kingdom", "234"),
                                             makeCountry(7, u"Old Germany", "262"), makeCountry(33, u"France", "208")};
     auto countryAnswers = [](CQVRDatabase& db) {
         std::string out;
@@ -161,8 +163,8 @@ TEST_F(LookupKeysTest, AnUnreadableProviderIsSkipped) {
         // A damaged record first in record order: its id and network code only.
         auto handle = plat::PropertyDatabase::open(u"QVR_ISP_DB");
         ASSERT_TRUE(handle);
-        ASSERT_NE(handle->write(0, {plat::Property::ofU32(311, 2),
-                                    plat::Property::ofText(kPlainNetworkCodePropId, u"26201")}),
+        ASSERT_NE(handle->write(
+                      0, {plat::Property::ofU32(311, 2), plat::Property::ofText(kPlainNetworkCodePropId, u"26201")}),
                   0u);
     }
     DWORD id = 0;
@@ -217,19 +219,21 @@ std::u16string scramblerPlainText(std::u16string_view stored, size_t maxChars) {
 
 TEST_F(LookupKeysTest, PlainTextsAreTheScramblersForEveryStoredText) {
     std::u16string longText;
-    for (int i = 0; i < 300; ++i) longText += scrambledForm("ab");
+    for (int i = 0; i < 300; ++i)
+        longText += scrambledForm("ab");
     const std::u16string cases[] = {
         u"",
         scrambledForm("26201"),
         scrambledForm("internet.provider.example"),
-        u"7A0F3C",                       // capital hex digits
-        u"7a0",                          // an odd character is left over
-        u"zz7a!!",                       // not hex: reads as 0
-        scrambledForm("a") + u"3c71",    // a byte equal to the key's: a NUL ends the text
-        u"7a\u00e90f",                   // a character outside ASCII
-        u"\U0001F600" u"7a0f",             // a surrogate pair: one character of the 8-bit form
-        u"7a\u20ac0f",                   // the euro sign, a byte of the 8-bit form
-        longText,                        // longer than a field's cut
+        u"7A0F3C",                     // capital hex digits
+        u"7a0",                        // an odd character is left over
+        u"zz7a!!",                     // not hex: reads as 0
+        scrambledForm("a") + u"3c71",  // a byte equal to the key's: a NUL ends the text
+        u"7a\u00e90f",                 // a character outside ASCII
+        u"\U0001F600"
+        u"7a0f",        // a surrogate pair: one character of the 8-bit form
+        u"7a\u20ac0f",  // the euro sign, a byte of the 8-bit form
+        longText,       // longer than a field's cut
     };
     for (const std::u16string& stored : cases) {
         for (size_t maxChars : {std::u16string_view::npos, size_t{549}, size_t{3}}) {
@@ -246,9 +250,12 @@ TEST_F(LookupKeysTest, FieldsAreStoredAsTheirRecordStructureWouldBe) {
     ISP isp = makeIsp(40, u"A provider whose name is much longer than the fifty characters of its field", "26201");
     std::vector<plat::Property> fields = recordToProperties(isps, &isp);
     for (plat::Property& p : fields) {
-        if (p.id == 302) p.text = std::u16string(80, u'7');   // longer than its 55 characters
-        if (p.id == 304) p.text = std::u16string(u"ab\0cd", 5);  // a NUL inside
-        if (p.id == 312) p = plat::Property::ofI32(312, -3);  // another integer type
+        if (p.id == 302)
+            p.text = std::u16string(80, u'7');  // longer than its 55 characters
+        if (p.id == 304)
+            p.text = std::u16string(u"ab\0cd", 5);  // a NUL inside
+        if (p.id == 312)
+            p = plat::Property::ofI32(312, -3);  // another integer type
     }
     std::vector<plat::Property> copy = fields;
     ISP filled{};
@@ -265,9 +272,9 @@ TEST_F(LookupKeysTest, FieldsAreStoredAsTheirRecordStructureWouldBe) {
     const RecordLayout& protocols = *recordLayout(ELEM_PROTOCOL);
     const std::vector<std::vector<plat::Property>> refused = {
         {plat::Property::ofText(601, u"3"), plat::Property::ofText(602, u"GPRS")},  // text for a number
-        {plat::Property::ofU32(601, 3), plat::Property::ofU32(602, 4)},            // number for a text
+        {plat::Property::ofU32(601, 3), plat::Property::ofU32(602, 4)},             // number for a text
         {plat::Property::ofU32(601, 3)},                                            // a field short
-        {plat::Property::ofU32(602, 3), plat::Property::ofText(601, u"GPRS")},     // out of order
+        {plat::Property::ofU32(602, 3), plat::Property::ofText(601, u"GPRS")},      // out of order
     };
     for (auto bad : refused) {
         PROTOCOL p{};

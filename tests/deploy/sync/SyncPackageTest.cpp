@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/bytes/ByteOrder.h"
 #include "deploy/sync/SyncPackage.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ TEST(SyncPackageTest, ParsesPackagesOfEveryShape) {
         {"cSize but no bSize", join({{0, 0, 0, 9}, {1, 2}}), Verdict::Damaged, 9, 0},
         {"connection cut", join({sizes(uint32_t(conn.size()), 0), Bytes(conn.begin(), conn.end() - 1)}),
          Verdict::Damaged, uint32_t(conn.size()), 0},
-        {"pages cut", join({sizes(uint32_t(conn.size()), uint32_t(pages.size())), conn, Bytes(pages.begin(), pages.end() - 5)}),
+        {"pages cut",
+         join({sizes(uint32_t(conn.size()), uint32_t(pages.size())), conn, Bytes(pages.begin(), pages.end() - 5)}),
          Verdict::Damaged, uint32_t(conn.size()), uint32_t(pages.size())},
         {"sizes overflow together", join({sizes(0xFFFFFFFF, 0xFFFFFFFF), conn}), Verdict::Damaged, 0xFFFFFFFF,
          0xFFFFFFFF},

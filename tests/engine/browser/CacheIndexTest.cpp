@@ -113,7 +113,7 @@ TEST_F(CacheIndexTest, LeastRecentlyAccessedGoesFirst) {
 TEST_F(CacheIndexTest, ExpiredEntriesGoBeforeAnyOther) {
     uint32_t limit = 1000;
     ASSERT_EQ(CacheSetSize(store, &limit), kCacheOk);
-    ASSERT_NE(add("http://old/", 400), 0u);          // least recently used, not expired
+    ASSERT_NE(add("http://old/", 400), 0u);  // least recently used, not expired
     advanceSeconds(1);
     plat::ObjectId soon = add("http://soon/", 400, 10);  // expires in 10 s
     advanceSeconds(1);

@@ -179,7 +179,7 @@ TEST_F(HistoryTest, ANewWidgetDeletesTheOldHistory) {
     auto db = plat::PropertyDatabase::open(u"Velmora.History", kHistoryPropKey);
     ASSERT_TRUE(db);
     EXPECT_EQ(db->type(), kHistoryDatabaseType);
-    EXPECT_TRUE(db->seek(plat::SeekType::ValueFirstEqual, 0));  // the reserved record
+    EXPECT_TRUE(db->seek(plat::SeekType::ValueFirstEqual, 0));      // the reserved record
     EXPECT_TRUE(db->seek(plat::SeekType::ValueFirstEqual, fresh));  // the header record
 }
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "engine/browser/page/Document.h"
-#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/page/PageRecord.h"
+#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/store/cache.h"
 #include "engine/browser/store/history.h"
 #include "engine/transport/TextEncoders.h"
@@ -50,9 +50,8 @@ TEST_F(WidgetApiTest, GetUrlFlagsChooseLoadModeAndHistory) {
         int32_t newHistory;
     };
     const Case cases[] = {
-        {0, kLoadNormal, 1},         {1, kLoadReload, 1},    {2, kLoadNormal, 0},
-        {8, kLoadCacheOnly, 1},      {4, kLoadPassOn, 1},    {1 | 8, kLoadReload, 1},
-        {8 | 4, kLoadCacheOnly, 1},  {1 | 2 | 4, kLoadReload, 0},
+        {0, kLoadNormal, 1}, {1, kLoadReload, 1},     {2, kLoadNormal, 0},        {8, kLoadCacheOnly, 1},
+        {4, kLoadPassOn, 1}, {1 | 8, kLoadReload, 1}, {8 | 4, kLoadCacheOnly, 1}, {1 | 2 | 4, kLoadReload, 0},
     };
     for (const Case& c : cases) {
         server.starts.clear();

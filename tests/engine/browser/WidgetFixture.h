@@ -41,8 +41,7 @@ private:
 };
 
 // A page of the "wtest" scheme with a title, a size and body elements.
-Bytes testPage(const std::string& url, const std::string& title, int width, int height,
-               std::vector<Node> body = {});
+Bytes testPage(const std::string& url, const std::string& title, int width, int height, std::vector<Node> body = {});
 
 // Record sets the page server handed out that are still alive.
 int liveTestRecordSets();

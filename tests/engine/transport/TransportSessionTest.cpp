@@ -67,9 +67,7 @@ public:
     }
     bool waitCount(int phase, int n) {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, kWait, [&] {
-            return std::count(phases.begin(), phases.end(), phase) >= n;
-        });
+        return changed.wait_for(guard, kWait, [&] { return std::count(phases.begin(), phases.end(), phase) >= n; });
     }
 
 private:
@@ -131,7 +129,7 @@ private:
         of(host)->deviceIdParts.push_back(value);
         return 0;
     }
-    static constexpr HostCallbacksTable kTable = {askConnection, getPasswordDigest, getUserName, getCapabilities,
+    static constexpr HostCallbacksTable kTable = {askConnection, getPasswordDigest, getUserName,    getCapabilities,
                                                   onProgress,    release,           setDeviceIdPart};
     Box box_{{&kTable}, this};
 };
@@ -392,7 +390,7 @@ TEST_F(TransportSessionTest, TriesAgainOnNewKeySendAgainAndFailedWaitUpToThreeTi
         const char* name;
         ReplyStyle style;  // Hold: the connection is closed under the wait (50)
         int times;
-        int error;         // 0: the page comes on the last try
+        int error;  // 0: the page comes on the last try
     };
     uint32_t id = 100;
     for (const Case& c : {Case{"new key once", ReplyStyle::NewKey, 1, 0},

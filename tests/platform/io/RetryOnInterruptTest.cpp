@@ -58,11 +58,13 @@ struct Pipe {
         closeWrite();
     }
     void closeRead() {
-        if (fds[0] >= 0) ::close(fds[0]);
+        if (fds[0] >= 0)
+            ::close(fds[0]);
         fds[0] = -1;
     }
     void closeWrite() {
-        if (fds[1] >= 0) ::close(fds[1]);
+        if (fds[1] >= 0)
+            ::close(fds[1]);
         fds[1] = -1;
     }
     int fds[2] = {-1, -1};
@@ -70,7 +72,8 @@ struct Pipe {
 
 std::vector<uint8_t> pattern(size_t size) {
     std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
     return bytes;
 }
 
@@ -83,9 +86,7 @@ TEST(RetryOnInterrupt, RetriesOnlyInterruptedCalls) {
         int expectedCalls;
     };
     const Case cases[] = {
-        {{}, 5, 1},
-        {{EINTR, EINTR}, 0, 3},
-        {{EAGAIN}, 7, 1},  // another failure is the answer, not retried
+        {{}, 5, 1}, {{EINTR, EINTR}, 0, 3}, {{EAGAIN}, 7, 1},  // another failure is the answer, not retried
     };
     for (const Case& c : cases) {
         int calls = 0;
@@ -99,7 +100,8 @@ TEST(RetryOnInterrupt, RetriesOnlyInterruptedCalls) {
         });
         EXPECT_EQ(calls, c.expectedCalls);
         EXPECT_EQ(result, c.errnos.empty() || c.errnos[0] == EINTR ? c.lastResult : -1);
-        if (!c.errnos.empty() && c.errnos[0] != EINTR) EXPECT_EQ(errno, c.errnos[0]);
+        if (!c.errnos.empty() && c.errnos[0] != EINTR)
+            EXPECT_EQ(errno, c.errnos[0]);
     }
 }
 
@@ -156,7 +158,8 @@ TEST(RetryOnInterrupt, AnInterruptedPollWaitsOnForItsEvent) {
         ready = plat::pollRetrying(&p, 1, -1);
         events = p.revents;
     });
-    while (!polling) std::this_thread::yield();
+    while (!polling)
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let a few signals land first
     ASSERT_EQ(::write(pipe.fds[1], "x", 1), 1);
     waiter.join();

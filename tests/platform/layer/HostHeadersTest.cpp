@@ -57,7 +57,8 @@ public:
         for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator(); ++it) {
             const std::string relative = fs::relative(it->path(), root_).generic_string();
             const std::string leaf = it->path().filename().string();
-            const bool skipped = leaf[0] == '.' || (it.depth() == 0 && (leaf.rfind("build", 0) == 0 || leaf == "platform"));
+            const bool skipped =
+                leaf[0] == '.' || (it.depth() == 0 && (leaf.rfind("build", 0) == 0 || leaf == "platform"));
             if (it->is_directory() && skipped) {
                 it.disable_recursion_pending();
                 continue;
@@ -122,8 +123,9 @@ std::string joined(const std::vector<std::string>& lines) {
 class SmallTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("velmora_host_headers_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root_ =
+            fs::temp_directory_path() /
+            ("velmora_host_headers_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
     }
     void TearDown() override { fs::remove_all(root_); }

@@ -19,8 +19,7 @@ constexpr char16_t kKey[] = u"Software\\Velmora\\Installer";
 // A cached registry value that counts how often it was read.
 class CountedValue {
 public:
-    std::optional<DWORD> get()
-    {
+    std::optional<DWORD> get() {
         return cache_.get([this] {
             ++reads;
             auto key = RegistryKey::open(Hive::CurrentUser, kKey);
@@ -33,8 +32,7 @@ private:
     RegistryCache<std::optional<DWORD>> cache_;
 };
 
-void setLanguage(DWORD value)
-{
+void setLanguage(DWORD value) {
     auto key = RegistryKey::create(Hive::CurrentUser, kKey);
     ASSERT_TRUE(key);
     ASSERT_EQ(key->setDword(u"LanguageID", value), 0);
@@ -42,8 +40,7 @@ void setLanguage(DWORD value)
 
 // Runs `write` in a child process (its own registry connection) and waits for it.
 template <typename Write>
-void inAnotherProcess(Write write)
-{
+void inAnotherProcess(Write write) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -60,8 +57,7 @@ void inAnotherProcess(Write write)
 
 class RegistryCacheTest : public velmora::test::DeviceTest {};
 
-TEST_F(RegistryCacheTest, AValueIsReadOnceWhileTheRegistryStaysTheSame)
-{
+TEST_F(RegistryCacheTest, AValueIsReadOnceWhileTheRegistryStaysTheSame) {
     setLanguage(2);
     CountedValue value;
     EXPECT_EQ(value.get(), 2u);
@@ -74,8 +70,7 @@ TEST_F(RegistryCacheTest, AValueIsReadOnceWhileTheRegistryStaysTheSame)
     EXPECT_EQ(value.reads, 1);
 }
 
-TEST_F(RegistryCacheTest, AWriteOfThisProcessIsSeenAtOnce)
-{
+TEST_F(RegistryCacheTest, AWriteOfThisProcessIsSeenAtOnce) {
     CountedValue value;
     EXPECT_EQ(value.get(), std::nullopt);
     setLanguage(3);
@@ -94,8 +89,7 @@ TEST_F(RegistryCacheTest, AWriteOfThisProcessIsSeenAtOnce)
     EXPECT_EQ(value.get(), std::nullopt);
 }
 
-TEST_F(RegistryCacheTest, AWriteOfAnotherProcessIsSeenAtOnce)
-{
+TEST_F(RegistryCacheTest, AWriteOfAnotherProcessIsSeenAtOnce) {
     setLanguage(1);
     CountedValue value;
     EXPECT_EQ(value.get(), 1u);
@@ -112,8 +106,7 @@ TEST_F(RegistryCacheTest, AWriteOfAnotherProcessIsSeenAtOnce)
     EXPECT_EQ(value.get(), std::nullopt);
 }
 
-TEST_F(RegistryCacheTest, AChildProcessAndAnotherDeviceRootReadTheirOwn)
-{
+TEST_F(RegistryCacheTest, AChildProcessAndAnotherDeviceRootReadTheirOwn) {
     setLanguage(4);
     CountedValue value;
     EXPECT_EQ(value.get(), 4u);

@@ -120,9 +120,7 @@ bool DesktopSession::press(uint64_t window, int x, int y) const {
 
 bool DesktopSession::release() const { return run("xdotool mouseup 1") == 0; }
 
-bool DesktopSession::type(const std::string& text) const {
-    return run("xdotool type --delay 40 " + quoted(text)) == 0;
-}
+bool DesktopSession::type(const std::string& text) const { return run("xdotool type --delay 40 " + quoted(text)) == 0; }
 
 bool DesktopSession::closeWindow(uint64_t window) const {
     // The virtual display runs no window manager, and xdotool only destroys a
@@ -182,8 +180,8 @@ std::shared_ptr<plat::gdi::Surface> readWindowDump(const fs::path& file) {
                    byteOrder = header[7], bitsPerPixel = header[11], bytesPerLine = header[12], colours = header[19];
     constexpr uint32_t kZPixmap = 2;
     const size_t pixels = headerSize + static_cast<size_t>(colours) * 12;
-    if (format != kZPixmap || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 ||
-        width > 4096 || height > 4096 || pixels + static_cast<size_t>(bytesPerLine) * height > data.size()) {
+    if (format != kZPixmap || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 || width > 4096 ||
+        height > 4096 || pixels + static_cast<size_t>(bytesPerLine) * height > data.size()) {
         return nullptr;
     }
     auto image = plat::gdi::Surface::create(static_cast<int>(width), static_cast<int>(height));

@@ -154,10 +154,10 @@ protected:
     // Starts the screen program and waits for its window.
     void startScreen() {
         const fs::path screenLog = DeviceRoot::path() / "screen.log";
-        screenPid = desktop->spawn("env VELMORA_DEVICE=" + DeviceRoot::path().string() +
-                                       " ASAN_OPTIONS=detect_leaks=0 " + (binDir / "device-screen").string() +
-                                       " --scale " + std::to_string(kScale),
-                                   screenLog);
+        screenPid =
+            desktop->spawn("env VELMORA_DEVICE=" + DeviceRoot::path().string() + " ASAN_OPTIONS=detect_leaks=0 " +
+                               (binDir / "device-screen").string() + " --scale " + std::to_string(kScale),
+                           screenLog);
         ASSERT_TRUE(waitFor([this] { return (window = desktop->findWindow("Velmora device")) != 0; }))
             << "the screen did not open its window: " << readText(screenLog);
         ASSERT_TRUE(waitFor([] { return ScreenLink::screenProcess() != 0; }));
@@ -658,10 +658,13 @@ TEST_F(ChooserOnScreen, WWWStartsQVRWebAndItsStartPageShows) {
         return changed;
     };
     std::shared_ptr<gdi::Surface> page;
-    EXPECT_TRUE(waitFor([&] {
-        page = shot();
-        return page && differs(*page) > workArea / 10;
-    }, 20000)) << "QVRWeb's page is not on the screen";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            page = shot();
+            return page && differs(*page) > workArea / 10;
+        },
+        20000))
+        << "QVRWeb's page is not on the screen";
     page = save("qvrweb_start_page");
     ASSERT_TRUE(page);
     EXPECT_EQ(at(*page, 120, 2), kBarBlue);
