@@ -300,12 +300,22 @@ TEST_F(QVRWebProgram, OfflineModeKeepsTheRequestUntilOnlineAgain) {
                                "assert-enabled 1046 1\n"
                                "type 1046 anna\n"
                                "type 1048 letmein\n"
+                               "assert-enabled 1054 1\n"
+                               "click 1054\n"
                                "click 1\n"
                                "idle\n"
                                "assert-caption Velmora - QVRWeb\n"
-                               // Cancelled: nothing is kept, nothing is sent.
+                               // The next question starts afresh: "Request Offline", empty
+                               // fields; the remember box keeps nothing. Cancelled: nothing
+                               // is kept, nothing is sent.
                                + kTapNews +
                                "expect-dialog #13083\n"
+                               "assert-checked 1053 1\n"
+                               "assert-checked 1051 0\n"
+                               "assert-checked 1054 0\n"
+                               "assert-enabled 1054 0\n"
+                               "assert-text 1046 \n"
+                               "assert-text 1048 \n"
                                "click 2\n"
                                "idle\n"
                                "menu 3329\n" +
