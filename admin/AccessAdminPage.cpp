@@ -5,7 +5,7 @@
 #include "admin/AdminPages.h"
 #include "admin/PageState.h"
 #include "admin/PageSupport.h"
-#include "core/connection/NetworkSettingsExports.h"
+#include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "platform/ui/ControlMessages.h"
 
 namespace admin {
@@ -96,14 +96,9 @@ BOOL AccessPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                 fill(page, *state);
             }
             return TRUE;
-        case IDC_SETTINGS:
-            onSettings(page);
-            return TRUE;
-        case IDCANCEL:
-            cancelSheet(page);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDC_SETTINGS: onSettings(page); return TRUE;
+        case IDCANCEL: cancelSheet(page); return TRUE;
+        default: return FALSE;
         }
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -113,8 +108,7 @@ BOOL AccessPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return answerSheetNotice(page, lParam);
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -15,8 +15,8 @@ namespace {
 
 constexpr const char16_t* kBuiltInApps[] = {u"QVR_ASSISTANT", u"QVR_CONNECT", u"QVR_BROWSER",
                                             u"QVR_EMAIL",     u"QVR_BEAM",    u"QVR_IE"};
-constexpr const char16_t* kAccessAreas[] = {u"Personal Network Settings", u"VPN Settings", u"Network Assistant",
-                                            u"Security Settings", u"WINS Configuration", u"Email Assistant"};
+constexpr const char16_t* kAccessAreas[] = {u"Personal Network Settings", u"VPN Settings",       u"Network Assistant",
+                                            u"Security Settings",         u"WINS Configuration", u"Email Assistant"};
 // The mail assistant area exists only outside the device maker's edition.
 constexpr DWORD kEmailAssistantArea = 5;
 constexpr DWORD kColourMax = 255;
@@ -139,9 +139,7 @@ std::vector<ACCESS> AdminLists::defaultAccess() {
     return made;
 }
 
-bool AdminLists::load() {
-    return loadApps() && loadAccess() && loadRestrictions();
-}
+bool AdminLists::load() { return loadApps() && loadAccess() && loadRestrictions(); }
 
 bool AdminLists::loadApps() {
     appsLoaded_ = loadList<APP>(

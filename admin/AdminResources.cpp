@@ -45,7 +45,8 @@ DialogItemTemplate dropDown(int id, short x, short y, short cx, DWORD style = 0)
 }
 
 DialogItemTemplate listView(int id, short x, short y, short cx, short cy, DWORD style) {
-    return {WC_LISTVIEW, id, u"", x, y, cx, cy, WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | style};
+    return {WC_LISTVIEW, id, u"", x,
+            y,           cx, cy,  WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | style};
 }
 
 // The top of every page: its title, the level combo box and the separator line.
@@ -155,9 +156,9 @@ DialogTemplate browseFileDialog() {
     auto& items = made.items;
     items.push_back(label(IDC_BROWSE_TITLE, u"Browse File", 4, 2, 150));
     items.push_back(edit(IDC_BROWSE_PATH, 4, 14, 152, ES_READONLY));
-    items.push_back({plat::ui::WC_TREEVIEW, IDC_FOLDER_TREE, u"", 4, 30, 152, 70,
-                     WS_TABSTOP | WS_BORDER | plat::ui::TVS_HASBUTTONS | plat::ui::TVS_HASLINES |
-                         plat::ui::TVS_LINESATROOT});
+    items.push_back(
+        {plat::ui::WC_TREEVIEW, IDC_FOLDER_TREE, u"", 4, 30, 152, 70,
+         WS_TABSTOP | WS_BORDER | plat::ui::TVS_HASBUTTONS | plat::ui::TVS_HASLINES | plat::ui::TVS_LINESATROOT});
     items.push_back(listView(IDC_FILE_LIST, 4, 104, 152, 40, LVS_SORTASCENDING));
     items.push_back(button(IDOK, u"OK", 60, 148, 44));
     items.push_back(button(IDCANCEL, u"Cancel", 112, 148, 44));
@@ -205,25 +206,25 @@ std::vector<uint8_t> bitmapFile(const std::vector<const char*>& rows) {
 }
 
 const std::vector<const char*> kLevelOff = {
-    "................", "................", "..KKKKKKKKKKKK..", "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..",
-    "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..",
-    "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..", "..KKKKKKKKKKKK..", "................",
-    "................"};
+    "................", "................", "..KKKKKKKKKKKK..", "..KWWWWWWWWWWK..",
+    "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..",
+    "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..", "..KWWWWWWWWWWK..",
+    "..KWWWWWWWWWWK..", "..KKKKKKKKKKKK..", "................", "................"};
 const std::vector<const char*> kLevelOn = {
-    "................", "................", "..KKKKKKKKKKKK..", "..KWWWWWWWWWWK..", "..KWWWWWWWWGWK..",
-    "..KWWWWWWWGGWK..", "..KWWWWWWGGGWK..", "..KWGWWWGGGWWK..", "..KWGGWGGGWWWK..", "..KWGGGGGWWWWK..",
-    "..KWWGGGWWWWWK..", "..KWWWGWWWWWWK..", "..KWWWWWWWWWWK..", "..KKKKKKKKKKKK..", "................",
-    "................"};
+    "................", "................", "..KKKKKKKKKKKK..", "..KWWWWWWWWWWK..",
+    "..KWWWWWWWWGWK..", "..KWWWWWWWGGWK..", "..KWWWWWWGGGWK..", "..KWGWWWGGGWWK..",
+    "..KWGGWGGGWWWK..", "..KWGGGGGWWWWK..", "..KWWGGGWWWWWK..", "..KWWWGWWWWWWK..",
+    "..KWWWWWWWWWWK..", "..KKKKKKKKKKKK..", "................", "................"};
 const std::vector<const char*> kFolderClosed = {
-    "................", "................", "................", "..yyyyy.........", ".yYYYYYy........",
-    ".yyyyyyyyyyyyyy.", ".yYYYYYYYYYYYYy.", ".yYYYYYYYYYYYYy.", ".yYYYYYYYYYYYYy.", ".yYYYYYYYYYYYYy.",
-    ".yYYYYYYYYYYYYy.", ".yYYYYYYYYYYYYy.", ".yyyyyyyyyyyyyy.", "................", "................",
-    "................"};
+    "................", "................", "................", "..yyyyy.........",
+    ".yYYYYYy........", ".yyyyyyyyyyyyyy.", ".yYYYYYYYYYYYYy.", ".yYYYYYYYYYYYYy.",
+    ".yYYYYYYYYYYYYy.", ".yYYYYYYYYYYYYy.", ".yYYYYYYYYYYYYy.", ".yYYYYYYYYYYYYy.",
+    ".yyyyyyyyyyyyyy.", "................", "................", "................"};
 const std::vector<const char*> kFolderOpen = {
-    "................", "................", "................", "..yyyyy.........", ".yYYYYYy........",
-    ".yyyyyyyyyyyy...", ".yWWWWWWWWWWy...", ".yWyyyyyyyyyyyyy", ".yWyYYYYYYYYYYy.", ".yyYYYYYYYYYYy..",
-    ".yyYYYYYYYYYYy..", ".yYYYYYYYYYYy...", ".yyyyyyyyyyyy...", "................", "................",
-    "................"};
+    "................", "................", "................", "..yyyyy.........",
+    ".yYYYYYy........", ".yyyyyyyyyyyy...", ".yWWWWWWWWWWy...", ".yWyyyyyyyyyyyyy",
+    ".yWyYYYYYYYYYYy.", ".yyYYYYYYYYYYy..", ".yyYYYYYYYYYYy..", ".yYYYYYYYYYYy...",
+    ".yyyyyyyyyyyy...", "................", "................", "................"};
 const std::vector<const char*> kSeparator = {"K"};
 
 }  // namespace

@@ -154,27 +154,14 @@ BOOL onCommand(HWND page, AppPageState& state, WPARAM wParam) {
             fill(page, state, 0);
         }
         return TRUE;
-    case IDC_NEW:
-        onNew(page, state);
-        return TRUE;
-    case IDC_PROPERTIES:
-        onProperties(page, state);
-        return TRUE;
-    case IDC_DELETE:
-        onDelete(page, state);
-        return TRUE;
+    case IDC_NEW: onNew(page, state); return TRUE;
+    case IDC_PROPERTIES: onProperties(page, state); return TRUE;
+    case IDC_DELETE: onDelete(page, state); return TRUE;
     case IDC_MOVE_UP:
-    case IDC_MOVE_DOWN:
-        onMove(page, state, LOWORD(wParam) == IDC_MOVE_UP);
-        return TRUE;
-    case IDC_LOGO:
-        onLogo(page, state);
-        return TRUE;
-    case IDCANCEL:
-        cancelSheet(page);
-        return TRUE;
-    default:
-        return FALSE;
+    case IDC_MOVE_DOWN: onMove(page, state, LOWORD(wParam) == IDC_MOVE_UP); return TRUE;
+    case IDC_LOGO: onLogo(page, state); return TRUE;
+    case IDCANCEL: cancelSheet(page); return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -191,8 +178,7 @@ BOOL AppPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             fill(page, *state, 0);
         }
         return TRUE;
-    case WM_COMMAND:
-        return state ? onCommand(page, *state, wParam) : FALSE;
+    case WM_COMMAND: return state ? onCommand(page, *state, wParam) : FALSE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (state && header && header->idFrom == static_cast<UINT_PTR>(IDC_APP_LIST) && header->code == NM_CLICK) {
@@ -201,8 +187,7 @@ BOOL AppPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return answerSheetNotice(page, lParam);
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -23,7 +23,9 @@ constexpr int kTitleChars = static_cast<int>(std::size(APP{}.title)) - 1;
 constexpr int kPathChars = static_cast<int>(std::size(APP{}.path)) - 1;
 constexpr int kMessageChars = static_cast<int>(std::size(APP{}.message)) - 1;
 
-void limitText(HWND dialog, int id, int chars) { sendDlgItemMessage(dialog, id, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0); }
+void limitText(HWND dialog, int id, int chars) {
+    sendDlgItemMessage(dialog, id, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0);
+}
 
 // Runs the Browse File dialog in file mode from the path in field `id`; on OK
 // the field gets the chosen file.
@@ -55,9 +57,7 @@ BOOL propertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         }
         switch (LOWORD(wParam)) {
-        case IDC_BROWSE:
-            browseInto(dialog, IDC_APP_PATH);
-            return TRUE;
+        case IDC_BROWSE: browseInto(dialog, IDC_APP_PATH); return TRUE;
         case IDOK: {
             AppProperties entered{dlgItemText(dialog, IDC_TITLE), dlgItemText(dialog, IDC_APP_PATH),
                                   dlgItemText(dialog, IDC_MESSAGE), isDlgButtonChecked(dialog, IDC_INTERNET) == 1,
@@ -70,14 +70,10 @@ BOOL propertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             endDialog(dialog, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            endDialog(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
         }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -133,9 +129,7 @@ BOOL logoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         }
         switch (LOWORD(wParam)) {
-        case IDC_BROWSE:
-            browseInto(dialog, IDC_LOGO_PATH);
-            return TRUE;
+        case IDC_BROWSE: browseInto(dialog, IDC_LOGO_PATH); return TRUE;
         case IDOK: {
             LogoSettings entered{dlgItemText(dialog, IDC_TITLE), dlgItemText(dialog, IDC_LOGO_PATH),
                                  dlgItemText(dialog, IDC_MESSAGE)};
@@ -147,14 +141,10 @@ BOOL logoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             endDialog(dialog, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            endDialog(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
         }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

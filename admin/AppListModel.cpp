@@ -122,7 +122,7 @@ std::optional<size_t> AppListModel::logoRecord() const {
 
 LogoSettings AppListModel::logo(size_t record) const {
     const APP& app = apps_.at(record);
-    return LogoSettings{recordText(app.title), recordText(app.path), recordText(app.message),
+    return LogoSettings{recordText(app.title),           recordText(app.path),       recordText(app.message),
                         static_cast<long>(app.internet), static_cast<long>(app.vpn), static_cast<long>(app.userLevels)};
 }
 

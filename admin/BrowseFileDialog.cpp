@@ -99,7 +99,9 @@ void onExpanding(HWND dialog, const BrowseState& state, const NMTREEVIEW& change
     }
 }
 
-void showResult(HWND dialog, const BrowseState& state) { setDlgItemText(dialog, IDC_BROWSE_PATH, state.request->result); }
+void showResult(HWND dialog, const BrowseState& state) {
+    setDlgItemText(dialog, IDC_BROWSE_PATH, state.request->result);
+}
 
 void onFolderChosen(HWND dialog, BrowseState& state, HTREEITEM item) {
     const std::u16string folder = folderOf(dialog, state, item);
@@ -188,8 +190,7 @@ BOOL browseProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -10,9 +10,7 @@ namespace {
 constexpr LONG kPlainExport = -1;
 }
 
-std::u16string ExportPathIn(std::u16string_view folder) {
-    return FolderBrowser::fileResult(folder, kExportFileName);
-}
+std::u16string ExportPathIn(std::u16string_view folder) { return FolderBrowser::fileResult(folder, kExportFileName); }
 
 bool ImportDatabase(const std::u16string& path, AdminLists& lists) {
     LONG type = kPlainExport;

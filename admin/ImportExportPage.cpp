@@ -86,25 +86,14 @@ BOOL ImportExportPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         }
         switch (LOWORD(wParam)) {
-        case IDC_BROWSE:
-            onBrowse(page, *state);
-            return TRUE;
-        case IDC_IMPORT:
-            onImport(page, *state);
-            return TRUE;
-        case IDC_EXPORT:
-            onExport(page, *state);
-            return TRUE;
-        case IDCANCEL:
-            cancelSheet(page);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDC_BROWSE: onBrowse(page, *state); return TRUE;
+        case IDC_IMPORT: onImport(page, *state); return TRUE;
+        case IDC_EXPORT: onExport(page, *state); return TRUE;
+        case IDCANCEL: cancelSheet(page); return TRUE;
+        default: return FALSE;
         }
-    case WM_NOTIFY:
-        return answerSheetNotice(page, lParam);
-    default:
-        return FALSE;
+    case WM_NOTIFY: return answerSheetNotice(page, lParam);
+    default: return FALSE;
     }
 }
 

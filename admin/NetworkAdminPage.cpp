@@ -46,7 +46,8 @@ void fillChoices(HWND page, int comboId, const std::vector<NamedId>& choices) {
 
 DWORD chosenId(HWND page, int comboId) {
     const LRESULT at = sendDlgItemMessage(page, comboId, CB_GETCURSEL, 0, 0);
-    return at < 0 ? kAnyId : static_cast<DWORD>(sendDlgItemMessage(page, comboId, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    return at < 0 ? kAnyId
+                  : static_cast<DWORD>(sendDlgItemMessage(page, comboId, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
 }
 
 // Selects the combo's item with that id; leaves it as it is when there is none.
@@ -156,11 +157,8 @@ BOOL onCommand(HWND page, NetworkPageState& state, WPARAM wParam) {
         fill(page, state);
         return TRUE;
     }
-    case IDCANCEL:
-        cancelSheet(page);
-        return TRUE;
-    default:
-        return FALSE;
+    case IDCANCEL: cancelSheet(page); return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -177,18 +175,17 @@ BOOL NetworkPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             fill(page, *state);
         }
         return TRUE;
-    case WM_COMMAND:
-        return state ? onCommand(page, *state, wParam) : FALSE;
+    case WM_COMMAND: return state ? onCommand(page, *state, wParam) : FALSE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (state && header && header->idFrom == static_cast<UINT_PTR>(IDC_DISABLED_LIST) && header->code == NM_DBLCLK) {
+        if (state && header && header->idFrom == static_cast<UINT_PTR>(IDC_DISABLED_LIST) &&
+            header->code == NM_DBLCLK) {
             pickMarked(page, *state);
             return TRUE;
         }
         return answerSheetNotice(page, lParam);
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -44,20 +44,12 @@ void freePageState(HWND page, State* state, AdminPage which) {
 // frees the state. The answer to one of those; nullopt for any other message,
 // which the page handles itself.
 template <class State, class Open>
-std::optional<BOOL> answerPageLife(HWND page, UINT message, LPARAM lParam, AdminPage which, State* state,
-                                   Open open) {
+std::optional<BOOL> answerPageLife(HWND page, UINT message, LPARAM lParam, AdminPage which, State* state, Open open) {
     switch (message) {
-    case WM_INITDIALOG:
-        open(page, *makePageState<State>(page, lParam, which));
-        return TRUE;
-    case WM_PAINT:
-        paintPageBackground(page);
-        return TRUE;
-    case WM_DESTROY:
-        freePageState(page, state, which);
-        return FALSE;
-    default:
-        return std::nullopt;
+    case WM_INITDIALOG: open(page, *makePageState<State>(page, lParam, which)); return TRUE;
+    case WM_PAINT: paintPageBackground(page); return TRUE;
+    case WM_DESTROY: freePageState(page, state, which); return FALSE;
+    default: return std::nullopt;
     }
 }
 

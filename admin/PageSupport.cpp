@@ -153,11 +153,8 @@ BOOL answerSheetNotice(HWND page, LPARAM lParam) {
     case PSN_SETACTIVE:
     case PSN_KILLACTIVE:
     case PSN_APPLY:
-    case PSN_RESET:
-        setWindowLong(page, DWL_MSGRESULT, PSNRET_NOERROR);
-        return TRUE;
-    default:
-        return FALSE;
+    case PSN_RESET: setWindowLong(page, DWL_MSGRESULT, PSNRET_NOERROR); return TRUE;
+    default: return FALSE;
     }
 }
 

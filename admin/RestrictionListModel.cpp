@@ -103,7 +103,9 @@ std::vector<NamedId> RestrictionListModel::networksOf(DWORD countryId) const {
     return found;
 }
 
-std::vector<NamedId> RestrictionListModel::protocols() { return std::vector<NamedId>(std::begin(kProtocols), std::end(kProtocols)); }
+std::vector<NamedId> RestrictionListModel::protocols() {
+    return std::vector<NamedId>(std::begin(kProtocols), std::end(kProtocols));
+}
 
 bool RestrictionListModel::roamingDisabled() const { return lists_.roamingDisabled[static_cast<size_t>(level_)] != 0; }
 

@@ -20,8 +20,7 @@ struct PicturePlace {
     short x, y;  // dialog units
 };
 
-void drawPicture(HDC dc, UINT id, POINT at)
-{
+void drawPicture(HDC dc, UINT id, POINT at) {
     const std::vector<uint8_t>* file = chooserResources().bitmap(id);
     auto image = file ? plat::gdi::createBitmapFromBmpFile(*file) : nullptr;
     if (!image)
@@ -31,29 +30,25 @@ void drawPicture(HDC dc, UINT id, POINT at)
     dc->bitBlt(at.x, at.y, image->width(), image->height(), *memory, 0, 0);
 }
 
-POINT pixelsAt(short x, short y)
-{
+POINT pixelsAt(short x, short y) {
     RECT r = dialogUnitsToPixels(x, y, 0, 0);
-    return POINT {r.left, r.top};
+    return POINT{r.left, r.top};
 }
 
-BOOL aboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
+BOOL aboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        plat::ui::setDlgItemText(dialog, kAboutVersion, ChooserVersionText());
-        return TRUE;
+    case WM_INITDIALOG: plat::ui::setDlgItemText(dialog, kAboutVersion, ChooserVersionText()); return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = plat::ui::beginPaint(dialog, &ps);
         drawPicture(dc, 155, pixelsAt(10, 4));
         RECT logo;
         plat::ui::getWindowRect(plat::ui::getDlgItem(dialog, kAboutLogo), &logo);
-        POINT topLeft {logo.left, logo.top};
+        POINT topLeft{logo.left, logo.top};
         plat::ui::screenToClient(dialog, &topLeft);
         drawPicture(dc, 131, topLeft);
-        RECT logoInDialog {topLeft.x, topLeft.y, topLeft.x + (logo.right - logo.left),
-                           topLeft.y + (logo.bottom - logo.top)};
+        RECT logoInDialog{topLeft.x, topLeft.y, topLeft.x + (logo.right - logo.left),
+                          topLeft.y + (logo.bottom - logo.top)};
         DrawPanelCaption(dc, logoInDialog, LoadChooserString(kTextWirelessInternet), kLogoCaptionOffset);
         plat::ui::endPaint(dialog, &ps);
         return TRUE;
@@ -64,20 +59,17 @@ BOOL aboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-BOOL helpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
+BOOL helpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     static const PicturePlace pictures[] = {
-        {147, 4, 4}, {149, 6, 26}, {151, 6, 46}, {150, 6, 66}, {148, 6, 86}, {160, 6, 106},
-        {153, 10, 128}, {154, 60, 128}, {152, 110, 128},
+        {147, 4, 4},   {149, 6, 26},   {151, 6, 46},   {150, 6, 66},    {148, 6, 86},
+        {160, 6, 106}, {153, 10, 128}, {154, 60, 128}, {152, 110, 128},
     };
     switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = plat::ui::beginPaint(dialog, &ps);
@@ -92,25 +84,18 @@ BOOL helpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
 }  // namespace
 
-const char16_t* ChooserVersionText()
-{
-    return IsCorpBuild() ? u"1.0" : u"4.1.4";
+const char16_t* ChooserVersionText() { return IsCorpBuild() ? u"1.0" : u"4.1.4"; }
+
+void ShowAboutBox(HWND owner) {
+    plat::ui::dialogBoxParam(chooserResources().instance(), int(LocalDialogResourceId(kAboutBox)), owner, aboutProc, 0);
 }
 
-void ShowAboutBox(HWND owner)
-{
-    plat::ui::dialogBoxParam(chooserResources().instance(), int(LocalDialogResourceId(kAboutBox)), owner, aboutProc,
-                             0);
-}
-
-void ShowHelpBox(HWND owner)
-{
+void ShowHelpBox(HWND owner) {
     plat::ui::dialogBoxParam(chooserResources().instance(), int(LocalDialogResourceId(kHelpBox)), owner, helpProc, 0);
 }

@@ -9,13 +9,13 @@
 #include "assistant/PersonalNetworkRoad.h"
 #include "assistant/ResourceLanguage.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/DialUpEntry.h"
 #include "core/connection/DisableLists.h"
-#include "core/connection/NetworkSettingsExports.h"
-#include "core/connection/PhoneDetection.h"
-#include "core/connection/RoamingDecision.h"
-#include "core/connection/SimCheck.h"
-#include "core/connection/TapiModems.h"
+#include "core/connection/dialogs/NetworkSettingsExports.h"
+#include "core/connection/dialup/DialUpEntry.h"
+#include "core/connection/link/PhoneDetection.h"
+#include "core/connection/link/RoamingDecision.h"
+#include "core/connection/link/SimCheck.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/LastError.h"
 #include "core/services/InstallerSwitches.h"
@@ -50,7 +50,7 @@ constexpr DWORD kOverrideKindDialUp = 1;
 constexpr UINT kEditPicture = 101;
 // The input panel's code in WM_SETTINGCHANGE, and where the form scrolls then.
 constexpr WPARAM kInputPanelChange = 224;
-constexpr POINT kInputPanelScroll {0, 50};
+constexpr POINT kInputPanelScroll{0, 50};
 
 struct DeviceName {
     DWORD code;
@@ -62,8 +62,7 @@ const DeviceName kDeviceNames[] = {
     {TapiHelp::FourCC("tosb"), 142},
 };
 
-std::u16string deviceName(DWORD code)
-{
+std::u16string deviceName(DWORD code) {
     for (const DeviceName& name : kDeviceNames) {
         if (name.code == code)
             return LoadChooserString(name.text);
@@ -71,38 +70,23 @@ std::u16string deviceName(DWORD code)
     return {};
 }
 
-bool found(DWORD index)
-{
-    return LONG(index) >= 0;
-}
+bool found(DWORD index) { return LONG(index) >= 0; }
 
 // A protocol id that names one of the four kinds; others never take part.
-bool knownProtocol(LONG protocolId)
-{
-    return protocolId >= kLowestProtocol && protocolId <= kHighestProtocol;
-}
+bool knownProtocol(LONG protocolId) { return protocolId >= kLowestProtocol && protocolId <= kHighestProtocol; }
 
 // The protocol's bit in the flag words of phones and providers (their
 // upper nibble, GSM data highest).
-DWORD protocolBit(LONG protocolId)
-{
-    return DWORD(1) << (kHighestProtocol - protocolId);
-}
+DWORD protocolBit(LONG protocolId) { return DWORD(1) << (kHighestProtocol - protocolId); }
 
 }  // namespace
 
 CAssistantView::CAssistantView()
-    : FormView(chooserResources().instance(), int(LocalDialogResourceId(kAssistantForm)))
-{
-}
+    : FormView(chooserResources().instance(), int(LocalDialogResourceId(kAssistantForm))) {}
 
-CMainFrame* CAssistantView::mainFrame() const
-{
-    return static_cast<CMainFrame*>(frame());
-}
+CMainFrame* CAssistantView::mainFrame() const { return static_cast<CMainFrame*>(frame()); }
 
-LONG CAssistantView::selectedData(int listId) const
-{
+LONG CAssistantView::selectedData(int listId) const {
     LRESULT index = plat::ui::sendMessage(control(listId), CB_GETCURSEL, 0, 0);
     if (index < 0)
         return -1;
@@ -111,36 +95,22 @@ LONG CAssistantView::selectedData(int listId) const
 
 namespace {
 
-void clearList(HWND list)
-{
-    plat::ui::sendMessage(list, CB_RESETCONTENT, 0, 0);
-}
+void clearList(HWND list) { plat::ui::sendMessage(list, CB_RESETCONTENT, 0, 0); }
 
-void addItem(HWND list, std::u16string_view text, LONG data)
-{
+void addItem(HWND list, std::u16string_view text, LONG data) {
     std::u16string copy(text);
     LRESULT index = plat::ui::sendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str()));
     if (index >= 0)
         plat::ui::sendMessage(list, CB_SETITEMDATA, WPARAM(index), LPARAM(data));
 }
 
-void addPlaceholder(HWND list)
-{
-    addItem(list, LoadChooserString(kTextPleaseSelect), kPlaceholderData);
-}
+void addPlaceholder(HWND list) { addItem(list, LoadChooserString(kTextPleaseSelect), kPlaceholderData); }
 
-LRESULT itemCount(HWND list)
-{
-    return plat::ui::sendMessage(list, CB_GETCOUNT, 0, 0);
-}
+LRESULT itemCount(HWND list) { return plat::ui::sendMessage(list, CB_GETCOUNT, 0, 0); }
 
-LONG itemData(HWND list, LRESULT index)
-{
-    return LONG(plat::ui::sendMessage(list, CB_GETITEMDATA, WPARAM(index), 0));
-}
+LONG itemData(HWND list, LRESULT index) { return LONG(plat::ui::sendMessage(list, CB_GETITEMDATA, WPARAM(index), 0)); }
 
-std::u16string itemText(HWND list, LRESULT index)
-{
+std::u16string itemText(HWND list, LRESULT index) {
     LRESULT length = plat::ui::sendMessage(list, CB_GETLBTEXTLEN, WPARAM(index), 0);
     if (length < 0)
         return {};
@@ -150,20 +120,13 @@ std::u16string itemText(HWND list, LRESULT index)
     return text;
 }
 
-void selectIndex(HWND list, LRESULT index)
-{
-    plat::ui::sendMessage(list, CB_SETCURSEL, WPARAM(index), 0);
-}
+void selectIndex(HWND list, LRESULT index) { plat::ui::sendMessage(list, CB_SETCURSEL, WPARAM(index), 0); }
 
-LRESULT selectedIndex(HWND list)
-{
-    return plat::ui::sendMessage(list, CB_GETCURSEL, 0, 0);
-}
+LRESULT selectedIndex(HWND list) { return plat::ui::sendMessage(list, CB_GETCURSEL, 0, 0); }
 
 }  // namespace
 
-BOOL CAssistantView::SelectByData(int listId, LONG value)
-{
+BOOL CAssistantView::SelectByData(int listId, LONG value) {
     HWND list = control(listId);
     for (LRESULT i = 0; i < itemCount(list); ++i) {
         if (itemData(list, i) != value)
@@ -176,18 +139,16 @@ BOOL CAssistantView::SelectByData(int listId, LONG value)
     return FALSE;
 }
 
-BOOL CAssistantView::HasActiveOverride(const ISP& isp, LONG protocolId)
-{
+BOOL CAssistantView::HasActiveOverride(const ISP& isp, LONG protocolId) {
     CQVRDatabase db;
     LONG index = db.FindOverride(isp.id, protocolId == kProtocolGprs ? kOverrideKindGprs : kOverrideKindDialUp);
     if (index < 0)
         return FALSE;
-    OVERRIDE record {};
+    OVERRIDE record{};
     return db.GetOverride(&record, index, 1) && record.active == 1 ? TRUE : FALSE;
 }
 
-void CAssistantView::Initialize()
-{
+void CAssistantView::Initialize() {
     LogScope scope(u"Initialize");
     CQVRDatabase db;
     auto countOf = [&](CONN_ELEM kind) {
@@ -199,7 +160,7 @@ void CAssistantView::Initialize()
     clearList(countries);
     addPlaceholder(countries);
     for (LONG i = 0; i < countOf(ELEM_COUNTRY); ++i) {
-        COUNTRY record {};
+        COUNTRY record{};
         if (db.GetCountry(&record, i, 1))
             addItem(countries, record.name, LONG(record.id));
     }
@@ -208,7 +169,7 @@ void CAssistantView::Initialize()
     clearList(sims);
     addPlaceholder(sims);
     for (LONG i = 0; i < countOf(ELEM_ISP); ++i) {
-        ISP record {};
+        ISP record{};
         if (db.GetISP(&record, i, 1))
             addItem(sims, record.name, LONG(record.id));
     }
@@ -217,7 +178,7 @@ void CAssistantView::Initialize()
     clearList(protocols);
     addPlaceholder(protocols);
     for (LONG i = 0; i < countOf(ELEM_PROTOCOL); ++i) {
-        PROTOCOL record {};
+        PROTOCOL record{};
         if (db.GetProtocol(&record, i, 1))
             addItem(protocols, record.name, LONG(record.id));
     }
@@ -235,7 +196,7 @@ void CAssistantView::Initialize()
     }
     TapiHelp::Modems& modems = TapiHelp::GlobalModems();
     for (LONG i = 0; i < countOf(ELEM_CONN_TYPE); ++i) {
-        CONN_TYPE record {};
+        CONN_TYPE record{};
         if (db.GetConnType(&record, i, 1) && modems.isValid(record.deviceCode))
             addItem(devices, deviceName(record.id), LONG(record.id));
     }
@@ -245,7 +206,7 @@ void CAssistantView::Initialize()
     addPlaceholder(phones);
     LONG defaultPhone = -1;
     for (LONG i = 0; i < countOf(ELEM_PHONE); ++i) {
-        PHONE record {};
+        PHONE record{};
         if (!db.GetPhone(&record, i, 1))
             continue;
         addItem(phones, record.name, LONG(record.id));
@@ -265,8 +226,7 @@ void CAssistantView::Initialize()
     }
 }
 
-void CAssistantView::FillNetworks(LONG countryId)
-{
+void CAssistantView::FillNetworks(LONG countryId) {
     HWND networks = control(kNetworkList);
     clearList(networks);
     addPlaceholder(networks);
@@ -280,7 +240,7 @@ void CAssistantView::FillNetworks(LONG countryId)
         return HasActiveOverride(isp, protocol) ? kOverrideMark + text : text;
     };
     for (LONG i = 0; i < LONG(count); ++i) {
-        ISP record {};
+        ISP record{};
         if (!db.GetISP(&record, i, 1))
             continue;
         const bool land = record.id >= kFirstLandProvider && record.id <= kLastLandProvider;
@@ -302,27 +262,26 @@ void CAssistantView::FillNetworks(LONG countryId)
     }
     LONG simId = itemData(sims, simIndex);
     DWORD index = db.Find(DWORD(simId), ELEM_ISP);
-    ISP sim {};
+    ISP sim{};
     if (found(index) && db.GetISP(&sim, LONG(index), 1))
         addItem(networks, textOf(sim), simId);
     else
         addItem(networks, simText, simId);
 }
 
-void CAssistantView::FillProtocols(LONG phoneId)
-{
+void CAssistantView::FillProtocols(LONG phoneId) {
     HWND protocols = control(kProtocolList);
     LONG remembered = selectedData(kProtocolList);
     clearList(protocols);
     addPlaceholder(protocols);
     CQVRDatabase db;
     DWORD phoneIndex = db.Find(DWORD(phoneId), ELEM_PHONE);
-    PHONE phone {};
+    PHONE phone{};
     if (!found(phoneIndex) || !db.GetPhone(&phone, LONG(phoneIndex), 1)) {
         selectIndex(protocols, 0);
         return;
     }
-    ISP isp {};
+    ISP isp{};
     bool haveIsp = false;
     LONG networkId = selectedData(kNetworkList);
     if (networkId >= 0 && networkId != kPlaceholderData) {
@@ -336,7 +295,7 @@ void CAssistantView::FillProtocols(LONG phoneId)
         count = 0;
     std::vector<LONG> offered;
     for (LONG i = 0; i < LONG(count); ++i) {
-        PROTOCOL record {};
+        PROTOCOL record{};
         if (!db.GetProtocol(&record, i, 1))
             continue;
         LONG p = LONG(record.id);
@@ -363,12 +322,11 @@ void CAssistantView::FillProtocols(LONG phoneId)
         SelectByData(kProtocolList, *std::max_element(offered.begin(), offered.end()));
 }
 
-void CAssistantView::SyncToSim(LONG simId, BOOL selectCountry)
-{
+void CAssistantView::SyncToSim(LONG simId, BOOL selectCountry) {
     CQVRDatabase db;
     DWORD ispIndex = db.Find(DWORD(simId), ELEM_ISP);
-    ISP isp {};
-    COUNTRY country {};
+    ISP isp{};
+    COUNTRY country{};
     bool haveBoth = found(ispIndex) && db.GetISP(&isp, LONG(ispIndex), 1);
     if (haveBoth) {
         DWORD countryIndex = db.Find(isp.countryId, ELEM_COUNTRY);
@@ -389,9 +347,8 @@ void CAssistantView::SyncToSim(LONG simId, BOOL selectCountry)
     selectIndex(control(kNetworkList), 0);
 }
 
-void CAssistantView::GetSelection(CURRENT_SELECTION* selection)
-{
-    *selection = CURRENT_SELECTION {};
+void CAssistantView::GetSelection(CURRENT_SELECTION* selection) {
+    *selection = CURRENT_SELECTION{};
     selection->ISPId = selectedData(kNetworkList);
     selection->PHONEId = selectedData(kPhoneList);
     std::u16string pnpName;
@@ -408,15 +365,13 @@ void CAssistantView::GetSelection(CURRENT_SELECTION* selection)
     selection->AUTODETECT = plat::ui::isDlgButtonChecked(window(), kAutoDetectBox) == BST_CHECKED ? 1 : 0;
 }
 
-void CAssistantView::showDetectButton(bool shown)
-{
+void CAssistantView::showDetectButton(bool shown) {
     plat::ui::showWindow(control(kDetectButton), shown ? plat::ui::SW_SHOW : plat::ui::SW_HIDE);
 }
 
-void CAssistantView::SetInitialValues()
-{
+void CAssistantView::SetInitialValues() {
     LogScope scope(u"SetInitialValues");
-    CURRENT_SELECTION stored {};
+    CURRENT_SELECTION stored{};
     if (!ReadSelection(&stored))
         return;
     SelectByData(kCountryList, stored.COUNTRYId);
@@ -441,8 +396,7 @@ void CAssistantView::SetInitialValues()
     showDetectButton(stored.AUTODETECT == 1);
 }
 
-void CAssistantView::SetComboValues(const CURRENT_SELECTION& selection)
-{
+void CAssistantView::SetComboValues(const CURRENT_SELECTION& selection) {
     LogScope scope(u"SetComboValues");
     if (SelectByData(kCountryList, selection.COUNTRYId))
         FillNetworks(selection.COUNTRYId);
@@ -460,15 +414,13 @@ void CAssistantView::SetComboValues(const CURRENT_SELECTION& selection)
     showDetectButton(selection.AUTODETECT == 1);
 }
 
-void CAssistantView::updateEditButton()
-{
+void CAssistantView::updateEditButton() {
     LONG sim = selectedData(kSimList);
     bool userNetwork = sim >= kFirstUserNetwork && sim != kPlaceholderData;
     plat::ui::showWindow(control(kEditNetworkButton), userNetwork ? plat::ui::SW_SHOW : plat::ui::SW_HIDE);
 }
 
-void CAssistantView::onInitialUpdate()
-{
+void CAssistantView::onInitialUpdate() {
     Initialize();
     SetInitialValues();
     m_editButton.subclass(window(), kEditNetworkButton);
@@ -480,8 +432,7 @@ void CAssistantView::onInitialUpdate()
     frame->SetExportEnabled(ExportWanted());
 }
 
-bool CAssistantView::anyPlaceholder() const
-{
+bool CAssistantView::anyPlaceholder() const {
     for (int list : {kCountryList, kNetworkList, kSimList, kProtocolList, kDeviceList, kPhoneList}) {
         if (selectedIndex(control(list)) <= 0)
             return true;
@@ -489,8 +440,7 @@ bool CAssistantView::anyPlaceholder() const
     return false;
 }
 
-BOOL CAssistantView::ApplySelection()
-{
+BOOL CAssistantView::ApplySelection() {
     CChooserApp* app = CChooserApp::Get();
     if (app && app->isPhoneEdition() && selectedIndex(control(kPhoneList)) <= 0) {
         ShowChooserMessage(window(), kNoPhoneForEdition, MB_OK | MB_ICONHAND);
@@ -500,16 +450,16 @@ BOOL CAssistantView::ApplySelection()
         ShowChooserMessage(window(), LoadChooserString(kTextSelectAllFields), MB_OK);
         return FALSE;
     }
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     GetSelection(&selection);
     CQVRDatabase db;
     struct Wanted {
         LONG id;
         CONN_ELEM kind;
     };
-    for (const Wanted& wanted : {Wanted {selection.PHONEId, ELEM_PHONE}, Wanted {selection.ISPId, ELEM_ISP},
-                                 Wanted {selection.COUNTRYId, ELEM_COUNTRY},
-                                 Wanted {selection.PROTOCOLId, ELEM_PROTOCOL}}) {
+    for (const Wanted& wanted :
+         {Wanted{selection.PHONEId, ELEM_PHONE}, Wanted{selection.ISPId, ELEM_ISP},
+          Wanted{selection.COUNTRYId, ELEM_COUNTRY}, Wanted{selection.PROTOCOLId, ELEM_PROTOCOL}}) {
         if (!found(db.Find(DWORD(wanted.id), wanted.kind)))
             return FALSE;
     }
@@ -520,7 +470,7 @@ BOOL CAssistantView::ApplySelection()
     // The stored selection and the dedicated entry stay in step: when the
     // entry cannot be built for the new choice, the old choice is put back
     // and the old entry rebuilt from it.
-    CURRENT_SELECTION previous {};
+    CURRENT_SELECTION previous{};
     const BOOL hadPrevious = ReadSelection(&previous);
     WriteSelection(&selection);
     DWORD status = 0;
@@ -538,9 +488,8 @@ BOOL CAssistantView::ApplySelection()
     return FALSE;
 }
 
-void CAssistantView::onAutoDetectClicked()
-{
-    CURRENT_SELECTION selection {};
+void CAssistantView::onAutoDetectClicked() {
+    CURRENT_SELECTION selection{};
     GetSelection(&selection);
     const bool ticked = plat::ui::isDlgButtonChecked(window(), kAutoDetectBox) == BST_CHECKED;
     if (DWORD(selection.CONN_TYPEId) == TapiHelp::kBuiltInPhoneModemCode && ticked) {
@@ -552,9 +501,8 @@ void CAssistantView::onAutoDetectClicked()
     showDetectButton(ticked);
 }
 
-void CAssistantView::onDetect()
-{
-    CURRENT_SELECTION selection {};
+void CAssistantView::onDetect() {
+    CURRENT_SELECTION selection{};
     GetSelection(&selection);
     DWORD status = 0;
     BOOL newNetwork = FALSE;
@@ -566,9 +514,8 @@ void CAssistantView::onDetect()
     updateEditButton();
 }
 
-void CAssistantView::onEditNetwork()
-{
-    CURRENT_SELECTION selection {};
+void CAssistantView::onEditNetwork() {
+    CURRENT_SELECTION selection{};
     GetSelection(&selection);
     if (EditNewNetworkDlg(DWORD(selectedData(kSimList))) == 1) {
         Initialize();
@@ -577,8 +524,7 @@ void CAssistantView::onEditNetwork()
     updateEditButton();
 }
 
-void CAssistantView::onPersonalNetwork()
-{
+void CAssistantView::onPersonalNetwork() {
     if (anyPlaceholder()) {
         ShowChooserMessage(window(), LoadChooserString(kTextSelectAllFields), MB_OK);
         return;
@@ -597,8 +543,7 @@ void CAssistantView::onPersonalNetwork()
     mainFrame()->SetExportEnabled(ExportWanted());
 }
 
-bool CAssistantView::onControl(int id, WORD code)
-{
+bool CAssistantView::onControl(int id, WORD code) {
     const bool selectionChanged = code == CBN_SELCHANGE;
     const bool clicked = code == BN_CLICKED;
     switch (id) {
@@ -621,7 +566,7 @@ bool CAssistantView::onControl(int id, WORD code)
         if (selectionChanged) {
             if (selectedIndex(control(kPhoneList)) > 0)
                 FillProtocols(selectedData(kPhoneList));
-            CURRENT_SELECTION selection {};
+            CURRENT_SELECTION selection{};
             GetSelection(&selection);
             RoamSettings(&selection);
             SelectByData(kNetworkList, selection.ISPId);
@@ -662,13 +607,11 @@ bool CAssistantView::onControl(int id, WORD code)
         if (clicked)
             mainFrame()->ShowMailView();
         return clicked;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-void CAssistantView::onSettingChange(WPARAM flag)
-{
+void CAssistantView::onSettingChange(WPARAM flag) {
     // The input panel came up or went: the lower lists stay reachable.
     if (flag == kInputPanelChange) {
         scrollTo(kInputPanelScroll);
@@ -676,8 +619,7 @@ void CAssistantView::onSettingChange(WPARAM flag)
     }
 }
 
-bool CAssistantView::onCommand(UINT command)
-{
+bool CAssistantView::onCommand(UINT command) {
     if (command == kCommandPersonalNetwork) {
         onPersonalNetwork();
         return true;

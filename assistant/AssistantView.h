@@ -6,8 +6,8 @@
 // UI thread.
 
 #include "assistant/MainFrame.h"
-#include "core/connection/ConnectionSettings.h"
 #include "core/database/ConnectionRecords.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/ui/BitmapButton.h"
 #include "platform/ui/FormView.h"
 

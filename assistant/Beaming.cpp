@@ -6,8 +6,8 @@
 
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
-#include "assistant/PanelRoads.h"
 #include "assistant/ChooserViewResources.h"
+#include "assistant/PanelRoads.h"
 #include "core/database/FlatFileExport.h"
 #include "platform/Error.h"
 #include "platform/fs/File.h"
@@ -42,13 +42,9 @@ struct BeamFiles {
     std::u16string image;
 };
 
-void say(HWND view, const std::u16string& text)
-{
-    ShowChooserMessage(view, text, MB_OK);
-}
+void say(HWND view, const std::u16string& text) { ShowChooserMessage(view, text, MB_OK); }
 
-std::u16string withError(const char* format, DWORD error)
-{
+std::u16string withError(const char* format, DWORD error) {
     std::string number = std::to_string(error);
     std::string text = std::string(format);
     size_t at = text.find("%d");
@@ -59,8 +55,7 @@ std::u16string withError(const char* format, DWORD error)
 
 // The connection database without personal overrides and corporate
 // sections, written by the library the packer packs with the suite.
-bool exportDatabase(const BeamFiles& files)
-{
+bool exportDatabase(const BeamFiles& files) {
     auto library = plat::Library::load(files.library);
     if (!library)
         return false;
@@ -68,16 +63,14 @@ bool exportDatabase(const BeamFiles& files)
     return makeFlatFile && makeFlatFile(files.flatFile.c_str(), 0, 0, 0) == 1;
 }
 
-bool appendWhole(plat::File& image, std::u16string_view source, std::vector<uint8_t>* bytes)
-{
+bool appendWhole(plat::File& image, std::u16string_view source, std::vector<uint8_t>* bytes) {
     if (!plat::readWholeFile(source, *bytes))
         return false;
     return bytes->empty() || image.write(bytes->data(), bytes->size()) == int64_t(bytes->size());
 }
 
 // Builds the image; false after a message (the partial image removed).
-bool buildImage(HWND view, const BeamFiles& files)
-{
+bool buildImage(HWND view, const BeamFiles& files) {
     plat::File image = plat::File::open(files.image, plat::kFileWrite, 0, plat::FileDisposition::CreateAlways);
     if (!image.isOpen()) {
         say(view, u"Velmora.exe could not be opened");
@@ -110,8 +103,7 @@ bool buildImage(HWND view, const BeamFiles& files)
 
 }  // namespace
 
-void RunBeam(HWND view)
-{
+void RunBeam(HWND view) {
     BeamFiles files;
     files.folder = ProgramFolder();
     files.library = files.folder + kCoreLibrary;

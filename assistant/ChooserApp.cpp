@@ -38,15 +38,11 @@ constexpr char16_t kCorporateNoUpdateTarget[] = u"Corporate Database does not ex
 // The type GetImportingDBType gives a plain (not corporate) export.
 constexpr LONG kPlainExport = -1;
 
-int showText(UINT id, UINT flags)
-{
-    return ShowChooserMessage(nullptr, LoadChooserString(id), flags);
-}
+int showText(UINT id, UINT flags) { return ShowChooserMessage(nullptr, LoadChooserString(id), flags); }
 
 // Waits for a self-installer that still holds the beam mutex, then removes
 // the image it was installed from.
-void cleanUpAfterBeam()
-{
+void cleanUpAfterBeam() {
     bool heldElsewhere = false;
     auto mutex = plat::NamedMutex::create(kBeamerMutexName, true, &heldElsewhere);
     if (!mutex)
@@ -57,39 +53,32 @@ void cleanUpAfterBeam()
     }
 }
 
-bool importFileReadable()
-{
-    plat::File file = plat::File::open(kImportFile, plat::kFileRead, plat::kShareRead, plat::FileDisposition::OpenExisting);
+bool importFileReadable() {
+    plat::File file =
+        plat::File::open(kImportFile, plat::kFileRead, plat::kShareRead, plat::FileDisposition::OpenExisting);
     return file.isOpen();
 }
 
 }  // namespace
 
-HRASCONN& ChooserConnection()
-{
+HRASCONN& ChooserConnection() {
     static HRASCONN connection = 0;
     return connection;
 }
 
 CChooserApp::CChooserApp(std::vector<std::u16string> commandLine)
-    : Application(kApplicationName), m_phoneEdition(isNOrbitaSP()), m_commandLine(std::move(commandLine))
-{
+    : Application(kApplicationName), m_phoneEdition(isNOrbitaSP()), m_commandLine(std::move(commandLine)) {
     g_app = this;
 }
 
-CChooserApp::~CChooserApp()
-{
+CChooserApp::~CChooserApp() {
     if (g_app == this)
         g_app = nullptr;
 }
 
-CChooserApp* CChooserApp::Get()
-{
-    return g_app;
-}
+CChooserApp* CChooserApp::Get() { return g_app; }
 
-std::u16string CChooserApp::commandLineText() const
-{
+std::u16string CChooserApp::commandLineText() const {
     std::u16string text;
     for (const auto& argument : m_commandLine) {
         if (!text.empty())
@@ -99,8 +88,7 @@ std::u16string CChooserApp::commandLineText() const
     return text;
 }
 
-bool CChooserApp::importFlatFile(int corporate)
-{
+bool CChooserApp::importFlatFile(int corporate) {
     CInitDlg window;
     if (window.Create())
         window.ShowOnTop();
@@ -109,8 +97,7 @@ bool CChooserApp::importFlatFile(int corporate)
     return imported != 0;
 }
 
-bool CChooserApp::importAtStart()
-{
+bool CChooserApp::importAtStart() {
     if (importFileReadable()) {
         if (showText(kTextImportQuestion, MB_YESNO | MB_ICONQUESTION) != plat::ui::IDYES) {
             plat::deleteFile(kImportFile);
@@ -128,8 +115,7 @@ bool CChooserApp::importAtStart()
     return true;
 }
 
-bool CChooserApp::importCorporateAtStart()
-{
+bool CChooserApp::importCorporateAtStart() {
     if (importFileReadable()) {
         LONG type = kPlainExport;
         GetImportingDBType(kImportFile, &type);
@@ -157,8 +143,7 @@ bool CChooserApp::importCorporateAtStart()
     return true;
 }
 
-bool CChooserApp::makeMainFrame()
-{
+bool CChooserApp::makeMainFrame() {
     const bool corporate = IsCorpBuild();
     auto templ = std::make_unique<plat::ui::DocumentTemplate>(
         chooserResources().instance(), kDocumentTemplateString, LocalResourceId(kMenuResource, kMenuBarId), nullptr,
@@ -175,8 +160,7 @@ bool CChooserApp::makeMainFrame()
     return true;
 }
 
-bool CChooserApp::initInstance()
-{
+bool CChooserApp::initInstance() {
     plat::ui::ResourceModule::Scope resources(&chooserResources());
     // The input panel stays down while chooser starts.
     plat::ui::sipShowIM(plat::ui::SIPF_OFF);
@@ -222,17 +206,11 @@ bool CChooserApp::initInstance()
     return makeMainFrame();
 }
 
-bool CChooserApp::onCommand(UINT command)
-{
+bool CChooserApp::onCommand(UINT command) {
     CMainFrame* frame = static_cast<CMainFrame*>(mainFrame());
     switch (command) {
-    case kCommandWINSConfiguration:
-        RunWINSConfigurationDialog(frame);
-        return true;
-    case kCommandVPNSettings:
-        RunVPNSettingsDialog();
-        return true;
-    default:
-        return Application::onCommand(command);
+    case kCommandWINSConfiguration: RunWINSConfigurationDialog(frame); return true;
+    case kCommandVPNSettings: RunVPNSettingsDialog(); return true;
+    default: return Application::onCommand(command);
     }
 }

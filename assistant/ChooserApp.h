@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/UtilModule.h"
+#include "core/connection/modules/UtilModule.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StaticSplitter.h"
 

@@ -5,8 +5,7 @@
 #include "assistant/ResourceLanguage.h"
 #include "platform/ui/MessageBox.h"
 
-SettingsDialogSource ChooserDialogSource(UINT englishDialogId)
-{
+SettingsDialogSource ChooserDialogSource(UINT englishDialogId) {
     SettingsDialogSource source;
     source.module = chooserResources().instance();
     source.templateId = int(LocalDialogResourceId(englishDialogId));

@@ -13,16 +13,14 @@ struct ChooserLanguage {
     UINT menuOffset;  // steps from the English menu bar
 };
 
-const std::vector<ChooserLanguage>& chooserLanguages()
-{
+const std::vector<ChooserLanguage>& chooserLanguages() {
     static const std::vector<ChooserLanguage> all = {
         {ChooserGermanTexts(), 1}, {ChooserItalianTexts(), 2}, {ChooserSpanishTexts(), 3}, {ChooserFrenchTexts(), 4}};
     return all;
 }
 
 // chooser's own table first, then QVR_DLL's table of the same language.
-TextLookup lookupFor(const LanguageTexts& own)
-{
+TextLookup lookupFor(const LanguageTexts& own) {
     const LanguageTexts* shared = nullptr;
     for (const LanguageTexts& language : QvrLanguageTexts()) {
         if (language.primaryLanguage == own.primaryLanguage)
@@ -37,8 +35,7 @@ TextLookup lookupFor(const LanguageTexts& own)
     };
 }
 
-bool translateMenuItems(std::vector<plat::ui::MenuItemTemplate>& items, const TextLookup& translate)
-{
+bool translateMenuItems(std::vector<plat::ui::MenuItemTemplate>& items, const TextLookup& translate) {
     for (plat::ui::MenuItemTemplate& item : items) {
         if (item.text) {
             std::optional<const char16_t*> text = translate(item.text);
@@ -55,8 +52,7 @@ bool translateMenuItems(std::vector<plat::ui::MenuItemTemplate>& items, const Te
 }  // namespace
 
 void AddChooserLanguageCopies(plat::ui::ResourceModule& module, const std::vector<UINT>& stringIds,
-                              const std::vector<UINT>& dialogIds, UINT menuBarId)
-{
+                              const std::vector<UINT>& dialogIds, UINT menuBarId) {
     for (const ChooserLanguage& language : chooserLanguages()) {
         TextLookup translate = lookupFor(language.own);
         for (UINT id : stringIds) {

@@ -5,9 +5,9 @@
 #include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserViewResources.h"
 #include "assistant/ResourceLanguage.h"
-#include "core/connection/ConnectionChoosers.h"
-#include "core/connection/ConnectionDialogTemplates.h"
-#include "core/connection/NetworkDialogTemplates.h"
+#include "core/connection/dialogs/ConnectionChoosers.h"
+#include "core/connection/dialogs/ConnectionDialogTemplates.h"
+#include "core/connection/dialogs/NetworkDialogTemplates.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WindowStyles.h"
@@ -21,8 +21,7 @@ namespace {
 
 // The English string table: the status and dialling texts and the dialogs'
 // messages.
-void addEnglishStrings(plat::ui::ResourceModule& module)
-{
+void addEnglishStrings(plat::ui::ResourceModule& module) {
     module.addStrings({
         {18, u"QVR Connection settings exist."},
         {19, u"Please open the \"Assistant\" and perform an \"Autodetect\" before your first connection. "},
@@ -31,8 +30,9 @@ void addEnglishStrings(plat::ui::ResourceModule& module)
         {22, u"Currently another connection is active."},
         {23, u"QVR-Connection established."},
         {24, u"QVR Database not found. Please re-install Velmora."},
-        {25, u"The mobile provider that you are currently using is no longer a valid provider for Velmora. Please "
-             u"contact Velmora support."},
+        {25,
+         u"The mobile provider that you are currently using is no longer a valid provider for Velmora. Please "
+         u"contact Velmora support."},
         {26, u"Currently active connection is not a valid QVRConnection."},
         {27, u"An error occured while dialing. Please check the connection between your PDA and Mobile."},
         {28, u"Connection handle is invalid. Unable to disconnect."},
@@ -45,10 +45,12 @@ void addEnglishStrings(plat::ui::ResourceModule& module)
         {35, u"GPRS Error: Accesspoint not found or corrupted."},
         {36, u"Needed connection information missing. Please reset the connection using \"Assistant\"."},
         {37, u"GPRS connection is invalid. Reset the connection with \"Assistant\"."},
-        {38, u"The username of the current connection doesnot match with QVRConnection username. Please reset the "
-             u"connection with \"Assistant\""},
-        {39, u"The password of the current connection doesnot match with QVRConnection password. Please reset the "
-             u"connection with \"Assistant\"."},
+        {38,
+         u"The username of the current connection doesnot match with QVRConnection username. Please reset the "
+         u"connection with \"Assistant\""},
+        {39,
+         u"The password of the current connection doesnot match with QVRConnection password. Please reset the "
+         u"connection with \"Assistant\"."},
         {42, u"Opening port..."},
         {43, u"Port Opened."},
         {44, u"Connecting to device..."},
@@ -80,8 +82,7 @@ void addEnglishStrings(plat::ui::ResourceModule& module)
 
 // The language copies of the mail client's folder names (string 75 is also
 // the caption of the mail client's window).
-void addFolderNameCopies(plat::ui::ResourceModule& module)
-{
+void addFolderNameCopies(plat::ui::ResourceModule& module) {
     module.addStrings({
         {1000 + kStringInboxFolder, u"Posteingang"},
         {1000 + kStringOutboxFolder, u"Postausgang"},
@@ -98,15 +99,13 @@ void addFolderNameCopies(plat::ui::ResourceModule& module)
     });
 }
 
-DialogItemTemplate button(int id, const char16_t* caption, short x, short y, DWORD style = 0)
-{
+DialogItemTemplate button(int id, const char16_t* caption, short x, short y, DWORD style = 0) {
     return {WC_BUTTON, id, caption, x, y, 50, 14, WS_TABSTOP | style};
 }
 
-DialogTemplate selectConnectionDialog()
-{
-    DialogTemplate dialog {int(kSelectConnectionDialogId), u"Select Connection", WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                           10, 40, 140, 90, {}};
+DialogTemplate selectConnectionDialog() {
+    DialogTemplate dialog{
+        int(kSelectConnectionDialogId), u"Select Connection", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 40, 140, 90, {}};
     dialog.items = {
         {WC_STATIC, -1, u"Please select the type of connection you want to use with your mobile", 7, 7, 126, 30, 0},
         {WC_COMBOBOX, kConnectionKindList, u"", 7, 40, 126, 60, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST},
@@ -117,16 +116,14 @@ DialogTemplate selectConnectionDialog()
 }
 
 // The initialisation window: no buttons; start-up shows it.
-DialogTemplate initialisationDialog(UINT id)
-{
-    DialogTemplate dialog {int(id), u"Velmora Wireless Internet", WS_POPUP | WS_CAPTION, 10, 50, 140, 50, {}};
+DialogTemplate initialisationDialog(UINT id) {
+    DialogTemplate dialog{int(id), u"Velmora Wireless Internet", WS_POPUP | WS_CAPTION, 10, 50, 140, 50, {}};
     dialog.items = {{WC_STATIC, -1, u"Velmora is being initialized ", 7, 18, 126, 12, SS_CENTER}};
     return dialog;
 }
 
-MenuTemplate menuBar()
-{
-    MenuItemTemplate options {u"Options", 0, 0, {}};
+MenuTemplate menuBar() {
+    MenuItemTemplate options{u"Options", 0, 0, {}};
     options.popup = {
         {u"Administrator", kCommandAdministrator, 0, {}},
         {u"VPN Settings", kCommandVPNSettings, 0, {}},
@@ -136,17 +133,16 @@ MenuTemplate menuBar()
         {u"E-Mail Wizard...", kCommandEMailWizard, 0, {}},
         {u"Personal Network Settings", kCommandPersonalNetwork, 0, {}},
     };
-    MenuItemTemplate application {u"Application", 0, 0, {}};
+    MenuItemTemplate application{u"Application", 0, 0, {}};
     application.popup = {
         {u"About", kCommandAbout, 0, {}},
         {u"Help", kCommandHelp, 0, {}},
         {u"Exit", kCommandExit, 0, {}},
     };
-    return MenuTemplate {{options, application}};
+    return MenuTemplate{{options, application}};
 }
 
-void addDialogs(plat::ui::ResourceModule& module)
-{
+void addDialogs(plat::ui::ResourceModule& module) {
     // The settings dialogs have the layout of QVR_DLL's copies under chooser's ids.
     module.addDialog(VPNSettingsTemplate(int(kVPNSettingsDialogId)));
     module.addDialog(PersonalNetworkTemplate(int(kPersonalNetworkDialogId)));
@@ -161,8 +157,7 @@ void addDialogs(plat::ui::ResourceModule& module)
 // by its own id and the VPN settings stay English, so neither is copied. The
 // initialisation window's base id is its German copy; should that copy be
 // missing, the English window stands in under that id.
-void addLanguageCopies(plat::ui::ResourceModule& module)
-{
+void addLanguageCopies(plat::ui::ResourceModule& module) {
     std::vector<UINT> strings;
     for (UINT id = 1; id < 1000; ++id) {
         if (id != kStringUnknownError && module.hasString(id))
@@ -178,8 +173,7 @@ void addLanguageCopies(plat::ui::ResourceModule& module)
 
 }  // namespace
 
-plat::ui::ResourceModule& chooserResources()
-{
+plat::ui::ResourceModule& chooserResources() {
     static plat::ui::ResourceModule* module = [] {
         auto* made = new plat::ui::ResourceModule(u"chooser");
         addEnglishStrings(*made);
@@ -194,7 +188,6 @@ plat::ui::ResourceModule& chooserResources()
     return *module;
 }
 
-std::u16string LoadChooserString(UINT id)
-{
+std::u16string LoadChooserString(UINT id) {
     return chooserResources().string(LocalResourceId(kStringResource, id)).value_or(u"");
 }

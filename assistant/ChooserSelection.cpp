@@ -11,8 +11,7 @@ constexpr char16_t kConnectionKey[] = u"SOFTWARE\\Velmora\\Connection";
 
 }  // namespace
 
-BOOL ReadSelection(CURRENT_SELECTION* selection)
-{
+BOOL ReadSelection(CURRENT_SELECTION* selection) {
     if (!selection)
         return FALSE;
     std::memset(selection, 0, sizeof *selection);
@@ -41,16 +40,16 @@ BOOL ReadSelection(CURRENT_SELECTION* selection)
     return TRUE;
 }
 
-BOOL WriteSelection(const CURRENT_SELECTION* selection)
-{
+BOOL WriteSelection(const CURRENT_SELECTION* selection) {
     if (!selection)
         return FALSE;
     auto key = plat::RegistryKey::create(plat::Hive::LocalMachine, kConnectionKey);
     if (!key)
         return FALSE;
     const std::pair<const char16_t*, LONG> values[] = {
-        {u"ISPId", selection->ISPId},       {u"PHONEId", selection->PHONEId},   {u"COUNTRYId", selection->COUNTRYId},
-        {u"CONN_TYPEId", selection->CONN_TYPEId}, {u"SIMId", selection->SIMId}, {u"PROTOCOLId", selection->PROTOCOLId},
+        {u"ISPId", selection->ISPId},           {u"PHONEId", selection->PHONEId},
+        {u"COUNTRYId", selection->COUNTRYId},   {u"CONN_TYPEId", selection->CONN_TYPEId},
+        {u"SIMId", selection->SIMId},           {u"PROTOCOLId", selection->PROTOCOLId},
         {u"AUTODETECT", selection->AUTODETECT},
     };
     for (const auto& [name, value] : values) {

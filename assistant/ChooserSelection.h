@@ -5,7 +5,7 @@
 // country, SIM, protocol, autodetect); it leaves the eighth at 0 and never
 // reads or writes PhoneNetwork.
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Types.h"
 
 // Zeroes the record, then reads ISPId, PHONEId, COUNTRYId and CONN_TYPEId

@@ -1,6 +1,5 @@
 #include "assistant/ChooserView.h"
 
-#include "adapters/util/MailAccountExports.h"
 #include "assistant/Beaming.h"
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserMessage.h"
@@ -16,7 +15,8 @@
 #include "assistant/ResourceLanguage.h"
 #include "assistant/WindowWait.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/PortLink.h"
+#include "core/connection/link/PortLink.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "core/database/LastError.h"
 #include "core/services/DeviceType.h"
 #include "core/services/InstallerSwitches.h"
@@ -42,26 +42,21 @@ struct Pictures {
 };
 
 const Pictures kPanelPictures[] = {
-    {kAssistantButton, 132, 133}, {kWWWButton, 137, 138},      {kEMailButton, 140, 139},
-    {kBeamButton, 142, 141},      {kConnectButton, 156, 157},  {kExplorerButton, 168, 167},
+    {kAssistantButton, 132, 133}, {kWWWButton, 137, 138},     {kEMailButton, 140, 139},
+    {kBeamButton, 142, 141},      {kConnectButton, 156, 157}, {kExplorerButton, 168, 167},
 };
 
 }  // namespace
 
 CChooserView::CChooserView() : FormView(chooserResources().instance(), int(kHomePanelForm)) {}
 
-ValidateFn CChooserView::validator()
-{
+ValidateFn CChooserView::validator() {
     return [this](BOOL show) { return ValidateConnection(show); };
 }
 
-CMainFrame* CChooserView::mainFrame() const
-{
-    return static_cast<CMainFrame*>(frame());
-}
+CMainFrame* CChooserView::mainFrame() const { return static_cast<CMainFrame*>(frame()); }
 
-void CChooserView::loadPictures()
-{
+void CChooserView::loadPictures() {
     HINSTANCE resources = chooserResources().instance();
     const bool maker = IsBraktonBuild();
     m_buttons[kLogoButton].subclass(window(), kLogoButton);
@@ -83,50 +78,46 @@ void CChooserView::loadPictures()
         button.sizeToContent();
 }
 
-void CChooserView::onInitialUpdate()
-{
+void CChooserView::onInitialUpdate() {
     LogScope scope(u"Chooser-OnInitialUpdate");
     plat::ui::showWindow(control(kBeamButton), plat::ui::SW_SHOW);
     plat::ui::showWindow(control(kDialerButton), plat::ui::SW_HIDE);
     plat::ui::showWindow(control(kSpareButton), plat::ui::SW_HIDE);
     if (IsBraktonBuild()) {
         RECT logo = buttonRect(kLogoButton);
-        plat::ui::setWindowPos(control(kLogoButton), nullptr, logo.left + kMakerLogoShiftX,
-                               logo.top + kMakerLogoShiftY, 0, 0, plat::ui::SWP_NOSIZE | plat::ui::SWP_NOZORDER);
+        plat::ui::setWindowPos(control(kLogoButton), nullptr, logo.left + kMakerLogoShiftX, logo.top + kMakerLogoShiftY,
+                               0, 0, plat::ui::SWP_NOSIZE | plat::ui::SWP_NOZORDER);
     }
     loadPictures();
     invalidate();
     mainFrame()->SetExportEnabled(ExportWanted());
 }
 
-RECT CChooserView::buttonRect(int id) const
-{
-    RECT place {0, 0, 0, 0};
+RECT CChooserView::buttonRect(int id) const {
+    RECT place{0, 0, 0, 0};
     HWND button = control(id);
     if (!button)
         return place;
     plat::ui::getWindowRect(button, &place);
-    POINT topLeft {place.left, place.top};
+    POINT topLeft{place.left, place.top};
     plat::ui::screenToClient(window(), &topLeft);
-    return RECT {topLeft.x, topLeft.y, topLeft.x + (place.right - place.left), topLeft.y + (place.bottom - place.top)};
+    return RECT{topLeft.x, topLeft.y, topLeft.x + (place.right - place.left), topLeft.y + (place.bottom - place.top)};
 }
 
-bool CChooserView::onEraseBackground(HDC dc)
-{
+bool CChooserView::onEraseBackground(HDC dc) {
     RECT client;
     plat::ui::getClientRect(window(), &client);
     dc->fillRect(client, plat::gdi::kWhite);
     return true;
 }
 
-void CChooserView::onDraw(HDC dc)
-{
+void CChooserView::onDraw(HDC dc) {
     struct Caption {
         int id;
         std::u16string text;
         int offset;
     };
-    std::u16string connectCaption = ChooserConnection() ? LoadChooserString(kTextDisconnect)
+    std::u16string connectCaption = ChooserConnection()  ? LoadChooserString(kTextDisconnect)
                                     : m_runningElsewhere ? std::u16string(kRunningElsewhereCaption)
                                                          : LoadChooserString(kTextConnect);
     const bool maker = IsBraktonBuild();
@@ -148,14 +139,12 @@ void CChooserView::onDraw(HDC dc)
     DrawPanelCaption(dc, connect, connectCaption, kButtonCaptionOffset);
 }
 
-void CChooserView::refreshConnectionState()
-{
+void CChooserView::refreshConnectionState() {
     if (RefreshConnectionState())
         m_runningElsewhere = TRUE;
 }
 
-void CChooserView::updateConnectButton()
-{
+void CChooserView::updateConnectButton() {
     HINSTANCE resources = chooserResources().instance();
     plat::ui::BitmapButton& button = m_buttons[kConnectButton];
     if (ChooserConnection()) {
@@ -171,14 +160,12 @@ void CChooserView::updateConnectButton()
     invalidate();
 }
 
-void CChooserView::onActivateView(bool active)
-{
+void CChooserView::onActivateView(bool active) {
     if (active)
         plat::ui::postIdleMessage(window(), kRefreshConnectionMessage, 0, 0);
 }
 
-LRESULT CChooserView::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CChooserView::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != kRefreshConnectionMessage)
         return FormView::handleMessage(message, wParam, lParam);
     refreshConnectionState();
@@ -186,40 +173,29 @@ LRESULT CChooserView::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-BOOL CChooserView::ValidateConnection(BOOL show)
-{
+BOOL CChooserView::ValidateConnection(BOOL show) {
     return ValidateForRoad(window(), show, *mainFrame(), [this] { updateConnectButton(); });
 }
 
-void CChooserView::OnConnect()
-{
+void CChooserView::OnConnect() {
     if (RunConnectRoad(window(), validator()))
         updateConnectButton();
 }
 
-void CChooserView::OnAssistant()
-{
+void CChooserView::OnAssistant() {
     if (DialerOutOfTheWay(window()))
         mainFrame()->ShowAssistantView();
 }
 
-void CChooserView::OnWWW()
-{
-    RunBrowserRoad(window(), validator(), LoadChooserString(kTextBrowserMissing));
-}
+void CChooserView::OnWWW() { RunBrowserRoad(window(), validator(), LoadChooserString(kTextBrowserMissing)); }
 
-void CChooserView::OnEMail()
-{
-    RunEMailRoad(window(), *mainFrame(), m_runningElsewhere, validator());
-}
+void CChooserView::OnEMail() { RunEMailRoad(window(), *mainFrame(), m_runningElsewhere, validator()); }
 
-void CChooserView::OnExplorer()
-{
+void CChooserView::OnExplorer() {
     RunExplorerRoad(window(), m_runningElsewhere, [this] { OnConnect(); });
 }
 
-void CChooserView::OnDialer()
-{
+void CChooserView::OnDialer() {
     if (!IsMultiplexerInstalled(nullptr, nullptr)) {
         if (ChooserConnection()) {
             DWORD status = 0;
@@ -238,42 +214,23 @@ void CChooserView::OnDialer()
         ShowChooserMessage(window(), LoadChooserString(kTextDialerFailed), plat::ui::MB_OK | plat::ui::MB_ICONHAND);
 }
 
-bool CChooserView::onControl(int id, WORD code)
-{
+bool CChooserView::onControl(int id, WORD code) {
     if (code != BN_CLICKED)
         return false;
     switch (id) {
-    case kLogoButton:
-        mainFrame()->onCommand(kCommandAbout);
-        return true;
-    case kAssistantButton:
-        OnAssistant();
-        return true;
-    case kWWWButton:
-        OnWWW();
-        return true;
-    case kEMailButton:
-        OnEMail();
-        return true;
-    case kConnectButton:
-        OnConnect();
-        return true;
-    case kExplorerButton:
-        OnExplorer();
-        return true;
-    case kDialerButton:
-        OnDialer();
-        return true;
-    case kBeamButton:
-        RunBeam(window());
-        return true;
-    default:
-        return false;
+    case kLogoButton: mainFrame()->onCommand(kCommandAbout); return true;
+    case kAssistantButton: OnAssistant(); return true;
+    case kWWWButton: OnWWW(); return true;
+    case kEMailButton: OnEMail(); return true;
+    case kConnectButton: OnConnect(); return true;
+    case kExplorerButton: OnExplorer(); return true;
+    case kDialerButton: OnDialer(); return true;
+    case kBeamButton: RunBeam(window()); return true;
+    default: return false;
     }
 }
 
-bool CChooserView::onCommand(UINT command)
-{
+bool CChooserView::onCommand(UINT command) {
     if (command == kCommandPersonalNetwork) {
         RunPersonalNetworkRoad(window(), *mainFrame());
         return true;

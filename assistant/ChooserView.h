@@ -50,4 +50,3 @@ private:
     std::map<int, plat::ui::BitmapButton> m_buttons;
     BOOL m_runningElsewhere = FALSE;
 };
-

@@ -9,13 +9,13 @@ using plat::ui::DialogTemplate;
 
 namespace {
 
-void addStrings(plat::ui::ResourceModule& module)
-{
+void addStrings(plat::ui::ResourceModule& module) {
     module.addStrings({
         {kTextSocketsFailed, u"Windows sockets initialization failed."},
         {kTextUtilMissing, u"Failed to load QVRUtil.dll. Please re-install."},
-        {kTextInitFailed, u"Initialization failed. Please reset the Connection (with Assistant) and add required "
-                          u"email accounts (with eMail Wizard) later."},
+        {kTextInitFailed,
+         u"Initialization failed. Please reset the Connection (with Assistant) and add required "
+         u"email accounts (with eMail Wizard) later."},
         {kTextFilesMissing, u"Needed files or database are missing or corrupted. Please reinstall."},
         {kTextBrowserMissing, u"Browser (QVRWeb.exe) is missing. Please re-install Velmora"},
         {kTextBrowserFailed, u"Could not start Browser. Close running applications and try again."},
@@ -34,10 +34,12 @@ void addStrings(plat::ui::ResourceModule& module)
         {kTextBeamNow, u"Velmora files succesfull compressed. Do you want to Beam now?"},
         {kTextExplorer, u"Explorer"},
         {kTextExplorerFailed, u"Failed to open Internet Explorer"},
-        {kTextMailOffline, u"To check and send E-mails, you first have to establish an Internet connection by "
-                           u"tapping the Connect button. Do you wish to access E-Mails offline?"},
-        {kTextCloseDialer, u"\"Tavo Phone\" is blocking the port currently. Velmora can connect to internet only if "
-                           u"you close \"Tavo Phone\". Do you want to close the \"Tavo Phone\" now?"},
+        {kTextMailOffline,
+         u"To check and send E-mails, you first have to establish an Internet connection by "
+         u"tapping the Connect button. Do you wish to access E-Mails offline?"},
+        {kTextCloseDialer,
+         u"\"Tavo Phone\" is blocking the port currently. Velmora can connect to internet only if "
+         u"you close \"Tavo Phone\". Do you want to close the \"Tavo Phone\" now?"},
         {kTextDialerFailed, u"Could not start Tavo Phone. Close running applications and try again."},
         {kTextImportQuestion, u"Do you wish to import the Velmora Configuration Database?"},
         {kTextImportFailed, u"Velmora Database Import failed. File might be corrupted."},
@@ -56,14 +58,16 @@ void addStrings(plat::ui::ResourceModule& module)
         {kTextAccountNotAdded, u"Could not add e-Mail account."},
         {kTextNew, u"New"},
         {kTextSave, u"Save"},
-        {kTextOfferSender, u"The selected e-Mail provider does not allow to send mail via another Internet access. "
-                           u"Would you like to create a special Velmora sender-account to send mails with this "
-                           u"reply-to address?"},
+        {kTextOfferSender,
+         u"The selected e-Mail provider does not allow to send mail via another Internet access. "
+         u"Would you like to create a special Velmora sender-account to send mails with this "
+         u"reply-to address?"},
         {kTextSenderCaption, u"Velmora Mail Account"},
         {kTextSenderFor, u"Sender for"},
-        {kTextCloseMailClient, u"To create or modify or delete a mail account the mail client needs to be closed. Do "
-                               u"you want to close it now? \r\nIf you want to save any unsaved data, click NO to "
-                               u"activate Mail Client."},
+        {kTextCloseMailClient,
+         u"To create or modify or delete a mail account the mail client needs to be closed. Do "
+         u"you want to close it now? \r\nIf you want to save any unsaved data, click NO to "
+         u"activate Mail Client."},
         {kTextModify, u"Modify"},
         {kTextAccountNotModified, u"Could not modify e-Mail account."},
         {kTextDeleteAccount, u"You are going to delete mail account %s. Are you sure?"},
@@ -78,19 +82,14 @@ void addStrings(plat::ui::ResourceModule& module)
     });
 }
 
-DialogItemTemplate pictureButton(int id, short x, short y, short cx, short cy)
-{
+DialogItemTemplate pictureButton(int id, short x, short y, short cx, short cy) {
     return {WC_BUTTON, id, u"", x, y, cx, cy, BS_OWNERDRAW};
 }
 
-DialogItemTemplate hiddenLabel(int id)
-{
-    return {WC_STATIC, id, u"", 0, 0, 40, 8, 0, 0, false};
-}
+DialogItemTemplate hiddenLabel(int id) { return {WC_STATIC, id, u"", 0, 0, 40, 8, 0, 0, false}; }
 
-DialogTemplate homePanel()
-{
-    DialogTemplate form {int(kHomePanelForm), u"", WS_CHILD, 0, 0, 133, 142, {}};
+DialogTemplate homePanel() {
+    DialogTemplate form{int(kHomePanelForm), u"", WS_CHILD, 0, 0, 133, 142, {}};
     form.items = {
         pictureButton(kLogoButton, 43, 52, 51, 32),
         pictureButton(kAssistantButton, 6, 94, 22, 20),
@@ -112,13 +111,12 @@ DialogTemplate homePanel()
     return form;
 }
 
-DialogTemplate assistantForm()
-{
+DialogTemplate assistantForm() {
     constexpr DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     // The lists take the height of their closed box: the window system paints
     // a drop-down list's whole window, which would cover the controls below.
     constexpr short kClosedListHeight = 12;
-    DialogTemplate form {int(kAssistantForm), u"", WS_CHILD, 0, 0, 136, 144, {}};
+    DialogTemplate form{int(kAssistantForm), u"", WS_CHILD, 0, 0, 136, 144, {}};
     form.items = {
         {WC_BUTTON, -1, u"Assistant", 2, 0, 132, 142, BS_GROUPBOX},
         {WC_BUTTON, kAutoDetectBox, u"Auto Detect", 7, 9, 66, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
@@ -144,12 +142,11 @@ DialogTemplate assistantForm()
     return form;
 }
 
-DialogTemplate mailForm()
-{
+DialogTemplate mailForm() {
     constexpr short kClosedListHeight = 12;
     constexpr DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    DialogTemplate form {int(kMailForm), u"", WS_CHILD, 0, 0, 160, 160, {}};
-    auto label = [](const char16_t* text, short y) { return DialogItemTemplate {WC_STATIC, -1, text, 4, y, 40, 8, 0}; };
+    DialogTemplate form{int(kMailForm), u"", WS_CHILD, 0, 0, 160, 160, {}};
+    auto label = [](const char16_t* text, short y) { return DialogItemTemplate{WC_STATIC, -1, text, 4, y, 40, 8, 0}; };
     form.items = {
         label(u"Profile:", 5),
         {WC_COMBOBOX, 1006, u"", 44, 3, 78, kClosedListHeight, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
@@ -177,10 +174,9 @@ DialogTemplate mailForm()
     return form;
 }
 
-DialogTemplate aboutBox()
-{
-    DialogTemplate box {int(kAboutBox), u"About Velmora", WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_CENTER, 0, 0, 150,
-                        161, {}};
+DialogTemplate aboutBox() {
+    DialogTemplate box{
+        int(kAboutBox), u"About Velmora", WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_CENTER, 0, 0, 150, 161, {}};
     box.items = {
         // Where the logo picture is painted (the box paints its pictures itself).
         {WC_STATIC, kAboutLogo, u"", 49, 40, 51, 32, 0, 0, false},
@@ -191,9 +187,8 @@ DialogTemplate aboutBox()
     return box;
 }
 
-DialogTemplate helpBox()
-{
-    DialogTemplate box {int(kHelpBox), u"Help", WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_CENTER, 0, 0, 160, 160, {}};
+DialogTemplate helpBox() {
+    DialogTemplate box{int(kHelpBox), u"Help", WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_CENTER, 0, 0, 160, 160, {}};
     struct Line {
         const char16_t* text;
         short y;
@@ -211,8 +206,7 @@ DialogTemplate helpBox()
 
 }  // namespace
 
-void AddViewResources(plat::ui::ResourceModule& module)
-{
+void AddViewResources(plat::ui::ResourceModule& module) {
     addStrings(module);
     module.addDialog(homePanel());
     module.addDialog(assistantForm());

@@ -3,12 +3,11 @@
 #include "assistant/ChooserMessage.h"
 #include "assistant/ErrorText.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/DialUpEntry.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "core/database/LastError.h"
 #include "platform/ui/MessageBox.h"
 
-BOOL RebuildDedicatedConnection(HWND owner, MainFrameActions* frame)
-{
+BOOL RebuildDedicatedConnection(HWND owner, MainFrameActions* frame) {
     DWORD status = 0;
     if (AddConnection(&status, owner))
         return TRUE;

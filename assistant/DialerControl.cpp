@@ -19,16 +19,14 @@ constexpr char16_t kDialerProgram[] = u"\\TavoPhone.exe";
 // The stored folders are read as the device did, into 260-byte buffers.
 constexpr size_t kFolderValueBytes = 260;
 
-void setStatus(DWORD* status, DWORD value)
-{
+void setStatus(DWORD* status, DWORD value) {
     if (status)
         *status = value;
 }
 
 }  // namespace
 
-BOOL GetDialerPath(std::u16string* path)
-{
+BOOL GetDialerPath(std::u16string* path) {
     LogScope scope(u"GetDialerPath");
     LONG error = 0;
     auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, kDialerKey, &error);
@@ -55,14 +53,12 @@ BOOL GetDialerPath(std::u16string* path)
     return FALSE;
 }
 
-HWND GetDialerHandle()
-{
+HWND GetDialerHandle() {
     LogScope scope(u"GetDialerHandle");
     return plat::ui::findWindow(nullptr, kDialerCaption);
 }
 
-BOOL CloseDialer(DWORD* status)
-{
+BOOL CloseDialer(DWORD* status) {
     LogScope scope(u"CloseDialer");
     HWND dialer = plat::ui::findWindow(nullptr, kDialerCaption);
     if (!dialer) {

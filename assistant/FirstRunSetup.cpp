@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include "adapters/util/MailAccountExports.h"
 #include "assistant/ChooserSelection.h"
 #include "assistant/InitializationWindow.h"
 #include "assistant/PocketInboxAccounts.h"
 #include "assistant/SelectConnectionDlg.h"
-#include "core/connection/DialUpEntry.h"
-#include "core/connection/PhoneDetection.h"
 #include "core/connection/QuickLaunchMenu.h"
-#include "core/connection/SimCheck.h"
-#include "core/connection/TapiModems.h"
+#include "core/connection/dialup/DialUpEntry.h"
+#include "core/connection/link/PhoneDetection.h"
+#include "core/connection/link/SimCheck.h"
+#include "core/connection/modules/MailAccountExports.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/LastError.h"
 #include "core/services/InstallerSwitches.h"
@@ -34,8 +34,7 @@ constexpr int kMailTypeImap4 = 0;
 constexpr LONG kFirstProtocol = 1;
 constexpr LONG kLastProtocol = 4;
 
-void importPalmDatabase()
-{
+void importPalmDatabase() {
     std::u16string path = plat::shell::specialFolderPath(plat::shell::SpecialFolder::Personal) + kPalmDatabaseFile;
     if (!plat::fileExists(path))
         return;
@@ -51,8 +50,7 @@ void importPalmDatabase()
 }
 
 // Fills the selection from the device's modems; TRUE when it counts as chosen.
-BOOL chooseFromModems(CURRENT_SELECTION& selection)
-{
+BOOL chooseFromModems(CURRENT_SELECTION& selection) {
     std::u16string modemName;
     DWORD modemCode = 0;
     if (TapiHelp::Modems::hasPnP(&modemName, &modemCode)) {
@@ -78,8 +76,7 @@ struct OldAccount {
     std::u16string type, server, user, password, smtp, address;
 };
 
-void addMigratedAccount(const CChooserApp& app, const OldAccount& account, int type, BOOL isDefault)
-{
+void addMigratedAccount(const CChooserApp& app, const OldAccount& account, int type, BOOL isDefault) {
     if (UtilModuleHandle util = app.utilModule()) {
         auto add = util->function<AddEmailAccountFn>("AddEmailAccount");
         if (!add)
@@ -96,8 +93,7 @@ void addMigratedAccount(const CChooserApp& app, const OldAccount& account, int t
 
 }  // namespace
 
-BOOL MigrateMailAccounts(const CChooserApp& app)
-{
+BOOL MigrateMailAccounts(const CChooserApp& app) {
     auto key = plat::RegistryKey::open(plat::Hive::CurrentUser, kOldMailAccountsKey);
     if (!key) {
         // A fresh device has no accounts of an older version: nothing to move.
@@ -110,8 +106,8 @@ BOOL MigrateMailAccounts(const CChooserApp& app)
     for (DWORD i = 0; key->enumSubkey(i, &name) == 0; ++i)
         names.push_back(name);
     for (const std::u16string& subkeyName : names) {
-        auto subkey = plat::RegistryKey::open(plat::Hive::CurrentUser,
-                                              std::u16string(kOldMailAccountsKey) + u"\\" + subkeyName);
+        auto subkey =
+            plat::RegistryKey::open(plat::Hive::CurrentUser, std::u16string(kOldMailAccountsKey) + u"\\" + subkeyName);
         if (!subkey)
             continue;
         OldAccount account;
@@ -136,12 +132,11 @@ BOOL MigrateMailAccounts(const CChooserApp& app)
     return TRUE;
 }
 
-BOOL RunFirstRunSetup(const CChooserApp& app)
-{
+BOOL RunFirstRunSetup(const CChooserApp& app) {
     g_dwLastError = 0;
     importPalmDatabase();
 
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     ReadSelection(&selection);
     BOOL chosen = chooseFromModems(selection);
     const BOOL makerEdition = IsBraktonBuild();

@@ -13,18 +13,11 @@ CInitDlg* g_current = nullptr;
 
 }  // namespace
 
-CInitDlg::~CInitDlg()
-{
-    Destroy();
-}
+CInitDlg::~CInitDlg() { Destroy(); }
 
-CInitDlg* CInitDlg::Current()
-{
-    return g_current;
-}
+CInitDlg* CInitDlg::Current() { return g_current; }
 
-BOOL CInitDlg::procedure(HWND dialog, UINT message, WPARAM, LPARAM lParam)
-{
+BOOL CInitDlg::procedure(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     if (message != WM_INITDIALOG)
         return FALSE;
     auto* self = reinterpret_cast<CInitDlg*>(lParam);
@@ -34,24 +27,20 @@ BOOL CInitDlg::procedure(HWND dialog, UINT message, WPARAM, LPARAM lParam)
     return self->OnInitDialog();
 }
 
-BOOL CInitDlg::OnInitDialog()
-{
-    return TRUE;
-}
+BOOL CInitDlg::OnInitDialog() { return TRUE; }
 
-BOOL CInitDlg::Create(HWND parent)
-{
+BOOL CInitDlg::Create(HWND parent) {
     Destroy();
-    HWND made = createDialogParam(chooserResources().instance(), int(LocalDialogResourceId(kInitialisationBaseDialogId)),
-                                  parent, procedure, reinterpret_cast<LPARAM>(this));
+    HWND made =
+        createDialogParam(chooserResources().instance(), int(LocalDialogResourceId(kInitialisationBaseDialogId)),
+                          parent, procedure, reinterpret_cast<LPARAM>(this));
     if (!made)
         return FALSE;
     window_ = made;
     return TRUE;
 }
 
-void CInitDlg::ShowOnTop()
-{
+void CInitDlg::ShowOnTop() {
     if (!window_)
         return;
     showWindow(window_, SW_SHOW);
@@ -59,8 +48,7 @@ void CInitDlg::ShowOnTop()
     updateWindow(window_);
 }
 
-void CInitDlg::Destroy()
-{
+void CInitDlg::Destroy() {
     if (window_ && isWindow(window_))
         destroyWindow(window_);
     window_ = nullptr;

@@ -15,6 +15,7 @@
 #include "core/database/CQVRDatabase.h"
 #include "core/database/LastError.h"
 #include "core/services/InstallerSwitches.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/fs/File.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DibBitmap.h"
@@ -31,7 +32,7 @@ using plat::ui::MB_OK;
 constexpr LONG kIconSize = 32;
 constexpr LONG kCaptionHeight = 16;
 constexpr LONG kLogoBox = 120;
-constexpr RECT kLogoArea {60, 64, 180, 184};
+constexpr RECT kLogoArea{60, 64, 180, 184};
 // Where a BMP file keeps its width and height (two little-endian 32-bit values).
 constexpr size_t kBmpSizeOffset = 18;
 constexpr DWORD kLevelOneBit = 0x01;
@@ -64,8 +65,7 @@ const POINT kSlots[kLauncherSlots][kLauncherSlots] = {
     {{104, 8}, {16, 46}, {192, 46}, {16, 101}, {192, 101}, {16, 156}, {192, 156}, {104, 200}},
 };
 
-const BuiltIn* builtInFor(const APP& application)
-{
+const BuiltIn* builtInFor(const APP& application) {
     for (const BuiltIn& builtIn : kBuiltIns) {
         if (std::u16string_view(application.path) == builtIn.path)
             return &builtIn;
@@ -73,14 +73,12 @@ const BuiltIn* builtInFor(const APP& application)
     return nullptr;
 }
 
-std::shared_ptr<plat::gdi::Surface> picture(UINT id)
-{
+std::shared_ptr<plat::gdi::Surface> picture(UINT id) {
     const std::vector<uint8_t>* file = chooserResources().bitmap(id);
     return file ? plat::gdi::createBitmapFromBmpFile(*file) : nullptr;
 }
 
-void drawSurface(HDC dc, const std::shared_ptr<plat::gdi::Surface>& image, const RECT& to)
-{
+void drawSurface(HDC dc, const std::shared_ptr<plat::gdi::Surface>& image, const RECT& to) {
     if (!image)
         return;
     auto memory = plat::gdi::DeviceContext::createMemory();
@@ -89,37 +87,32 @@ void drawSurface(HDC dc, const std::shared_ptr<plat::gdi::Surface>& image, const
                    image->height());
 }
 
-int32_t littleEndian32(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return int32_t(uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8) | (uint32_t(bytes[at + 2]) << 16) |
-                   (uint32_t(bytes[at + 3]) << 24));
+int32_t littleEndian32(const std::vector<uint8_t>& bytes, size_t at) {
+    return int32_t(plat::bytes::readLE32(bytes.data() + at));
 }
 
 }  // namespace
 
-POINT LauncherSlot(size_t n, size_t k)
-{
+POINT LauncherSlot(size_t n, size_t k) {
     if (n == 0 || k >= n)
-        return POINT {-1, -1};
+        return POINT{-1, -1};
     n = std::min(n, kLauncherSlots);
     return kSlots[n - 1][k];
 }
 
-SIZE FitLogo(LONG width, LONG height)
-{
+SIZE FitLogo(LONG width, LONG height) {
     // A top-down bitmap stores its height negated.
     LONG w = width, h = height < 0 ? -height : height;
     if (w <= 0 || h <= 0)
-        return SIZE {0, 0};
+        return SIZE{0, 0};
     if (w >= h)
-        return SIZE {kLogoBox, LONG(double(h) * kLogoBox / double(w))};
-    return SIZE {LONG(double(w) * kLogoBox / double(h)), kLogoBox};
+        return SIZE{kLogoBox, LONG(double(h) * kLogoBox / double(w))};
+    return SIZE{LONG(double(w) * kLogoBox / double(h)), kLogoBox};
 }
 
 CCorpChooserView::CCorpChooserView()
-    : FormView(plat::ui::DialogTemplate {int(kLauncherForm), u"", WS_CHILD, 0, 0, 160, 200, {}}),
-      m_userLevel(GetUserLevel())
-{
+    : FormView(plat::ui::DialogTemplate{int(kLauncherForm), u"", WS_CHILD, 0, 0, 160, 200, {}}),
+      m_userLevel(GetUserLevel()) {
     m_header.internet = 255;
     m_header.vpn = 255;
     m_header.userLevels = 255;
@@ -129,7 +122,7 @@ CCorpChooserView::CCorpChooserView()
         if (count == CQVRDatabase::kCountUnavailable)
             count = 0;
         for (LONG i = 0; i < LONG(count); ++i) {
-            APP record {};
+            APP record{};
             if (!db.GetApp(&record, i, 1))
                 continue;
             m_applications.push_back(record);
@@ -143,37 +136,30 @@ CCorpChooserView::CCorpChooserView()
 
 CCorpChooserView::~CCorpChooserView() = default;
 
-CMainFrame* CCorpChooserView::mainFrame() const
-{
-    return static_cast<CMainFrame*>(frame());
-}
+CMainFrame* CCorpChooserView::mainFrame() const { return static_cast<CMainFrame*>(frame()); }
 
-ValidateFn CCorpChooserView::validator()
-{
+ValidateFn CCorpChooserView::validator() {
     return [this](BOOL show) { return ValidateConnection(show); };
 }
 
-void CCorpChooserView::loadLogo()
-{
+void CCorpChooserView::loadLogo() {
     if (m_logoPath.empty())
         return;
     std::vector<uint8_t> file;
     if (!plat::readWholeFile(m_logoPath, file)) {
-        m_logoSize = SIZE {-1, -1};
+        m_logoSize = SIZE{-1, -1};
         return;
     }
     m_logo = plat::gdi::createBitmapFromBmpFile(file);
     if (file.size() >= kBmpSizeOffset + 8)
-        m_logoSize = SIZE {littleEndian32(file, kBmpSizeOffset), littleEndian32(file, kBmpSizeOffset + 4)};
+        m_logoSize = SIZE{littleEndian32(file, kBmpSizeOffset), littleEndian32(file, kBmpSizeOffset + 4)};
 }
 
-COLORREF CCorpChooserView::background() const
-{
+COLORREF CCorpChooserView::background() const {
     return RGB(BYTE(m_header.internet), BYTE(m_header.vpn), BYTE(m_header.userLevels));
 }
 
-std::vector<const APP*> CCorpChooserView::VisibleApplications() const
-{
+std::vector<const APP*> CCorpChooserView::VisibleApplications() const {
     const DWORD userBit = m_userLevel == 1 ? kLevelOneBit : kOtherLevelsBit;
     std::vector<const APP*> visible;
     for (const APP& application : m_applications) {
@@ -186,19 +172,14 @@ std::vector<const APP*> CCorpChooserView::VisibleApplications() const
     return visible;
 }
 
-void CCorpChooserView::onInitialUpdate()
-{
-    mainFrame()->SetExportEnabled(ExportWanted());
-}
+void CCorpChooserView::onInitialUpdate() { mainFrame()->SetExportEnabled(ExportWanted()); }
 
-void CCorpChooserView::onActivateView(bool active)
-{
+void CCorpChooserView::onActivateView(bool active) {
     if (active)
         plat::ui::postIdleMessage(window(), kRefreshConnectionMessage, 0, 0);
 }
 
-LRESULT CCorpChooserView::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CCorpChooserView::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != kRefreshConnectionMessage)
         return FormView::handleMessage(message, wParam, lParam);
     if (RefreshConnectionState())
@@ -207,16 +188,14 @@ LRESULT CCorpChooserView::handleMessage(UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-bool CCorpChooserView::onEraseBackground(HDC dc)
-{
+bool CCorpChooserView::onEraseBackground(HDC dc) {
     RECT client;
     plat::ui::getClientRect(window(), &client);
     dc->fillRect(client, background());
     return true;
 }
 
-void CCorpChooserView::onDraw(HDC dc)
-{
+void CCorpChooserView::onDraw(HDC dc) {
     if (m_logo) {
         // The size the file states; the decoded picture's when the file's is unusable.
         SIZE fitted = FitLogo(m_logoSize.cx, m_logoSize.cy);
@@ -225,7 +204,7 @@ void CCorpChooserView::onDraw(HDC dc)
         if (fitted.cx > 0) {
             LONG x = LONG((kLogoBox - fitted.cx) * 0.5 + kLogoArea.left);
             LONG y = LONG((kLogoBox - fitted.cy) * 0.5 + kLogoArea.top) - scrollPosition().y;
-            drawSurface(dc, m_logo, RECT {x, y, x + fitted.cx, y + fitted.cy});
+            drawSurface(dc, m_logo, RECT{x, y, x + fitted.cx, y + fitted.cy});
         }
     }
     std::vector<const APP*> visible = VisibleApplications();
@@ -246,24 +225,21 @@ void CCorpChooserView::onDraw(HDC dc)
                 caption = u"Connected";
             }
         }
-        drawSurface(dc, picture(icon), RECT {at.x, at.y, at.x + kIconSize, at.y + kIconSize});
+        drawSurface(dc, picture(icon), RECT{at.x, at.y, at.x + kIconSize, at.y + kIconSize});
         SIZE extent = dc->textExtent(caption);
         LONG left = std::max<LONG>(0, at.x + kIconSize / 2 - extent.cx / 2);
-        RECT box {left, at.y + kIconSize, left + extent.cx, at.y + kIconSize + kCaptionHeight};
+        RECT box{left, at.y + kIconSize, left + extent.cx, at.y + kIconSize + kCaptionHeight};
         dc->drawText(caption, box, plat::gdi::DT_SINGLELINE | plat::gdi::DT_NOPREFIX);
     }
     dc->restore();
 }
 
-BOOL CCorpChooserView::ValidateConnection(BOOL show)
-{
+BOOL CCorpChooserView::ValidateConnection(BOOL show) {
     return ValidateForRoad(window(), show, *mainFrame(), [this] { invalidate(); });
 }
 
-void CCorpChooserView::startConfigured(const APP& application)
-{
-    if (application.internet == 1 && !ChooserConnection() && ValidateConnection(TRUE) &&
-        DialerOutOfTheWay(window())) {
+void CCorpChooserView::startConfigured(const APP& application) {
+    if (application.internet == 1 && !ChooserConnection() && ValidateConnection(TRUE) && DialerOutOfTheWay(window())) {
         DWORD status = 0;
         HRASCONN connection = 0;
         if (QVRConnect2(&connection, window(), &status, nullptr, TRUE)) {
@@ -279,8 +255,7 @@ void CCorpChooserView::startConfigured(const APP& application)
         ShowChooserMessage(window(), kStartFailed, MB_OK | MB_ICONHAND);
 }
 
-void CCorpChooserView::runAction(const APP& application)
-{
+void CCorpChooserView::runAction(const APP& application) {
     const std::u16string_view path = application.path;
     if (path == u"QVR_ASSISTANT") {
         if (DialerOutOfTheWay(window()))
@@ -304,8 +279,7 @@ void CCorpChooserView::runAction(const APP& application)
     }
 }
 
-void CCorpChooserView::onPenUp(POINT point)
-{
+void CCorpChooserView::onPenUp(POINT point) {
     std::vector<const APP*> visible = VisibleApplications();
     if (visible.empty())
         return;
@@ -323,8 +297,7 @@ void CCorpChooserView::onPenUp(POINT point)
         plat::ui::messageBox(window(), m_header.message, m_header.title, MB_OK | MB_ICONASTERISK);
 }
 
-bool CCorpChooserView::onCommand(UINT command)
-{
+bool CCorpChooserView::onCommand(UINT command) {
     if (command == kCommandPersonalNetwork) {
         RunPersonalNetworkRoad(window(), *mainFrame());
         return true;

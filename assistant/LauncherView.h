@@ -64,10 +64,10 @@ private:
     COLORREF background() const;
 
     std::vector<APP> m_applications;
-    APP m_header {};
+    APP m_header{};
     std::u16string m_logoPath;
     std::shared_ptr<plat::gdi::Surface> m_logo;
-    SIZE m_logoSize {-1, -1};
+    SIZE m_logoSize{-1, -1};
     DWORD m_userLevel;
     BOOL m_runningElsewhere = FALSE;
 };

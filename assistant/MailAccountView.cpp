@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "adapters/util/MailAccountExports.h"
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserViewResources.h"
 #include "assistant/PocketInboxAccounts.h"
 #include "assistant/ResourceLanguage.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/DeviceType.h"
 #include "platform/registry/RegistryKey.h"
@@ -38,17 +38,15 @@ constexpr int kTypeImap = 0;
 // The input panel's code in WM_SETTINGCHANGE, and where the form scrolls
 // then so that the server fields stay above the panel.
 constexpr WPARAM kInputPanelChange = 224;
-constexpr POINT kServerFieldsScroll {0, 105};
+constexpr POINT kServerFieldsScroll{0, 105};
 
-std::u16string setting(const char16_t* name, const char16_t* fallback)
-{
+std::u16string setting(const char16_t* name, const char16_t* fallback) {
     auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, kSettingsKey);
     std::optional<std::u16string> value = key ? key->getString(name) : std::nullopt;
     return value && !value->empty() ? *value : std::u16string(fallback);
 }
 
-std::u16string formatted(UINT id, const std::u16string& name)
-{
+std::u16string formatted(UINT id, const std::u16string& name) {
     std::u16string text = LoadChooserString(id);
     size_t at = text.find(u"%s");
     if (at != std::u16string::npos)
@@ -56,50 +54,35 @@ std::u16string formatted(UINT id, const std::u16string& name)
     return text;
 }
 
-const plat::Library* util()
-{
+const plat::Library* util() {
     CChooserApp* app = CChooserApp::Get();
     return app ? app->utilModule() : nullptr;
 }
 
-bool validEMail(const std::u16string& address)
-{
+bool validEMail(const std::u16string& address) {
     size_t at = address.find(u'@');
     return at != std::u16string::npos && at != 0 && at != address.size() - 1;
 }
 
-void trimRight(std::u16string& text)
-{
-    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\r' || text.back() == u'\n'))
+void trimRight(std::u16string& text) {
+    while (!text.empty() &&
+           (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\r' || text.back() == u'\n'))
         text.pop_back();
 }
 
 }  // namespace
 
-std::u16string SenderAccountServer()
-{
-    return setting(u"SenderServer", kDefaultSenderServer);
-}
+std::u16string SenderAccountServer() { return setting(u"SenderServer", kDefaultSenderServer); }
 
-std::u16string SenderAccountPassword()
-{
-    return setting(u"SenderPassword", kDefaultSenderPassword);
-}
+std::u16string SenderAccountPassword() { return setting(u"SenderPassword", kDefaultSenderPassword); }
 
 CEmailEditView::CEmailEditView() : FormView(chooserResources().instance(), int(LocalDialogResourceId(kMailForm))) {}
 
-CEmailEditView::~CEmailEditView()
-{
-    m_edits.restore();
-}
+CEmailEditView::~CEmailEditView() { m_edits.restore(); }
 
-CMainFrame* CEmailEditView::mainFrame() const
-{
-    return static_cast<CMainFrame*>(frame());
-}
+CMainFrame* CEmailEditView::mainFrame() const { return static_cast<CMainFrame*>(frame()); }
 
-void CEmailEditView::doDataExchange(plat::ui::DataExchange& exchange)
-{
+void CEmailEditView::doDataExchange(plat::ui::DataExchange& exchange) {
     exchange.text(kProfileNameEdit, m_profileName);
     exchange.text(kEMailEdit, m_email);
     exchange.text(kUserIdEdit, m_userId);
@@ -111,13 +94,11 @@ void CEmailEditView::doDataExchange(plat::ui::DataExchange& exchange)
     exchange.comboText(kMailProtocolList, m_protocol);
 }
 
-bool CEmailEditView::haveAccounts() const
-{
+bool CEmailEditView::haveAccounts() const {
     return plat::ui::sendMessage(control(kProfileList), CB_GETCOUNT, 0, 0) > 0;
 }
 
-std::u16string CEmailEditView::selectedAccount() const
-{
+std::u16string CEmailEditView::selectedAccount() const {
     HWND list = control(kProfileList);
     LRESULT index = plat::ui::sendMessage(list, CB_GETCURSEL, 0, 0);
     if (index < 0)
@@ -129,8 +110,7 @@ std::u16string CEmailEditView::selectedAccount() const
     return name;
 }
 
-void CEmailEditView::onInitialUpdate()
-{
+void CEmailEditView::onInitialUpdate() {
     m_edits.attach(window(), {kSmtpEdit, kIncomingEdit, kPasswordEdit, kUserIdEdit, kEMailEdit, kProfileNameEdit});
     HWND protocols = control(kMailProtocolList);
     for (const char16_t* item : {kSelectProtocol, kPop, kImap})
@@ -142,8 +122,7 @@ void CEmailEditView::onInitialUpdate()
     mainFrame()->SetExportEnabled(ExportWanted());
 }
 
-void CEmailEditView::FillAccountList()
-{
+void CEmailEditView::FillAccountList() {
     std::vector<std::u16string> names;
     if (const plat::Library* library = util()) {
         auto get = library->function<GetMailAccountsFn>("GetMailAccounts");
@@ -161,8 +140,7 @@ void CEmailEditView::FillAccountList()
     ShowSelectedAccount();
 }
 
-void CEmailEditView::ShowSelectedAccount()
-{
+void CEmailEditView::ShowSelectedAccount() {
     if (!haveAccounts())
         return;
     std::u16string name = selectedAccount();
@@ -187,8 +165,7 @@ void CEmailEditView::ShowSelectedAccount()
     updateData(false);
 }
 
-void CEmailEditView::UpdateForm()
-{
+void CEmailEditView::UpdateForm() {
     const bool pocketPC2003 = QVRGetPPCType() == kPPC2003;
     auto show = [&](int id, bool shown) {
         plat::ui::showWindow(control(id), shown ? plat::ui::SW_SHOW : plat::ui::SW_HIDE);
@@ -230,8 +207,7 @@ void CEmailEditView::UpdateForm()
         ShowSelectedAccount();
 }
 
-BOOL CEmailEditView::ValidateForm()
-{
+BOOL CEmailEditView::ValidateForm() {
     updateData(true);
     auto fail = [&](UINT text) {
         ShowChooserMessage(window(), LoadChooserString(text), MB_OK | MB_ICONHAND);
@@ -252,8 +228,7 @@ BOOL CEmailEditView::ValidateForm()
     return TRUE;
 }
 
-BOOL CEmailEditView::CloseMailClient()
-{
+BOOL CEmailEditView::CloseMailClient() {
     std::u16string caption = LoadChooserString(kStringInboxFolder);
     HWND client = plat::ui::findWindow(nullptr, caption.c_str());
     if (!client)
@@ -268,32 +243,24 @@ BOOL CEmailEditView::CloseMailClient()
     return FALSE;
 }
 
-int CEmailEditView::typeForAdding() const
-{
-    return m_protocol == kPop ? kTypePop : kTypeImap;
-}
+int CEmailEditView::typeForAdding() const { return m_protocol == kPop ? kTypePop : kTypeImap; }
 
-int CEmailEditView::typeForModifying() const
-{
-    return m_protocol == kImap ? kTypeImap : kTypePop;
-}
+int CEmailEditView::typeForModifying() const { return m_protocol == kImap ? kTypeImap : kTypePop; }
 
 bool CEmailEditView::addAccount(int type, const std::u16string& name, const std::u16string& incoming,
                                 const std::u16string& userId, const std::u16string& password, BOOL save,
-                                BOOL makeDefault, const std::u16string& smtp, const std::u16string& email)
-{
+                                BOOL makeDefault, const std::u16string& smtp, const std::u16string& email) {
     if (const plat::Library* library = util()) {
         auto add = library->function<AddEmailAccountFn>("AddEmailAccount");
         int mailType = type;
         return add && add(&mailType, name.c_str(), nullptr, incoming.c_str(), userId.c_str(), password.c_str(), save,
                           makeDefault, smtp.c_str(), nullptr, email.c_str()) == 0;
     }
-    return ppc2000::AddPmailService(type, name, 0, incoming, userId, password, save, makeDefault, smtp,
-                                    kConnectionName, email, u"") == 0;
+    return ppc2000::AddPmailService(type, name, 0, incoming, userId, password, save, makeDefault, smtp, kConnectionName,
+                                    email, u"") == 0;
 }
 
-void CEmailEditView::OnNew()
-{
+void CEmailEditView::OnNew() {
     if (m_mode != kAdding) {
         m_mode = kAdding;
         UpdateForm();
@@ -309,8 +276,8 @@ void CEmailEditView::OnNew()
     if (!CloseMailClient())
         return;
     const int type = typeForAdding();
-    const bool added = addAccount(type, m_profileName, m_incoming, m_userId, m_password, m_savePassword, m_default,
-                                  m_smtp, m_email);
+    const bool added =
+        addAccount(type, m_profileName, m_incoming, m_userId, m_password, m_savePassword, m_default, m_smtp, m_email);
     if (added && m_senderOffer == 0) {
         std::u16string question = u"<" + m_email + u">\r\n\r\n" + LoadChooserString(kTextOfferSender);
         if (plat::ui::messageBox(window(), question, LoadChooserString(kTextSenderCaption), MB_YESNO) ==
@@ -330,8 +297,7 @@ void CEmailEditView::OnNew()
     UpdateForm();
 }
 
-void CEmailEditView::OnModify()
-{
+void CEmailEditView::OnModify() {
     if (m_mode != kModifying) {
         m_mode = kModifying;
         UpdateForm();
@@ -363,8 +329,7 @@ void CEmailEditView::OnModify()
     UpdateForm();
 }
 
-void CEmailEditView::OnDelete()
-{
+void CEmailEditView::OnDelete() {
     if (!CloseMailClient())
         return;
     std::u16string name = selectedAccount();
@@ -384,8 +349,7 @@ void CEmailEditView::OnDelete()
     UpdateForm();
 }
 
-void CEmailEditView::LookUpPreset()
-{
+void CEmailEditView::LookUpPreset() {
     updateData(true);
     size_t at = m_email.find(u'@');
     if (at == std::u16string::npos)
@@ -395,7 +359,7 @@ void CEmailEditView::LookUpPreset()
     m_userId = m_email.substr(0, at);
     CQVRDatabase db;
     LONG index = db.FindString(domain, ELEM_EMAIL);
-    EMAIL preset {};
+    EMAIL preset{};
     if (index >= 0 && db.GetEMail(&preset, index, 1)) {
         if (std::u16string_view(preset.hasServers) != u"0") {
             m_incoming = m_protocol == kImap ? preset.imapServer : m_protocol == kPop ? preset.popServer : u"";
@@ -412,38 +376,27 @@ void CEmailEditView::LookUpPreset()
     updateData(false);
 }
 
-void CEmailEditView::onSettingChange(WPARAM flag)
-{
+void CEmailEditView::onSettingChange(WPARAM flag) {
     if (flag == kInputPanelChange && m_serverFieldFocus) {
         scrollTo(kServerFieldsScroll);
         invalidate();
     }
 }
 
-bool CEmailEditView::onControl(int id, WORD code)
-{
+bool CEmailEditView::onControl(int id, WORD code) {
     const bool editing = m_mode != kShowing;
     if (code == BN_CLICKED) {
         switch (id) {
-        case kNewButton:
-            OnNew();
-            return true;
-        case kModifyButton:
-            OnModify();
-            return true;
-        case kDeleteButton:
-            OnDelete();
-            return true;
+        case kNewButton: OnNew(); return true;
+        case kModifyButton: OnModify(); return true;
+        case kDeleteButton: OnDelete(); return true;
         case kMailCancelButton:
             m_mode = haveAccounts() ? kShowing : kAdding;
             ShowSelectedAccount();
             UpdateForm();
             return true;
-        case kCloseButton:
-            mainFrame()->ShowHomeView();
-            return true;
-        default:
-            return false;
+        case kCloseButton: mainFrame()->ShowHomeView(); return true;
+        default: return false;
         }
     }
     if (id == kProfileList && code == CBN_SELCHANGE) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "adapters/util/EMailInfo.h"
 #include "assistant/MainFrame.h"
-#include "core/connection/SubclassedEdits.h"
+#include "core/connection/dialogs/SubclassedEdits.h"
+#include "core/connection/modules/EMailInfo.h"
 #include "platform/ui/FormView.h"
 
 // Controls of the mail-account form (dialog 1173).
@@ -69,9 +69,9 @@ private:
     std::u16string selectedAccount() const;
     int typeForAdding() const;
     int typeForModifying() const;
-    bool addAccount(int type, const std::u16string& name, const std::u16string& incoming,
-                    const std::u16string& userId, const std::u16string& password, BOOL save, BOOL makeDefault,
-                    const std::u16string& smtp, const std::u16string& email);
+    bool addAccount(int type, const std::u16string& name, const std::u16string& incoming, const std::u16string& userId,
+                    const std::u16string& password, BOOL save, BOOL makeDefault, const std::u16string& smtp,
+                    const std::u16string& email);
 
     Mode m_mode = kShowing;
     bool m_serverFieldFocus = false;

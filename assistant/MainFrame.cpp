@@ -30,20 +30,15 @@ CMainFrame* g_frame = nullptr;
 
 }  // namespace
 
-plat::ui::ViewFactory HomeViewFactory(bool corporate)
-{
+plat::ui::ViewFactory HomeViewFactory(bool corporate) {
     if (corporate)
         return [] { return std::make_unique<CCorpChooserView>(); };
     return [] { return std::make_unique<CChooserView>(); };
 }
 
-CMainFrame* CMainFrame::Get()
-{
-    return g_frame;
-}
+CMainFrame* CMainFrame::Get() { return g_frame; }
 
-CMainFrame::CMainFrame() : m_userLevel(GetUserLevel()), m_corporate(IsCorpBuild())
-{
+CMainFrame::CMainFrame() : m_userLevel(GetUserLevel()), m_corporate(IsCorpBuild()) {
     g_frame = this;
     m_administrator = m_corporate && m_userLevel == kAdministratorLevel;
     if (!m_corporate)
@@ -56,7 +51,7 @@ CMainFrame::CMainFrame() : m_userLevel(GetUserLevel()), m_corporate(IsCorpBuild(
     if (count == CQVRDatabase::kCountUnavailable)
         return;
     for (LONG i = 0; i < LONG(count); ++i) {
-        ACCESS record {};
+        ACCESS record{};
         if (!db.GetAccess(&record, i, 1))
             continue;
         if ((record.userLevels & userBit) && record.id < kAreaCount)
@@ -64,14 +59,12 @@ CMainFrame::CMainFrame() : m_userLevel(GetUserLevel()), m_corporate(IsCorpBuild(
     }
 }
 
-CMainFrame::~CMainFrame()
-{
+CMainFrame::~CMainFrame() {
     if (g_frame == this)
         g_frame = nullptr;
 }
 
-void CMainFrame::removeForbiddenItems()
-{
+void CMainFrame::removeForbiddenItems() {
     const BOOL vpnAllowed = m_corporate ? m_allowed[kAreaVPN] : TRUE;
     const BOOL securityAllowed = m_corporate ? m_allowed[kAreaSecurity] : IsBraktonBuild();
     if (!m_administrator)
@@ -88,23 +81,21 @@ void CMainFrame::removeForbiddenItems()
         deleteMenuItem(kCommandPersonalNetwork);
 }
 
-bool CMainFrame::onCreateClient()
-{
+bool CMainFrame::onCreateClient() {
     CChooserApp* app = CChooserApp::Get();
     if (!app)
         return false;
     SetExportEnabled(FALSE);
     removeForbiddenItems();
     RECT area = viewArea();
-    SIZE ideal {area.right * 3 / 5, area.bottom};
+    SIZE ideal{area.right * 3 / 5, area.bottom};
     auto& splitter = app->splitter();
     auto home = HomeViewFactory(m_corporate);
     return splitter.createStatic(*this, 2, 1) && splitter.createView(0, 0, home, ideal) &&
            splitter.createView(1, 0, home, ideal) && (splitter.recalcLayout(), true);
 }
 
-void CMainFrame::InitialUpdate()
-{
+void CMainFrame::InitialUpdate() {
     auto& splitter = CChooserApp::Get()->splitter();
     for (int row = 1; row >= 0; --row) {
         if (plat::ui::View* view = splitter.view(row, 0))
@@ -113,39 +104,31 @@ void CMainFrame::InitialUpdate()
     setActiveView(splitter.view(0, 0));
 }
 
-BOOL CMainFrame::replacePane(const plat::ui::ViewFactory& factory)
-{
+BOOL CMainFrame::replacePane(const plat::ui::ViewFactory& factory) {
     plat::ui::sipShowIM(plat::ui::SIPF_OFF);
     RECT area = viewArea();
-    SIZE ideal {area.right * 3 / 4, area.bottom};
+    SIZE ideal{area.right * 3 / 4, area.bottom};
     return CChooserApp::Get()->splitter().replaceView(0, 0, factory, ideal) ? TRUE : FALSE;
 }
 
-BOOL CMainFrame::ShowHomeView()
-{
-    return replacePane(HomeViewFactory(m_corporate));
-}
+BOOL CMainFrame::ShowHomeView() { return replacePane(HomeViewFactory(m_corporate)); }
 
-BOOL CMainFrame::ShowMailView()
-{
+BOOL CMainFrame::ShowMailView() {
     return replacePane([] { return std::make_unique<CEmailEditView>(); });
 }
 
-BOOL CMainFrame::ShowAssistantView()
-{
+BOOL CMainFrame::ShowAssistantView() {
     if (m_corporate && !m_allowed[kAreaAssistant])
         return FALSE;
     return replacePane([] { return std::make_unique<CAssistantView>(); });
 }
 
-void CMainFrame::SetExportEnabled(BOOL enabled)
-{
+void CMainFrame::SetExportEnabled(BOOL enabled) {
     m_exportEnabled = enabled;
     enableMenuItem(kCommandExportDatabase, enabled != FALSE);
 }
 
-void CMainFrame::runAdministrator()
-{
+void CMainFrame::runAdministrator() {
     auto library = plat::Library::load(kAdminLibrary);
     if (!library)
         return;
@@ -167,8 +150,7 @@ void CMainFrame::runAdministrator()
     }
 }
 
-void CMainFrame::exportDatabase()
-{
+void CMainFrame::exportDatabase() {
     int result = MakeFlatFileFromDatabase(kExportPath, 1, 0, 0);
     if (result == 1)
         ShowChooserMessage(window(), LoadChooserString(kTextExportDone), plat::ui::MB_OK | plat::ui::MB_ICONASTERISK);
@@ -176,28 +158,14 @@ void CMainFrame::exportDatabase()
         ShowChooserMessage(window(), LoadChooserString(kTextExportFailed), plat::ui::MB_OK | plat::ui::MB_ICONHAND);
 }
 
-bool CMainFrame::onCommand(UINT command)
-{
+bool CMainFrame::onCommand(UINT command) {
     switch (command) {
-    case kCommandAdministrator:
-        runAdministrator();
-        return true;
-    case kCommandSecurity:
-        RunSecurityDialog(this);
-        return true;
-    case kCommandExportDatabase:
-        exportDatabase();
-        return true;
-    case kCommandEMailWizard:
-        ShowMailView();
-        return true;
-    case kCommandAbout:
-        ShowAboutBox(window());
-        return true;
-    case kCommandHelp:
-        ShowHelpBox(window());
-        return true;
-    default:
-        return false;
+    case kCommandAdministrator: runAdministrator(); return true;
+    case kCommandSecurity: RunSecurityDialog(this); return true;
+    case kCommandExportDatabase: exportDatabase(); return true;
+    case kCommandEMailWizard: ShowMailView(); return true;
+    case kCommandAbout: ShowAboutBox(window()); return true;
+    case kCommandHelp: ShowHelpBox(window()); return true;
+    default: return false;
     }
 }

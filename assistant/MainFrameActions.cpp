@@ -2,8 +2,7 @@
 
 #include "core/database/CQVRDatabase.h"
 
-BOOL ExportWanted()
-{
+BOOL ExportWanted() {
     CQVRDatabase db;
     WORD count = db.GetRecordCount(ELEM_OVERRIDE);
     return count != 0 && count != CQVRDatabase::kCountUnavailable ? TRUE : FALSE;

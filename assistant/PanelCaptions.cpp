@@ -10,8 +10,7 @@ namespace {
 constexpr LONG kCaptionFontHeight = 13;
 constexpr LONG kCaptionGap = 2;
 
-std::shared_ptr<const plat::gdi::Font> captionFont()
-{
+std::shared_ptr<const plat::gdi::Font> captionFont() {
     static std::shared_ptr<const plat::gdi::Font> font = [] {
         plat::gdi::LogFont description;
         description.height = kCaptionFontHeight;
@@ -23,8 +22,7 @@ std::shared_ptr<const plat::gdi::Font> captionFont()
 
 }  // namespace
 
-void DrawPanelCaption(HDC dc, const RECT& button, std::u16string_view text, int offset)
-{
+void DrawPanelCaption(HDC dc, const RECT& button, std::u16string_view text, int offset) {
     if (!dc)
         return;
     dc->save();

@@ -26,8 +26,7 @@ constexpr int kTile = 32;
 constexpr LONG kSignHeight = 13;
 constexpr LONG kLargeSignHeight = 16;
 
-std::shared_ptr<const plat::gdi::Font> makePictureFont(LONG height)
-{
+std::shared_ptr<const plat::gdi::Font> makePictureFont(LONG height) {
     plat::gdi::LogFont description;
     description.height = height;
     description.weight = 700;
@@ -37,24 +36,21 @@ std::shared_ptr<const plat::gdi::Font> makePictureFont(LONG height)
 
 // One font per size for every picture, so that the glyphs of a sign are
 // rendered once.
-std::shared_ptr<const plat::gdi::Font> PictureFont(bool large)
-{
+std::shared_ptr<const plat::gdi::Font> PictureFont(bool large) {
     static const std::shared_ptr<const plat::gdi::Font> small = makePictureFont(kSignHeight);
     static const std::shared_ptr<const plat::gdi::Font> big = makePictureFont(kLargeSignHeight);
     return large ? big : small;
 }
 
-COLORREF darker(COLORREF color)
-{
+COLORREF darker(COLORREF color) {
     return RGB(BYTE(GetRValue(color) * 3 / 5), BYTE(GetGValue(color) * 3 / 5), BYTE(GetBValue(color) * 3 / 5));
 }
 
-std::vector<uint8_t> drawPicture(const Picture& picture)
-{
+std::vector<uint8_t> drawPicture(const Picture& picture) {
     auto surface = Surface::create(picture.width, picture.height, plat::gdi::kWhite);
     {
         DeviceContext dc(surface);
-        RECT tile {1, 1, picture.width - 1, picture.height - 1};
+        RECT tile{1, 1, picture.width - 1, picture.height - 1};
         dc.selectBrush(plat::gdi::createSolidBrush(picture.color));
         dc.selectPen(plat::gdi::createPen(plat::gdi::PS_SOLID, 1, darker(picture.color)));
         dc.rectangle(tile);
@@ -70,8 +66,7 @@ std::vector<uint8_t> drawPicture(const Picture& picture)
 
 }  // namespace
 
-void AddPanelPictures(plat::ui::ResourceModule& module)
-{
+void AddPanelPictures(plat::ui::ResourceModule& module) {
     const COLORREF blue = RGB(30, 90, 170), green = RGB(30, 140, 60), grey = RGB(130, 130, 130);
     const COLORREF orange = RGB(220, 120, 20), purple = RGB(120, 60, 150), red = RGB(180, 40, 40);
     const COLORREF teal = RGB(20, 130, 140);

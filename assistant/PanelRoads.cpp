@@ -1,6 +1,5 @@
 #include "assistant/PanelRoads.h"
 
-#include "adapters/util/MailAccountExports.h"
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
@@ -11,7 +10,8 @@
 #include "assistant/ProgramStart.h"
 #include "assistant/WindowWait.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/PortLink.h"
+#include "core/connection/link/PortLink.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "core/database/LastError.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"
@@ -33,27 +33,21 @@ constexpr int kMailClientStarts = 9;
 constexpr DWORD kStatusUntouched = 0;
 constexpr DWORD kStatusCorrupted = 5023;
 
-int showText(HWND owner, UINT id, UINT flags)
-{
-    return ShowChooserMessage(owner, LoadChooserString(id), flags);
-}
+int showText(HWND owner, UINT id, UINT flags) { return ShowChooserMessage(owner, LoadChooserString(id), flags); }
 
-void showStatus(HWND owner, DWORD status)
-{
+void showStatus(HWND owner, DWORD status) {
     ShowChooserMessage(owner, ErrorText(status, g_dwLastError), MB_OK | MB_ICONHAND);
 }
 
 }  // namespace
 
-std::u16string ProgramFolder()
-{
+std::u16string ProgramFolder() {
     std::u16string path = plat::executablePath();
     size_t slash = path.find_last_of(u'\\');
     return slash == std::u16string::npos ? std::u16string(u"\\") : path.substr(0, slash + 1);
 }
 
-BOOL ValidateForRoad(HWND owner, BOOL show, CMainFrame& frame, const std::function<void()>& cleared)
-{
+BOOL ValidateForRoad(HWND owner, BOOL show, CMainFrame& frame, const std::function<void()>& cleared) {
     // QVRValidate2 leaves the status alone while a connect is in progress;
     // the road then waits for that connect and says nothing.
     DWORD status = kStatusUntouched;
@@ -72,8 +66,7 @@ BOOL ValidateForRoad(HWND owner, BOOL show, CMainFrame& frame, const std::functi
     return FALSE;
 }
 
-BOOL RefreshConnectionState()
-{
+BOOL RefreshConnectionState() {
     DWORD status = 0;
     HRASCONN found = 0;
     if (QVRValidate2(&status, &found) && status == QVR_STATUS_UP)
@@ -85,8 +78,7 @@ BOOL RefreshConnectionState()
     return hangUp == QVR_STATUS_UP ? TRUE : FALSE;
 }
 
-BOOL DialerOutOfTheWay(HWND owner)
-{
+BOOL DialerOutOfTheWay(HWND owner) {
     if (!IsBraktonBuild() || IsMultiplexerInstalled(nullptr, nullptr))
         return TRUE;
     DWORD status = 0;
@@ -97,8 +89,7 @@ BOOL DialerOutOfTheWay(HWND owner)
     return FALSE;
 }
 
-bool RunConnectRoad(HWND owner, const ValidateFn& validate)
-{
+bool RunConnectRoad(HWND owner, const ValidateFn& validate) {
     if (ChooserConnection()) {
         DWORD status = 0;
         QVRDisconnect(ChooserConnection(), &status);
@@ -118,8 +109,7 @@ bool RunConnectRoad(HWND owner, const ValidateFn& validate)
     return false;
 }
 
-BOOL ChooserHasMailAccounts()
-{
+BOOL ChooserHasMailAccounts() {
     LogScope scope(u"AreThereAnyMailAccounts");
     CChooserApp* app = CChooserApp::Get();
     if (app && app->utilModule()) {
@@ -129,8 +119,7 @@ BOOL ChooserHasMailAccounts()
     return ppc2000::AreThereAnyMailAccounts();
 }
 
-BOOL RestartMailClient()
-{
+BOOL RestartMailClient() {
     std::u16string caption = LoadChooserString(kStringInboxFolder);
     if (HWND running = plat::ui::findWindow(nullptr, caption.c_str())) {
         plat::ui::postMessage(running, WM_QUIT, 1, 0);
@@ -148,8 +137,7 @@ BOOL RestartMailClient()
     return TRUE;
 }
 
-void RunEMailRoad(HWND owner, CMainFrame& frame, BOOL runningElsewhere, const ValidateFn& validate)
-{
+void RunEMailRoad(HWND owner, CMainFrame& frame, BOOL runningElsewhere, const ValidateFn& validate) {
     LogScope scope(u"OnBtnEmail");
     const bool offerWizard = frame.IsCorporate() ? frame.IsAreaAllowed(kAreaMailWizard) != FALSE : !IsBraktonBuild();
     if (offerWizard && !ChooserHasMailAccounts()) {
@@ -167,8 +155,7 @@ void RunEMailRoad(HWND owner, CMainFrame& frame, BOOL runningElsewhere, const Va
     RestartMailClient();
 }
 
-void RunExplorerRoad(HWND owner, BOOL runningElsewhere, const std::function<void()>& connect)
-{
+void RunExplorerRoad(HWND owner, BOOL runningElsewhere, const std::function<void()>& connect) {
     if (!ChooserConnection() && !runningElsewhere) {
         connect();
         if (!ChooserConnection())
@@ -178,8 +165,7 @@ void RunExplorerRoad(HWND owner, BOOL runningElsewhere, const std::function<void
         showText(owner, kTextExplorerFailed, MB_OK | MB_ICONHAND);
 }
 
-void RunBrowserRoad(HWND owner, const ValidateFn& validate, const std::u16string& missing)
-{
+void RunBrowserRoad(HWND owner, const ValidateFn& validate, const std::u16string& missing) {
     if (!validate(TRUE))
         return;
     std::u16string browser = ProgramFolder() + kBrowserProgram;

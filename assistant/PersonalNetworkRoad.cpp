@@ -4,7 +4,7 @@
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserSelection.h"
 #include "assistant/ConnectionRebuild.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 
 namespace {
 
@@ -12,15 +12,13 @@ constexpr DWORD kGprsProtocol = 3;
 
 }  // namespace
 
-void UseChooserTemplate(CPersonalNetworkDlg& dialog)
-{
+void UseChooserTemplate(CPersonalNetworkDlg& dialog) {
     dialog.m_source = ChooserDialogSource(kPersonalNetworkDialogId);
 }
 
-void RunPersonalNetworkRoad(HWND view, MainFrameActions& frame)
-{
+void RunPersonalNetworkRoad(HWND view, MainFrameActions& frame) {
     // A missing selection leaves provider 0.
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     ReadSelection(&selection);
     const BOOL dialUp = NormalizeProtocolId(&selection.PROTOCOLId) != kGprsProtocol ? TRUE : FALSE;
     CPersonalNetworkDlg dialog(DWORD(selection.ISPId), dialUp);

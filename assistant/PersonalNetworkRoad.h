@@ -5,7 +5,7 @@
 // opened with.
 
 #include "assistant/MainFrameActions.h"
-#include "core/connection/PersonalNetworkDlg.h"
+#include "core/connection/dialogs/PersonalNetworkDlg.h"
 #include "platform/ui/WindowTypes.h"
 
 // The personal network dialog in chooser's template for a provider and

@@ -19,30 +19,23 @@ constexpr std::u16string_view kPMailPath = u"PMail";
 constexpr std::u16string_view kServiceInfoPath = u"PMail\\ServiceInfo";
 constexpr size_t kTextBufferBytes = 510 * sizeof(char16_t);
 
-bool IsUsableAccountName(std::u16string_view account)
-{
+bool IsUsableAccountName(std::u16string_view account) {
     return !account.empty() && account.find(u'\\') == std::u16string_view::npos;
 }
 
-std::u16string accountPath(std::u16string_view account)
-{
+std::u16string accountPath(std::u16string_view account) {
     return std::u16string(kServiceInfoPath) + u"\\" + std::u16string(account);
 }
 
-std::u16string_view serviceKeyOf(int type)
-{
+std::u16string_view serviceKeyOf(int type) {
     switch (type) {
-    case 0:
-        return u"IMAP4";
-    case 1:
-        return u"SMTP";
-    default:
-        return u"";
+    case 0: return u"IMAP4";
+    case 1: return u"SMTP";
+    default: return u"";
     }
 }
 
-LONG setPassword(RegistryKey& key, std::u16string_view password)
-{
+LONG setPassword(RegistryKey& key, std::u16string_view password) {
     const std::u16string text(password);
     DWORD length = 0;
     auto scrambled = ScramblePassword(text.c_str(), &length);
@@ -64,13 +57,12 @@ struct ServiceValues {
 };
 
 // The values of a new account, in the mail client's order; the first failure ends it.
-LONG WritePmailService(RegistryKey& key, const ServiceValues& values)
-{
+LONG WritePmailService(RegistryKey& key, const ServiceValues& values) {
     static const std::pair<const char16_t*, DWORD> kSettings[] = {
-        {u"NumFolders", 5},    {u"Attachments", 0},  {u"SchedPlus", 0},    {u"CopyMaxLines", 100},
-        {u"GrabRead", 1},      {u"CopyAllLines", 0}, {u"TypeOfGrab", 1},   {u"CheckBoxNDays", 1},
-        {u"NDays", 3},         {u"SendUsingMIME", 1}, {u"NewMailNotify", 0}, {u"SvcAutoDisco", 0},
-        {u"DoRefresh", 1},     {u"RefreshTime", 15},
+        {u"NumFolders", 5}, {u"Attachments", 0},   {u"SchedPlus", 0},     {u"CopyMaxLines", 100},
+        {u"GrabRead", 1},   {u"CopyAllLines", 0},  {u"TypeOfGrab", 1},    {u"CheckBoxNDays", 1},
+        {u"NDays", 3},      {u"SendUsingMIME", 1}, {u"NewMailNotify", 0}, {u"SvcAutoDisco", 0},
+        {u"DoRefresh", 1},  {u"RefreshTime", 15},
     };
     for (const auto& [name, value] : kSettings) {
         if (LONG error = key.setDword(name, value))
@@ -95,22 +87,19 @@ LONG WritePmailService(RegistryKey& key, const ServiceValues& values)
     return key.setString(u"SvcKey", serviceKeyOf(values.type));
 }
 
-void clearOptionCache(RegistryKey& pmail)
-{
+void clearOptionCache(RegistryKey& pmail) {
     pmail.deleteValue(u"OptionStrings");
     pmail.deleteValue(u"Options");
 }
 
-void clearOptionCache()
-{
+void clearOptionCache() {
     if (auto pmail = RegistryKey::open(Hive::LocalMachine, kPMailPath))
         clearOptionCache(*pmail);
 }
 
 }  // namespace
 
-BOOL AreThereAnyMailAccounts()
-{
+BOOL AreThereAnyMailAccounts() {
     LogScope scope(u"UTIL:AreThereAnyMailAccounts");
     auto key = RegistryKey::open(Hive::LocalMachine, kServiceInfoPath);
     if (!key) {
@@ -127,10 +116,9 @@ BOOL AreThereAnyMailAccounts()
 }
 
 int32_t AddPmailService(int type, std::u16string_view account, DWORD /*ignored*/, std::u16string_view incoming,
-                        std::u16string_view userId, std::u16string_view password, BOOL remember,
-                        BOOL makeDefault, std::u16string_view smtp, std::u16string_view connectionName,
-                        std::u16string_view email, std::u16string_view domain)
-{
+                        std::u16string_view userId, std::u16string_view password, BOOL remember, BOOL makeDefault,
+                        std::u16string_view smtp, std::u16string_view connectionName, std::u16string_view email,
+                        std::u16string_view domain) {
     if (!IsUsableAccountName(account))
         return plat::kErrInvalidParameter;
     LONG error = 0;
@@ -148,8 +136,8 @@ int32_t AddPmailService(int type, std::u16string_view account, DWORD /*ignored*/
             return error;
         if (!created)
             return kPmailAccountExists;
-        result = WritePmailService(*accountKey, ServiceValues {type, incoming, userId, password, remember, smtp,
-                                                               connectionName, email, domain});
+        result = WritePmailService(*accountKey, ServiceValues{type, incoming, userId, password, remember, smtp,
+                                                              connectionName, email, domain});
     }
     if (result == 0) {
         if (makeDefault)
@@ -160,8 +148,7 @@ int32_t AddPmailService(int type, std::u16string_view account, DWORD /*ignored*/
     return result;
 }
 
-BOOL GetPmailServices(std::vector<std::u16string>* accounts)
-{
+BOOL GetPmailServices(std::vector<std::u16string>* accounts) {
     auto services = RegistryKey::open(Hive::LocalMachine, kServiceInfoPath);
     if (!services)
         return FALSE;
@@ -171,8 +158,7 @@ BOOL GetPmailServices(std::vector<std::u16string>* accounts)
     return TRUE;
 }
 
-BOOL GetPmailServiceInfo(std::u16string_view account, EMailInfo* info)
-{
+BOOL GetPmailServiceInfo(std::u16string_view account, EMailInfo* info) {
     if (!info || !IsUsableAccountName(account))
         return FALSE;
     auto key = RegistryKey::open(Hive::LocalMachine, accountPath(account));
@@ -201,8 +187,7 @@ BOOL GetPmailServiceInfo(std::u16string_view account, EMailInfo* info)
 
 BOOL ModifyPmailService(std::u16string_view account, std::u16string_view incoming, std::u16string_view userId,
                         std::u16string_view password, BOOL remember, BOOL makeDefault, std::u16string_view smtp,
-                        std::u16string_view email, int type, bool keepPassword)
-{
+                        std::u16string_view email, int type, bool keepPassword) {
     if (!IsUsableAccountName(account))
         return FALSE;
     auto key = RegistryKey::open(Hive::LocalMachine, accountPath(account));
@@ -221,8 +206,7 @@ BOOL ModifyPmailService(std::u16string_view account, std::u16string_view incomin
     return TRUE;
 }
 
-BOOL DeletePmailService(std::u16string_view account)
-{
+BOOL DeletePmailService(std::u16string_view account) {
     if (!IsUsableAccountName(account))
         return FALSE;
     const BOOL result = DeletePmailFolders(account);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "adapters/util/EMailInfo.h"
+#include "core/connection/modules/EMailInfo.h"
 #include "platform/Error.h"
 #include "platform/Types.h"
 
@@ -30,9 +30,9 @@ BOOL AreThereAnyMailAccounts();
 // changed), else the registry error or the folder store's code (0x8007000E
 // when the password value cannot be had).
 int32_t AddPmailService(int type, std::u16string_view account, DWORD ignored, std::u16string_view incoming,
-                        std::u16string_view userId, std::u16string_view password, BOOL remember,
-                        BOOL makeDefault, std::u16string_view smtp, std::u16string_view connectionName,
-                        std::u16string_view email, std::u16string_view domain);
+                        std::u16string_view userId, std::u16string_view password, BOOL remember, BOOL makeDefault,
+                        std::u16string_view smtp, std::u16string_view connectionName, std::u16string_view email,
+                        std::u16string_view domain);
 
 // Appends the account names in creation order; FALSE when the accounts' key
 // cannot be read.

@@ -30,8 +30,7 @@ constexpr AccountSubfolder kSubfolders[] = {
 
 // The calling thread's last error as a result code; a failure that left no
 // error still counts as one.
-HRESULT lastErrorCode()
-{
+HRESULT lastErrorCode() {
     const DWORD error = plat::lastError();
     if (error == 0)
         return E_FAIL;
@@ -41,8 +40,7 @@ HRESULT lastErrorCode()
 }
 
 // The lowest identifier from 256 on that no folder has (kRootFolder when all are taken).
-FolderId firstFreeIdentifier(PocketInboxStore& store)
-{
+FolderId firstFreeIdentifier(PocketInboxStore& store) {
     std::u16string name;
     for (FolderId id = kFirstFolderId; id != kRootFolder; ++id) {
         if (!store.folderName(id, &name))
@@ -53,8 +51,7 @@ FolderId firstFreeIdentifier(PocketInboxStore& store)
 
 }  // namespace
 
-HRESULT CreatePmailFolders(std::u16string_view account)
-{
+HRESULT CreatePmailFolders(std::u16string_view account) {
     auto store = PocketInboxStore::open(true);
     if (!store)
         return lastErrorCode();
@@ -67,13 +64,13 @@ HRESULT CreatePmailFolders(std::u16string_view account)
     for (const AccountSubfolder& subfolder : kSubfolders) {
         const FolderId id = firstFreeIdentifier(*store);
         if (store->putFolder(id, accountFolder, LoadChooserString(subfolder.nameString)))
-            store->setFolderProperties(id, FolderProperties {kFolderRecordKind, std::u16string(account), subfolder.flags});
+            store->setFolderProperties(id,
+                                       FolderProperties{kFolderRecordKind, std::u16string(account), subfolder.flags});
     }
     return S_OK;
 }
 
-BOOL DeletePmailFolders(std::u16string_view account)
-{
+BOOL DeletePmailFolders(std::u16string_view account) {
     auto store = PocketInboxStore::open(true);
     if (!store)
         return FALSE;

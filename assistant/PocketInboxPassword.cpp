@@ -7,8 +7,7 @@
 
 namespace ppc2000 {
 
-std::unique_ptr<BYTE[]> ScramblePassword(const char16_t* password, DWORD* length)
-{
+std::unique_ptr<BYTE[]> ScramblePassword(const char16_t* password, DWORD* length) {
     const size_t characters = password ? plat::wideLength(password) : 0;
     const size_t bytes = 2 * (characters + 1);
     *length = 0;

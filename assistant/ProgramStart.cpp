@@ -2,7 +2,4 @@
 
 #include "platform/process/ProcessLauncher.h"
 
-bool StartProgram(std::u16string_view devicePath)
-{
-    return plat::ProcessLauncher::start(devicePath, {}) != nullptr;
-}
+bool StartProgram(std::u16string_view devicePath) { return plat::ProcessLauncher::start(devicePath, {}) != nullptr; }

@@ -30,8 +30,7 @@ struct ResourceLanguage {
 ResourceLanguage CurrentResourceLanguage();
 
 // Mapping against given resources and language.
-UINT LocalResourceIdIn(const plat::ui::ResourceModule& resources, const ResourceLanguage& language, UINT type,
-                       UINT id);
+UINT LocalResourceIdIn(const plat::ui::ResourceModule& resources, const ResourceLanguage& language, UINT type, UINT id);
 UINT LocalDialogResourceIdIn(const plat::ui::ResourceModule& resources, const ResourceLanguage& language, UINT id);
 
 // Mapping against chooser's resources in the current language.

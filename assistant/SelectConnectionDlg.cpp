@@ -4,15 +4,14 @@
 
 #include "assistant/ChooserResources.h"
 #include "assistant/ResourceLanguage.h"
-#include "core/connection/RoamingDecision.h"
+#include "core/connection/link/RoamingDecision.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 
 using namespace plat::ui;
 
-std::u16string ConnectionKindName(DWORD protocolId)
-{
+std::u16string ConnectionKindName(DWORD protocolId) {
     switch (protocolId) {
     case 1: return u"GSM";
     case 2: return u"HSCSD";
@@ -21,11 +20,10 @@ std::u16string ConnectionKindName(DWORD protocolId)
     }
 }
 
-ChoiceList ConnectionKindsOf(DWORD ispId, DWORD phoneId)
-{
+ChoiceList ConnectionKindsOf(DWORD ispId, DWORD phoneId) {
     CQVRDatabase db;
-    ISP isp {};
-    PHONE phone {};
+    ISP isp{};
+    PHONE phone{};
     if (!ReadIspById(&db, ispId, &isp) || !ReadPhoneById(&db, phoneId, &phone))
         return {};
     WORD records = db.GetRecordCount(ELEM_PROTOCOL);
@@ -39,8 +37,7 @@ ChoiceList ConnectionKindsOf(DWORD ispId, DWORD phoneId)
     return kinds;
 }
 
-BOOL CSelectConnectionDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL CSelectConnectionDlg::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         setWindowLong(dialog, DWL_USER, lParam);
         auto* self = reinterpret_cast<CSelectConnectionDlg*>(lParam);
@@ -56,17 +53,14 @@ BOOL CSelectConnectionDlg::procedure(HWND dialog, UINT message, WPARAM wParam, L
         self->m_protocolId = SelectedItemData(dialog, kConnectionKindList);
         endDialog(dialog, IDOK);
         return TRUE;
-    case IDCANCEL:
-        endDialog(dialog, IDCANCEL);
-        return TRUE;
-    default:
-        return FALSE;
+    case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
+    default: return FALSE;
     }
 }
 
-int CSelectConnectionDlg::DoModal(HWND parent)
-{
-    INT_PTR result = dialogBoxParam(chooserResources().instance(), int(LocalDialogResourceId(kSelectConnectionDialogId)),
-                                    parent, procedure, reinterpret_cast<LPARAM>(this));
+int CSelectConnectionDlg::DoModal(HWND parent) {
+    INT_PTR result =
+        dialogBoxParam(chooserResources().instance(), int(LocalDialogResourceId(kSelectConnectionDialogId)), parent,
+                       procedure, reinterpret_cast<LPARAM>(this));
     return result == IDOK ? IDOK : IDCANCEL;
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/connection/ChoiceLists.h"
+#include "core/connection/dialogs/ChoiceLists.h"
 #include "platform/Types.h"
 #include "platform/ui/WindowTypes.h"
 

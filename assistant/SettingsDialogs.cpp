@@ -3,14 +3,13 @@
 #include "assistant/ChooserDialogSource.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ConnectionRebuild.h"
-#include "core/connection/ConnectionChoosers.h"
-#include "core/connection/VPNSettingsDlg.h"
-#include "core/connection/WINSSettingsDlg.h"
+#include "core/connection/dialogs/ConnectionChoosers.h"
+#include "core/connection/dialogs/VPNSettingsDlg.h"
+#include "core/connection/dialogs/WINSSettingsDlg.h"
 
 namespace {
 
-SettingsDialogSource rebuildingSource(UINT englishDialogId, MainFrameActions* frame)
-{
+SettingsDialogSource rebuildingSource(UINT englishDialogId, MainFrameActions* frame) {
     SettingsDialogSource source = ChooserDialogSource(englishDialogId);
     source.afterStore = [frame](HWND dialog) { RebuildDedicatedConnection(dialog, frame); };
     return source;
@@ -18,22 +17,19 @@ SettingsDialogSource rebuildingSource(UINT englishDialogId, MainFrameActions* fr
 
 }  // namespace
 
-int RunSecurityDialog(MainFrameActions* frame)
-{
+int RunSecurityDialog(MainFrameActions* frame) {
     CSecurityDlg dlg;
     dlg.m_source = rebuildingSource(kSecurityDialogId, frame);
     return dlg.DoModal();
 }
 
-int RunVPNSettingsDialog()
-{
+int RunVPNSettingsDialog() {
     CVPNSettingsDlg dlg;
     dlg.m_source = ChooserDialogSource(kVPNSettingsDialogId);
     return dlg.DoModal();
 }
 
-int RunWINSConfigurationDialog(MainFrameActions* frame)
-{
+int RunWINSConfigurationDialog(MainFrameActions* frame) {
     CWINSSettingsDlg dlg;
     dlg.m_source = rebuildingSource(kWINSConfigurationDialogId, frame);
     return dlg.DoModal();

@@ -11,15 +11,13 @@ namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-HWND windowTitled(std::u16string_view title)
-{
+HWND windowTitled(std::u16string_view title) {
     std::u16string text(title);
     return plat::ui::findWindow(nullptr, text.c_str());
 }
 
 template <typename Done>
-bool waitUntil(Done done, DWORD timeoutMs)
-{
+bool waitUntil(Done done, DWORD timeoutMs) {
     const uint32_t start = plat::tickCount();
     for (;;) {
         if (done())
@@ -33,12 +31,10 @@ bool waitUntil(Done done, DWORD timeoutMs)
 
 }  // namespace
 
-bool WaitForWindowGone(HWND window, std::u16string_view title, DWORD timeoutMs)
-{
+bool WaitForWindowGone(HWND window, std::u16string_view title, DWORD timeoutMs) {
     return waitUntil([&] { return windowTitled(title) != window; }, timeoutMs);
 }
 
-bool WaitForWindowTitled(std::u16string_view title, DWORD timeoutMs)
-{
+bool WaitForWindowTitled(std::u16string_view title, DWORD timeoutMs) {
     return waitUntil([&] { return windowTitled(title) != nullptr; }, timeoutMs);
 }

@@ -6,7 +6,7 @@
 #include "browser/SettingsPageContext.h"
 #include "browser/SettingsResources.h"
 #include "browser/SheetEditCommands.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/PropertySheet.h"
@@ -79,17 +79,10 @@ void apply(HWND page, const SettingsPageContext& context) {
 BOOL command(const SettingsPageContext& context, WPARAM wParam) {
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
-        case IDC_CLEAR_HISTORY:
-            clearHistory(context.widget);
-            return TRUE;
-        case IDC_CLEAR_CACHE:
-            zorbCchFlush(context.widget);
-            return TRUE;
-        case IDC_CLEAR_SESSION:
-            zorbWidResetSession(context.widget);
-            return TRUE;
-        default:
-            break;
+        case IDC_CLEAR_HISTORY: clearHistory(context.widget); return TRUE;
+        case IDC_CLEAR_CACHE: zorbCchFlush(context.widget); return TRUE;
+        case IDC_CLEAR_SESSION: zorbWidResetSession(context.widget); return TRUE;
+        default: break;
         }
     }
     return RunSheetEditCommand(wParam) ? TRUE : FALSE;
@@ -107,8 +100,7 @@ BOOL AdvancedPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         open(page, *context->settings);
         return TRUE;
     }
-    case WM_COMMAND:
-        return context ? command(*context, wParam) : FALSE;
+    case WM_COMMAND: return context ? command(*context, wParam) : FALSE;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (!context || !header) {
@@ -126,8 +118,7 @@ BOOL AdvancedPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         setWindowLong(page, DWL_MSGRESULT, 0);
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

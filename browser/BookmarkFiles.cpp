@@ -46,8 +46,8 @@ void appendFolder(std::vector<Bookmark>& out, const std::u16string& folder) {
         bookmark.folder = folder;
         std::vector<uint8_t> content;
         if (plat::readWholeFile(folderPath(folder) + u"\\" + name, content)) {
-            if (auto url = ParseBookmarkUrl(std::string_view(reinterpret_cast<const char*>(content.data()),
-                                                             content.size()))) {
+            if (auto url =
+                    ParseBookmarkUrl(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()))) {
                 bookmark.url = plat::ansiToWide(*url);
             }
         }
@@ -108,14 +108,10 @@ BOOL bookmarkDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             bookmark->url = dlgItemText(dialog, IDC_BOOKMARK_URL);
             endDialog(dialog, IDOK);
             return TRUE;
-        case IDCANCEL:
-            endDialog(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
         }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -204,8 +200,7 @@ BookmarkWrite WriteBookmark(const Bookmark& bookmark) {
     std::string content(kHeader);
     content += plat::wideToAnsi(bookmark.url);
     content += kLineEnd;
-    return plat::writeWholeFile(*path, content.data(), content.size()) ? BookmarkWrite::Written
-                                                                        : BookmarkWrite::Failed;
+    return plat::writeWholeFile(*path, content.data(), content.size()) ? BookmarkWrite::Written : BookmarkWrite::Failed;
 }
 
 BookmarkWrite ReplaceBookmark(const Bookmark& old, const Bookmark& replacement) {

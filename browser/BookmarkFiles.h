@@ -20,7 +20,7 @@
 namespace qvrweb {
 
 struct Bookmark {
-    std::u16string url;     // empty: none
+    std::u16string url;  // empty: none
     std::u16string title;
     std::u16string folder;  // sub-folder of My Documents; empty: the top level
 };

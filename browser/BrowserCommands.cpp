@@ -17,7 +17,7 @@
 #include "browser/ToolbarResource.h"
 #include "browser/WidgetEvents.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/fs/File.h"
 #include "platform/process/Process.h"
 #include "platform/process/ProcessLauncher.h"
@@ -55,9 +55,7 @@ UINT localized(UINT id, UINT type) { return qvr::LocalizedResourceId(module(), i
 
 std::u16string text(UINT id) { return loadString(module(), localized(id, qvr::RT_STRING)); }
 
-void showMessage(HWND window, UINT id, UINT icon = 0) {
-    messageBox(window, text(id), text(IDS_CAPTION), icon);
-}
+void showMessage(HWND window, UINT id, UINT icon = 0) { messageBox(window, text(id), text(IDS_CAPTION), icon); }
 
 // Title and address of the widget's current page (wide copies).
 struct PageStatus {
@@ -81,17 +79,13 @@ PageStatus pageStatus(HWND window) {
     return out;
 }
 
-ToolbarTable* tableAt(HWND window, int word) {
-    return reinterpret_cast<ToolbarTable*>(getWindowLong(window, word));
-}
+ToolbarTable* tableAt(HWND window, int word) { return reinterpret_cast<ToolbarTable*>(getWindowLong(window, word)); }
 
 // Any button closes the dialogs that only show something.
 BOOL closeOnCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: return TRUE;
-    case WM_COMMAND:
-        endDialog(dialog, LOWORD(wParam));
-        return TRUE;
+    case WM_COMMAND: endDialog(dialog, LOWORD(wParam)); return TRUE;
     default: return FALSE;
     }
 }
@@ -143,9 +137,7 @@ BOOL findProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             endDialog(dialog, IDOK);
             return TRUE;
-        case IDCANCEL:
-            endDialog(dialog, IDCANCEL);
-            return TRUE;
+        case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
         default: return FALSE;
         }
     default: return FALSE;
@@ -387,6 +379,7 @@ bool CreateCommandBars(HWND window) {
         destroyMenu(menu);
     }
     if (bar) {
+        sendMessage(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarImages));
         std::vector<TBBUTTON> buttons = main->buttons;
         TBBUTTON online;
         online.idCommand = IDM_ONLINE_OFFLINE;
@@ -455,7 +448,9 @@ void EnableEditMenu(HMENU menu) {
         selection = LOWORD(range) != HIWORD(range);
         undo = sendMessage(focus, EM_CANUNDO, 0, 0) != 0;
     }
-    auto enable = [&](UINT id, bool on) { enableMenuItem(menu, id, MF_BYCOMMAND | (known && on ? MF_ENABLED : MF_GRAYED)); };
+    auto enable = [&](UINT id, bool on) {
+        enableMenuItem(menu, id, MF_BYCOMMAND | (known && on ? MF_ENABLED : MF_GRAYED));
+    };
     enable(IDM_EDIT_UNDO, undo);
     enable(IDM_EDIT_CUT, selection);
     enable(IDM_EDIT_COPY, selection);

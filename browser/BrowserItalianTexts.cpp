@@ -54,6 +54,8 @@ constexpr TextTranslation kTexts[] = {
     {u"User name:", u"Nome utente:"},
     {u"Password:", u"Password:"},
     {u"Remember username and password", u"Memorizza utente e password"},
+    {u"Import", u"Importazione"},
+    {u"Importing pages...", u"Importazione delle pagine..."},
     // Tool tips: the button's text and its tip.
     {u"Open\nOpen", u"Apri\nApri"},
     {u"Previous\nPrevious", u"Indietro\nIndietro"},
@@ -131,8 +133,7 @@ constexpr TextTranslation kTexts[] = {
      u"Una pagina vuole modificare le impostazioni:\n\nServer: %s\nPorta: %s\nUtente: %s\n\n"
      u"Applicare le modifiche?"},
     {u"The address must not contain a line break.", u"L'indirizzo non deve contenere un ritorno a capo."},
-    {u"The title cannot be used as the bookmark's name.",
-     u"Il titolo non può essere usato come nome del segnalibro."},
+    {u"The title cannot be used as the bookmark's name.", u"Il titolo non può essere usato come nome del segnalibro."},
     // The Settings sheet.
     {u"http://mobile.velmora.net/en/", u"http://mobile.velmora.net/it/"},
     {u"Custom", u"Personalizza"},
@@ -159,9 +160,6 @@ constexpr TextTranslation kTexts[] = {
 
 }  // namespace
 
-LanguageTexts BrowserItalianTexts()
-{
-    return {0x10, 30000, 30000, kTexts, std::size(kTexts)};
-}
+LanguageTexts BrowserItalianTexts() { return {0x10, 30000, 30000, kTexts, std::size(kTexts)}; }
 
 }  // namespace qvrweb

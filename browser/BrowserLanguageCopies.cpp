@@ -10,13 +10,11 @@ namespace {
 // Where the English copy of a base id sits.
 constexpr UINT kEnglishOffset = 10000;
 
-TextLookup lookupFor(const LanguageTexts& language)
-{
+TextLookup lookupFor(const LanguageTexts& language) {
     return [&language](const char16_t* english) { return TranslateText(language, english); };
 }
 
-bool translateMenuItems(std::vector<plat::ui::MenuItemTemplate>& items, const TextLookup& translate)
-{
+bool translateMenuItems(std::vector<plat::ui::MenuItemTemplate>& items, const TextLookup& translate) {
     for (plat::ui::MenuItemTemplate& item : items) {
         if (item.text) {
             std::optional<const char16_t*> text = translate(item.text);
@@ -32,16 +30,13 @@ bool translateMenuItems(std::vector<plat::ui::MenuItemTemplate>& items, const Te
 
 }  // namespace
 
-const std::vector<LanguageTexts>& BrowserLanguageTexts()
-{
-    static const std::vector<LanguageTexts> all = {BrowserSpanishTexts(), BrowserFrenchTexts(),
-                                                   BrowserItalianTexts()};
+const std::vector<LanguageTexts>& BrowserLanguageTexts() {
+    static const std::vector<LanguageTexts> all = {BrowserSpanishTexts(), BrowserFrenchTexts(), BrowserItalianTexts()};
     return all;
 }
 
 void AddBrowserLanguageCopies(plat::ui::ResourceModule& module, const std::vector<UINT>& stringIds,
-                              const std::vector<UINT>& dialogIds, const std::vector<UINT>& menuIds)
-{
+                              const std::vector<UINT>& dialogIds, const std::vector<UINT>& menuIds) {
     for (const LanguageTexts& language : BrowserLanguageTexts()) {
         const UINT offset = language.stringBase;
         TextLookup translate = lookupFor(language);

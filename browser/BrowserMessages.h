@@ -30,6 +30,10 @@ enum BrowserMessage : UINT {
     // Carries out a cancel that had to wait until the engine's connection
     // question was answered.
     WM_BROWSER_DEFERRED_CANCEL = WM_USER + 10,
+    // Refreshes the stored connection handle (a reachability check that may
+    // wait on the network); posted for idle time, so that the window paints
+    // before it runs.
+    WM_BROWSER_REFRESH_CONNECTION = WM_USER + 11,
 };
 
 // The dial progress of the connection library (wParam: the dial state).

@@ -50,11 +50,11 @@ plat::ui::ResourceModule& browserModule() {
                 {IDS_SYSTEM_PATH_NOT_FOUND + texts.offset, texts.pathNotFound},
             });
         }
-        AddBrowserLanguageCopies(*made,
-                                 {IDS_FILE_CAPTION, IDS_FILE_OPEN_FAILED, IDS_FILE_MAP_FAILED, IDS_FILE_NOT_DROVIX,
-                                  IDS_FILE_NOT_PAGE_FILE, IDS_SYSTEM_OUT_OF_MEMORY, IDS_SYSTEM_FILE_NOT_FOUND,
-                                  IDS_SYSTEM_PATH_NOT_FOUND},
-                                 {}, {});
+        AddBrowserLanguageCopies(
+            *made,
+            {IDS_FILE_CAPTION, IDS_FILE_OPEN_FAILED, IDS_FILE_MAP_FAILED, IDS_FILE_NOT_DROVIX, IDS_FILE_NOT_PAGE_FILE,
+             IDS_SYSTEM_OUT_OF_MEMORY, IDS_SYSTEM_FILE_NOT_FOUND, IDS_SYSTEM_PATH_NOT_FOUND},
+            {}, {});
         AddSettingsResources(*made);
         AddBrowserResources(*made);
         AddBuiltInPageResources(*made);

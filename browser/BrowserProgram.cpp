@@ -13,12 +13,12 @@
 #include "browser/FileSchemeFactory.h"
 #include "browser/LocalPageFetcher.h"
 #include "browser/LocalSchemeFactory.h"
-#include "browser/OpenSheet.h"
-#include "browser/PrefsQuery.h"
 #include "browser/MainWindowWords.h"
 #include "browser/OfflineContentHandler.h"
 #include "browser/OfflineStore.h"
+#include "browser/OpenSheet.h"
 #include "browser/PackageImport.h"
+#include "browser/PrefsQuery.h"
 #include "browser/SavedPageFile.h"
 #include "browser/SettingsHandOver.h"
 #include "browser/SettingsSheet.h"
@@ -26,8 +26,8 @@
 #include "browser/WidgetEvents.h"
 #include "core/connection/ConnStatus.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/WidgetApi.h"
-#include "engine/browser/WidgetWindow.h"
+#include "engine/browser/widget/WidgetApi.h"
+#include "engine/browser/widget/WidgetWindow.h"
 #include "platform/fs/File.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/process/Process.h"
@@ -84,12 +84,23 @@ std::u16string_view textOf(const char16_t* text, int length) {
 }
 
 void refreshConnection() {
+    browserProgram().connectionRefreshPosted = false;
     DWORD status = 0;
     HRASCONN handle = 0;
     if (QVRValidate2(&status, &handle) && status == QVR_STATUS_UP) {
         browserProgram().connection = handle;
     } else {
         browserProgram().connection = 0;
+    }
+}
+
+// The refresh waits for idle time: the check may load the network library
+// and wait for a name look-up, which must not hold up painting. Until it
+// runs, the handle stays as it was (QVRConnect2 checks the connection itself).
+void postConnectionRefresh(HWND window) {
+    BrowserProgram& program = browserProgram();
+    if (!program.connectionRefreshPosted && postIdleMessage(window, WM_BROWSER_REFRESH_CONNECTION, 0, 0)) {
+        program.connectionRefreshPosted = true;
     }
 }
 
@@ -101,7 +112,8 @@ const BuiltInPageHost kPageHost = {
         const QVRSettings& settings = programSettings();
         const std::u16string host =
             prefs.proxyHost ? plat::ansiToWide(*prefs.proxyHost) : std::u16string(settings.proxyHost);
-        const std::u16string port = plat::formatWide(u"%u", static_cast<unsigned>(prefs.proxyPort.value_or(settings.proxyPort)));
+        const std::u16string port =
+            plat::formatWide(u"%u", static_cast<unsigned>(prefs.proxyPort.value_or(settings.proxyPort)));
         const std::u16string user =
             prefs.userName ? plat::ansiToWide(*prefs.userName) : std::u16string(settings.engineUserName);
         return ConfirmPrefs(browserProgram().mainWindow, host, port, user);
@@ -145,12 +157,12 @@ bool OnCreate(HWND window) {
         setWindowLong(window, kMainWindowOfflineStoreWord, reinterpret_cast<LONG_PTR>(store));
     }
 
-    refreshConnection();
+    postConnectionRefresh(window);
     settings.modeBits &= ~kModeOffline;
 
-    HWND statusBar = createWindow(0, STATUSCLASSNAME, u"", WS_CHILD, 0, 0, 0, 0, window,
-                                  reinterpret_cast<HMENU>(static_cast<uintptr_t>(kStatusBarId)), program.instance,
-                                  nullptr);
+    HWND statusBar =
+        createWindow(0, STATUSCLASSNAME, u"", WS_CHILD, 0, 0, 0, 0, window,
+                     reinterpret_cast<HMENU>(static_cast<uintptr_t>(kStatusBarId)), program.instance, nullptr);
     if (!statusBar) {
         return false;
     }
@@ -231,7 +243,7 @@ void OpenStartPage(HWND window) {
     if (g_commandLinePage) {
         return;  // the page asked for on the command line stays
     }
-    ImportLanguagePackage(MainWidget(window));
+    ImportLanguagePackage(MainWidget(window), window);
     const HINSTANCE module = browserProgram().instance;
     UINT id = IDS_START_PAGE + qvr::languageIdOffset(plat::defaultPrimaryLanguage());
     std::u16string address = loadString(module, id);
@@ -253,7 +265,7 @@ void ImportStartPackage(HWND window) {
     }
     const std::u16string path = StartPackagePath();
     if (plat::fileExists(path)) {
-        ImportPackage(MainWidget(window), path, false);
+        ImportPackage(MainWidget(window), window, path, false);
         plat::deleteFile(path);
     }
 }
@@ -468,7 +480,7 @@ void OnActivate(HWND window, int activation) {
         moveWindow(window, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
     }
     LayoutMainWindow(window);
-    refreshConnection();
+    postConnectionRefresh(window);
 }
 
 void Navigate(HWND window, const char16_t* text, int length, uint32_t flags) {
@@ -494,7 +506,7 @@ void Navigate(HWND window, const char16_t* text, int length, uint32_t flags) {
     }
     if (startsWith(input, kDrovixPrefix)) {
         HWND target = window ? window : browserProgram().mainWindow;
-        ImportPackage(MainWidget(target), input.substr(kDrovixPrefix.size()), false);
+        ImportPackage(MainWidget(target), target, input.substr(kDrovixPrefix.size()), false);
         postMessage(target, WM_CLOSE, 0, 0);
         return;
     }
@@ -519,17 +531,10 @@ void NavigateTyped(HWND window, const char16_t* text, int length, uint32_t) {
 
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        return OnCreate(window) ? 0 : -1;
-    case WM_DESTROY:
-        OnDestroy(window);
-        return 0;
-    case WM_SIZE:
-        LayoutMainWindow(window);
-        return 0;
-    case WM_ACTIVATE:
-        OnActivate(window, LOWORD(wParam));
-        return 0;
+    case WM_CREATE: return OnCreate(window) ? 0 : -1;
+    case WM_DESTROY: OnDestroy(window); return 0;
+    case WM_SIZE: LayoutMainWindow(window); return 0;
+    case WM_ACTIVATE: OnActivate(window, LOWORD(wParam)); return 0;
     case WM_SETFOCUS:
         if (qvr::WidgetInstance* widget = MainWidget(window)) {
             if (HWND widgetWindow = widget->window.load()) {
@@ -537,23 +542,15 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
-    case WM_CLOSE:
-        OnClose(window);
-        return 0;
+    case WM_CLOSE: OnClose(window); return 0;
     case WM_SETTINGCHANGE:
         if (wParam == kSipSettingChange) {
             OnActivate(window, WA_ACTIVE);
         }
         return 0;
-    case WM_DRAWITEM:
-        DrawStatusItem(window, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-    case WM_NOTIFY:
-        OnStatusNotify(window, reinterpret_cast<const NMHDR*>(lParam));
-        return 0;
-    case WM_COMMAND:
-        OnCommand(window, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-        return 0;
+    case WM_DRAWITEM: DrawStatusItem(window, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_NOTIFY: OnStatusNotify(window, reinterpret_cast<const NMHDR*>(lParam)); return 0;
+    case WM_COMMAND: OnCommand(window, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam)); return 0;
     case WM_TIMER:
         if (wParam == kLoopTestTimerId) {
             LoopTestOpenNext(window);
@@ -561,49 +558,34 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             OnBusyTimer(window);
         }
         return 0;
-    case WM_INITMENUPOPUP:
-        OnInitMenuPopup(window, reinterpret_cast<HMENU>(wParam));
-        return 0;
-    case WM_BROWSER_STATUS:
-        OnBrowserStatus(window, wParam, lParam);
-        return 0;
-    case WM_BROWSER_PROGRESS:
-        OnBrowserProgress(window, static_cast<int>(lParam));
-        return 0;
-    case WM_BROWSER_BUSY:
-        StartBusy(window);
-        return 0;
-    case WM_BROWSER_IDLE:
-        StopBusy(window);
-        return 0;
-    case WM_BROWSER_DOCUMENT:
-        OnDocumentShown(window, wParam, lParam);
-        return 0;
-    case WM_BROWSER_MESSAGE:
-        OnEngineMessage(window, wParam, lParam);
-        return 0;
-    case WM_BROWSER_LOOPTEST:
-        LoopTestStep(window);
-        return 0;
-    case WM_BROWSER_STARTPAGE:
-        OpenStartPage(window);
-        return 0;
-    case WM_BROWSER_IMPORTDROVIX:
-        ImportStartPackage(window);
-        return 0;
-    case WM_BROWSER_RUN_TASK:
-        runTask(lParam);
+    case WM_INITMENUPOPUP: OnInitMenuPopup(window, reinterpret_cast<HMENU>(wParam)); return 0;
+    case WM_BROWSER_STATUS: OnBrowserStatus(window, wParam, lParam); return 0;
+    case WM_BROWSER_PROGRESS: OnBrowserProgress(window, static_cast<int>(lParam)); return 0;
+    case WM_BROWSER_BUSY: StartBusy(window); return 0;
+    case WM_BROWSER_IDLE: StopBusy(window); return 0;
+    case WM_BROWSER_DOCUMENT: OnDocumentShown(window, wParam, lParam); return 0;
+    case WM_BROWSER_MESSAGE: OnEngineMessage(window, wParam, lParam); return 0;
+    case WM_BROWSER_LOOPTEST: LoopTestStep(window); return 0;
+    case WM_BROWSER_STARTPAGE: OpenStartPage(window); return 0;
+    case WM_BROWSER_IMPORTDROVIX: ImportStartPackage(window); return 0;
+    case WM_BROWSER_RUN_TASK: runTask(lParam); return 0;
+    case WM_BROWSER_REFRESH_CONNECTION:
+        // Idle time comes also in the modal loops of a connection question;
+        // the question's dial keeps the handle itself and must not see a
+        // check of the line it is dialling.
+        if (browserProgram().connectionQuestion) {
+            browserProgram().connectionRefreshPosted = false;
+        } else {
+            refreshConnection();
+        }
         return 0;
     case WM_BROWSER_DEFERRED_CANCEL:
         if (qvr::WidgetInstance* widget = MainWidget(window)) {
             zorbWidCancelRequest(widget, 1);
         }
         return 0;
-    case WM_RASDIALEVENT:
-        RasStatusText(window, static_cast<DWORD>(wParam));
-        return 0;
-    default:
-        return defWindowProc(window, message, wParam, lParam);
+    case WM_RASDIALEVENT: RasStatusText(window, static_cast<DWORD>(wParam)); return 0;
+    default: return defWindowProc(window, message, wParam, lParam);
     }
 }
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/connection/ConnectionApi.h"
-#include "engine/browser/WidgetInstance.h"
+#include "engine/browser/widget/WidgetInstance.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowTypes.h"
@@ -45,7 +45,8 @@ struct BrowserProgram {
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
     plat::ui::HACCEL accelerators = nullptr;
-    HRASCONN connection = 0;  // the stored connection handle; 0 when none is known
+    HRASCONN connection = 0;               // the stored connection handle; 0 when none is known
+    bool connectionRefreshPosted = false;  // a WM_BROWSER_REFRESH_CONNECTION waits
     LoopTest loop;
     HWND menuBar = nullptr;
     plat::ui::HIMAGELIST toolbarImages = nullptr;
@@ -86,8 +87,8 @@ void Navigate(HWND window, const char16_t* text, int length, uint32_t flags);
 // Hands the text (8-bit, system code page) to the widget; a null window
 // means the main window. Empty input beeps.
 void NavigateTyped(HWND window, const char16_t* text, int length, uint32_t flags);
-// With activation 1: re-lays the window out and refreshes the stored
-// connection handle.
+// With activation 1: re-lays the window out and has the stored connection
+// handle refreshed once the window is idle.
 void OnActivate(HWND window, int activation);
 // Lays out the widget and the status bar in the client area.
 void LayoutMainWindow(HWND window);

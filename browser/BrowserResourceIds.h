@@ -11,7 +11,7 @@ namespace qvrweb {
 enum BrowserCommand : UINT {
     IDM_FILE_OPEN = 2305,
     IDM_FILE_SAVE_AS = 2306,
-    IDM_VIEW_TOOLTIP = 2816,   // tooltip text only
+    IDM_VIEW_TOOLTIP = 2816,  // tooltip text only
     IDM_REFRESH = 2818,
     IDM_OPTIONS = 2821,
     IDM_OPEN = 3072,
@@ -43,7 +43,7 @@ enum BrowserResource : UINT {
     IDR_GO_BUTTON = 1063,
     IDR_VIEW_BUTTON = 1064,
     IDR_BOOKMARK_MENU = 1067,
-    IDR_MAIN_TOOLBAR = 1027,    // tool bar resource and its bitmap
+    IDR_MAIN_TOOLBAR = 1027,  // tool bar resource and its bitmap
     IDR_HIDDEN_TOOLBAR = 1039,
     IDB_TOOLBAR_IMAGES = 1025,
     IDB_STATUS_ICONS = 124,
@@ -60,6 +60,7 @@ enum BrowserDialog : UINT {
     IDD_BOOKMARK = 3082,
     IDD_OFFLINE_REQUEST = 3083,
     IDD_PAGE_INFO = 3086,
+    IDD_IMPORT_PROGRESS = 3087,
     IDD_URL_PAGE = 3088,
 };
 
@@ -80,6 +81,8 @@ enum BrowserControl : int {
     IDC_URL_GO = 1074,
     IDC_ABOUT_TEXT = 1080,
     IDC_DROVIX_LIST = 1056,
+    IDC_IMPORT_PERCENT = 1072,
+    IDC_IMPORT_BAR = 1076,
 };
 
 // Strings of the main window.

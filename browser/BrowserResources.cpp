@@ -72,8 +72,11 @@ struct Texts {
     const char16_t* userLabel;
     const char16_t* passwordLabel;
     const char16_t* remember;
+    const char16_t* importCaption;
+    const char16_t* importingPages;
 };
 
+// clang-format off
 const Texts kTexts[] = {
     {0, u"Gehe zu", u"Ansicht", u"URL \u00f6ffnen...", u"Lesezeichen hinzuf\u00fcgen", u"Datei \u00f6ffnen...",
      u"Speichern unter...", u"Datei senden", u"Bearbeiten", u"R\u00fcckg\u00e4ngig", u"Ausschneiden", u"Kopieren",
@@ -82,15 +85,17 @@ const Texts kTexts[] = {
      u"Auf der Seite suchen", u"Gro\u00df-/Kleinschreibung ignorieren", u"Weitersuchen", u"Seiteninfo", u"Titel:",
      u"Adresse:", u"Info", u"QVRWeb\nMobiles Internet von Velmora", u"URL", u"Los", u"Lesezeichen", u"URL:",
      u"Ordner:", u"Abbrechen", u"Offline-Anfrage", u"Online anfordern", u"Offline anfordern",
-     u"Anfrage erfordert Anmeldung", u"Benutzername:", u"Kennwort:", u"Benutzername und Kennwort speichern"},
+     u"Anfrage erfordert Anmeldung", u"Benutzername:", u"Kennwort:", u"Benutzername und Kennwort speichern",
+     u"Importieren", u"Seiten werden importiert..."},
     {10000, u"Go", u"View", u"Open URL...", u"Add Bookmark", u"Open File...", u"Save as File...", u"Beam File",
      u"Edit", u"Undo", u"Cut", u"Copy", u"Paste", u"Select All", u"Online / Offline", u"Exit", u"Bookmarks",
      u"Drovixs", u"Options...", u"Profile...", u"Find", u"About", u"Open", u"New", u"Edit", u"Delete",
      u"Find in page", u"Ignore case", u"Find Next", u"Page information", u"Title:", u"Address:", u"About",
      u"QVRWeb\nMobile Internet by Velmora", u"URL", u"Go", u"Bookmark", u"URL:", u"Folder:", u"Cancel",
      u"Offline Request", u"Request Online", u"Request Offline", u"Request requires authentication",
-     u"User name:", u"Password:", u"Remember username and password"},
+     u"User name:", u"Password:", u"Remember username and password", u"Import", u"Importing pages..."},
 };
+// clang-format on
 
 struct StringPair {
     UINT id;
@@ -114,7 +119,8 @@ const StringPair kStrings[] = {
     {IDS_CAPTION, u"QVRWeb", u"QVRWeb"},
     {IDS_CONNECT_NO_DATABASE, u"Die Velmora-Datenbank ist nicht auf dem Ger\u00e4t.",
      u"Velmora database is not on device."},
-    {IDS_CONNECT_OTHER_CONNECTION, u"Das Ger\u00e4t ist bereits verbunden, aber nicht \u00fcber die Velmora-Einwahlnummer...",
+    {IDS_CONNECT_OTHER_CONNECTION,
+     u"Das Ger\u00e4t ist bereits verbunden, aber nicht \u00fcber die Velmora-Einwahlnummer...",
      u"Device is already connected but not through Velmora dial in number..."},
     {IDS_CONNECT_DIAL_ERROR, u"Beim W\u00e4hlen der Velmora-Verbindung ist ein Fehler aufgetreten",
      u"An error occured while dialing Velmora connection"},
@@ -192,8 +198,10 @@ constexpr UINT kEnglishOffset = 10000;
 MenuTemplate mainMenuBar(const Texts& t) {
     MenuItemTemplate edit{t.edit, 0, plat::ui::MF_POPUP, {}};
     edit.popup = {
-        {t.undo, IDM_EDIT_UNDO, 0, {}},         {t.cut, IDM_EDIT_CUT, 0, {}},
-        {t.copy, IDM_EDIT_COPY, 0, {}},         {t.paste, IDM_EDIT_PASTE, 0, {}},
+        {t.undo, IDM_EDIT_UNDO, 0, {}},
+        {t.cut, IDM_EDIT_CUT, 0, {}},
+        {t.copy, IDM_EDIT_COPY, 0, {}},
+        {t.paste, IDM_EDIT_PASTE, 0, {}},
         {t.selectAll, IDM_EDIT_SELECT_ALL, 0, {}},
     };
     MenuItemTemplate go{t.go, IDR_GO_BUTTON, plat::ui::MF_POPUP, {}};
@@ -211,9 +219,15 @@ MenuTemplate mainMenuBar(const Texts& t) {
     };
     MenuItemTemplate view{t.view, IDR_VIEW_BUTTON, plat::ui::MF_POPUP, {}};
     view.popup = {
-        {t.bookmarks, IDM_BOOKMARKS, 0, {}}, {t.drovixs, IDM_DROVIXS, 0, {}}, {nullptr, 0, 0, {}},
-        {t.options, IDM_OPTIONS, 0, {}},     {t.profile, IDM_PROFILE, 0, {}}, {nullptr, 0, 0, {}},
-        {t.find, IDM_FIND, 0, {}},           {nullptr, 0, 0, {}},             {t.about, IDM_ABOUT, 0, {}},
+        {t.bookmarks, IDM_BOOKMARKS, 0, {}},
+        {t.drovixs, IDM_DROVIXS, 0, {}},
+        {nullptr, 0, 0, {}},
+        {t.options, IDM_OPTIONS, 0, {}},
+        {t.profile, IDM_PROFILE, 0, {}},
+        {nullptr, 0, 0, {}},
+        {t.find, IDM_FIND, 0, {}},
+        {nullptr, 0, 0, {}},
+        {t.about, IDM_ABOUT, 0, {}},
     };
     return MenuTemplate{{go, view}};
 }
@@ -221,9 +235,8 @@ MenuTemplate mainMenuBar(const Texts& t) {
 MenuTemplate bookmarkMenu(const Texts& t) {
     MenuItemTemplate popup{t.bookmarks, 0, plat::ui::MF_POPUP, {}};
     popup.popup = {
-        {t.open, IDM_OPEN, 0, {}},       {t.newItem, IDM_BOOKMARK_NEW, 0, {}},
-        {t.editItem, IDM_BOOKMARK_EDIT, 0, {}}, {nullptr, 0, 0, {}},
-        {t.deleteItem, IDM_BOOKMARK_DELETE, 0, {}},
+        {t.open, IDM_OPEN, 0, {}}, {t.newItem, IDM_BOOKMARK_NEW, 0, {}},       {t.editItem, IDM_BOOKMARK_EDIT, 0, {}},
+        {nullptr, 0, 0, {}},       {t.deleteItem, IDM_BOOKMARK_DELETE, 0, {}},
     };
     return MenuTemplate{{popup}};
 }
@@ -235,8 +248,8 @@ DialogItemTemplate label(const char16_t* text, short x, short y, short cx, int i
 }
 
 DialogTemplate findDialog(const Texts& t) {
-    DialogTemplate d{static_cast<int>(IDD_FIND + t.offset), t.findCaption, WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                     0, 0, 150, 70, {}};
+    DialogTemplate d{
+        static_cast<int>(IDD_FIND + t.offset), t.findCaption, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 150, 70, {}};
     d.items = {
         {WC_EDIT, IDC_FIND_TEXT, u"", 6, 6, 138, 12, kEditStyle},
         {WC_BUTTON, IDC_FIND_IGNORE_CASE, t.ignoreCase, 6, 24, 138, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
@@ -247,8 +260,8 @@ DialogTemplate findDialog(const Texts& t) {
 }
 
 DialogTemplate pageInfoDialog(const Texts& t) {
-    DialogTemplate d{static_cast<int>(IDD_PAGE_INFO + t.offset), t.pageInfo, WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                     0, 0, 156, 124, {}};
+    DialogTemplate d{
+        static_cast<int>(IDD_PAGE_INFO + t.offset), t.pageInfo, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 156, 124, {}};
     d.items = {
         label(t.titleLabel, 4, 4, 148),
         label(u"", 4, 16, 148, IDC_INFO_TITLE_1),
@@ -263,8 +276,8 @@ DialogTemplate pageInfoDialog(const Texts& t) {
 }
 
 DialogTemplate aboutDialog(const Texts& t) {
-    DialogTemplate d{static_cast<int>(IDD_ABOUT + t.offset), t.aboutCaption, WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                     0, 0, 150, 70, {}};
+    DialogTemplate d{
+        static_cast<int>(IDD_ABOUT + t.offset), t.aboutCaption, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 150, 70, {}};
     d.items = {
         {WC_STATIC, IDC_ABOUT_TEXT, t.aboutText, 6, 6, 138, 30, SS_CENTER | SS_NOPREFIX},
         {WC_BUTTON, IDOK, u"OK", 50, 44, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},
@@ -302,8 +315,14 @@ DialogTemplate drovixsPage(const Texts& t) {
 }
 
 DialogTemplate bookmarkDialog(const Texts& t) {
-    DialogTemplate d{static_cast<int>(IDD_BOOKMARK + t.offset), t.bookmarkCaption,
-                     WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 0, {}};
+    DialogTemplate d{static_cast<int>(IDD_BOOKMARK + t.offset),
+                     t.bookmarkCaption,
+                     WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                     0,
+                     0,
+                     0,
+                     0,
+                     {}};
     d.items = {
         label(t.titleLabel, 6, 6, 140),
         {WC_EDIT, IDC_BOOKMARK_TITLE, u"", 6, 18, 144, 12, kEditStyle},
@@ -318,8 +337,14 @@ DialogTemplate bookmarkDialog(const Texts& t) {
 }
 
 DialogTemplate offlineRequestDialog(const Texts& t) {
-    DialogTemplate d{static_cast<int>(IDD_OFFLINE_REQUEST + t.offset), t.offlineCaption,
-                     WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 0, {}};
+    DialogTemplate d{static_cast<int>(IDD_OFFLINE_REQUEST + t.offset),
+                     t.offlineCaption,
+                     WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                     0,
+                     0,
+                     0,
+                     0,
+                     {}};
     d.items = {
         {WC_BUTTON, 1052, t.requestOnline, 6, 6, 140, 12, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
         {WC_BUTTON, 1053, t.requestOffline, 6, 20, 140, 12, BS_AUTORADIOBUTTON},
@@ -329,6 +354,24 @@ DialogTemplate offlineRequestDialog(const Texts& t) {
         label(t.passwordLabel, 16, 82, 130),
         {WC_EDIT, 1048, u"", 16, 94, 130, 12, kEditStyle | ES_PASSWORD},
         {WC_BUTTON, 1054, t.remember, 16, 112, 134, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
+    };
+    return d;
+}
+
+// Shown while a package is imported; it has nothing to press.
+DialogTemplate importProgressDialog(const Texts& t) {
+    DialogTemplate d{static_cast<int>(IDD_IMPORT_PROGRESS + t.offset),
+                     t.importCaption,
+                     WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                     10,
+                     50,
+                     140,
+                     56,
+                     {}};
+    d.items = {
+        label(t.importingPages, 6, 6, 128),
+        label(u"", 6, 20, 128, IDC_IMPORT_PERCENT),
+        {PROGRESS_CLASS, IDC_IMPORT_BAR, u"", 6, 34, 128, 10, WS_BORDER},
     };
     return d;
 }
@@ -371,17 +414,24 @@ COLORREF statusPixel(int index, int x, int y) {
     const int dx = x - 7;
     const int dy = y - 7;
     switch (index) {
-    case 0: return (std::abs(dx) <= 5 && std::abs(dy) <= 5) ? (std::abs(dx - dy) <= 1 || std::abs(dx + dy) <= 1 ? kWhite : RGB(200, 0, 0)) : kGreenMask;
-    case 1: return (x >= 3 && x <= 4 && y >= 2 && y <= 12) || (x > 4 && x <= 11 && y >= 2 && y <= 6) ? RGB(0, 128, 0) : kGreenMask;
-    case 2: return dx * dx + dy * dy <= 36 ? ((x == 7 && (y == 4 || (y >= 6 && y <= 10))) ? kWhite : RGB(0, 0, 200)) : kGreenMask;
+    case 0:
+        return (std::abs(dx) <= 5 && std::abs(dy) <= 5)
+                   ? (std::abs(dx - dy) <= 1 || std::abs(dx + dy) <= 1 ? kWhite : RGB(200, 0, 0))
+                   : kGreenMask;
+    case 1:
+        return (x >= 3 && x <= 4 && y >= 2 && y <= 12) || (x > 4 && x <= 11 && y >= 2 && y <= 6) ? RGB(0, 128, 0)
+                                                                                                 : kGreenMask;
+    case 2:
+        return dx * dx + dy * dy <= 36 ? ((x == 7 && (y == 4 || (y >= 6 && y <= 10))) ? kWhite : RGB(0, 0, 200))
+                                       : kGreenMask;
     default: return kGreenMask;
     }
 }
 
 // Busy animation, 16 images of 14 x 14 on magenta: a dot going round.
 COLORREF busyPixel(int index, int x, int y) {
-    static const int kDots[16][2] = {{7, 2}, {9, 3}, {11, 4}, {12, 6}, {12, 8}, {11, 10}, {9, 11}, {7, 12},
-                                     {5, 12}, {3, 11}, {2, 9}, {2, 7}, {2, 5}, {3, 3}, {5, 2}, {6, 2}};
+    static const int kDots[16][2] = {{7, 2},  {9, 3},  {11, 4}, {12, 6}, {12, 8}, {11, 10}, {9, 11}, {7, 12},
+                                     {5, 12}, {3, 11}, {2, 9},  {2, 7},  {2, 5},  {3, 3},   {5, 2},  {6, 2}};
     const int dx = x - kDots[index][0];
     const int dy = y - kDots[index][1];
     return dx * dx + dy * dy <= 2 ? kInk : kMagentaMask;
@@ -404,14 +454,15 @@ void AddBrowserResources(plat::ui::ResourceModule& module) {
         module.addDialog(drovixsPage(t));
         module.addDialog(bookmarkDialog(t));
         module.addDialog(offlineRequestDialog(t));
+        module.addDialog(importProgressDialog(t));
     }
     std::vector<UINT> stringIds;
     for (const StringPair& s : kStrings) {
         stringIds.push_back(s.id);
     }
     AddBrowserLanguageCopies(module, stringIds,
-                             {IDD_FIND, IDD_PAGE_INFO, IDD_ABOUT, IDD_URL_PAGE, IDD_BOOKMARKS_PAGE,
-                              IDD_DROVIXS_PAGE, IDD_BOOKMARK, IDD_OFFLINE_REQUEST},
+                             {IDD_FIND, IDD_PAGE_INFO, IDD_ABOUT, IDD_URL_PAGE, IDD_BOOKMARKS_PAGE, IDD_DROVIXS_PAGE,
+                              IDD_BOOKMARK, IDD_OFFLINE_REQUEST, IDD_IMPORT_PROGRESS},
                              {IDR_MAIN_MENU_BAR, IDR_BOOKMARK_MENU});
     module.addData(kToolbarResourceType, IDR_MAIN_TOOLBAR,
                    toolbarResource({IDM_ASSISTANT, IDM_BACK, IDM_FORWARD, IDM_REFRESH, IDM_HOME, IDM_OPEN}));

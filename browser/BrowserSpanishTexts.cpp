@@ -54,6 +54,8 @@ constexpr TextTranslation kTexts[] = {
     {u"User name:", u"Nombre de usuario:"},
     {u"Password:", u"Contraseña:"},
     {u"Remember username and password", u"Recordar usuario y clave"},
+    {u"Import", u"Importar"},
+    {u"Importing pages...", u"Importando páginas..."},
     // Tool tips: the button's text and its tip.
     {u"Open\nOpen", u"Abrir\nAbrir"},
     {u"Previous\nPrevious", u"Anterior\nAnterior"},
@@ -130,8 +132,7 @@ constexpr TextTranslation kTexts[] = {
      u"Una página quiere cambiar su configuración:\n\nServidor: %s\nPuerto: %s\nUsuario: %s\n\n"
      u"¿Aplicar los cambios?"},
     {u"The address must not contain a line break.", u"La dirección no puede contener un salto de línea."},
-    {u"The title cannot be used as the bookmark's name.",
-     u"El título no se puede usar como nombre del favorito."},
+    {u"The title cannot be used as the bookmark's name.", u"El título no se puede usar como nombre del favorito."},
     // The Settings sheet.
     {u"http://mobile.velmora.net/en/", u"http://mobile.velmora.net/es/"},
     {u"Custom", u"Personalizar"},
@@ -158,9 +159,6 @@ constexpr TextTranslation kTexts[] = {
 
 }  // namespace
 
-LanguageTexts BrowserSpanishTexts()
-{
-    return {0x0A, 20000, 20000, kTexts, std::size(kTexts)};
-}
+LanguageTexts BrowserSpanishTexts() { return {0x0A, 20000, 20000, kTexts, std::size(kTexts)}; }
 
 }  // namespace qvrweb

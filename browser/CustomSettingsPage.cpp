@@ -3,7 +3,7 @@
 #include "browser/SettingsPageContext.h"
 #include "browser/SettingsResources.h"
 #include "browser/SheetEditCommands.h"
-#include "core/connection/SubclassedEdits.h"
+#include "core/connection/dialogs/SubclassedEdits.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/PropertySheet.h"
@@ -112,8 +112,7 @@ BOOL CustomPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         setWindowLong(page, DWL_MSGRESULT, PSNRET_NOERROR);
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/browser/ContentHandlerRegistry.h"
-#include "engine/browser/RecordSet.h"
+#include "engine/browser/page/RecordSet.h"
+#include "engine/browser/schemes/ContentHandlerRegistry.h"
 
 namespace qvrweb {
 
@@ -37,7 +37,7 @@ int32_t streamNothing(qvr::ContentStream*) { return 0; }
 int32_t streamOnError(qvr::ContentStream*, uintptr_t, uintptr_t) { return 0; }
 
 const qvr::ContentStreamTable kStreamTable = {
-    &streamAddRef, &streamRelease, &streamGetMode, &streamStart,
+    &streamAddRef,  &streamRelease, &streamGetMode, &streamStart,
     &streamNothing, &streamNothing, &streamOnError, &streamNothing,
 };
 

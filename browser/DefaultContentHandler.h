@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/browser/ContentHandler.h"
+#include "engine/browser/schemes/ContentHandler.h"
 
 namespace qvrweb {
 

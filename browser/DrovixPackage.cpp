@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace qvrweb {
 
@@ -15,13 +16,7 @@ constexpr size_t kTypeAt = 60;
 constexpr size_t kRecordCountAt = 76;
 constexpr uint8_t kType[4] = {'O', 'P', 'k', 'g'};
 
-uint32_t readBig(const uint8_t* p, size_t count) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < count; ++i) {
-        value = (value << 8) | p[i];
-    }
-    return value;
-}
+using plat::bytes::readBE;
 
 }  // namespace
 
@@ -29,12 +24,12 @@ bool DrovixPackage::headerIsValid(const uint8_t* data, size_t size) {
     if (!data || size < kHeaderSize) {
         return false;
     }
-    const bool readable = (readBig(data + kAttributesAt, 2) & 1u) == 0;
+    const bool readable = (readBE(data + kAttributesAt, 2) & 1u) == 0;
     return readable && std::memcmp(data + kTypeAt, kType, sizeof kType) == 0;
 }
 
 uint16_t DrovixPackage::recordCount(const uint8_t* data) {
-    return static_cast<uint16_t>(readBig(data + kRecordCountAt, 2));
+    return static_cast<uint16_t>(readBE(data + kRecordCountAt, 2));
 }
 
 std::vector<size_t> DrovixPackage::recordOffsets(const uint8_t* data, size_t size) {
@@ -46,7 +41,7 @@ std::vector<size_t> DrovixPackage::recordOffsets(const uint8_t* data, size_t siz
         if (entry + kEntrySize > size) {
             break;
         }
-        const size_t offset = readBig(data + entry, 4);
+        const size_t offset = readBE(data + entry, 4);
         if (offset >= size || size - offset < 4 || offset < previousEnd) {
             break;
         }

@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "engine/browser/Loader.h"
+#include "engine/browser/requests/Loader.h"
 #include "platform/Types.h"
 
 namespace qvrweb {
 
 enum FileError : int32_t {
-    kFileOpenFailed = 32,    // "Unable to open file %s\n\n%s"
-    kFileMapFailed = 33,     // "Unable to map file %s\n\n%s"
-    kFileNotDrovix = 34,     // "File %s is not a valid QVRWeb drovix file."
-    kFileNotPageFile = 35,   // "File %s is not a valid QVRWeb file."
+    kFileOpenFailed = 32,   // "Unable to open file %s\n\n%s"
+    kFileMapFailed = 33,    // "Unable to map file %s\n\n%s"
+    kFileNotDrovix = 34,    // "File %s is not a valid QVRWeb drovix file."
+    kFileNotPageFile = 35,  // "File %s is not a valid QVRWeb file."
 };
 
 class FileErrorReport {

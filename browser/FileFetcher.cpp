@@ -23,7 +23,7 @@ using qvr::NavRequest;
 
 namespace {
 
-constexpr int32_t kServed = 0;     // delivered, or a failure reported to the sink
+constexpr int32_t kServed = 0;  // delivered, or a failure reported to the sink
 constexpr int32_t kNotServed = -1;
 constexpr size_t kLongestName = 259;
 // What the system says when asked to map a file of no bytes.
@@ -164,8 +164,7 @@ int32_t FileFetcher::start(qvr::Fetcher* fetcher, qvr::NavigationParams* params,
 
 int32_t FileFetcher::cancel(qvr::Fetcher*) { return 0; }
 
-int32_t FileFetcher::resolveUrl(qvr::Fetcher* fetcher, NavRequest*, const char* pageUrl, char** text,
-                                int32_t* length) {
+int32_t FileFetcher::resolveUrl(qvr::Fetcher* fetcher, NavRequest*, const char* pageUrl, char** text, int32_t* length) {
     if (text) {
         *text = nullptr;
     }

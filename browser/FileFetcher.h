@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/browser/Fetcher.h"
-#include "engine/browser/Loader.h"
 #include "engine/browser/ReferenceCount.h"
+#include "engine/browser/requests/Fetcher.h"
+#include "engine/browser/requests/Loader.h"
 #include "platform/fs/File.h"
 
 namespace qvrweb {
@@ -64,9 +64,9 @@ private:
                     const std::vector<size_t>& offsets, const std::u16string& name);
 
     qvr::Fetcher fetcher_{&kTable};
-    plat::File file_;                                   // closed when none
+    plat::File file_;                                  // closed when none
     std::shared_ptr<const plat::MappedFile> mapping_;  // null when none
-    std::u16string name_;                               // of the open file
+    std::u16string name_;                              // of the open file
     qvr::ReferenceCount references_;
 };
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/browser/Fetcher.h"
 #include "engine/browser/GrowableArray.h"
-#include "engine/browser/RecordSet.h"
 #include "engine/browser/ReferenceCount.h"
+#include "engine/browser/page/RecordSet.h"
+#include "engine/browser/requests/Fetcher.h"
 #include "platform/fs/File.h"
 
 namespace qvrweb {

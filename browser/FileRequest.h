@@ -20,9 +20,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/browser/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
-#include "browser/RequestSlots.h"
+#include "engine/browser/requests/NavRequest.h"
+#include "engine/browser/requests/RequestSlots.h"
+#include "engine/browser/requests/UrlParts.h"
 
 namespace qvrweb {
 
@@ -41,31 +42,24 @@ public:
 
     int32_t schemeId() const { return schemeId_; }
     std::string_view url() const { return {text_, length_}; }
-    std::string_view path() const { return {path_, pathLength_}; }
+    std::string_view path() const { return parts_.path.view(); }
     // Empty when the URL has no "?" or nothing after it.
-    std::string_view query() const { return query_ ? std::string_view(query_, queryLength_) : std::string_view(); }
-    bool hasQuery() const { return query_ != nullptr; }
+    std::string_view query() const { return parts_.query.view(); }
+    bool hasQuery() const { return parts_.query.present(); }
 
 private:
     friend class qvr::ReferenceCount;
-    friend struct RequestSlots<FileRequest>;
+    friend struct qvr::RequestSlots<FileRequest, qvr::FailedSlotResults>;
     FileRequest() = default;
     ~FileRequest();
-    using Slots = RequestSlots<FileRequest>;
+    using Slots = qvr::RequestSlots<FileRequest, qvr::FailedSlotResults>;
     static const qvr::NavRequestTable kTable;
-
-    static int32_t compare(qvr::NavRequest* request, qvr::NavRequest* other);
-    static int32_t getUrl(qvr::NavRequest* request, char** text, int32_t* length);
-    static int32_t getExtra(qvr::NavRequest* request, char** text, int32_t* length);
 
     qvr::NavRequest request_{&kTable};
     int32_t schemeId_ = 0;
     char* text_ = nullptr;  // the copy of the URL that path and query point into
     size_t length_ = 0;     // without the NUL
-    const char* path_ = nullptr;
-    size_t pathLength_ = 0;
-    const char* query_ = nullptr;
-    size_t queryLength_ = 0;
+    qvr::UrlParts parts_;   // the path and the query
     qvr::ReferenceCount references_;
 };
 

@@ -7,14 +7,13 @@
 
 #include <cstdint>
 
-#include "engine/browser/SchemeFactory.h"
+#include "engine/browser/schemes/ProcessSchemeFactory.h"
+#include "engine/browser/schemes/SchemeFactory.h"
 
 namespace qvrweb {
 
-class FileSchemeFactory {
+class FileSchemeFactory : public qvr::ProcessSchemeFactory<FileSchemeFactory> {
 public:
-    static qvr::SchemeFactory* factory();
-
     // The ids the engine gave "file" and "snap"; 0 before they are registered.
     static int32_t fileSchemeId();
     static int32_t snapSchemeId();
@@ -25,16 +24,11 @@ public:
     static bool registerSchemes();
 
 private:
-    static int32_t addRef(qvr::SchemeFactory* factory);
-    static int32_t release(qvr::SchemeFactory* factory);
-    // A FileRequest with one reference in word 0 of the parameters; 0, or -1
-    // and none.
-    static int32_t createRequest(qvr::SchemeFactory* factory, const char* url, int32_t schemeId,
-                                 int32_t schemeLength, qvr::NavigationParams* params);
-    // A new FileFetcher with one reference; 0, or -1 and none without memory.
-    static int32_t createFetcher(qvr::SchemeFactory* factory, qvr::NavRequest* request, qvr::Fetcher** fetcher);
-
-    static const qvr::SchemeFactoryTable kTable;
+    friend class qvr::ProcessSchemeFactory<FileSchemeFactory>;
+    // A FileRequest with one reference; 0, or -1 and none.
+    static int32_t makeRequest(const char* url, int32_t schemeId, int32_t schemeLength, qvr::NavRequest** request);
+    // A new FileFetcher with one reference; nullptr without memory.
+    static qvr::Fetcher* makeFetcher(qvr::NavRequest* request);
 };
 
 // Registers the "file" and "snap" schemes with the engine (see

@@ -12,7 +12,7 @@
 #include "browser/PrefsQuery.h"
 #include "browser/QVRSettings.h"
 #include "browser/SettingsHandOver.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/text/WideText.h"
 
 namespace qvrweb {
@@ -64,8 +64,8 @@ bool PrefsSourceIsTrusted(int32_t tapOrigin, std::string_view currentPage) {
 }
 
 const qvr::FetcherTable LocalPageFetcher::kTable = {
-    &LocalPageFetcher::addRef, &LocalPageFetcher::release, &LocalPageFetcher::start, &LocalPageFetcher::cancel,
-    &LocalPageFetcher::resolveUrl,
+    &LocalPageFetcher::addRef, &LocalPageFetcher::release,    &LocalPageFetcher::start,
+    &LocalPageFetcher::cancel, &LocalPageFetcher::resolveUrl,
 };
 
 qvr::Fetcher* LocalPageFetcher::fetcher() {

@@ -29,8 +29,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/browser/Fetcher.h"
-#include "engine/browser/Loader.h"
+#include "engine/browser/requests/Fetcher.h"
+#include "engine/browser/requests/Loader.h"
 
 namespace qvrweb {
 
@@ -68,8 +68,7 @@ private:
                               int32_t* length);
 
     static int32_t deliverResource(const LocalRequest& request, qvr::LoaderSink* sink);
-    static int32_t applyPrefs(const LocalRequest& request, const qvr::NavigationParams& params,
-                              qvr::LoaderSink* sink);
+    static int32_t applyPrefs(const LocalRequest& request, const qvr::NavigationParams& params, qvr::LoaderSink* sink);
 
     static const qvr::FetcherTable kTable;
 };

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/browser/RecordSet.h"
 #include "engine/browser/ReferenceCount.h"
+#include "engine/browser/page/RecordSet.h"
 
 namespace qvrweb {
 

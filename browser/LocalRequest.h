@@ -23,9 +23,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/browser/NavRequest.h"
 #include "engine/browser/ReferenceCount.h"
-#include "browser/RequestSlots.h"
+#include "engine/browser/requests/NavRequest.h"
+#include "engine/browser/requests/RequestSlots.h"
+#include "engine/browser/requests/UrlParts.h"
 
 namespace qvrweb {
 
@@ -71,38 +72,28 @@ public:
     int32_t schemeId() const { return schemeId_; }
     BuiltInPageKind kind() const { return kind_; }
     std::string_view url() const { return {text_, length_}; }
-    std::string_view host() const { return {text_ + hostStart_, hostLength_}; }
-    bool hasQuery() const { return hasQuery_; }
-    std::string_view query() const { return {text_ + queryStart_, queryLength_}; }
-    bool hasFragment() const { return hasFragment_; }
-    std::string_view fragment() const { return {text_ + fragmentStart_, fragmentLength_}; }
+    std::string_view host() const { return parts_.path.view(); }
+    bool hasQuery() const { return parts_.query.present(); }
+    std::string_view query() const { return parts_.query.view(); }
+    bool hasFragment() const { return parts_.fragment.present(); }
+    std::string_view fragment() const { return parts_.fragment.view(); }
 
 private:
     friend class qvr::ReferenceCount;
-    friend struct RequestSlots<LocalRequest>;
+    friend struct qvr::RequestSlots<LocalRequest, qvr::FailedSlotResults>;
     LocalRequest() = default;
     ~LocalRequest();
-    using Slots = RequestSlots<LocalRequest>;
+    using Slots = qvr::RequestSlots<LocalRequest, qvr::FailedSlotResults>;
     static const qvr::NavRequestTable kTable;
 
     static int32_t compare(qvr::NavRequest* request, qvr::NavRequest* other);
-    static int32_t getUrl(qvr::NavRequest* request, char** text, int32_t* length);
-
-    void split(size_t schemeLength);
 
     qvr::NavRequest request_{&kTable};
     int32_t schemeId_ = 0;
     BuiltInPageKind kind_ = BuiltInPageKind::Resource;
     char* text_ = nullptr;  // the copy of the URL the parts lie in
     size_t length_ = 0;     // without the NUL
-    size_t hostStart_ = 0;
-    size_t hostLength_ = 0;
-    bool hasQuery_ = false;
-    size_t queryStart_ = 0;
-    size_t queryLength_ = 0;
-    bool hasFragment_ = false;
-    size_t fragmentStart_ = 0;
-    size_t fragmentLength_ = 0;
+    qvr::UrlParts parts_;   // the host (as the path), the query and the fragment
     qvr::ReferenceCount references_;
 };
 

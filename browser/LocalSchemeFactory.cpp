@@ -5,7 +5,6 @@
 
 #include "browser/LocalPageFetcher.h"
 #include "browser/LocalRequest.h"
-#include "engine/browser/SchemeRegistry.h"
 
 namespace qvrweb {
 
@@ -26,31 +25,7 @@ std::atomic<int32_t> helpId{0};
 std::mutex registration;
 bool registered = false;
 
-// Registers `name` under the id `known` holds, or under a new one when it
-// holds 0; true when the registry took it.
-bool registerName(const char* name, std::atomic<int32_t>& known) {
-    int32_t id = known.load();
-    const int32_t given = RegisterSchemeFactory(LocalSchemeFactory::factory(), name, &id);
-    if (given == 0) {
-        return false;
-    }
-    known.store(given);
-    return true;
-}
-
 }  // namespace
-
-const qvr::SchemeFactoryTable LocalSchemeFactory::kTable = {
-    &LocalSchemeFactory::addRef,
-    &LocalSchemeFactory::release,
-    &LocalSchemeFactory::createRequest,
-    &LocalSchemeFactory::createFetcher,
-};
-
-qvr::SchemeFactory* LocalSchemeFactory::factory() {
-    static qvr::SchemeFactory object{&kTable};
-    return &object;
-}
 
 int32_t LocalSchemeFactory::resSchemeId() { return resId.load(); }
 int32_t LocalSchemeFactory::splashSchemeId() { return splashId.load(); }
@@ -58,8 +33,8 @@ int32_t LocalSchemeFactory::aboutSchemeId() { return aboutId.load(); }
 int32_t LocalSchemeFactory::helpSchemeId() { return helpId.load(); }
 
 bool LocalSchemeFactory::isLocalScheme(int32_t schemeId) {
-    return schemeId != 0 && (schemeId == resId.load() || schemeId == splashId.load() ||
-                             schemeId == aboutId.load() || schemeId == helpId.load());
+    return schemeId != 0 && (schemeId == resId.load() || schemeId == splashId.load() || schemeId == aboutId.load() ||
+                             schemeId == helpId.load());
 }
 
 bool LocalSchemeFactory::registerSchemes() {
@@ -73,16 +48,8 @@ bool LocalSchemeFactory::registerSchemes() {
     return registered;
 }
 
-int32_t LocalSchemeFactory::addRef(qvr::SchemeFactory*) { return 1; }
-
-int32_t LocalSchemeFactory::release(qvr::SchemeFactory*) { return 1; }
-
-int32_t LocalSchemeFactory::createRequest(qvr::SchemeFactory*, const char* url, int32_t schemeId,
-                                          int32_t schemeLength, qvr::NavigationParams* params) {
-    if (!params) {
-        return -1;
-    }
-    params->request = nullptr;
+int32_t LocalSchemeFactory::makeRequest(const char* url, int32_t schemeId, int32_t schemeLength,
+                                        qvr::NavRequest** request) {
     LocalSchemeRole role = LocalSchemeRole::ByHost;
     if (schemeId != 0 && schemeId == splashId.load()) {
         role = LocalSchemeRole::Splash;
@@ -91,16 +58,10 @@ int32_t LocalSchemeFactory::createRequest(qvr::SchemeFactory*, const char* url, 
     } else if (schemeId != 0 && schemeId == helpId.load()) {
         role = LocalSchemeRole::Help;
     }
-    return LocalRequest::make(url, schemeId, schemeLength, role, &params->request);
+    return LocalRequest::make(url, schemeId, schemeLength, role, request);
 }
 
-int32_t LocalSchemeFactory::createFetcher(qvr::SchemeFactory*, qvr::NavRequest*, qvr::Fetcher** fetcher) {
-    if (!fetcher) {
-        return -1;
-    }
-    *fetcher = LocalPageFetcher::fetcher();
-    return 0;
-}
+qvr::Fetcher* LocalSchemeFactory::makeFetcher(qvr::NavRequest*) { return LocalPageFetcher::fetcher(); }
 
 bool RegisterLocalSchemes() { return LocalSchemeFactory::registerSchemes(); }
 

@@ -7,14 +7,13 @@
 
 #include <cstdint>
 
-#include "engine/browser/SchemeFactory.h"
+#include "engine/browser/schemes/ProcessSchemeFactory.h"
+#include "engine/browser/schemes/SchemeFactory.h"
 
 namespace qvrweb {
 
-class LocalSchemeFactory {
+class LocalSchemeFactory : public qvr::ProcessSchemeFactory<LocalSchemeFactory> {
 public:
-    static qvr::SchemeFactory* factory();
-
     // The ids the engine gave the schemes; 0 before they are registered.
     static int32_t resSchemeId();  // also "puma" and "local"
     static int32_t splashSchemeId();
@@ -30,16 +29,12 @@ public:
     static bool registerSchemes();
 
 private:
-    static int32_t addRef(qvr::SchemeFactory* factory);
-    static int32_t release(qvr::SchemeFactory* factory);
-    // A LocalRequest with one reference in word 0 of the parameters; 0, or
-    // -1 and none (an empty URL gives none).
-    static int32_t createRequest(qvr::SchemeFactory* factory, const char* url, int32_t schemeId,
-                                 int32_t schemeLength, qvr::NavigationParams* params);
-    // The process's LocalPageFetcher; 0.
-    static int32_t createFetcher(qvr::SchemeFactory* factory, qvr::NavRequest* request, qvr::Fetcher** fetcher);
-
-    static const qvr::SchemeFactoryTable kTable;
+    friend class qvr::ProcessSchemeFactory<LocalSchemeFactory>;
+    // A LocalRequest with one reference; 0, or -1 and none (an empty URL
+    // gives none).
+    static int32_t makeRequest(const char* url, int32_t schemeId, int32_t schemeLength, qvr::NavRequest** request);
+    // The process's LocalPageFetcher.
+    static qvr::Fetcher* makeFetcher(qvr::NavRequest* request);
 };
 
 // Registers the built-in page schemes with the engine (see

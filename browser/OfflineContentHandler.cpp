@@ -9,14 +9,14 @@
 #include <utility>
 
 #include "browser/OfflineReplyImport.h"
-#include "engine/browser/ContentHandlerRegistry.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/RecordSet.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/page/RecordSet.h"
+#include "engine/browser/schemes/ContentHandlerRegistry.h"
+#include "platform/text/Format.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessageQueue.h"
-#include "platform/text/Format.h"
 #include "platform/ui/WindowMessages.h"
 
 namespace qvrweb {
@@ -48,7 +48,7 @@ std::atomic<int64_t> g_wakeUpsHandled{0};
 struct ImportStream {
     qvr::ContentStream base;
     std::atomic<int32_t> references{1};
-    std::mutex lock;  // guards the fields below
+    std::mutex lock;                    // guards the fields below
     qvr::RecordSet* records = nullptr;  // one reference, from Start
     bool wakeUp = false;                // one pending wake-up: several signals merge into it
     bool ended = false;
@@ -261,8 +261,7 @@ int32_t streamEnd(qvr::ContentStream* stream) {
 int32_t streamOnError(qvr::ContentStream* stream, uintptr_t, uintptr_t) { return streamEnd(stream); }
 
 const qvr::ContentStreamTable kStreamTable = {
-    &streamAddRef, &streamRelease, &streamGetMode, &streamStart,
-    &streamNotify, &streamEnd,     &streamOnError, &streamEnd,
+    &streamAddRef, &streamRelease, &streamGetMode, &streamStart, &streamNotify, &streamEnd, &streamOnError, &streamEnd,
 };
 
 int32_t handlerAddRef(qvr::ContentHandler*, uint32_t) { return 1; }

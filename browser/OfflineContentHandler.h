@@ -20,7 +20,7 @@
 #include <string>
 
 #include "browser/OfflineStore.h"
-#include "engine/browser/ContentHandler.h"
+#include "engine/browser/schemes/ContentHandler.h"
 #include "platform/ui/Window.h"
 
 namespace qvrweb {

@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "browser/OfflineStore.h"
-#include "engine/browser/Fetcher.h"
-#include "engine/browser/Loader.h"
-#include "engine/browser/NavigationParams.h"
+#include "engine/browser/requests/Fetcher.h"
+#include "engine/browser/requests/Loader.h"
+#include "engine/browser/requests/NavigationParams.h"
 
 namespace qvrweb {
 

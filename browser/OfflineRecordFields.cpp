@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "core/database/PalmDatabaseReader.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace qvrweb {
 
 namespace {
 
-uint16_t big16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+using plat::bytes::readBE16;
 
 bool isLongForm(const uint8_t* record) { return record[2] == 0xFF && record[3] == 0xFF; }
 
@@ -18,7 +19,7 @@ std::optional<uint16_t> field16(const uint8_t* record, uint32_t length, uint32_t
     if (at + 2 > length) {
         return std::nullopt;
     }
-    return big16(record + at);
+    return readBE16(record + at);
 }
 
 }  // namespace
@@ -27,13 +28,13 @@ uint32_t CheckedRecordLength(const uint8_t* record, size_t size) {
     if (!record || size < 4) {
         return 0;
     }
-    uint32_t length = big16(record + 2);
+    uint32_t length = readBE16(record + 2);
     uint32_t least = 4;
     if (isLongForm(record)) {
         if (size < 8) {
             return 0;
         }
-        length = (uint32_t{record[4]} << 24) | (uint32_t{record[5]} << 16) | (uint32_t{record[6]} << 8) | record[7];
+        length = plat::bytes::readBE32(record + 4);
         least = 8;
     }
     if (length < least || length > size) {
@@ -79,7 +80,7 @@ std::optional<StatusList> StatusListIds(const uint8_t* record, size_t size) {
     list.firstCount = *first;
     list.ids.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        list.ids.push_back(big16(record + start + 2 * i));
+        list.ids.push_back(readBE16(record + start + 2 * i));
     }
     return list;
 }

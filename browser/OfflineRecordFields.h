@@ -44,8 +44,8 @@ struct ReplyStart {
 std::optional<ReplyStart> ReplyStartFields(const uint8_t* record, size_t size);
 
 struct StatusList {
-    size_t firstCount = 0;       // A: the ids listed first
-    std::vector<uint16_t> ids;   // A + B ids
+    size_t firstCount = 0;      // A: the ids listed first
+    std::vector<uint16_t> ids;  // A + B ids
 };
 std::optional<StatusList> StatusListIds(const uint8_t* record, size_t size);
 

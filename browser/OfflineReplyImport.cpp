@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "browser/OfflineRecordFields.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 #include "platform/text/WideText.h"
 
 namespace qvrweb {
@@ -89,9 +89,7 @@ void OfflineReplyImport::process(const uint8_t* record, uint32_t length) {
         item_ = Item::Reply;
         OfflineStoreAddReply(store_, &reply_, record, length);
         break;
-    case kOfflineKindStatusList:
-        OfflineStoreMarkStatus(store_, record, length);
-        break;
+    case kOfflineKindStatusList: OfflineStoreMarkStatus(store_, record, length); break;
     default:
         if (item_ == Item::PageFile) {
             writeToPageFile(record, length);

@@ -48,9 +48,7 @@ BOOL dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         switch (LOWORD(wParam)) {
         case IDC_OFFLINE_ONLINE:
         case IDC_OFFLINE_OFFLINE:
-        case IDC_OFFLINE_AUTHENTICATE:
-            applyEnabling(dialog);
-            return TRUE;
+        case IDC_OFFLINE_AUTHENTICATE: applyEnabling(dialog); return TRUE;
         case IDOK: {
             record->userName = fieldText(dialog, IDC_OFFLINE_USER);
             record->password = fieldText(dialog, IDC_OFFLINE_PASSWORD);
@@ -69,14 +67,10 @@ BOOL dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         case IDCANCEL:
-        case kThirdButton:
-            endDialog(dialog, LOWORD(wParam));
-            return TRUE;
-        default:
-            return FALSE;
+        case kThirdButton: endDialog(dialog, LOWORD(wParam)); return TRUE;
+        default: return FALSE;
         }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

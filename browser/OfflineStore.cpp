@@ -6,8 +6,8 @@
 
 #include "browser/OfflineRecordFields.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/utils_cedb.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/store/utils_cedb.h"
 #include "platform/Error.h"
 #include "platform/process/DeviceRandom.h"
 #include "platform/process/Process.h"
@@ -248,8 +248,8 @@ int OfflineStoreAddRequest(OfflineStore* store, const char* url, const OfflineCr
         uint32_t formLength = 0;
         if (sink->table->getCurrentRecords && sink->table->getCurrentRecords(sink, &formState, &formLength) == 0 &&
             formState) {
-            props.push_back(plat::Property::ofBlob(kOfflinePropFormState,
-                                                   std::vector<uint8_t>(formState, formState + formLength)));
+            props.push_back(
+                plat::Property::ofBlob(kOfflinePropFormState, std::vector<uint8_t>(formState, formState + formLength)));
             qvr::memFree(formState);
         }
         const char* title = nullptr;
@@ -378,10 +378,14 @@ int OfflineStoreRead(OfflineStore* store, plat::ObjectId entry, OfflineEntry* ou
         return kOfflineNotFound;
     }
     static const std::pair<uint32_t, uint16_t> kProperties[] = {
-        {kOfflineMaskId, kOfflinePropId},         {kOfflineMaskState, kOfflinePropState},
-        {kOfflineMaskTime, kOfflinePropTime},     {kOfflineMaskTitle, kOfflinePropTitle},
-        {kOfflineMaskUrl, kOfflinePropUrl},       {kOfflineMaskCredentials, kOfflinePropCredentials},
-        {kOfflineMaskRequest, kOfflinePropRequest}, {kOfflineMaskReply, kOfflinePropReply},
+        {kOfflineMaskId, kOfflinePropId},
+        {kOfflineMaskState, kOfflinePropState},
+        {kOfflineMaskTime, kOfflinePropTime},
+        {kOfflineMaskTitle, kOfflinePropTitle},
+        {kOfflineMaskUrl, kOfflinePropUrl},
+        {kOfflineMaskCredentials, kOfflinePropCredentials},
+        {kOfflineMaskRequest, kOfflinePropRequest},
+        {kOfflineMaskReply, kOfflinePropReply},
         {kOfflineMaskFormState, kOfflinePropFormState},
     };
     std::vector<uint16_t> wanted;
@@ -405,11 +409,13 @@ int OfflineStoreRead(OfflineStore* store, plat::ObjectId entry, OfflineEntry* ou
         out->state = static_cast<uint8_t>(v->asU32());
         found |= kOfflineMaskState;
     }
-    if (const auto* v = qvr::FindProperty(p, kOfflinePropTime, PropType::FileTime); v && (out->mask & kOfflineMaskTime)) {
+    if (const auto* v = qvr::FindProperty(p, kOfflinePropTime, PropType::FileTime);
+        v && (out->mask & kOfflineMaskTime)) {
         out->time = v->fileTime;
         found |= kOfflineMaskTime;
     }
-    if (const auto* v = qvr::FindProperty(p, kOfflinePropTitle, PropType::String); v && (out->mask & kOfflineMaskTitle)) {
+    if (const auto* v = qvr::FindProperty(p, kOfflinePropTitle, PropType::String);
+        v && (out->mask & kOfflineMaskTitle)) {
         out->title = v->text;
         found |= kOfflineMaskTitle;
     }

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/Loader.h"
-#include "engine/browser/StoreRecordSet.h"
-#include "engine/browser/bxss_ce.h"
+#include "engine/browser/requests/Loader.h"
+#include "engine/browser/store/StoreRecordSet.h"
+#include "engine/browser/store/bxss_ce.h"
 #include "platform/objectstore/PropertyDatabase.h"
 
 namespace qvrweb {
@@ -64,11 +64,11 @@ enum OfflineEntryMask : uint32_t {
 
 // State bits of an entry.
 enum OfflineStateBit : uint8_t {
-    kOfflineRequestStored = 1,      // the request's page records are stored
-    kOfflineListedFirst = 4,        // listed in the first part of a status list
-    kOfflineReplyStored = 8,        // a reply is stored
-    kOfflineReplyError = 16,        // the reply is an error, or listed in a status list's second part
-    kOfflineStatusListed = 0x80,    // set by a status list
+    kOfflineRequestStored = 1,    // the request's page records are stored
+    kOfflineListedFirst = 4,      // listed in the first part of a status list
+    kOfflineReplyStored = 8,      // a reply is stored
+    kOfflineReplyError = 16,      // the reply is an error, or listed in a status list's second part
+    kOfflineStatusListed = 0x80,  // set by a status list
 };
 
 struct OfflineStore {

@@ -12,17 +12,17 @@
 #include "browser/TypedUrls.h"
 #include "core/services/EditContextMenu.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/Error.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FolderListing.h"
 #include "platform/text/Format.h"
 #include "platform/text/WideText.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/Window.h"
@@ -184,8 +184,8 @@ void contextMenu(HWND page, POINT at) {
     }
     HMENU popup = getSubMenu(menu, 0);
     const bool selected = selectedBookmark(page) >= 0;
-    for (UINT id : {static_cast<UINT>(IDM_OPEN), static_cast<UINT>(IDM_BOOKMARK_EDIT),
-                    static_cast<UINT>(IDM_BOOKMARK_DELETE)}) {
+    for (UINT id :
+         {static_cast<UINT>(IDM_OPEN), static_cast<UINT>(IDM_BOOKMARK_EDIT), static_cast<UINT>(IDM_BOOKMARK_DELETE)}) {
         enableMenuItem(popup, id, MF_BYCOMMAND | (selected ? MF_ENABLED : MF_GRAYED));
     }
     const UINT command = static_cast<UINT>(trackPopupMenu(popup, TPM_RETURNCMD, at.x, at.y, 0, page, nullptr));
@@ -269,7 +269,9 @@ void deleteDrovix(HWND page) {
     if (!plat::deleteFile(folder + u"\\" + item.name + std::u16string(kDrovixExtension))) {
         const DWORD error = plat::lastError();
         const HINSTANCE instance = module();
-        auto text = [&](UINT id) { return loadString(instance, qvr::LocalizedResourceId(instance, id, qvr::RT_STRING)); };
+        auto text = [&](UINT id) {
+            return loadString(instance, qvr::LocalizedResourceId(instance, id, qvr::RT_STRING));
+        };
         const std::u16string message =
             (error == plat::kErrSharingViolation || error == plat::kErrAccessDenied)
                 ? text(IDS_DROVIX_IN_USE)
@@ -341,11 +343,8 @@ BOOL DrovixsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     }
-    case WM_DESTROY:
-        g_drovixs.clear();
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_DESTROY: g_drovixs.clear(); return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -386,8 +385,7 @@ BOOL UrlPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             programSettings().openPage = kOpenSheetUrlPage;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -401,8 +399,10 @@ BOOL BookmarksPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         RECT client;
         getClientRect(list, &client);
         const int titleWidth = static_cast<int>(client.right) * 3 / 5;
-        std::u16string titleText = loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_TITLE_COLUMN, qvr::RT_STRING));
-        std::u16string folderText = loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_FOLDER_COLUMN, qvr::RT_STRING));
+        std::u16string titleText =
+            loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_TITLE_COLUMN, qvr::RT_STRING));
+        std::u16string folderText =
+            loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_FOLDER_COLUMN, qvr::RT_STRING));
         LVCOLUMN title;
         title.mask = LVCF_TEXT | LVCF_WIDTH;
         title.cx = titleWidth;
@@ -442,11 +442,8 @@ BOOL BookmarksPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     }
-    case WM_DESTROY:
-        g_bookmarks.reset();
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_DESTROY: g_bookmarks.reset(); return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -1,13 +1,13 @@
 #include "browser/PageFile.h"
 
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 
 namespace qvrweb {
 
-using qvr::RecordUrl;
-using qvr::RecordLength;
 using qvr::CheckRecordSet;
 using qvr::kRecordOk;
+using qvr::RecordLength;
+using qvr::RecordUrl;
 
 namespace {
 

@@ -19,10 +19,10 @@ inline constexpr size_t kPasswordChars = 41;
 // Transport bits.
 inline constexpr uint32_t kTransportTunnel = 1u << 0;
 // Security bits.
-inline constexpr uint32_t kSecurityNewPassword = 1u << 0;   // the password is plain, to be digested
-inline constexpr uint32_t kSecuritySavePassword = 1u << 1;  // "SavePassword"
-inline constexpr uint32_t kSecurityAlwaysEncrypt = 1u << 2; // "AlwaysEncrypt"
-inline constexpr uint32_t kSecurityAuthenticate = 1u << 3;  // "Authenticate"
+inline constexpr uint32_t kSecurityNewPassword = 1u << 0;    // the password is plain, to be digested
+inline constexpr uint32_t kSecuritySavePassword = 1u << 1;   // "SavePassword"
+inline constexpr uint32_t kSecurityAlwaysEncrypt = 1u << 2;  // "AlwaysEncrypt"
+inline constexpr uint32_t kSecurityAuthenticate = 1u << 3;   // "Authenticate"
 // View bits.
 inline constexpr uint32_t kViewDoubleClick = 1u << 0;   // "DblClk"
 inline constexpr uint32_t kViewHideLocation = 1u << 1;  // "HideLocation"

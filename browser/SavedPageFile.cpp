@@ -28,7 +28,8 @@ std::optional<std::u16string> CreateOwnFile(std::u16string_view extension) {
     uint32_t seed = plat::tickCount() ^ (plat::processId() << 16);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const uint32_t number = (seed + counter++) & 0xFFFF;
-        std::u16string name = std::u16string(kPrefix) + plat::formatWide(u"%X", number) + u"." + std::u16string(extension);
+        std::u16string name =
+            std::u16string(kPrefix) + plat::formatWide(u"%X", number) + u"." + std::u16string(extension);
         plat::File file = plat::File::open(name, plat::kFileWrite, 0, plat::FileDisposition::CreateNew);
         if (file.isOpen()) {
             return name;
@@ -57,7 +58,8 @@ bool IsOwnSavedPageFile(std::u16string_view path) {
 }
 
 std::optional<std::u16string> OwnSavedPageOf(std::u16string_view lastPage) {
-    if (lastPage.size() <= kFileScheme.size() || !plat::wideEqualsNoCase(lastPage.substr(0, kFileScheme.size()), kFileScheme)) {
+    if (lastPage.size() <= kFileScheme.size() ||
+        !plat::wideEqualsNoCase(lastPage.substr(0, kFileScheme.size()), kFileScheme)) {
         return std::nullopt;
     }
     std::u16string_view path = lastPage.substr(kFileScheme.size());

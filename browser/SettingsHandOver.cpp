@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/text/WideText.h"
 
 namespace qvrweb {

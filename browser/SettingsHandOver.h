@@ -5,7 +5,7 @@
 // takes its place in the record, so only the digest is ever saved.
 
 #include "browser/QVRSettings.h"
-#include "engine/browser/WidgetInstance.h"
+#include "engine/browser/widget/WidgetInstance.h"
 
 namespace qvrweb {
 

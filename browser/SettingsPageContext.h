@@ -4,7 +4,7 @@
 // Advanced page's buttons act on.
 
 #include "browser/QVRSettings.h"
-#include "engine/browser/WidgetInstance.h"
+#include "engine/browser/widget/WidgetInstance.h"
 
 namespace qvrweb {
 

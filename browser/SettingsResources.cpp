@@ -39,6 +39,7 @@ struct SettingsTexts {
     const char16_t* selectAll;
 };
 
+// clang-format off
 const SettingsTexts kLanguages[] = {
     {0, u"http://mobil.velmora.net/de/", u"Anpassen", u"Startseite:", u"Aktuelle Seite",
      u"Benutzername:", u"Kennwort:", u"Kennwort speichern", u"Erweitert", u"Verlauf (KB):", u"Verlauf l\u00f6schen",
@@ -49,6 +50,7 @@ const SettingsTexts kLanguages[] = {
      u"Cache size (KB):", u"Clear cache", u"Always encrypt", u"Clear Session", u"Edit", u"Undo", u"Cut", u"Copy",
      u"Paste", u"Select All"},
 };
+// clang-format on
 
 constexpr DWORD kEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 
@@ -74,8 +76,8 @@ DialogTemplate customPage(const SettingsTexts& texts) {
 DialogTemplate advancedPage(const SettingsTexts& texts) {
     constexpr DWORD kSpinStyle =
         plat::ui::UDS_SETBUDDYINT | plat::ui::UDS_AUTOBUDDY | plat::ui::UDS_ALIGNRIGHT | plat::ui::UDS_NOTHOUSANDS;
-    DialogTemplate page{static_cast<int>(IDD_SETTINGS_ADVANCED + texts.offset), texts.advanced, WS_POPUP, 0, 0, 0, 0,
-                        {}};
+    DialogTemplate page{
+        static_cast<int>(IDD_SETTINGS_ADVANCED + texts.offset), texts.advanced, WS_POPUP, 0, 0, 0, 0, {}};
     page.items = {
         label(texts.historySize, 6, 6, 140),
         {WC_EDIT, IDC_HISTORY_SIZE, u"", 6, 18, 50, 12, kEditStyle | ES_NUMBER},

@@ -13,7 +13,7 @@
 #include "browser/SettingsResources.h"
 #include "browser/SettingsStore.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/ToolBarControl.h"
@@ -102,13 +102,9 @@ void takeWidgetState(qvr::WidgetInstance* widget, QVRSettings& settings) {
 
 int SheetCallback(HWND sheet, UINT message, LPARAM) {
     switch (message) {
-    case PSCB_INITIALIZED:
-        giveMenuBar(sheet);
-        return 0;
-    case PSCB_GETVERSION:
-        return kSheetVersion;
-    default:
-        return 0;
+    case PSCB_INITIALIZED: giveMenuBar(sheet); return 0;
+    case PSCB_GETVERSION: return kSheetVersion;
+    default: return 0;
     }
 }
 

@@ -33,8 +33,7 @@ void clearField(char16_t (&field)[N]) {
 
 // The text of a string value, up to its first NUL or the end of its data;
 // nullopt when the value is missing, not a string or longer than maxBytes.
-std::optional<std::u16string> storedText(const RegistryKey& key, std::u16string_view name,
-                                         size_t maxBytes = SIZE_MAX) {
+std::optional<std::u16string> storedText(const RegistryKey& key, std::u16string_view name, size_t maxBytes = SIZE_MAX) {
     plat::RegValue value;
     if (key.query(name, &value, maxBytes) != 0 || (value.type != plat::kRegSz && value.type != plat::kRegExpandSz)) {
         return std::nullopt;

@@ -24,10 +24,10 @@ inline constexpr uint32_t kToolbarTooltips = 1u << 1;
 inline constexpr uint32_t kToolbarButtons = 1u << 2;
 
 struct ToolbarTable {
-    uint32_t itemCount = 0;    // entries, separators included
-    uint32_t buttonCount = 0;  // entries that are not separators
-    std::vector<std::u16string> tooltips;           // one per button, in button order
-    std::vector<TBBUTTON> buttons;        // one per entry
+    uint32_t itemCount = 0;                // entries, separators included
+    uint32_t buttonCount = 0;              // entries that are not separators
+    std::vector<std::u16string> tooltips;  // one per button, in button order
+    std::vector<TBBUTTON> buttons;         // one per entry
 };
 
 // Pure: the entries of a resource's bytes; nullopt when the bytes are too

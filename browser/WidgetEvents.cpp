@@ -18,7 +18,7 @@
 #include "browser/QVRSettings.h"
 #include "core/connection/ConnStatus.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ImageList.h"
@@ -36,7 +36,7 @@ using namespace plat::ui;
 
 constexpr int kStatusTextChars = 256;
 constexpr size_t kResMessageChars = 127;
-constexpr int kPartBorder = 2;       // width between parts
+constexpr int kPartBorder = 2;  // width between parts
 constexpr int kHorizontalBorder = 0;
 constexpr int kVerticalBorder = 0;
 constexpr int kIconWidth = 14;
@@ -313,8 +313,7 @@ UINT RasStatusTextId(DWORD state) {
 }
 
 int ShowResMessage(HWND owner, UINT textId, UINT captionId, UINT style) {
-    return messageBox(owner, resourceText(textId, kResMessageChars), resourceText(captionId, kResMessageChars),
-                      style);
+    return messageBox(owner, resourceText(textId, kResMessageChars), resourceText(captionId, kResMessageChars), style);
 }
 
 int32_t WidgetEventCallback(int32_t event, const qvr::WidgetEventData* data, uint32_t* answer) {
@@ -385,8 +384,7 @@ int32_t WidgetEventCallback(int32_t event, const qvr::WidgetEventData* data, uin
         }
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -514,10 +512,11 @@ void StartBusy(HWND window) {
         const int x = kHorizontalBorder + client.left + 1;
         const int y = kVerticalBorder + client.top + 1;
         const int width = std::max(0, static_cast<int>(client.right) - 5 * kPartBorder - 108);
-        const int height = std::max(0, static_cast<int>(client.bottom) - kVerticalBorder - static_cast<int>(client.top) - 2);
-        program.progressBar = createWindow(0, PROGRESS_CLASS, u"", WS_CHILD | PBS_SMOOTH, x, y, width, height, bar,
-                                           reinterpret_cast<HMENU>(static_cast<uintptr_t>(kProgressBarId)),
-                                           program.instance, nullptr);
+        const int height =
+            std::max(0, static_cast<int>(client.bottom) - kVerticalBorder - static_cast<int>(client.top) - 2);
+        program.progressBar =
+            createWindow(0, PROGRESS_CLASS, u"", WS_CHILD | PBS_SMOOTH, x, y, width, height, bar,
+                         reinterpret_cast<HMENU>(static_cast<uintptr_t>(kProgressBarId)), program.instance, nullptr);
     }
     sendMessage(bar, SB_SETTEXT, 1, reinterpret_cast<LPARAM>(u""));
     sendMessage(bar, SB_SIMPLE, FALSE, 0);
@@ -555,9 +554,9 @@ void OnBusyTimer(HWND window) {
 
 void OnDocumentShown(HWND window, WPARAM title, LPARAM url) {
     const auto* titleText = reinterpret_cast<const char16_t*>(title);
-    const std::u16string caption = (titleText && titleText[0] ? std::u16string(titleText)
-                                                              : resourceText(IDS_UNTITLED, kStatusTextChars)) +
-                                   u" - " + kBrowserTitle;
+    const std::u16string caption =
+        (titleText && titleText[0] ? std::u16string(titleText) : resourceText(IDS_UNTITLED, kStatusTextChars)) +
+        u" - " + kBrowserTitle;
     setWindowText(window, caption);
     UpdateModeStatus(nullptr);
     UpdateNavButtons(window);
@@ -604,6 +603,13 @@ void DrawStatusItem(HWND window, const DRAWITEMSTRUCT* item) {
     switch (item->itemData) {
     case 2: image = 0; break;
     case 3: {
+        // While the engine's connection question is answered, the engine
+        // holds its transport session (the question comes from inside a
+        // request), so the page's status is not asked then: it would wait
+        // for this very thread.
+        if (browserProgram().connectionQuestion) {
+            break;
+        }
         qvr::ZorbWidStatus status;
         if (zorbWidGetStatus(MainWidget(window), &status, nullptr, 0, nullptr, 0) == 0 &&
             (status.flags & qvr::kStatusPageFlag)) {

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/browser/WidgetEvent.h"
+#include "engine/browser/widget/WidgetEvent.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace qvrweb {

@@ -16,7 +16,7 @@ enum ErrorCode : DWORD {
     kErrOutOfMemory = 14,
     kErrSharingViolation = 32,
     kErrHandleEof = 38,
-    kErrDupName = 52,          // a property database of that name exists
+    kErrDupName = 52,  // a property database of that name exists
     kErrFileExists = 80,
     kErrInvalidParameter = 87,
     kErrDiskFull = 112,
@@ -30,8 +30,8 @@ enum ErrorCode : DWORD {
     kErrSeek = 25,
     kErrTimeout = 1460,
     kErrNotSupported = 50,
-    kErrModNotFound = 126,     // no library of that name
-    kErrProcNotFound = 127,    // the library has no such export
+    kErrModNotFound = 126,   // no library of that name
+    kErrProcNotFound = 127,  // the library has no such export
 };
 
 // The calling thread's last error, as set by the failing platform call.

@@ -12,6 +12,7 @@ bash scripts/setup-machine.sh
 # shared databases, the log written from threads of several modules.
 tests=(
   tcp_socket_test
+  platform_io_test
   platform_fs_test
   platform_registry_test
   platform_connmgr_test
@@ -29,6 +30,7 @@ tests=(
   cache_index_test
   widget_loader_test
   widget_window_test
+  widget_api_test
   engine_drawing_test
   adapters_util_windows
   deploy_sync_receiver_test

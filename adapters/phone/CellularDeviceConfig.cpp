@@ -10,16 +10,14 @@ constexpr size_t kCallKindOffset = 76;
 constexpr size_t kGprsFieldsOffset = 80;
 constexpr size_t kApnOffset = 88;
 
-void putDword(BYTE* block, size_t offset, DWORD value)
-{
+void putDword(BYTE* block, size_t offset, DWORD value) {
     for (int i = 0; i < 4; ++i)
         block[offset + i] = static_cast<BYTE>(value >> (8 * i));
 }
 
 }  // namespace
 
-HRESULT fillCellularDeviceConfig(BYTE* block, const char16_t* apn)
-{
+HRESULT fillCellularDeviceConfig(BYTE* block, const char16_t* apn) {
     if (!block)
         return E_INVALIDARG;
     size_t apnChars = 0;

@@ -23,8 +23,7 @@ std::atomic<LONG> g_replyResult{0};
 
 }  // namespace
 
-LONG FindLineByName(TapiHelp::HLINEAPP app, DWORD numDevices, const char16_t* name)
-{
+LONG FindLineByName(TapiHelp::HLINEAPP app, DWORD numDevices, const char16_t* name) {
     if (!name || name[0] == u'\0')
         return -1;
     std::u16string_view wanted(name);
@@ -40,8 +39,7 @@ LONG FindLineByName(TapiHelp::HLINEAPP app, DWORD numDevices, const char16_t* na
     return -1;
 }
 
-LONG openCellular(TapiHelp::TapiLine& line, TapiHelp::HLINEAPP app, DWORD numDevices)
-{
+LONG openCellular(TapiHelp::TapiLine& line, TapiHelp::HLINEAPP app, DWORD numDevices) {
     LONG device = FindLineByName(app, numDevices, kCellularLineName);
     if (device < 0) {
         GetLog()->LogPrintf(u"cannot find cellular line");
@@ -53,8 +51,7 @@ LONG openCellular(TapiHelp::TapiLine& line, TapiHelp::HLINEAPP app, DWORD numDev
     return rc;
 }
 
-void LineCallback(DWORD, DWORD message, DWORD instance, DWORD param1, DWORD param2, DWORD param3)
-{
+void LineCallback(DWORD, DWORD message, DWORD instance, DWORD param1, DWORD param2, DWORD param3) {
     GetLog()->LogPrintf(u"on callback: msg: %08lx cb: %08lx param1:%08x param2:%08lx param3: %08lx", message, instance,
                         param1, param2, param3);
     if (message == plat::tapi::LINE_REPLY) {
@@ -64,19 +61,14 @@ void LineCallback(DWORD, DWORD message, DWORD instance, DWORD param1, DWORD para
     }
 }
 
-void expectReply()
-{
+void expectReply() {
     g_replyResult.store(0);
     g_replyPending.store(true);
 }
 
-void cancelReply()
-{
-    g_replyPending.store(false);
-}
+void cancelReply() { g_replyPending.store(false); }
 
-LONG PumpUntilReply()
-{
+LONG PumpUntilReply() {
     uint64_t deadline = plat::DeviceClock::nowMs() + kReplyTimeoutMs;
     // A WM_QUIT is kept for the caller's own loop: pumping stops and it is
     // posted again once the wait is over.

@@ -3,7 +3,7 @@
 // radio's "Cellular Line", and waiting for the LINE_REPLY of an asynchronous
 // request while the calling thread's windows stay live.
 
-#include "core/connection/TapiHelp.h"
+#include "core/connection/tapi/TapiHelp.h"
 #include "platform/Error.h"
 
 namespace zol {

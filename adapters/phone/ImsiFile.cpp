@@ -2,8 +2,7 @@
 
 namespace zol {
 
-std::optional<long> homeNetworkFromImsiFile(const BYTE* bytes, size_t size)
-{
+std::optional<long> homeNetworkFromImsiFile(const BYTE* bytes, size_t size) {
     if (!bytes || size < 4 || bytes[0] <= 2)
         return std::nullopt;
     const int nibbles[5] = {bytes[1] >> 4, bytes[2] & 0x0F, bytes[2] >> 4, bytes[3] & 0x0F, bytes[3] >> 4};

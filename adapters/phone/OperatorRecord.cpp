@@ -2,16 +2,14 @@
 
 namespace zol {
 
-std::u16string operatorName(const char16_t* field, size_t capacity)
-{
+std::u16string operatorName(const char16_t* field, size_t capacity) {
     size_t n = 0;
     while (n < capacity && field[n] != u'\0')
         ++n;
     return std::u16string(field, n);
 }
 
-std::optional<NetworkNames> networkFromOperator(const plat::tapi::LINEOPERATOR& op)
-{
+std::optional<NetworkNames> networkFromOperator(const plat::tapi::LINEOPERATOR& op) {
     using namespace plat::tapi;
     if (!(op.dwValidFields & LINEOPFORMAT_NUMERIC))
         return std::nullopt;

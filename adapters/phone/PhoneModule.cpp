@@ -20,16 +20,14 @@ namespace {
 
 constexpr size_t kLongNameChars = 255;
 
-void copyText(char16_t* out, size_t capacity, const std::u16string& text)
-{
+void copyText(char16_t* out, size_t capacity, const std::u16string& text) {
     size_t n = std::min(text.size(), capacity - 1);
     std::memcpy(out, text.data(), n * sizeof(char16_t));
     out[n] = u'\0';
 }
 
 // Starts the module's line application; 0 or the logged error.
-LONG startTapi(TapiHelp::TapiInstance& tapi, DWORD* devices)
-{
+LONG startTapi(TapiHelp::TapiInstance& tapi, DWORD* devices) {
     LONG rc = tapi.initialize(zol::LineCallback, devices);
     if (rc != 0)
         GetLog()->LogPrintf(u"tapi init failed:%08lx", rc);
@@ -37,8 +35,7 @@ LONG startTapi(TapiHelp::TapiInstance& tapi, DWORD* devices)
 }
 
 // Starts the line application and opens the cellular line on it.
-LONG startCellular(TapiHelp::TapiInstance& tapi, TapiHelp::TapiLine& line)
-{
+LONG startCellular(TapiHelp::TapiInstance& tapi, TapiHelp::TapiLine& line) {
     DWORD devices = 0;
     LONG rc = startTapi(tapi, &devices);
     return rc != 0 ? rc : zol::openCellular(line, tapi, devices);
@@ -47,8 +44,7 @@ LONG startCellular(TapiHelp::TapiInstance& tapi, TapiHelp::TapiLine& line)
 // Makes an asynchronous request of the radio and waits for its reply: 0, or
 // the refusal or the reply's error, logged with `failure`.
 template <typename Request>
-LONG requestAndWait(Request request, const char16_t* failure)
-{
+LONG requestAndWait(Request request, const char16_t* failure) {
     zol::expectReply();
     LONG rc = request();
     if (rc < 0)
@@ -62,8 +58,7 @@ LONG requestAndWait(Request request, const char16_t* failure)
 
 }  // namespace
 
-QVRZOL_EXPORT LONG getSIM(char16_t* sim)
-{
+QVRZOL_EXPORT LONG getSIM(char16_t* sim) {
     LogScope trace(u"getSIM");
     if (!sim)
         return E_INVALIDARG;
@@ -76,8 +71,8 @@ QVRZOL_EXPORT LONG getSIM(char16_t* sim)
     }
     BYTE imsi[zol::kImsiFileSize] = {};
     DWORD read = 0;
-    rc = SimManager::readRecord(handle, plat::sim::kEfImsi, plat::sim::SIM_RECORDTYPE_TRANSPARENT, 0, imsi,
-                                sizeof imsi, &read);
+    rc = SimManager::readRecord(handle, plat::sim::kEfImsi, plat::sim::SIM_RECORDTYPE_TRANSPARENT, 0, imsi, sizeof imsi,
+                                &read);
     if (rc != 0) {
         GetLog()->LogPrintf(u"SimReadRecord: %08lx", rc);
         SimManager::deinitialize(handle);
@@ -93,8 +88,7 @@ QVRZOL_EXPORT LONG getSIM(char16_t* sim)
     return 0;
 }
 
-QVRZOL_EXPORT LONG getNet(char16_t* numericCode, char16_t* longName)
-{
+QVRZOL_EXPORT LONG getNet(char16_t* numericCode, char16_t* longName) {
     LogScope trace(u"getNet");
     if (!numericCode || !longName)
         return E_INVALIDARG;
@@ -127,8 +121,7 @@ QVRZOL_EXPORT LONG getNet(char16_t* numericCode, char16_t* longName)
     return 0;
 }
 
-QVRZOL_EXPORT LONG setNet(const char16_t* numericCode)
-{
+QVRZOL_EXPORT LONG setNet(const char16_t* numericCode) {
     LogScope trace(u"setNet");
     if (!numericCode || numericCode[0] == u'\0')
         return E_INVALIDARG;
@@ -148,8 +141,7 @@ QVRZOL_EXPORT LONG setNet(const char16_t* numericCode)
         u"cannot register: %08lx");
 }
 
-QVRZOL_EXPORT LONG setDeviceConfig(DWORD, const char16_t* apn, BYTE* block)
-{
+QVRZOL_EXPORT LONG setDeviceConfig(DWORD, const char16_t* apn, BYTE* block) {
     LogScope trace(u"setDeviceConfig");
     if (apn)
         GetLog()->LogPrintf(u"GPRS APN:%s", apn);
@@ -161,8 +153,7 @@ QVRZOL_EXPORT LONG setDeviceConfig(DWORD, const char16_t* apn, BYTE* block)
     return rc;
 }
 
-QVRZOL_EXPORT LONG getDevConfig()
-{
+QVRZOL_EXPORT LONG getDevConfig() {
     TapiHelp::TapiInstance tapi;
     DWORD devices = 0;
     LONG rc = startTapi(tapi, &devices);

@@ -5,7 +5,7 @@
 #include "adapters/util/GuidString.h"
 #include "adapters/util/UtilRegistry.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Error.h"
 #include "platform/connmgr/ConnectionManager.h"
 
@@ -18,22 +18,19 @@ constexpr char16_t kCorpProxy[] = u"new-corp:1118";
 constexpr DWORD kDialUpEntry = 0;
 constexpr DWORD kVpnEntry = 1;
 
-std::u16string under(std::u16string_view path, std::u16string_view name)
-{
+std::u16string under(std::u16string_view path, std::u16string_view name) {
     return std::u16string(path) + u"\\" + std::u16string(name);
 }
 
 // A destination network: its key holds the id as DestId and as default value.
-void writeDestination(std::u16string_view name, const std::u16string& id)
-{
+void writeDestination(std::u16string_view name, const std::u16string& id) {
     std::u16string path = under(kDestinationsPath, name);
     SetRegString(kRegRootLocalMachine, path, u"DestId", id);
     SetRegString(kRegRootLocalMachine, path, u"", id);
 }
 
 // The dial-up provider's entry that reaches a destination; returns its key path.
-std::u16string writeConnectionEntry(std::u16string_view entry, const std::u16string& destination, DWORD entryType)
-{
+std::u16string writeConnectionEntry(std::u16string_view entry, const std::u16string& destination, DWORD entryType) {
     std::u16string path = under(kRasConnectionsPath, entry);
     SetRegString(kRegRootLocalMachine, path, u"DestId", destination);
     SetRegDword(kRegRootLocalMachine, path, u"Enabled", 1);
@@ -44,8 +41,7 @@ std::u16string writeConnectionEntry(std::u16string_view entry, const std::u16str
 
 // The proxy entry "<prefix><id>" of a network.
 void writeProxyEntry(std::u16string_view subkey, std::u16string_view network, std::u16string_view proxy,
-                     const std::u16string& sourceId)
-{
+                     const std::u16string& sourceId) {
     auto provider = CreateRegKey(kRegRootLocalMachine, kProxyProviderPath);
     if (!provider)
         return;
@@ -63,8 +59,7 @@ void writeProxyEntry(std::u16string_view subkey, std::u16string_view network, st
     SetRegString(*entry, u"Password", u"");
 }
 
-void writeInternetEntries()
-{
+void writeInternetEntries() {
     std::u16string g1;
     MakeGuidString(g1);
     writeDestination(kInternetDestination, g1);
@@ -73,8 +68,7 @@ void writeInternetEntries()
     writeProxyEntry(std::u16string(kHttpProxyPrefix) + g1, plat::connmgr::kInternetNetwork, kInternetProxy, g1);
 }
 
-void writeWorkEntries()
-{
+void writeWorkEntries() {
     std::u16string g2;
     MakeGuidString(g2);
     writeDestination(kWorkDestination, g2);
@@ -87,8 +81,7 @@ void writeWorkEntries()
 
 }  // namespace
 
-void DeleteFirstProxyKey(std::u16string_view prefix)
-{
+void DeleteFirstProxyKey(std::u16string_view prefix) {
     auto provider = CreateRegKey(kRegRootLocalMachine, kProxyProviderPath);
     if (!provider)
         return;
@@ -101,10 +94,9 @@ void DeleteFirstProxyKey(std::u16string_view prefix)
     }
 }
 
-void WriteConnMgrEntries()
-{
+void WriteConnMgrEntries() {
     writeInternetEntries();
-    VPN_CONFIG vpn {};
+    VPN_CONFIG vpn{};
     if (GetVPNConfig(&vpn) && vpn.Active == 1)
         writeWorkEntries();
 }

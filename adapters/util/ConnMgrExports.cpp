@@ -1,4 +1,4 @@
-#include "adapters/util/ConnMgrExports.h"
+#include "core/connection/modules/ConnMgrExports.h"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 #include "adapters/util/QVRDestination.h"
 #include "adapters/util/RasDeviceName.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/TapiHelp.h"
+#include "core/connection/tapi/TapiHelp.h"
 #include "core/services/Log.h"
 #include "platform/connmgr/ConnectionManager.h"
 #include "platform/process/CurrentThread.h"
@@ -20,20 +20,17 @@ namespace {
 
 constexpr DWORD kMaxLatencyMs = 15000;
 
-void setStatus(int* status, DWORD value)
-{
+void setStatus(int* status, DWORD value) {
     if (status)
         *status = int(value);
 }
 
-void lineCallbackFunc(DWORD, DWORD message, DWORD, DWORD param1, DWORD param2, DWORD param3)
-{
+void lineCallbackFunc(DWORD, DWORD message, DWORD, DWORD param1, DWORD param2, DWORD param3) {
     GetLog()->LogPrintf(u"THREAD: %08lx msg %08lx p1 %08lx p2 %08lx p3 %08lx", unsigned(plat::currentThreadId()),
                         unsigned(message), unsigned(param1), unsigned(param2), unsigned(param3));
 }
 
-ConnectionRequest requestFor(const plat::Guid& destination)
-{
+ConnectionRequest requestFor(const plat::Guid& destination) {
     ConnectionRequest request;
     request.params = kParamDestination | kParamMaxLatency;
     request.flags = 0;
@@ -47,8 +44,7 @@ ConnectionRequest requestFor(const plat::Guid& destination)
 
 // Requests the connection and waits for it, with a TAPI line application open
 // meanwhile (it only reports the line devices to the log).
-HRESULT establishAndWait(const ConnectionRequest& request, HCONNECTION* handle, const char16_t* initString)
-{
+HRESULT establishAndWait(const ConnectionRequest& request, HCONNECTION* handle, const char16_t* initString) {
     TapiHelp::TapiInstance tapi;
     DWORD devices = 0;
     LONG tapiResult = tapi.initialize(lineCallbackFunc, &devices);
@@ -64,14 +60,12 @@ HRESULT establishAndWait(const ConnectionRequest& request, HCONNECTION* handle, 
 
 }  // namespace
 
-HRESULT PPC2002CreateConn()
-{
+HRESULT PPC2002CreateConn() {
     WriteConnMgrEntries();
     return 0;
 }
 
-BOOL PPC2002ValidateConnection(int* status, int)
-{
+BOOL PPC2002ValidateConnection(int* status, int) {
     DestinationInfo destination;
     if (FindQVRDestination(&destination) == S_OK) {
         setStatus(status, QVR_STATUS_DIAL);
@@ -81,8 +75,7 @@ BOOL PPC2002ValidateConnection(int* status, int)
     return FALSE;
 }
 
-BOOL PPC2002Connect(HCONNECTION* handle, int* status, const char16_t* initString, int)
-{
+BOOL PPC2002Connect(HCONNECTION* handle, int* status, const char16_t* initString, int) {
     LogScope scope(u"PPC2002Connect");
     WriteConnMgrEntries();
     if (!handle) {
@@ -109,15 +102,13 @@ BOOL PPC2002Connect(HCONNECTION* handle, int* status, const char16_t* initString
     return FALSE;
 }
 
-BOOL PPC2002Disconnect(HCONNECTION* handle)
-{
+BOOL PPC2002Disconnect(HCONNECTION* handle) {
     if (handle)
         ConnectionManager::releaseConnection(*handle, 0);
     return TRUE;
 }
 
-HRESULT PPC2002GetRasDeviceName(char16_t* name, int)
-{
+HRESULT PPC2002GetRasDeviceName(char16_t* name, int) {
     DestinationInfo destination;
     HRESULT rc = FindQVRDestination(&destination);
     if (rc != S_OK)

@@ -20,8 +20,7 @@ constexpr WPARAM kTerminalConfirm = 0x10000001;  // control 1, notification 0x10
 constexpr LPARAM kCharRepeatOnce = 1;
 
 // Hides the terminal window, types the text into its control and confirms it.
-void typeIntoTerminal(HWND terminal, HWND control, const char16_t* initString)
-{
+void typeIntoTerminal(HWND terminal, HWND control, const char16_t* initString) {
     showWindow(terminal, SW_HIDE);
     for (const char16_t* c = initString; *c; ++c)
         sendMessage(control, WM_CHAR, WPARAM(*c), kCharRepeatOnce);
@@ -30,8 +29,7 @@ void typeIntoTerminal(HWND terminal, HWND control, const char16_t* initString)
 
 }  // namespace
 
-HWND enumWindows(HWND parent)
-{
+HWND enumWindows(HWND parent) {
     for (HWND child = getWindow(parent, GW_CHILD); child; child = getWindow(child, GW_HWNDNEXT)) {
         std::u16string childClass = className(child);
         GetLog()->LogPrintf(u"label: %s class: %s", windowText(child).c_str(), childClass.c_str());
@@ -43,13 +41,9 @@ HWND enumWindows(HWND parent)
     return nullptr;
 }
 
-void PumpPendingMessages()
-{
-    runUntilIdle();
-}
+void PumpPendingMessages() { runUntilIdle(); }
 
-HRESULT waitForConnect(HCONNECTION connection, const char16_t* initString)
-{
+HRESULT waitForConnect(HCONNECTION connection, const char16_t* initString) {
     if (initString)
         GetLog()->LogPrintf(u"modemInit:%s", initString);
     bool terminalSearched = false;

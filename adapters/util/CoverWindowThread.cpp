@@ -29,13 +29,11 @@ constexpr uint32_t kCoverPollMs = 10;
 constexpr int kProgressId = 1;
 constexpr int kProgressSteps = 4;
 
-LPARAM progressRange()
-{
+LPARAM progressRange() {
     return static_cast<LPARAM>(kProgressSteps << 16);  // low word 0, high word 4
 }
 
-BOOL coverDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
+BOOL coverDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         setForegroundWindow(dialog);
@@ -48,20 +46,17 @@ BOOL coverDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-void resetProgress(HWND progress)
-{
+void resetProgress(HWND progress) {
     sendMessage(progress, PBM_SETRANGE, 0, progressRange());
     sendMessage(progress, PBM_SETSTEP, 1, 0);
     sendMessage(progress, PBM_SETPOS, 0, 0);
 }
 
-void redrawCover(HWND cover)
-{
+void redrawCover(HWND cover) {
     if (!isWindow(cover))
         return;
     sipShowIM(SIPF_OFF);
@@ -70,8 +65,7 @@ void redrawCover(HWND cover)
     GetLog()->LogPrintf(u"TCoverWindow Redraw DONE");
 }
 
-void dispatchOneMessage()
-{
+void dispatchOneMessage() {
     MSG msg;
     if (peekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         translateMessage(&msg);
@@ -81,33 +75,24 @@ void dispatchOneMessage()
 
 }  // namespace
 
-CoverWindowThread::~CoverWindowThread()
-{
-    stop();
-}
+CoverWindowThread::~CoverWindowThread() { stop(); }
 
-void CoverWindowThread::start()
-{
+void CoverWindowThread::start() {
     if (thread_.joinable())
         return;
     g_stopCover = false;
     thread_ = std::thread(&CoverWindowThread::run);
 }
 
-void CoverWindowThread::stop()
-{
+void CoverWindowThread::stop() {
     g_stopCover = true;
     if (thread_.joinable())
         thread_.join();
 }
 
-HWND CoverWindowThread::coverWindow()
-{
-    return g_coverWindow.load();
-}
+HWND CoverWindowThread::coverWindow() { return g_coverWindow.load(); }
 
-void CoverWindowThread::run()
-{
+void CoverWindowThread::run() {
     LogScope trace(u"TWindowThread");
     HWND mailClient = nullptr;
     const uint64_t start = plat::DeviceClock::nowMs();
@@ -133,8 +118,9 @@ void CoverWindowThread::run()
         return;
     g_coverWindow = cover;
     setWindowPos(cover, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    HWND progress = createWindow(0, PROGRESS_CLASS, u"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 80, 120, 80, 20, cover,
-                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(kProgressId)), module.instance(), nullptr);
+    HWND progress =
+        createWindow(0, PROGRESS_CLASS, u"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 80, 120, 80, 20, cover,
+                     reinterpret_cast<HMENU>(static_cast<intptr_t>(kProgressId)), module.instance(), nullptr);
     resetProgress(progress);
 
     for (int i = 0, j = 0; !g_stopCover; ++i) {

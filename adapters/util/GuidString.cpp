@@ -12,8 +12,7 @@ constexpr uint32_t kHighTimeOffset = 1338356;
 
 }  // namespace
 
-void MakeGuidString(std::u16string& out)
-{
+void MakeGuidString(std::u16string& out) {
     FILETIME now = plat::fileTimeNow();
     uint32_t ticks = plat::tickCount();
     int r1 = plat::deviceRand();

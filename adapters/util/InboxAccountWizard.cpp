@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "adapters/util/CoverWindowThread.h"
-#include "adapters/util/MailAccountExports.h"
 #include "adapters/util/SystemWindowSearch.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "core/services/Log.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/process/ProcessLauncher.h"
@@ -35,13 +35,12 @@ const std::initializer_list<std::u16string_view> kAutoSetupLabels = {
     u"E-Mail-Setup (2/5)", u"E-mail Setup (2/5)", u"Config. de correo electrónico (2/5)",
     u"Configuration de la messagerrie (2/5)", u"Impostazione e-mail (2/5)"};
 const std::initializer_list<std::u16string_view> kUserLabels = {u"Ihr Name:", u"Your name:", u"Su nombre:",
-                                                                  u"Votre nom:", u"Nome:"};
+                                                                u"Votre nom:", u"Nome:"};
 const std::initializer_list<std::u16string_view> kServerLabels = {
     u"Eingehende Mail:", u"Incoming mail:", u"Correo entrante:", u"Courrier entrant:", u"Posta in arrivo:"};
 
 // Polls `found` until it gives a window or `boundMs` of device time have passed.
-HWND waitForWindow(const std::function<HWND()>& found, uint64_t boundMs)
-{
+HWND waitForWindow(const std::function<HWND()>& found, uint64_t boundMs) {
     const uint64_t start = plat::DeviceClock::nowMs();
     for (;;) {
         if (HWND window = found())
@@ -52,19 +51,14 @@ HWND waitForWindow(const std::function<HWND()>& found, uint64_t boundMs)
     }
 }
 
-bool waitUntil(const std::function<bool()>& done, uint64_t boundMs)
-{
+bool waitUntil(const std::function<bool()>& done, uint64_t boundMs) {
     static const HWND kDone = reinterpret_cast<HWND>(1);
     return waitForWindow([&] { return done() ? kDone : nullptr; }, boundMs) != nullptr;
 }
 
-HWND mailClientWindow()
-{
-    return findWindow(kMailClientWindowClass, nullptr);
-}
+HWND mailClientWindow() { return findWindow(kMailClientWindowClass, nullptr); }
 
-void closeMailClient()
-{
+void closeMailClient() {
     if (HWND window = mailClientWindow()) {
         postMessage(window, WM_QUIT, 1, 0);
         if (!waitUntil([] { return mailClientWindow() == nullptr; }, kMailClientCloseMs))
@@ -73,47 +67,38 @@ void closeMailClient()
 }
 
 // The n-th window after `window` among its siblings, or nullptr.
-HWND siblingAfter(HWND window, int n)
-{
+HWND siblingAfter(HWND window, int n) {
     for (int i = 0; i < n && window; ++i)
         window = getWindow(window, GW_HWNDNEXT);
     return window;
 }
 
-void setText(HWND window, std::u16string_view text)
-{
+void setText(HWND window, std::u16string_view text) {
     if (window)
         setWindowText(window, text);
 }
 
-void postCommand(HWND dialog, unsigned command)
-{
-    postMessage(dialog, WM_COMMAND, command, 0);
-}
+void postCommand(HWND dialog, unsigned command) { postMessage(dialog, WM_COMMAND, command, 0); }
 
-HWND waitForLabel(std::initializer_list<std::u16string_view> labels)
-{
+HWND waitForLabel(std::initializer_list<std::u16string_view> labels) {
     return waitForWindow([&] { return FindDialogChild(u"static", labels); }, kPageMs);
 }
 
 // The mail client makes a page's controls one after another, so the first
 // control can be seen before the rest exist: waits for the n-th sibling after
 // `anchor`, or nullptr when it does not come in time.
-HWND waitForSiblingAfter(HWND anchor, int n)
-{
+HWND waitForSiblingAfter(HWND anchor, int n) {
     return waitForWindow([&] { return isWindow(anchor) ? siblingAfter(anchor, n) : nullptr; }, kPageMs);
 }
 
-bool hasCommandBar(HWND mailClient)
-{
+bool hasCommandBar(HWND mailClient) {
     for (HWND child : childWindows(mailClient))
         if (HasWindowClass(child, u"ToolbarWindow32"))
             return true;
     return false;
 }
 
-void chooseImap(HWND combo)
-{
+void chooseImap(HWND combo) {
     sendMessage(combo, CB_SETCURSEL, 0, 0);
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0)
@@ -127,8 +112,7 @@ void chooseImap(HWND combo)
 }
 
 // Fills the wizard's pages; false when a page did not appear in time.
-bool fillWizard(const InboxAccountFields& fields)
-{
+bool fillWizard(const InboxAccountFields& fields) {
     HWND label = waitForLabel(kAddressLabels);
     HWND addressField = label ? waitForSiblingAfter(label, 1) : nullptr;
     if (!addressField)
@@ -182,16 +166,14 @@ bool fillWizard(const InboxAccountFields& fields)
     return true;
 }
 
-std::mutex& wizardRunMutex()
-{
+std::mutex& wizardRunMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
 }  // namespace
 
-void RunInboxAccountWizard(const InboxAccountFields& fields)
-{
+void RunInboxAccountWizard(const InboxAccountFields& fields) {
     std::lock_guard oneRunAtATime(wizardRunMutex());
     CoverWindowThread cover;
     cover.start();

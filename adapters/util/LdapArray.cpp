@@ -11,8 +11,7 @@ constexpr size_t kFlagOffset = 524;
 
 // The text as zero-padded UTF-16 in a field of `bytes` bytes, keeping one
 // terminating zero.
-void putPaddedText(uint8_t* field, size_t bytes, std::u16string_view text)
-{
+void putPaddedText(uint8_t* field, size_t bytes, std::u16string_view text) {
     std::memset(field, 0, bytes);
     const size_t chars = std::min(text.size(), bytes / 2 - 1);
     for (size_t i = 0; i < chars; ++i) {
@@ -24,8 +23,7 @@ void putPaddedText(uint8_t* field, size_t bytes, std::u16string_view text)
 }  // namespace
 
 std::vector<uint8_t> LdapArray::withEntry(const std::vector<uint8_t>& value, std::u16string_view account,
-                                          std::u16string_view server)
-{
+                                          std::u16string_view server) {
     uint8_t name[kLdapNameBytes];
     putPaddedText(name, sizeof name, account);
 

@@ -1,4 +1,4 @@
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 
 #include <optional>
 
@@ -14,27 +14,19 @@ using namespace qvrutil;
 
 namespace {
 
-std::u16string_view textOf(const char16_t* text)
-{
-    return text ? std::u16string_view(text) : std::u16string_view();
-}
+std::u16string_view textOf(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
-}  // namespace
-
-namespace qvrutil {
-
-BOOL IsPocketPC2003()
-{
+// TRUE on Pocket PC 2003 and later: platform type "PocketPC" with an OS major version above 3.
+BOOL IsPocketPC2003() {
     const plat::DeviceIdentity identity = plat::deviceIdentity();
     return identity.platformType == u"PocketPC" && identity.osMajor > 3 ? TRUE : FALSE;
 }
 
-}  // namespace qvrutil
+}  // namespace
 
 int32_t AddEmailAccount(int* type, const char16_t* account, const char16_t*, const char16_t* incoming,
                         const char16_t* userId, const char16_t* password, BOOL savePassword, BOOL makeDefault,
-                        const char16_t* smtp, const char16_t*, const char16_t* email)
-{
+                        const char16_t* smtp, const char16_t*, const char16_t* email) {
     if (!type || !IsUsableAccountName(textOf(account)))
         return -1;
     const std::u16string typeText = *type == 1 ? u"POP3" : u"IMAP4";
@@ -63,8 +55,7 @@ int32_t AddEmailAccount(int* type, const char16_t* account, const char16_t*, con
 
 BOOL ModifyMailAccount(const char16_t* account, const char16_t* incoming, const char16_t* userId,
                        const char16_t* password, int, BOOL makeDefault, const char16_t* smtp, const char16_t* email,
-                       int* type, int skipDatabase)
-{
+                       int* type, int skipDatabase) {
     const int typeValue = type ? *type : 0;
     if (IsPocketPC2003()) {
         if (skipDatabase != 1)
@@ -78,8 +69,7 @@ BOOL ModifyMailAccount(const char16_t* account, const char16_t* incoming, const 
                                  textOf(userId), textOf(password), typeValue != 0 ? u"POP3" : u"IMAP");
 }
 
-HRESULT GetMailAccounts(std::vector<std::u16string>* accounts)
-{
+HRESULT GetMailAccounts(std::vector<std::u16string>* accounts) {
     if (!accounts)
         return E_INVALIDARG;
     MessagingLogon logon;
@@ -92,8 +82,7 @@ HRESULT GetMailAccounts(std::vector<std::u16string>* accounts)
     });
 }
 
-BOOL GetEMailInfo(const char16_t* account, EMailInfo* info)
-{
+BOOL GetEMailInfo(const char16_t* account, EMailInfo* info) {
     if (!info)
         return FALSE;
     if (IsPocketPC2003()) {
@@ -103,8 +92,7 @@ BOOL GetEMailInfo(const char16_t* account, EMailInfo* info)
     return ReadWizDataAccount(textOf(account), info);
 }
 
-BOOL DeleteMsgStoreEx(const char16_t* account)
-{
+BOOL DeleteMsgStoreEx(const char16_t* account) {
     MessagingLogon logon;
     if (!logon.ok())
         return FALSE;
@@ -120,8 +108,7 @@ BOOL DeleteMsgStoreEx(const char16_t* account)
     return deleted ? TRUE : FALSE;
 }
 
-BOOL AreThereAnyMailAccounts()
-{
+BOOL AreThereAnyMailAccounts() {
     MessagingLogon logon;
     if (!logon.ok())
         return FALSE;
@@ -137,13 +124,13 @@ BOOL AreThereAnyMailAccounts()
     return FALSE;
 }
 
-HRESULT IsMsgStoreExisting(const char16_t* account)
-{
+HRESULT IsMsgStoreExisting(const char16_t* account) {
     MessagingLogon logon;
     if (!logon.ok())
         return logon.result();
     const std::u16string_view name = textOf(account);
     bool found = false;
-    VisitStoreRows(logon.session(), [&](const StoreRow& row) { return row.displayName == name; }, &found);
+    VisitStoreRows(
+        logon.session(), [&](const StoreRow& row) { return row.displayName == name; }, &found);
     return found ? TRUE : FALSE;
 }

@@ -19,24 +19,20 @@ constexpr std::u16string_view kUserProvidersPath = u"Software\\Microsoft\\Inbox\
 constexpr std::u16string_view kMachineProvidersPath = u"SOFTWARE\\Microsoft\\Inbox\\SyncServiceProviders\\";
 constexpr std::u16string_view kLdapInfoPath = u"SOFTWARE\\Microsoft\\Inbox\\LdapInfo";
 
-std::u16string providerPath(std::u16string_view base, std::u16string_view account)
-{
+std::u16string providerPath(std::u16string_view base, std::u16string_view account) {
     return std::u16string(base) + std::u16string(account);
 }
 
 // REG_SZ of 2 x the character count, without the terminating zero.
-LONG setText(RegistryKey& key, std::u16string_view name, std::u16string_view text)
-{
+LONG setText(RegistryKey& key, std::u16string_view name, std::u16string_view text) {
     static const char16_t kNothing[1] = {};
     return key.set(name, plat::kRegSz, text.empty() ? kNothing : text.data(), 2 * text.size());
 }
 
-void writeSettingsDefaults(RegistryKey& settings)
-{
+void writeSettingsDefaults(RegistryKey& settings) {
     static const std::pair<const char16_t*, DWORD> defaults[] = {
-        {u"NeedsReinit", 1}, {u"wizard", 1},      {u"AutoSyncEnabled", 0}, {u"ShowDateTime", 1},
-        {u"IncludeOriginal", 1}, {u"IndentBody", 1}, {u"LeadChar", 62},   {u"MoveMessage", 1},
-        {u"TrashEmpty", 2},  {u"SMSAvailable", 0},
+        {u"NeedsReinit", 1}, {u"wizard", 1},    {u"AutoSyncEnabled", 0}, {u"ShowDateTime", 1}, {u"IncludeOriginal", 1},
+        {u"IndentBody", 1},  {u"LeadChar", 62}, {u"MoveMessage", 1},     {u"TrashEmpty", 2},   {u"SMSAvailable", 0},
     };
     for (const auto& [name, value] : defaults) {
         plat::RegValue existing;
@@ -47,16 +43,14 @@ void writeSettingsDefaults(RegistryKey& settings)
 
 }  // namespace
 
-bool IsUsableAccountName(std::u16string_view account)
-{
+bool IsUsableAccountName(std::u16string_view account) {
     return !account.empty() && account.find(u'\\') == std::u16string_view::npos;
 }
 
 void WriteAccountRegistry(std::u16string_view account, BOOL makeDefault, std::u16string_view incoming,
                           std::u16string_view smtp, std::u16string_view email, std::u16string_view userId,
                           std::u16string_view password, std::u16string_view typeText,
-                          const plat::mail::EntryId& entryId)
-{
+                          const plat::mail::EntryId& entryId) {
     auto settings = RegistryKey::create(Hive::CurrentUser, kSettingsPath);
     if (!settings)
         return;
@@ -91,8 +85,7 @@ void WriteAccountRegistry(std::u16string_view account, BOOL makeDefault, std::u1
 
 BOOL ModifyAccountRegistry(std::u16string_view account, BOOL makeDefault, std::u16string_view incoming,
                            std::u16string_view smtp, std::u16string_view email, std::u16string_view userId,
-                           std::u16string_view password, std::u16string_view typeText)
-{
+                           std::u16string_view password, std::u16string_view typeText) {
     auto settings = RegistryKey::open(Hive::CurrentUser, kSettingsPath);
     if (!settings)
         return FALSE;
@@ -115,8 +108,7 @@ BOOL ModifyAccountRegistry(std::u16string_view account, BOOL makeDefault, std::u
 
 BOOL WriteWizData(std::u16string_view account, std::u16string_view typeText, std::u16string_view userId,
                   std::u16string_view password, std::u16string_view incoming, std::u16string_view smtp,
-                  std::u16string_view email)
-{
+                  std::u16string_view email) {
     WizDataFields fields;
     fields.emailAddress = email;
     fields.typeText = typeText;
@@ -132,8 +124,7 @@ BOOL WriteWizData(std::u16string_view account, std::u16string_view typeText, std
     return key->set(account, plat::kRegBinary, record.data(), record.size()) == 0 ? TRUE : FALSE;
 }
 
-BOOL WriteLdapEntry(std::u16string_view account, std::u16string_view server)
-{
+BOOL WriteLdapEntry(std::u16string_view account, std::u16string_view server) {
     auto key = RegistryKey::create(Hive::LocalMachine, kLdapInfoPath);
     if (!key)
         return FALSE;
@@ -144,8 +135,7 @@ BOOL WriteLdapEntry(std::u16string_view account, std::u16string_view server)
     return key->set(u"LdapArray", value.type, updated.data(), updated.size()) == 0 ? TRUE : FALSE;
 }
 
-BOOL ReadWizDataAccount(std::u16string_view account, EMailInfo* info)
-{
+BOOL ReadWizDataAccount(std::u16string_view account, EMailInfo* info) {
     auto key = RegistryKey::open(Hive::CurrentUser, kWizDataPath);
     if (!key)
         return FALSE;
@@ -171,8 +161,7 @@ BOOL ReadWizDataAccount(std::u16string_view account, EMailInfo* info)
     return TRUE;
 }
 
-void RemoveAccountRegistry(std::u16string_view account)
-{
+void RemoveAccountRegistry(std::u16string_view account) {
     if (IsUsableAccountName(account)) {
         RegistryKey::deleteKey(Hive::LocalMachine, providerPath(kMachineProvidersPath, account));
         RegistryKey::deleteKey(Hive::CurrentUser, providerPath(kUserProvidersPath, account));

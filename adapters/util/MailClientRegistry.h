@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "adapters/util/EMailInfo.h"
+#include "core/connection/modules/EMailInfo.h"
 #include "platform/Types.h"
 #include "platform/mail/MessagingTypes.h"
 

@@ -8,8 +8,7 @@ using namespace plat::mail;
 
 namespace qvrutil {
 
-HRESULT VisitStoreRows(MessagingSession& session, const std::function<bool(const StoreRow&)>& visit, bool* stopped)
-{
+HRESULT VisitStoreRows(MessagingSession& session, const std::function<bool(const StoreRow&)>& visit, bool* stopped) {
     if (stopped)
         *stopped = false;
     std::unique_ptr<StoresTable> table;
@@ -29,8 +28,7 @@ HRESULT VisitStoreRows(MessagingSession& session, const std::function<bool(const
     }
 }
 
-void DeleteStoreByName(std::u16string_view account)
-{
+void DeleteStoreByName(std::u16string_view account) {
     MessagingLogon logon;
     if (!logon.ok())
         return;
@@ -51,8 +49,7 @@ void DeleteStoreByName(std::u16string_view account)
         logon.session().deleteMsgStore(receiveFolder);
 }
 
-HRESULT CreateAccountStore(std::u16string_view account, std::optional<EntryId>* entryId)
-{
+HRESULT CreateAccountStore(std::u16string_view account, std::optional<EntryId>* entryId) {
     entryId->reset();
     DeleteStoreByName(account);
 

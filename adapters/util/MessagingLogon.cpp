@@ -8,8 +8,7 @@ using plat::mail::Messaging;
 
 namespace qvrutil {
 
-MessagingLogon::MessagingLogon()
-{
+MessagingLogon::MessagingLogon() {
     result_ = ComRuntime::coInitializeEx(nullptr, 0);
     if (result_ < 0)
         return;
@@ -23,8 +22,7 @@ MessagingLogon::MessagingLogon()
         session_.reset();
 }
 
-MessagingLogon::~MessagingLogon()
-{
+MessagingLogon::~MessagingLogon() {
     if (session_) {
         session_->logoff();
         session_.reset();

@@ -22,16 +22,14 @@ constexpr uint16_t kPropIncoming = 0x830C;
 constexpr uint16_t kPropSmtp = 0x830D;
 constexpr size_t kPasswordLengthOffset = 88;
 
-std::optional<PropertyDatabase> openPmailFolders()
-{
+std::optional<PropertyDatabase> openPmailFolders() {
     auto db = PropertyDatabase::open(u"pmailFolders");
     if (!db)
         plat::ui::messageBox(u"DB Open Failed !", u"Debug", plat::ui::MB_OK);
     return db;
 }
 
-const Property* findProperty(const std::vector<Property>& props, uint16_t id)
-{
+const Property* findProperty(const std::vector<Property>& props, uint16_t id) {
     for (const Property& prop : props)
         if (prop.id == id && !prop.missing)
             return &prop;
@@ -39,8 +37,7 @@ const Property* findProperty(const std::vector<Property>& props, uint16_t id)
 }
 
 // Moves the cursor to the first record named `account`; its properties, or nullopt.
-std::optional<std::vector<Property>> seekAccount(PropertyDatabase& db, std::u16string_view account)
-{
+std::optional<std::vector<Property>> seekAccount(PropertyDatabase& db, std::u16string_view account) {
     for (auto oid = db.seek(plat::SeekType::Beginning, 0); oid; oid = db.seek(plat::SeekType::Current, 1)) {
         auto props = db.read();
         if (!props)
@@ -52,23 +49,22 @@ std::optional<std::vector<Property>> seekAccount(PropertyDatabase& db, std::u16s
     return std::nullopt;
 }
 
-void takeText(const std::vector<Property>& props, uint16_t id, std::u16string* field)
-{
+void takeText(const std::vector<Property>& props, uint16_t id, std::u16string* field) {
     if (const Property* prop = findProperty(props, id); prop && prop->type == plat::PropType::String)
         *field = prop->text;
 }
 
 }  // namespace
 
-void ReadPmailAccount(std::u16string_view account, EMailInfo* info)
-{
+void ReadPmailAccount(std::u16string_view account, EMailInfo* info) {
     auto db = openPmailFolders();
     if (!db)
         return;
     auto props = seekAccount(*db, account);
     if (!props)
         return;
-    if (const Property* address = findProperty(*props, kPropAddress); address && address->type == plat::PropType::String) {
+    if (const Property* address = findProperty(*props, kPropAddress);
+        address && address->type == plat::PropType::String) {
         const size_t open = address->text.find(u'<');
         const size_t close = address->text.find(u'>');
         if (open != std::u16string::npos && close != std::u16string::npos && close > open)
@@ -77,7 +73,8 @@ void ReadPmailAccount(std::u16string_view account, EMailInfo* info)
     takeText(*props, kPropUserId, &info->userId);
     if (const Property* password = findProperty(*props, kPropPassword);
         password && password->type == plat::PropType::Blob && !password->blob.empty()) {
-        const int lengthByte = password->blob.size() > kPasswordLengthOffset ? password->blob[kPasswordLengthOffset] : 0;
+        const int lengthByte =
+            password->blob.size() > kPasswordLengthOffset ? password->blob[kPasswordLengthOffset] : 0;
         const int chars = (lengthByte - 2) / 2;
         if (lengthByte != 0 && chars != 0) {
             info->savePassword = 1;
@@ -93,8 +90,7 @@ void ReadPmailAccount(std::u16string_view account, EMailInfo* info)
 }
 
 void ModifyPmailAccount(std::u16string_view account, std::u16string_view incoming, std::u16string_view userId,
-                        std::u16string_view smtp, std::u16string_view email, int type)
-{
+                        std::u16string_view smtp, std::u16string_view email, int type) {
     auto db = openPmailFolders();
     if (!db)
         return;

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "adapters/util/EMailInfo.h"
+#include "core/connection/modules/EMailInfo.h"
 
 namespace qvrutil {
 

@@ -12,8 +12,7 @@ namespace qvrutil {
 
 namespace {
 
-std::u16string internetDestId()
-{
+std::u16string internetDestId() {
     auto key = plat::RegistryKey::open(plat::Hive::LocalMachine,
                                        std::u16string(kDestinationsPath) + u"\\" + kInternetDestination);
     if (!key)
@@ -23,8 +22,7 @@ std::u16string internetDestId()
 
 }  // namespace
 
-HRESULT FindQVRDestination(plat::connmgr::DestinationInfo* out)
-{
+HRESULT FindQVRDestination(plat::connmgr::DestinationInfo* out) {
     using plat::connmgr::ConnectionManager;
     std::optional<plat::connmgr::ApiReadyEvent> ready = ConnectionManager::apiReadyEvent();
     if (!ready)

@@ -6,16 +6,14 @@
 
 namespace qvrutil {
 
-std::optional<DWORD> ReadLastDevId()
-{
+std::optional<DWORD> ReadLastDevId() {
     auto key = CreateRegKey(kRegRootLocalMachine, u"SOFTWARE\\Velmora");
     if (!key)
         return std::nullopt;
     return key->getDword(u"LastDevID");
 }
 
-std::u16string RasDeviceNameFor(std::optional<DWORD> lastDevId)
-{
+std::u16string RasDeviceNameFor(std::optional<DWORD> lastDevId) {
     // The count of entries the system made; the first one carries no number.
     if (!lastDevId || *lastDevId <= 1)
         return kInternetDestination;

@@ -5,8 +5,7 @@
 
 namespace qvrutil {
 
-UINT SystemLanguageOffset()
-{
+UINT SystemLanguageOffset() {
     switch (plat::defaultPrimaryLanguage()) {
     case 9:  // English
         return 100;
@@ -16,13 +15,11 @@ UINT SystemLanguageOffset()
         return 300;
     case 12:  // French
         return 400;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
-int LoadSystemCaption(UINT id, char16_t* buffer, int length)
-{
+int LoadSystemCaption(UINT id, char16_t* buffer, int length) {
     return plat::ui::loadString(utilResourceModule().instance(), id + SystemLanguageOffset(), buffer, length);
 }
 

@@ -16,8 +16,7 @@ constexpr UINT kSetCurrentTabFocus = 0x1330;
 constexpr int kDeleteCommand = 7090;
 constexpr WPARAM kConfirmCommand = 0x10000008;  // control 8, notification 0x1000
 
-std::u16string caption(UINT id)
-{
+std::u16string caption(UINT id) {
     char16_t buffer[260] = {};
     LoadSystemCaption(id, buffer, 260);
     return buffer;
@@ -25,8 +24,7 @@ std::u16string caption(UINT id)
 
 }  // namespace
 
-int PPC2002DeleteConn(HWND, int)
-{
+int PPC2002DeleteConn(HWND, int) {
     const std::u16string connect = caption(kCaptionConnect);
     HWND tabStrip = nullptr;
     if (!FindDialogPageRetry(connect, caption(kCaptionModem), &tabStrip))

@@ -13,20 +13,17 @@ namespace {
 constexpr uint32_t kRetryPauseMs = 1000;
 constexpr int kRetries = 3;
 
-bool isDialogTitled(HWND window, std::u16string_view caption)
-{
+bool isDialogTitled(HWND window, std::u16string_view caption) {
     return HasWindowClass(window, u"Dialog") && windowText(window) == caption;
 }
 
 }  // namespace
 
-bool HasWindowClass(HWND window, std::u16string_view className)
-{
+bool HasWindowClass(HWND window, std::u16string_view className) {
     return plat::wideEqualsNoCase(plat::ui::className(window), className);
 }
 
-HWND FindDialogPage(std::u16string_view caption, std::u16string_view pageCaption, HWND* tabStrip)
-{
+HWND FindDialogPage(std::u16string_view caption, std::u16string_view pageCaption, HWND* tabStrip) {
     HWND page = nullptr;
     for (HWND top : deviceTopLevelWindows()) {
         if (!isDialogTitled(top, caption))
@@ -48,8 +45,7 @@ HWND FindDialogPage(std::u16string_view caption, std::u16string_view pageCaption
     return nullptr;
 }
 
-HWND FindDialogPageRetry(std::u16string_view caption, std::u16string_view pageCaption, HWND* tabStrip)
-{
+HWND FindDialogPageRetry(std::u16string_view caption, std::u16string_view pageCaption, HWND* tabStrip) {
     HWND page = nullptr;
     for (int attempt = 0; attempt < kRetries && !page; ++attempt) {
         page = FindDialogPage(caption, pageCaption, tabStrip);
@@ -58,8 +54,7 @@ HWND FindDialogPageRetry(std::u16string_view caption, std::u16string_view pageCa
     return page;
 }
 
-HWND FindDialogWithText(std::u16string_view caption, const char16_t* text)
-{
+HWND FindDialogWithText(std::u16string_view caption, const char16_t* text) {
     for (HWND top : deviceTopLevelWindows()) {
         if (!isDialogTitled(top, caption))
             continue;
@@ -72,8 +67,7 @@ HWND FindDialogWithText(std::u16string_view caption, const char16_t* text)
     return nullptr;
 }
 
-HWND FindDialogChild(std::u16string_view childClass, std::initializer_list<std::u16string_view> texts)
-{
+HWND FindDialogChild(std::u16string_view childClass, std::initializer_list<std::u16string_view> texts) {
     for (HWND top : deviceTopLevelWindows()) {
         if (!HasWindowClass(top, u"Dialog"))
             continue;

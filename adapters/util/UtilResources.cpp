@@ -19,8 +19,8 @@ struct LanguageTexts {
 const LanguageTexts kLanguages[] = {
     {0, u"Verbinden", u"Allgemein", u"Modem", u"Verbindungsmanager",
      u"Möchten Sie diese Einstellungen endgültig löschen?", u"Bitte warten..."},
-    {100, u"Connect", u"General", u"Modem", u"Connection Manager",
-     u"Do you want to permanently delete these settings?", u"Please wait..."},
+    {100, u"Connect", u"General", u"Modem", u"Connection Manager", u"Do you want to permanently delete these settings?",
+     u"Please wait..."},
     {200, u"Connetti", u"Generale", u"Modem", u"Gestione connessioni",
      u"Eliminare definitivamente queste impostazioni?", u"Attendere prego..."},
     {300, u"Conectar", u"General", u"Módem", u"Administrador de conexiones",
@@ -29,8 +29,7 @@ const LanguageTexts kLanguages[] = {
      u"Voulez-vous supprimer définitivement ces paramètres?", u"Please wait..."},
 };
 
-plat::ui::DialogTemplate coverDialog(const LanguageTexts& texts)
-{
+plat::ui::DialogTemplate coverDialog(const LanguageTexts& texts) {
     plat::ui::DialogTemplate dialog;
     dialog.id = static_cast<int>(kCoverDialogId + texts.offset);
     dialog.caption = u"Velmora";
@@ -51,8 +50,7 @@ plat::ui::DialogTemplate coverDialog(const LanguageTexts& texts)
 
 }  // namespace
 
-plat::ui::ResourceModule& utilResourceModule()
-{
+plat::ui::ResourceModule& utilResourceModule() {
     static plat::ui::ResourceModule* module = [] {
         auto* made = new plat::ui::ResourceModule(u"QVRUtil");
         for (const LanguageTexts& texts : kLanguages) {

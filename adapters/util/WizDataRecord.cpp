@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/mail/MailClientKey.h"
 
 namespace qvrutil {
@@ -20,23 +21,16 @@ constexpr uint32_t kHeaderTail[5] = {3677, 15, 3, 2048, 25};
 enum TextSlot { Email, Type, Incoming, Smtp, UserId, Password, Empty, Account, Transport, kSlotCount };
 constexpr size_t kFirstOffsetField = 28;
 
-void putU32(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
+void putU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         out[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-uint32_t getU32(const std::vector<uint8_t>& in, size_t at)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= uint32_t(in[at + i]) << (8 * i);
-    return value;
-}
+// The header's fields, which the record's size was checked to hold.
+uint32_t getU32(const std::vector<uint8_t>& in, size_t at) { return plat::bytes::readLE32(in.data() + at); }
 
 // Scrambles (or unscrambles) UTF-16 unit by unit from the header on.
-void transformTextArea(std::vector<uint8_t>& record, bool scrambling)
-{
+void transformTextArea(std::vector<uint8_t>& record, bool scrambling) {
     const std::array<uint8_t, 7> key = plat::mail::wizardDataKey();
     for (size_t at = kWizDataHeaderSize, unit = 0; at + 1 < record.size(); at += 2, ++unit) {
         record[at] ^= key[unit % 7];
@@ -46,8 +40,7 @@ void transformTextArea(std::vector<uint8_t>& record, bool scrambling)
 
 }  // namespace
 
-std::vector<uint8_t> WizDataRecord::build(const WizDataFields& fields)
-{
+std::vector<uint8_t> WizDataRecord::build(const WizDataFields& fields) {
     const std::u16string* texts[kSlotCount];
     static const std::u16string empty;
     static const std::u16string transport = u"mailtrns.dll";
@@ -88,8 +81,7 @@ std::vector<uint8_t> WizDataRecord::build(const WizDataFields& fields)
     return record;
 }
 
-std::optional<WizDataFields> WizDataRecord::parse(const std::vector<uint8_t>& scrambled)
-{
+std::optional<WizDataFields> WizDataRecord::parse(const std::vector<uint8_t>& scrambled) {
     if (scrambled.size() < kWizDataHeaderSize || getU32(scrambled, 0) != kWizDataHeaderSize)
         return std::nullopt;
     std::vector<uint8_t> record = scrambled;
@@ -103,7 +95,7 @@ std::optional<WizDataFields> WizDataRecord::parse(const std::vector<uint8_t>& sc
             return std::nullopt;
         std::u16string text;
         for (size_t at = begin; at + 1 < end && text.size() < kWizDataMaxTextChars; at += 2) {
-            const char16_t c = static_cast<char16_t>(record[at] | (record[at + 1] << 8));
+            const char16_t c = static_cast<char16_t>(plat::bytes::readLE16(record.data() + at));
             if (c == 0)
                 break;
             text.push_back(c);
@@ -123,14 +115,8 @@ std::optional<WizDataFields> WizDataRecord::parse(const std::vector<uint8_t>& sc
     return fields;
 }
 
-void WizDataRecord::scramble(std::vector<uint8_t>& record)
-{
-    transformTextArea(record, true);
-}
+void WizDataRecord::scramble(std::vector<uint8_t>& record) { transformTextArea(record, true); }
 
-void WizDataRecord::unscramble(std::vector<uint8_t>& record)
-{
-    transformTextArea(record, false);
-}
+void WizDataRecord::unscramble(std::vector<uint8_t>& record) { transformTextArea(record, false); }
 
 }  // namespace qvrutil

@@ -14,8 +14,7 @@ constexpr int kScreenHeight = 320;
 constexpr double kBarHeight = 26;
 constexpr double kTileSize = 32;
 
-void paintFrame(cairo_t* cr)
-{
+void paintFrame(cairo_t* cr) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_set_source_rgb(cr, 0, 0, 0.5);
@@ -39,8 +38,7 @@ void paintFrame(cairo_t* cr)
 
 }  // namespace
 
-int main()
-{
+int main() {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
     cairo_t* cr = cairo_create(surface);
     paintFrame(cr);

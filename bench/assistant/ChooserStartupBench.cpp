@@ -60,8 +60,7 @@ constexpr uint32_t kWhite = 0x00FFFFFF;
 // adapter library needed) with the connection database built.
 class WarmDevice {
 public:
-    WarmDevice()
-    {
+    WarmDevice() {
         std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
@@ -78,8 +77,7 @@ public:
         if (!db.CreateDB(ELEM_ALL, 1))
             std::abort();
     }
-    ~WarmDevice()
-    {
+    ~WarmDevice() {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
@@ -95,8 +93,7 @@ private:
 // came and whether the frames then held a painted picture.
 class ScreenStandIn {
 public:
-    ScreenStandIn()
-    {
+    ScreenStandIn() {
         plat::ui::WindowDirectory::publish();
         plat::ui::WindowDirectory::setScreenNoticeHandler([this](uint32_t pid, bool) { noticed(pid); });
         std::error_code ec;
@@ -104,8 +101,7 @@ public:
         std::ofstream out(plat::ui::ScreenLink::pidFile(), std::ios::trunc);
         out << plat::processId() << "\n";
     }
-    ~ScreenStandIn()
-    {
+    ~ScreenStandIn() {
         plat::ui::WindowDirectory::setScreenNoticeHandler(nullptr);
         std::error_code ec;
         fs::remove(plat::ui::ScreenLink::pidFile(), ec);
@@ -119,8 +115,7 @@ public:
     };
 
     // The first frame of process `pid`; nullopt when none came in time.
-    std::optional<FirstFrame> waitForFirstFrame(pid_t pid)
-    {
+    std::optional<FirstFrame> waitForFirstFrame(pid_t pid) {
         std::unique_lock lock(mutex_);
         if (!changed_.wait_for(lock, kFirstFrameWait, [&] { return first_.count(uint32_t(pid)) != 0; }))
             return std::nullopt;
@@ -130,19 +125,17 @@ public:
     }
 
 private:
-    void noticed(uint32_t pid)
-    {
+    void noticed(uint32_t pid) {
         const Clock::time_point at = Clock::now();
         std::lock_guard lock(mutex_);
         if (first_.count(pid))
             return;
-        first_[pid] = FirstFrame {at, anyFramePainted()};
+        first_[pid] = FirstFrame{at, anyFramePainted()};
         changed_.notify_all();
     }
 
     // Whether a frame file holds something besides white: the panel's pictures.
-    static bool anyFramePainted()
-    {
+    static bool anyFramePainted() {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(plat::ui::ScreenLink::folder() / "frames", ec)) {
             std::ifstream in(entry.path(), std::ios::binary);
@@ -172,8 +165,7 @@ struct Started {
     int output = -1;
 };
 
-std::optional<Started> startProgram(const char* path, bool pipeOutput)
-{
+std::optional<Started> startProgram(const char* path, bool pipeOutput) {
     int fds[2] = {-1, -1};
     if (pipeOutput && pipe(fds) != 0)
         return std::nullopt;
@@ -204,8 +196,7 @@ std::optional<Started> startProgram(const char* path, bool pipeOutput)
 
 // Waits for a program to end, asking a windowed one to quit first; one that
 // does not end in time is killed.
-void endProgram(const Started& started)
-{
+void endProgram(const Started& started) {
     for (HWND window : plat::ui::WindowDirectory::foreignTopLevel(uint32_t(started.pid)))
         plat::ui::WindowDirectory::postForeign(window, WM_QUIT, 0, 0);
     const Clock::time_point deadline = Clock::now() + kEndWait;
@@ -223,8 +214,7 @@ void endProgram(const Started& started)
 }
 
 // One start of chooser to its first frame: the seconds it took, or an error text.
-std::optional<double> chooserToFirstFrame(ScreenStandIn& screen, std::string& error)
-{
+std::optional<double> chooserToFirstFrame(ScreenStandIn& screen, std::string& error) {
     const Clock::time_point begin = Clock::now();
     std::optional<Started> started = startProgram(VELMORA_CHOOSER_PROGRAM, false);
     if (!started) {
@@ -245,15 +235,14 @@ std::optional<double> chooserToFirstFrame(ScreenStandIn& screen, std::string& er
 }
 
 // One start of the bare program to its painted frame.
-std::optional<double> bareToFirstFrame(std::string& error)
-{
+std::optional<double> bareToFirstFrame(std::string& error) {
     const Clock::time_point begin = Clock::now();
     std::optional<Started> started = startProgram(VELMORA_BARE_FRAME_PROGRAM, true);
     if (!started) {
         error = "the bare program could not be started";
         return std::nullopt;
     }
-    pollfd wait {started->output, POLLIN, 0};
+    pollfd wait{started->output, POLLIN, 0};
     char painted = 0;
     const bool told = poll(&wait, 1, int(std::chrono::milliseconds(kFirstFrameWait).count())) == 1 &&
                       read(started->output, &painted, 1) == 1;
@@ -266,8 +255,7 @@ std::optional<double> bareToFirstFrame(std::string& error)
     return std::chrono::duration<double>(end - begin).count();
 }
 
-void BM_ChooserStartToFirstFrame(benchmark::State& state)
-{
+void BM_ChooserStartToFirstFrame(benchmark::State& state) {
     WarmDevice device;
     ScreenStandIn screen;
     std::string error;
@@ -287,8 +275,7 @@ void BM_ChooserStartToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ChooserStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_BareProgramFirstFrame(benchmark::State& state)
-{
+void BM_BareProgramFirstFrame(benchmark::State& state) {
     std::string error;
     if (!bareToFirstFrame(error)) {
         state.SkipWithError(error.c_str());

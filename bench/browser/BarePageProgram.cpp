@@ -2,6 +2,8 @@
 // libraries the suite's programs use (SQLite, OpenSSL, zlib, curl, Cairo,
 // FreeType) that opens a database, loads a font and paints one 240 x 320
 // frame of a page: a caption bar, a few lines of text, a link, a status bar.
+// Once the frame is painted it writes one byte to its standard output (the
+// benchmark's end of the timed span), then tidies up and ends.
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
     // A pixel of the page below the caption bar, right of the text, is white.
     const unsigned char* pixels = cairo_image_surface_get_data(surface);
     const int result = pixels[40 * cairo_image_surface_get_stride(surface) + 230 * 4] == 0xFF && crc != 0 ? 0 : 3;
+    if (result == 0) {
+        std::fputc('P', stdout);
+        std::fflush(stdout);
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     cairo_font_face_destroy(fontFace);

@@ -22,7 +22,8 @@ class BenchDevice {
 public:
     BenchDevice() {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
         path_ = pattern;
         plat::DeviceRoot::use(path_);
     }
@@ -68,7 +69,8 @@ void BM_AddIspArray(benchmark::State& state) {
         db.DeleteAllDBs();
         db.CreateDB(ELEM_ISP, 1);
         state.ResumeTiming();
-        if (!db.AddISP(isps.data(), kIspCount)) state.SkipWithError("AddISP failed");
+        if (!db.AddISP(isps.data(), kIspCount))
+            state.SkipWithError("AddISP failed");
     }
     state.SetItemsProcessed(state.iterations() * kIspCount);
 }
@@ -92,7 +94,8 @@ void BM_FindIspWithImsi(benchmark::State& state) {
     for (auto _ : state) {
         DWORD id = 0;
         ISP isp;
-        if (!filled.db.findISPWithIMSI(imsi, &id, &isp) || id != kIspCount) state.SkipWithError("not found");
+        if (!filled.db.findISPWithIMSI(imsi, &id, &isp) || id != kIspCount)
+            state.SkipWithError("not found");
     }
 }
 BENCHMARK(BM_FindIspWithImsi)->Unit(benchmark::kMillisecond);
@@ -101,7 +104,8 @@ void BM_FindString(benchmark::State& state) {
     FilledDatabase filled;
     std::u16string name = plat::utf8ToWide("Provider " + std::to_string(kIspCount));
     for (auto _ : state) {
-        if (filled.db.FindString(name, ELEM_ISP) != static_cast<LONG>(kIspCount - 1)) state.SkipWithError("not found");
+        if (filled.db.FindString(name, ELEM_ISP) != static_cast<LONG>(kIspCount - 1))
+            state.SkipWithError("not found");
     }
 }
 BENCHMARK(BM_FindString)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ProviderPalmFile.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/LookupKeys.h"
 #include "core/database/PalmConnectionFile.h"
@@ -28,7 +29,6 @@
 #include "platform/objectstore/RecordCodec.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageBox.h"
-#include "bench/support/ProviderPalmFile.h"
 #include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
 
 extern char** environ;
@@ -74,7 +74,8 @@ class BenchDevice {
 public:
     BenchDevice() {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
         path_ = pattern;
         plat::DeviceRoot::use(path_);
         plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
@@ -93,20 +94,24 @@ private:
 class BareDb {
 public:
     explicit BareDb(const std::filesystem::path& file) {
-        if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) std::abort();
+        if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK)
+            std::abort();
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
     }
     ~BareDb() {
-        for (auto* st : statements_) sqlite3_finalize(st);
+        for (auto* st : statements_)
+            sqlite3_finalize(st);
         sqlite3_close(db_);
     }
     void exec(const char* sql) {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
     }
     sqlite3_stmt* prepare(const char* sql) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+            std::abort();
         statements_.push_back(st);
         return st;
     }
@@ -188,11 +193,13 @@ void BM_FindIspWithImsiLast(benchmark::State& state) {
         [&] {
             DWORD id = 0;
             ISP isp;
-            if (!p.db.findISPWithIMSI(imsi, &id, &isp) || id != kIspCount) state.SkipWithError("not found");
+            if (!p.db.findISPWithIMSI(imsi, &id, &isp) || id != kIspCount)
+                state.SkipWithError("not found");
         },
         [&] {
             sqlite3_bind_text(st, 1, code.c_str(), -1, SQLITE_STATIC);
-            if (sqlite3_step(st) != SQLITE_ROW) std::abort();
+            if (sqlite3_step(st) != SQLITE_ROW)
+                std::abort();
             auto props = plat::RecordCodec::decode(static_cast<const uint8_t*>(sqlite3_column_blob(st, 1)),
                                                    static_cast<size_t>(sqlite3_column_bytes(st, 1)));
             benchmark::DoNotOptimize(props);
@@ -209,11 +216,13 @@ void BM_FindStringLastName(benchmark::State& state) {
     sideBySide(
         state,
         [&] {
-            if (p.db.FindString(name, ELEM_ISP) != static_cast<LONG>(kIspCount - 1)) state.SkipWithError("not found");
+            if (p.db.FindString(name, ELEM_ISP) != static_cast<LONG>(kIspCount - 1))
+                state.SkipWithError("not found");
         },
         [&] {
             sqlite3_bind_text(st, 1, plainName.c_str(), -1, SQLITE_STATIC);
-            if (sqlite3_step(st) != SQLITE_ROW) std::abort();
+            if (sqlite3_step(st) != SQLITE_ROW)
+                std::abort();
             sqlite3_reset(st);
         });
 }
@@ -225,11 +234,13 @@ void BM_FindIdAtLastPosition(benchmark::State& state) {
     sideBySide(
         state,
         [&] {
-            if (p.db.Find(kIspCount, ELEM_ISP) != kIspCount - 1) state.SkipWithError("not found");
+            if (p.db.Find(kIspCount, ELEM_ISP) != kIspCount - 1)
+                state.SkipWithError("not found");
         },
         [&] {
             sqlite3_bind_int64(st, 1, kIspCount);
-            if (sqlite3_step(st) != SQLITE_ROW) std::abort();
+            if (sqlite3_step(st) != SQLITE_ROW)
+                std::abort();
             sqlite3_reset(st);
         });
 }
@@ -251,7 +262,8 @@ void BM_PositionalIteration(benchmark::State& state) {
                 benchmark::DoNotOptimize(handle->read());
                 ++n;
             }
-            if (n != kIspCount || index != kIspCount - 1) state.SkipWithError("wrong record count");
+            if (n != kIspCount || index != kIspCount - 1)
+                state.SkipWithError("wrong record count");
         },
         [&] {
             size_t n = 0;
@@ -262,7 +274,8 @@ void BM_PositionalIteration(benchmark::State& state) {
                 ++n;
             }
             sqlite3_reset(st);
-            if (n != kIspCount) std::abort();
+            if (n != kIspCount)
+                std::abort();
         });
     state.SetItemsProcessed(state.iterations() * kIspCount);
 }
@@ -279,7 +292,8 @@ public:
         file.open(kPdbPath);
         file.readHeader();
         file.forEachRecord([&](const PalmConnectionFile::TypedRecord& record) {
-            if (record.fields) records.push_back(plat::RecordCodec::encode(*record.fields));
+            if (record.fields)
+                records.push_back(plat::RecordCodec::encode(*record.fields));
             return true;
         });
         bare.exec("CREATE TABLE records(oid INTEGER PRIMARY KEY, db INTEGER, props BLOB, k0 BLOB)");
@@ -328,7 +342,8 @@ void BM_PalmImport(benchmark::State& state) {
     bool over = state.range(0) != 0;
     sqlite3_stmt* insert = f.bare.prepare("INSERT INTO records(db, props, k0) VALUES (?1, ?2, ?3)");
     CQVRDatabase db;
-    if (over && !db.ResetDBsFromPDB(kPdbPath)) state.SkipWithError("import failed");
+    if (over && !db.ResetDBsFromPDB(kPdbPath))
+        state.SkipWithError("import failed");
     bareImport(f, insert, false);  // the full table an import "over" replaces
     double suiteSeconds = 0;
     int64_t rounds = 0;
@@ -339,7 +354,8 @@ void BM_PalmImport(benchmark::State& state) {
             state.ResumeTiming();
         }
         auto one = Clock::now();
-        if (!db.ResetDBsFromPDB(kPdbPath)) state.SkipWithError("import failed");
+        if (!db.ResetDBsFromPDB(kPdbPath))
+            state.SkipWithError("import failed");
         suiteSeconds += std::chrono::duration<double>(Clock::now() - one).count();
         ++rounds;
     }
@@ -378,7 +394,8 @@ double runProgram(const std::vector<const char*>& argv) {
 void BM_DevctlHelpStartUp(benchmark::State& state) {
     std::vector<const char*> devctl = {VELMORA_DEVCTL_PATH, "--help", nullptr};
     std::vector<const char*> plain = {"/bin/true", nullptr};
-    sideBySide(state, [&] { runProgram(devctl); }, [&] { runProgram(plain); });
+    sideBySide(
+        state, [&] { runProgram(devctl); }, [&] { runProgram(plain); });
 }
 BENCHMARK(BM_DevctlHelpStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
 #endif

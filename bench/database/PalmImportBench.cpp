@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ProviderPalmFile.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/PalmConnectionFile.h"
 #include "core/database/RecordLayout.h"
@@ -17,7 +18,6 @@
 #include "platform/fs/File.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/ui/MessageBox.h"
-#include "bench/support/ProviderPalmFile.h"
 #include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
 
 namespace {
@@ -68,7 +68,8 @@ void BM_BareObjectStoreInsert(benchmark::State& state) {
     file.open(kPath);
     file.readHeader();
     file.forEachRecord([&](const PalmConnectionFile::TypedRecord& record) {
-        if (record.fields) records.push_back(*record.fields);
+        if (record.fields)
+            records.push_back(*record.fields);
         return true;
     });
     const RecordLayout& layout = *recordLayout(ELEM_ISP);

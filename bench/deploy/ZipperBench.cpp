@@ -111,7 +111,13 @@ void BM_SelfInstallerUnpacks(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     plat::ui::setMessageBoxResponder(previous);
 }
-BENCHMARK(BM_SelfInstallerUnpacks)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelfInstallerUnpacks)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // zlib alone: each member's gzip data written to a file of one host folder
 // and inflated next to it, then the compressed file removed.
@@ -150,6 +156,12 @@ void BM_ZlibAloneUnpacks(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ZlibAloneUnpacks)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibAloneUnpacks)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

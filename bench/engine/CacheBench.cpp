@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/cache.h"
+#include "engine/browser/store/cache.h"
 #include "platform/fs/DeviceRoot.h"
 #include "tests/engine/browser/StoragePages.h"
 

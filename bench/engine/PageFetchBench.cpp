@@ -18,21 +18,21 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/browser/Document.h"
 #include "engine/browser/EngineModule.h"
-#include "engine/browser/Loader.h"
-#include "engine/browser/WidgetApi.h"
-#include "engine/browser/WidgetInstance.h"
-#include "engine/browser/WidgetLifecycle.h"
-#include "engine/browser/WidgetWindow.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/requests/Loader.h"
+#include "engine/browser/widget/WidgetApi.h"
+#include "engine/browser/widget/WidgetInstance.h"
+#include "engine/browser/widget/WidgetLifecycle.h"
+#include "engine/browser/widget/WidgetWindow.h"
 #include "engine/transport/bxti.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/ui/MessageLoop.h"
@@ -178,15 +178,24 @@ public:
         if (zorbWidGetURL(widget_, url, kGetUrlReload | kGetUrlNoHistory) != 0)
             return false;
         // The reply arrives on the transport's thread; the window shows it
-        // when it handles the loader's message.
+        // when it handles the loader's message. The thread sleeps until a
+        // message comes, as a program's loop does; a timer ends the wait at
+        // the bound.
         const auto deadline = Clock::now() + bound;
-        while (Clock::now() < deadline) {
+        plat::ui::setTimer(host_, kBoundTimer, static_cast<UINT>(bound.count()), nullptr);
+        bool shown = false;
+        while (true) {
             pump();
-            if (const char* shown = currentUrl(); shown && std::string(shown) == url)
-                return true;
-            std::this_thread::yield();
+            if (const char* current = currentUrl(); current && std::string(current) == url) {
+                shown = true;
+                break;
+            }
+            if (Clock::now() >= deadline)
+                break;
+            plat::ui::waitMessage();
         }
-        return false;
+        plat::ui::killTimer(host_, kBoundTimer);
+        return shown;
     }
     const Bytes& page() const { return pages_[0]; }
     std::vector<proxysim::SeenRequest> requests() const { return proxy_.requests(); }
@@ -196,6 +205,8 @@ private:
         while (plat::ui::runUntilIdle() > 0) {
         }
     }
+    static constexpr UINT_PTR kBoundTimer = 1;
+
     const char* currentUrl() {
         std::lock_guard guard(widget_->loader.lock);
         return DocumentUrl(LoaderCurrentDocument(&widget_->loader));

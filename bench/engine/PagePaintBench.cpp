@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/DeviceLayout.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/FontTable.h"
-#include "engine/browser/LayoutRecords.h"
-#include "engine/browser/PagePainter.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/DeviceLayout.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/FontTable.h"
+#include "engine/browser/page/LayoutRecords.h"
+#include "engine/browser/page/PagePainter.h"
+#include "engine/browser/page/PageRecord.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Surface.h"
@@ -43,8 +43,8 @@ constexpr int kLineHeight = 14;
 constexpr int kRunsPerBlock = 40;
 constexpr const char* kOwnSiteUrl = "http://m.velmora.com/pda/news";
 
-const char* const kWords[] = {"news", "weather", "the", "mobile", "page", "sport", "market", "of", "today",
-                              "traffic", "and", "travel", "a", "report", "city", "results"};
+const char* const kWords[] = {"news",  "weather", "the", "mobile", "page", "sport",  "market", "of",
+                              "today", "traffic", "and", "travel", "a",    "report", "city",   "results"};
 
 // The page record in the long form (its length does not fit 16 bits).
 Bytes longForm(const Bytes& shortForm) {
@@ -183,8 +183,9 @@ public:
     bool run() {
         std::memcpy(set_.records[0].data(), original_.data(), original_.size());
         const RECT clips[kPaintClipRects] = {RECT{0, 0, kClientWidth, height_}, RECT{0, 0, kClientWidth, height_}};
-        const bool ok = document_ && LayoutPageToWidth(set_.records[0].data(), LayoutMetrics{kClientWidth, 0}) == kLayoutOk &&
-                        PaintDocument(document_, clips, kPaintClipRects, POINT{0, 0}, POINT{0, 0}, &drawing_) == kRecordOk;
+        const bool ok =
+            document_ && LayoutPageToWidth(set_.records[0].data(), LayoutMetrics{kClientWidth, 0}) == kLayoutOk &&
+            PaintDocument(document_, clips, kPaintClipRects, POINT{0, 0}, POINT{0, 0}, &drawing_) == kRecordOk;
         benchmark::DoNotOptimize(surface_->pixel(10, 10));
         return ok;
     }

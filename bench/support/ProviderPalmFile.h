@@ -32,7 +32,8 @@ inline std::vector<uint8_t> providerPalmFile(int records) {
         texts.push_back("224");
         texts.push_back(scrambled("32"));
         texts.push_back("0");
-        for (int f = 0; f < 4; ++f) texts.push_back(scrambled("0"));
+        for (int f = 0; f < 4; ++f)
+            texts.push_back(scrambled("0"));
         builder.addTyped(2, texts);
     }
     return builder.build();

@@ -27,7 +27,8 @@ std::vector<uint8_t> payload() {
     uint32_t x = 12345;
     for (uint32_t i = 0; i < kSize; ++i) {
         x = x * 1103515245 + 12345;
-        data[i] = (i % 64 < 48) ? static_cast<uint8_t>("the quick brown fox jumps "[i % 26]) : static_cast<uint8_t>(x >> 24);
+        data[i] =
+            (i % 64 < 48) ? static_cast<uint8_t>("the quick brown fox jumps "[i % 26]) : static_cast<uint8_t>(x >> 24);
     }
     return data;
 }

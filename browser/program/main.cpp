@@ -10,7 +10,7 @@
 
 #include "browser/BrowserModule.h"
 #include "browser/BrowserProgram.h"
-#include "core/connection/Dialling.h"
+#include "core/connection/dialup/Dialling.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Window.h"
@@ -21,8 +21,7 @@ constexpr char kLoadWaitOption[] = "--ui-load-wait";
 constexpr long kLongestLoadWaitMs = 600000;
 
 // Takes "--ui-load-wait MS" out of the arguments; false after a bad value.
-bool takeLoadWait(std::vector<std::string>& arguments)
-{
+bool takeLoadWait(std::vector<std::string>& arguments) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] != kLoadWaitOption)
             continue;
@@ -42,8 +41,7 @@ bool takeLoadWait(std::vector<std::string>& arguments)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!takeLoadWait(arguments))
         return 2;
@@ -65,8 +63,7 @@ int main(int argc, char** argv)
             commandLine += u' ';
         commandLine += plat::utf8ToWide(argument);
     }
-    const int exitCode =
-        qvrweb::WinMain(qvrweb::browserInstance(), nullptr, commandLine, plat::ui::SW_SHOW);
+    const int exitCode = qvrweb::WinMain(qvrweb::browserInstance(), nullptr, commandLine, plat::ui::SW_SHOW);
     if (automation && automation->failed())
         return 3;
     return exitCode;

@@ -8,23 +8,15 @@
 #include "platform/net/SocketError.h"
 #include "platform/net/TcpSocket.h"
 
-CQVRSocket::CQVRSocket()
-{
-    Initialize();
-}
+CQVRSocket::CQVRSocket() { Initialize(); }
 
-CQVRSocket::~CQVRSocket()
-{
-    Cleanup();
-}
+CQVRSocket::~CQVRSocket() { Cleanup(); }
 
-CQVRSocket::CQVRSocket(CQVRSocket&& other) noexcept : wsaData_(other.wsaData_), socket_(std::move(other.socket_))
-{
+CQVRSocket::CQVRSocket(CQVRSocket&& other) noexcept : wsaData_(other.wsaData_), socket_(std::move(other.socket_)) {
     other.socket_.reset();
 }
 
-CQVRSocket& CQVRSocket::operator=(CQVRSocket&& other) noexcept
-{
+CQVRSocket& CQVRSocket::operator=(CQVRSocket&& other) noexcept {
     if (this != &other) {
         Cleanup();
         wsaData_ = other.wsaData_;
@@ -34,9 +26,8 @@ CQVRSocket& CQVRSocket::operator=(CQVRSocket&& other) noexcept
     return *this;
 }
 
-BOOL CQVRSocket::Initialize()
-{
-    wsaData_ = WSADATA {};
+BOOL CQVRSocket::Initialize() {
+    wsaData_ = WSADATA{};
     socket_.reset();
     wsaData_.wVersion = 0x0001;
     wsaData_.wHighVersion = 0x0101;
@@ -46,24 +37,21 @@ BOOL CQVRSocket::Initialize()
     return TRUE;
 }
 
-void CQVRSocket::Cleanup()
-{
+void CQVRSocket::Cleanup() {
     if (socket_) {
         socket_->cancel();
         socket_.reset();
     }
 }
 
-int CQVRSocket::Create()
-{
+int CQVRSocket::Create() {
     Cleanup();
     int error = 0;
     socket_ = plat::net::TcpSocket::create(&error);
     return socket_ ? 0 : error;
 }
 
-int CQVRSocket::Connect(const char* host, int port)
-{
+int CQVRSocket::Connect(const char* host, int port) {
     GetLog()->LogPrintf(u"Port (%d)", port);
     if (!socket_)
         return plat::net::kWsaEnotsock;
@@ -90,8 +78,7 @@ int CQVRSocket::Connect(const char* host, int port)
     return rc;
 }
 
-int CQVRSocket::Write(const void* buffer, int length)
-{
+int CQVRSocket::Write(const void* buffer, int length) {
     if (!socket_)
         return -plat::net::kWsaEnotsock;
     if (length <= 0)
@@ -100,8 +87,7 @@ int CQVRSocket::Write(const void* buffer, int length)
     return rc == 0 ? length : -rc;
 }
 
-int CQVRSocket::Read(void* buffer, int length)
-{
+int CQVRSocket::Read(void* buffer, int length) {
     if (length == 0)
         return -1;
     if (!socket_ || length < 0)

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "core/connection/ConnStatus.h"
-#include "core/connection/DeviceConfig.h"
-#include "core/connection/DialUpEntry.h"
-#include "core/connection/Dialling.h"
-#include "core/connection/PhoneDetection.h"
 #include "core/connection/ProxyProbe.h"
-#include "core/connection/SimCheck.h"
-#include "core/connection/TapiModems.h"
-#include "core/connection/TerminalCover.h"
-#include "core/connection/UtilModule.h"
+#include "core/connection/dialup/DialUpEntry.h"
+#include "core/connection/dialup/Dialling.h"
+#include "core/connection/dialup/TerminalCover.h"
+#include "core/connection/link/PhoneDetection.h"
+#include "core/connection/link/SimCheck.h"
+#include "core/connection/modules/UtilModule.h"
+#include "core/connection/tapi/DeviceConfig.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "core/services/DeviceType.h"
 #include "core/services/Log.h"
 #include "platform/http/HttpRequest.h"
@@ -39,8 +39,7 @@ struct ApiState {
     DetectPhoneFunction detect = nullptr;
 };
 
-ApiState& api()
-{
+ApiState& api() {
     static ApiState s;
     return s;
 }
@@ -50,8 +49,7 @@ struct InConnect {
     ~InConnect() { api().connectInProgress = false; }
 };
 
-uint16_t reachCheckPort()
-{
+uint16_t reachCheckPort() {
     if (auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection")) {
         if (auto port = key->getDword(u"ReachCheckPort"); port && *port > 0 && *port < 65536)
             return uint16_t(*port);
@@ -59,14 +57,12 @@ uint16_t reachCheckPort()
     return 80;
 }
 
-bool hasQVRConnectionEntry()
-{
+bool hasQVRConnectionEntry() {
     RasDialParams params;
     return RasPhoneBook::getEntryDialParams(kQVRConnectionEntry, &params) == 0;
 }
 
-void runProxyProbeOnce()
-{
+void runProxyProbeOnce() {
     {
         std::lock_guard<std::mutex> lock(api().mutex);
         if (api().probeRan)
@@ -76,23 +72,20 @@ void runProxyProbeOnce()
     putNetworkCompatibleServerHostPort();
 }
 
-void runProxyProbe()
-{
+void runProxyProbe() {
     putNetworkCompatibleServerHostPort();
     std::lock_guard<std::mutex> lock(api().mutex);
     api().probeRan = true;
 }
 
-bool isPocketPC2002Family()
-{
+bool isPocketPC2002Family() {
     DWORD ppc = QVRGetPPCType();
     return ppc == kPPC2002 || ppc == kPPC2003;
 }
 
 // The card modem's SIM is brought into the ready state before dialling; a
 // PIN the user entered on the way is saved. False with 5014 when it fails.
-bool checkCardModemPin(DWORD* status)
-{
+bool checkCardModemPin(DWORD* status) {
     std::u16string pinCommand;
     getSimPinString(pinCommand);
     BOOL changed = FALSE;
@@ -115,8 +108,7 @@ bool checkCardModemPin(DWORD* status)
 
 // With a saved PIN command and the plug-and-play modem selected, the command
 // goes into the Unimodem initialisation for this connect.
-void insertPinCommand(const CURRENT_SELECTION& selection, std::u16string* insertedValue)
-{
+void insertPinCommand(const CURRENT_SELECTION& selection, std::u16string* insertedValue) {
     std::u16string pinCommand;
     getSimPinString(pinCommand);
     if (pinCommand.empty() || DWORD(selection.CONN_TYPEId) != TapiHelp::kPnPModemCode)
@@ -127,8 +119,7 @@ void insertPinCommand(const CURRENT_SELECTION& selection, std::u16string* insert
     GetLog()->LogPrintf(u"init: %s %d", insertedValue->c_str(), int(insertedValue->size()));
 }
 
-void removePinCommand(const std::u16string& insertedValue)
-{
+void removePinCommand(const std::u16string& insertedValue) {
     if (insertedValue.empty())
         return;
     GetLog()->LogPrintf(u"cleaning pin");
@@ -136,8 +127,7 @@ void removePinCommand(const std::u16string& insertedValue)
 }
 
 // The card modem with a PIN-locked SIM on GSM: its terminal window is covered.
-bool needsTerminalCover(const CURRENT_SELECTION& selection)
-{
+bool needsTerminalCover(const CURRENT_SELECTION& selection) {
     DWORD simLocked = 0;
     bool rtm = isRTMModem(&simLocked) != FALSE;
     LONG protocolId = selection.PROTOCOLId;
@@ -147,8 +137,7 @@ bool needsTerminalCover(const CURRENT_SELECTION& selection)
 // Pocket PC 2002 and 2003: the Connection Manager brings the connection up
 // through QVRUtil; its request is kept where every process can release it.
 BOOL connectThroughConnMgr(const CURRENT_SELECTION& selection, HRASCONN* connection, DWORD* status,
-                           const char16_t* initText)
-{
+                           const char16_t* initText) {
     DWORD simLocked = 0;
     if (isRTMModem(&simLocked) && !checkCardModemPin(status))
         return FALSE;
@@ -206,14 +195,12 @@ BOOL connectThroughConnMgr(const CURRENT_SELECTION& selection, HRASCONN* connect
 
 }  // namespace
 
-BOOL IsOwnConnection(HRASCONN connection)
-{
+BOOL IsOwnConnection(HRASCONN connection) {
     std::optional<RasConnectionRow> row = RasConnectionTable::find(connection);
     return row && row->entryName == kQVRConnectionEntry ? TRUE : FALSE;
 }
 
-std::u16string ReachCheckHost()
-{
+std::u16string ReachCheckHost() {
     if (auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection")) {
         if (auto host = key->getString(u"ReachCheckHost", 512); host && !host->empty())
             return *host;
@@ -221,14 +208,12 @@ std::u16string ReachCheckHost()
     return kDefaultReachCheckHost;
 }
 
-void SetPhoneDetection(DetectPhoneFunction detect)
-{
+void SetPhoneDetection(DetectPhoneFunction detect) {
     std::lock_guard<std::mutex> lock(api().mutex);
     api().detect = detect;
 }
 
-void ResetConnectionApiState()
-{
+void ResetConnectionApiState() {
     std::lock_guard<std::mutex> lock(api().mutex);
     api().reachChecked = false;
     api().reachCached = false;
@@ -236,8 +221,7 @@ void ResetConnectionApiState()
     api().probeRan = false;
 }
 
-DWORD GetActiveConnectionCount()
-{
+DWORD GetActiveConnectionCount() {
     RasConnection one[1];
     DWORD count = 0;
     DWORD rc = RasDialer::enumConnections(one, 1, &count);
@@ -245,8 +229,7 @@ DWORD GetActiveConnectionCount()
     return count;
 }
 
-BOOL GetActiveConnection(std::u16string* entryName, DWORD index, DWORD* status, HRASCONN* connection)
-{
+BOOL GetActiveConnection(std::u16string* entryName, DWORD index, DWORD* status, HRASCONN* connection) {
     RasConnection one[1];
     DWORD count = 0;
     DWORD rc = RasDialer::enumConnections(one, 1, &count);
@@ -270,8 +253,7 @@ BOOL GetActiveConnection(std::u16string* entryName, DWORD index, DWORD* status, 
     return FALSE;
 }
 
-BOOL QVRValidate2(DWORD* status, HRASCONN* connection)
-{
+BOOL QVRValidate2(DWORD* status, HRASCONN* connection) {
     if (api().connectInProgress) {
         GetLog()->LogPrintf(u"inConnectHack");
         return FALSE;
@@ -334,8 +316,7 @@ BOOL QVRValidate2(DWORD* status, HRASCONN* connection)
     return FALSE;
 }
 
-BOOL QVRValidate(DWORD* status)
-{
+BOOL QVRValidate(DWORD* status) {
     if (isPocketPC2002Family()) {
         GetLog()->LogPrintf(u"PPC2002 / PPC2003");
         PPC2002Entries util;
@@ -353,8 +334,7 @@ BOOL QVRValidate(DWORD* status)
 }
 
 BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const char16_t* initText,
-                    char16_t* reply, DWORD replyLength, BOOL validate, BOOL showProgress)
-{
+                    char16_t* reply, DWORD replyLength, BOOL validate, BOOL showProgress) {
     GetLog()->LogPrintf(u"QVRConnectImpl validate: %d", int(validate));
     DWORD s = QVR_STATUS_DIAL;
     if (validate && !QVRValidate(&s)) {
@@ -369,7 +349,7 @@ BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait,
         *status = QVR_STATUS_FAILURE;
         return FALSE;
     }
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     ReadCurrentSelection(&selection);
     if (isPocketPC2002Family()) {
         GetLog()->LogPrintf(u"PPC2002 / PPC2003 doing connect");
@@ -394,13 +374,12 @@ BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait,
     return result;
 }
 
-BOOL QVRConnect2(HRASCONN* connection, HWND window, DWORD* status, const char16_t* initText, BOOL showProgress)
-{
+BOOL QVRConnect2(HRASCONN* connection, HWND window, DWORD* status, const char16_t* initText, BOOL showProgress) {
     LogScope scope(u"QVRConnect2");
     DWORD dummy = 0;
     if (!status)
         status = &dummy;
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     ReadCurrentSelection(&selection);
     DWORD s = 0;
     bool forceConnected = false;
@@ -466,14 +445,12 @@ BOOL QVRConnect2(HRASCONN* connection, HWND window, DWORD* status, const char16_
 }
 
 BOOL QVRConnect(HRASCONN* connection, HWND window, DWORD* status, const char16_t* initText, char16_t* reply,
-                DWORD replyLength, DWORD validate, DWORD showProgress)
-{
+                DWORD replyLength, DWORD validate, DWORD showProgress) {
     return QVRConnectImpl(connection, window, status, TRUE, initText, reply, replyLength, validate == 1,
                           showProgress == 1);
 }
 
-BOOL QVRDisconnect(HRASCONN connection, DWORD* status)
-{
+BOOL QVRDisconnect(HRASCONN connection, DWORD* status) {
     DWORD dummy = 0;
     if (!status)
         status = &dummy;

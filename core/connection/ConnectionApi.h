@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/connection/ConnectionDialogs.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/ras/RasTypes.h"
 
 using HRASCONN = plat::ras::HRASCONN;
@@ -27,8 +27,7 @@ BOOL GetActiveConnection(std::u16string* entryName, DWORD index, DWORD* status, 
 
 // Phone detection, run when AUTODETECT is set: DetectPhone unless another
 // function with its arguments is installed (null restores DetectPhone).
-using DetectPhoneFunction = BOOL (*)(CURRENT_SELECTION* selection, DWORD* status, DWORD reserved,
-                                     BOOL* newNetwork);
+using DetectPhoneFunction = BOOL (*)(CURRENT_SELECTION* selection, DWORD* status, DWORD reserved, BOOL* newNetwork);
 void SetPhoneDetection(DetectPhoneFunction detect);
 
 // The host of the reachability check (HKLM\SOFTWARE\Velmora\Connection

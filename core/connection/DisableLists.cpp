@@ -15,15 +15,13 @@ struct DisableState {
     std::optional<std::vector<DISABLE>> protocolRecords;
 };
 
-DisableState& state()
-{
+DisableState& state() {
     static DisableState s;
     return s;
 }
 
 template <typename Visit>
-void forEachDisable(Visit visit)
-{
+void forEachDisable(Visit visit) {
     if (!CQVRDatabase::IsDatabaseExisting(ELEM_DISABLE))
         return;
     CQVRDatabase db;
@@ -31,14 +29,13 @@ void forEachDisable(Visit visit)
     if (count == CQVRDatabase::kCountUnavailable)
         return;
     for (WORD i = 0; i < count; ++i) {
-        DISABLE record {};
+        DISABLE record{};
         if (db.GetDisable(&record, i, 0))
             visit(record);
     }
 }
 
-bool computeRoamingDisabled()
-{
+bool computeRoamingDisabled() {
     bool level1 = false;
     bool level2 = false;
     forEachDisable([&](const DISABLE& record) {
@@ -55,8 +52,7 @@ bool computeRoamingDisabled()
     return false;
 }
 
-std::vector<DISABLE> collectProtocolRecords()
-{
+std::vector<DISABLE> collectProtocolRecords() {
     DWORD level = GetUserLevel();
     if (level == 3)
         level = 2;
@@ -70,16 +66,14 @@ std::vector<DISABLE> collectProtocolRecords()
 
 }  // namespace
 
-BOOL IsRoamingDisabled()
-{
+BOOL IsRoamingDisabled() {
     std::lock_guard<std::mutex> lock(state().mutex);
     if (!state().roamingDisabled)
         state().roamingDisabled = computeRoamingDisabled();
     return *state().roamingDisabled ? TRUE : FALSE;
 }
 
-BOOL IsProtocolDisabled(DWORD countryId, DWORD ispId, DWORD protocol)
-{
+BOOL IsProtocolDisabled(DWORD countryId, DWORD ispId, DWORD protocol) {
     std::lock_guard<std::mutex> lock(state().mutex);
     if (!state().protocolRecords)
         state().protocolRecords = collectProtocolRecords();
@@ -95,8 +89,7 @@ BOOL IsProtocolDisabled(DWORD countryId, DWORD ispId, DWORD protocol)
     return FALSE;
 }
 
-void ResetDisableLists()
-{
+void ResetDisableLists() {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().roamingDisabled.reset();
     state().protocolRecords.reset();

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/connection/CQVRSocket.h"
-#include "core/connection/ConnectionSettings.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/Log.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/net/NameResolver.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
@@ -17,8 +17,7 @@ constexpr char16_t kDefaultNameCheckHost[] = u"www.example.com";
 
 }  // namespace
 
-std::u16string NameCheckHost()
-{
+std::u16string NameCheckHost() {
     if (auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection")) {
         if (auto host = key->getString(u"NameCheckHost", 512); host && !host->empty())
             return *host;
@@ -26,8 +25,7 @@ std::u16string NameCheckHost()
     return kDefaultNameCheckHost;
 }
 
-BOOL checkConnectionWithHostPort(const std::u16string& host, int port, BOOL noNameService)
-{
+BOOL checkConnectionWithHostPort(const std::u16string& host, int port, BOOL noNameService) {
     LogScope scope(u"checkConnectionWithHostPort");
     char name[255] = {};
     std::string ansi = plat::wideToAnsi(host);
@@ -40,8 +38,7 @@ BOOL checkConnectionWithHostPort(const std::u16string& host, int port, BOOL noNa
     return socket.Connect(name, port) == 0 ? TRUE : FALSE;
 }
 
-void putNetworkCompatibleServerHostPort()
-{
+void putNetworkCompatibleServerHostPort() {
     LogScope scope(u"putNetworkCompatibleServerHostPort");
     uint32_t probe = 0;
     BOOL noNameService = plat::net::resolveIpv4(plat::wideToAnsi(NameCheckHost()), &probe) != 0 ? TRUE : FALSE;
@@ -58,7 +55,7 @@ void putNetworkCompatibleServerHostPort()
     if (count == CQVRDatabase::kCountUnavailable)
         return;
     for (WORD i = 0; i < count; ++i) {
-        PROXY_SERVER server {};
+        PROXY_SERVER server{};
         if (!db.GetProxyServer(&server, i, 1))
             continue;
         for (int candidate : kCandidatePorts) {

@@ -11,8 +11,7 @@ constexpr std::string_view kItem = "<MTItem>";
 // The decimal number at the start of `text` (blanks and a sign allowed, as
 // the C library reads it); 0 when there is none. Kept within LONG range so
 // the count plus one cannot overflow.
-long leadingNumber(std::string_view text)
-{
+long leadingNumber(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
@@ -31,8 +30,7 @@ long leadingNumber(std::string_view text)
 
 }  // namespace
 
-std::string VelmoraQuickLaunchItem(std::string_view startMenuFolder)
-{
+std::string VelmoraQuickLaunchItem(std::string_view startMenuFolder) {
     std::string item;
     item += "<MTItem>\r\n";
     item += "File = \"";
@@ -46,8 +44,7 @@ std::string VelmoraQuickLaunchItem(std::string_view startMenuFolder)
     return item;
 }
 
-QuickLaunchEdit AddVelmoraToQuickLaunch(std::string_view fileText, std::string_view startMenuFolder)
-{
+QuickLaunchEdit AddVelmoraToQuickLaunch(std::string_view fileText, std::string_view startMenuFolder) {
     QuickLaunchEdit edit;
     if (fileText.find("Velmora") != std::string_view::npos) {
         edit.outcome = QuickLaunchEdit::Outcome::AlreadyThere;

@@ -14,8 +14,7 @@
 namespace {
 
 // The whole file, or false when it cannot be read.
-bool readAll(plat::File& file, std::string* text)
-{
+bool readAll(plat::File& file, std::string* text) {
     int64_t size = file.size();
     if (size < 0)
         return false;
@@ -31,25 +30,18 @@ bool readAll(plat::File& file, std::string* text)
     return true;
 }
 
-const char16_t* failureLine(QuickLaunchEdit::Outcome outcome)
-{
+const char16_t* failureLine(QuickLaunchEdit::Outcome outcome) {
     switch (outcome) {
-    case QuickLaunchEdit::Outcome::AlreadyThere:
-        return u"Velmora found in QDXTapdeck.ini. Not adding to Tapdeck..";
-    case QuickLaunchEdit::Outcome::NoListCount:
-        return u"Could not find \"ListCnt = \" in QDXTapdeck.ini";
-    case QuickLaunchEdit::Outcome::NoSemicolon:
-        return u"Could not find \";\" in QDXTapdeck.ini after \"ListCnt = \"";
-    case QuickLaunchEdit::Outcome::NoItem:
-        return u"Could not find \"<MTItem>\" in QDXTapdeck.ini";
-    case QuickLaunchEdit::Outcome::Added:
-        break;
+    case QuickLaunchEdit::Outcome::AlreadyThere: return u"Velmora found in QDXTapdeck.ini. Not adding to Tapdeck..";
+    case QuickLaunchEdit::Outcome::NoListCount: return u"Could not find \"ListCnt = \" in QDXTapdeck.ini";
+    case QuickLaunchEdit::Outcome::NoSemicolon: return u"Could not find \";\" in QDXTapdeck.ini after \"ListCnt = \"";
+    case QuickLaunchEdit::Outcome::NoItem: return u"Could not find \"<MTItem>\" in QDXTapdeck.ini";
+    case QuickLaunchEdit::Outcome::Added: break;
     }
     return u"";
 }
 
-BOOL addToOpenFile(plat::File& file)
-{
+BOOL addToOpenFile(plat::File& file) {
     std::string text;
     if (!readAll(file, &text)) {
         LogIt(u"Could not read QDXTapdeck.ini");
@@ -74,8 +66,7 @@ BOOL addToOpenFile(plat::File& file)
 
 }  // namespace
 
-BOOL AddToQDXMenu()
-{
+BOOL AddToQDXMenu() {
     LogIt(u">>AddToQDXMenu");
     if (HWND menu = plat::ui::findWindow(nullptr, kQuickLaunchCaption)) {
         LogIt(u"QDXTapdeck window found and closing it.");
@@ -85,8 +76,8 @@ BOOL AddToQDXMenu()
         plat::copyFile(kQuickLaunchDefaults, kQuickLaunchFile, true);
     if (!plat::setFileAttributes(kQuickLaunchFile, plat::FILE_ATTRIBUTE_NORMAL))
         LogIt(u"Could not set the file attribs.");
-    plat::File file = plat::File::open(kQuickLaunchFile, plat::kFileRead | plat::kFileWrite, 0,
-                                       plat::FileDisposition::OpenExisting);
+    plat::File file =
+        plat::File::open(kQuickLaunchFile, plat::kFileRead | plat::kFileWrite, 0, plat::FileDisposition::OpenExisting);
     if (!file.isOpen()) {
         LogIt(u"Could not open the file QDXTapdeck.ini");
         return FALSE;
@@ -97,8 +88,7 @@ BOOL AddToQDXMenu()
     return added;
 }
 
-BOOL LogIt(const char16_t* text)
-{
+BOOL LogIt(const char16_t* text) {
     plat::File file = plat::File::open(kQuickLaunchLog, plat::kFileWrite, plat::kShareRead | plat::kShareWrite,
                                        plat::FileDisposition::OpenAlways);
     if (!file.isOpen())

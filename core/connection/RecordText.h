@@ -6,8 +6,7 @@
 #include <string>
 
 template <size_t N>
-std::u16string recordText(const char16_t (&field)[N])
-{
+std::u16string recordText(const char16_t (&field)[N]) {
     size_t n = 0;
     while (n < N && field[n])
         ++n;

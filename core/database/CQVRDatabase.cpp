@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <unordered_set>
 
@@ -25,8 +25,8 @@ using plat::SeekType;
 namespace {
 
 constexpr std::array<CONN_ELEM, kConnElemCount> kCreationOrder = {
-    ELEM_PHONE,    ELEM_COUNTRY,  ELEM_ISP,          ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING,
-    ELEM_OVERRIDE, ELEM_EMAIL,    ELEM_PROXY_SERVER, ELEM_APP,       ELEM_ACCESS,   ELEM_DISABLE,
+    ELEM_PHONE,    ELEM_COUNTRY, ELEM_ISP,          ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING,
+    ELEM_OVERRIDE, ELEM_EMAIL,   ELEM_PROXY_SERVER, ELEM_APP,       ELEM_ACCESS,   ELEM_DISABLE,
 };
 
 // The delivered data: what ELEM_ALL tests for and what Reset deletes (in this order).
@@ -228,50 +228,51 @@ bool findFirstWithImsiPrefix(KindHandles& handles, CONN_ELEM kind, uint16_t keyI
         Record read;
         if (readCurrent(db, *recordLayout(kind), &read, true)) {
             found = true;
-            if (id) *id = key;
-            if (record) *record = read;
+            if (id)
+                *id = key;
+            if (record)
+                *record = read;
         }
         return false;
     });
     return found;
 }
 
-// A provider found by its network code: its id (311), object id and, when
-// asked for, the whole record as stored (scrambled).
-struct NetworkMatch {
+// A record found by the plain copy of its code (LookupKeys.h): its key, object
+// id and, when asked for, the whole record as stored (scrambled).
+template <class Record>
+struct CodeMatch {
     DWORD id;
     ObjectId oid;
-    ISP record;
-    bool operator<(const NetworkMatch& o) const { return id != o.id ? id < o.id : oid < o.oid; }
+    Record record;
+    bool operator<(const CodeMatch& o) const { return id != o.id ? id < o.id : oid < o.oid; }
 };
 
-// The providers whose plain network code is `wanted`, in record order (key
-// 311, then object id), found by a seek on the network-code order; nullopt
-// when the database has no such order yet. A record that cannot be read is
-// skipped. With `wholeRecords` each match is read whole on the way.
-std::optional<std::vector<NetworkMatch>> providersWithNetworkCode(KindHandles& handles, std::u16string_view wanted,
-                                                                  bool wholeRecords) {
-    PropertyDatabase* db = handles.get(ELEM_ISP, kPlainNetworkCodePropId);
-    if (!db) {
-        return std::nullopt;
-    }
-    const RecordLayout& layout = *recordLayout(ELEM_ISP);
-    std::vector<NetworkMatch> matches;
-    const std::vector<uint16_t> keyOnly = {311};
+// The records of the kind whose plain code is `wanted`, in record order (key,
+// then object id), found by a seek on `db`, a handle on the plain code's
+// order. A record that cannot be read is skipped. With `wholeRecords` each
+// match is read whole on the way.
+template <class Record>
+std::vector<CodeMatch<Record>> recordsWithCodeOn(PropertyDatabase& db, CONN_ELEM kind, std::u16string_view wanted,
+                                                 bool wholeRecords) {
+    const RecordLayout& layout = *recordLayout(kind);
+    const FieldLayout& key = *findField(layout, layout.keyPropId);
+    const std::vector<uint16_t> keyOnly = {layout.keyPropId};
     const std::vector<uint16_t> all = fieldIdsOf(layout);
-    Property value = Property::ofText(kPlainNetworkCodePropId, std::u16string(wanted));
-    for (auto oid = db->seekValue(SeekType::ValueFirstEqual, value); oid;
-         oid = db->seekValue(SeekType::ValueNextEqual, value)) {
-        auto props = db->read(wholeRecords ? &all : &keyOnly);
+    std::vector<CodeMatch<Record>> matches;
+    Property value = Property::ofText(plainCopyOf(kind)->plainPropId, std::u16string(wanted));
+    for (auto oid = db.seekValue(SeekType::ValueFirstEqual, value); oid;
+         oid = db.seekValue(SeekType::ValueNextEqual, value)) {
+        auto props = db.read(wholeRecords ? &all : &keyOnly);
         if (!props) {
             continue;
         }
-        NetworkMatch match{0, *oid, ISP{}};
+        CodeMatch<Record> match{0, *oid, Record{}};
         if (wholeRecords) {
             if (!recordFromProperties(layout, *props, &match.record)) {
                 continue;
             }
-            match.id = match.record.id;
+            match.id = fieldInteger(key, &match.record);
         } else if (!props->empty() && !(*props)[0].missing) {
             match.id = (*props)[0].asU32();
         } else {
@@ -281,6 +282,57 @@ std::optional<std::vector<NetworkMatch>> providersWithNetworkCode(KindHandles& h
     }
     std::sort(matches.begin(), matches.end());
     return matches;
+}
+
+// The records with the plain code, as above, through the kind's order on it;
+// nullopt when the database has no such order yet. The handle is checked
+// only when it finds nothing (KindHandles::lastOpened).
+template <class Record>
+std::optional<std::vector<CodeMatch<Record>>> recordsWithCode(KindHandles& handles, CONN_ELEM kind,
+                                                              std::u16string_view wanted, bool wholeRecords) {
+    const uint16_t order = plainCopyOf(kind)->plainPropId;
+    ObjectId tried = 0;
+    if (PropertyDatabase* db = handles.lastOpened(kind, order)) {
+        auto matches = recordsWithCodeOn<Record>(*db, kind, wanted, wholeRecords);
+        if (!matches.empty()) {
+            return matches;
+        }
+        tried = db->oid();
+    }
+    PropertyDatabase* db = handles.get(kind, order);
+    if (!db) {
+        return std::nullopt;
+    }
+    if (db->oid() == tried) {
+        return std::vector<CodeMatch<Record>>();  // the same database: nothing to find
+    }
+    return recordsWithCodeOn<Record>(*db, kind, wanted, wholeRecords);
+}
+
+// The first record of the kind in record order whose code (`matchId`) is
+// `wanted`: its key into *id and the whole record, unscrambled, into *record.
+// A seek on the plain code's order, or the walk where the database has no
+// such order yet.
+template <class Record>
+bool findFirstWithCode(KindHandles& handles, CONN_ELEM kind, uint16_t matchId, std::u16string_view wanted, DWORD* id,
+                       Record* record) {
+    const RecordLayout& layout = *recordLayout(kind);
+    auto matches = recordsWithCode<Record>(handles, kind, wanted, true);
+    if (!matches) {
+        return findFirstWithImsiPrefix(handles, kind, layout.keyPropId, matchId, wanted, id, record);
+    }
+    if (matches->empty()) {
+        return false;
+    }
+    CodeMatch<Record>& first = matches->front();
+    if (id)
+        *id = first.id;
+    if (record) {
+        // Only a caller that takes the record needs its texts plain.
+        unscrambleRecord(layout, &first.record);
+        *record = first.record;
+    }
+    return true;
 }
 
 void logPhoneSkipped(const void* record) {
@@ -323,30 +375,29 @@ BOOL addRecords(KindHandles& handles, CONN_ELEM kind, void* records, DWORD n, Ke
     for (DWORD i = 0; i < n; ++i) {
         void* record = bytes + size_t{i} * layout->size;
         switch (rule) {
-            case KeyRule::SkipPresentKey:
-                if (added ? added->count(fieldInteger(key, record)) != 0
-                          : seekKey(*db, layout->keyPropId, fieldInteger(key, record)).has_value()) {
-                    if (kind == ELEM_PHONE) {
-                        logPhoneSkipped(record);
-                    }
-                    continue;
+        case KeyRule::SkipPresentKey:
+            if (added ? added->count(fieldInteger(key, record)) != 0
+                      : seekKey(*db, layout->keyPropId, fieldInteger(key, record)).has_value()) {
+                if (kind == ELEM_PHONE) {
+                    logPhoneSkipped(record);
                 }
-                break;
-            case KeyRule::SkipPresentText:
-                if (findTextOn(*db, *layout, fieldText(key, record))) {
-                    continue;
-                }
-                break;
-            case KeyRule::ReplaceOverride: {
-                auto* over = static_cast<OVERRIDE*>(record);
-                DWORD index = 0;
-                if (auto present = seekOverride(*db, over->ispId, over->connKind, &index)) {
-                    db->deleteRecord(*present);
-                }
-                break;
+                continue;
             }
-            case KeyRule::AddAlways:
-                break;
+            break;
+        case KeyRule::SkipPresentText:
+            if (findTextOn(*db, *layout, fieldText(key, record))) {
+                continue;
+            }
+            break;
+        case KeyRule::ReplaceOverride: {
+            auto* over = static_cast<OVERRIDE*>(record);
+            DWORD index = 0;
+            if (auto present = seekOverride(*db, over->ispId, over->connKind, &index)) {
+                db->deleteRecord(*present);
+            }
+            break;
+        }
+        case KeyRule::AddAlways: break;
         }
         if (db->write(0, storedPropertiesOf(*layout, record)) != 0 && added) {
             added->insert(fieldInteger(key, record));
@@ -478,9 +529,7 @@ BOOL CQVRDatabase::CreateDB(CONN_ELEM kind, DWORD version) {
     return failed ? FALSE : TRUE;
 }
 
-DWORD CQVRDatabase::GetVersion(CONN_ELEM kind) {
-    return m_handles->get(kind) ? m_handles->version(kind) : kNoVersion;
-}
+DWORD CQVRDatabase::GetVersion(CONN_ELEM kind) { return m_handles->get(kind) ? m_handles->version(kind) : kNoVersion; }
 
 BOOL CQVRDatabase::SetVersion(DWORD version, CONN_ELEM kind) {
     std::vector<CONN_ELEM> kinds;
@@ -568,23 +617,33 @@ BOOL CQVRDatabase::GetEMail(EMAIL* r, LONG i, int u) { return getRecord(*m_handl
 BOOL CQVRDatabase::GetProtocol(PROTOCOL* r, LONG i, int u) { return getRecord(*m_handles, ELEM_PROTOCOL, r, i, u); }
 BOOL CQVRDatabase::GetRoaming(ROAMING* r, LONG i, int u) { return getRecord(*m_handles, ELEM_ROAMING, r, i, u); }
 BOOL CQVRDatabase::GetOverride(OVERRIDE* r, LONG i, int u) { return getRecord(*m_handles, ELEM_OVERRIDE, r, i, u); }
-BOOL CQVRDatabase::GetProxyServer(PROXY_SERVER* r, LONG i, int u) { return getRecord(*m_handles, ELEM_PROXY_SERVER, r, i, u); }
+BOOL CQVRDatabase::GetProxyServer(PROXY_SERVER* r, LONG i, int u) {
+    return getRecord(*m_handles, ELEM_PROXY_SERVER, r, i, u);
+}
 BOOL CQVRDatabase::GetApp(APP* r, LONG i, int u) { return getRecord(*m_handles, ELEM_APP, r, i, u); }
 BOOL CQVRDatabase::GetAccess(ACCESS* r, LONG i, int u) { return getRecord(*m_handles, ELEM_ACCESS, r, i, u); }
 BOOL CQVRDatabase::GetDisable(DISABLE* r, LONG i, int u) { return getRecord(*m_handles, ELEM_DISABLE, r, i, u); }
 
 // ---- adding ----
 
-BOOL CQVRDatabase::AddPhone(PHONE* r, DWORD n) { return addRecords(*m_handles, ELEM_PHONE, r, n, KeyRule::SkipPresentKey); }
-BOOL CQVRDatabase::AddCountry(COUNTRY* r, DWORD n) { return addRecords(*m_handles, ELEM_COUNTRY, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddPhone(PHONE* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_PHONE, r, n, KeyRule::SkipPresentKey);
+}
+BOOL CQVRDatabase::AddCountry(COUNTRY* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_COUNTRY, r, n, KeyRule::SkipPresentKey);
+}
 BOOL CQVRDatabase::AddConnType(CONN_TYPE* r, DWORD n) {
     return addRecords(*m_handles, ELEM_CONN_TYPE, r, n, KeyRule::SkipPresentKey);
 }
-BOOL CQVRDatabase::AddEMail(EMAIL* r, DWORD n) { return addRecords(*m_handles, ELEM_EMAIL, r, n, KeyRule::SkipPresentText); }
+BOOL CQVRDatabase::AddEMail(EMAIL* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_EMAIL, r, n, KeyRule::SkipPresentText);
+}
 BOOL CQVRDatabase::AddProtocol(PROTOCOL* r, DWORD n) {
     return addRecords(*m_handles, ELEM_PROTOCOL, r, n, KeyRule::SkipPresentKey);
 }
-BOOL CQVRDatabase::AddRoaming(ROAMING* r, DWORD n) { return addRecords(*m_handles, ELEM_ROAMING, r, n, KeyRule::SkipPresentKey); }
+BOOL CQVRDatabase::AddRoaming(ROAMING* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_ROAMING, r, n, KeyRule::SkipPresentKey);
+}
 BOOL CQVRDatabase::AddOverride(OVERRIDE* r, DWORD n) {
     return addRecords(*m_handles, ELEM_OVERRIDE, r, n, KeyRule::ReplaceOverride);
 }
@@ -592,8 +651,12 @@ BOOL CQVRDatabase::AddProxyServer(PROXY_SERVER* r, DWORD n) {
     return addRecords(*m_handles, ELEM_PROXY_SERVER, r, n, KeyRule::SkipPresentKey);
 }
 BOOL CQVRDatabase::AddApp(APP* r, DWORD n) { return addRecords(*m_handles, ELEM_APP, r, n, KeyRule::SkipPresentKey); }
-BOOL CQVRDatabase::AddAccess(ACCESS* r, DWORD n) { return addRecords(*m_handles, ELEM_ACCESS, r, n, KeyRule::SkipPresentKey); }
-BOOL CQVRDatabase::AddDisable(DISABLE* r, DWORD n) { return addRecords(*m_handles, ELEM_DISABLE, r, n, KeyRule::AddAlways); }
+BOOL CQVRDatabase::AddAccess(ACCESS* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_ACCESS, r, n, KeyRule::SkipPresentKey);
+}
+BOOL CQVRDatabase::AddDisable(DISABLE* r, DWORD n) {
+    return addRecords(*m_handles, ELEM_DISABLE, r, n, KeyRule::AddAlways);
+}
 
 BOOL CQVRDatabase::AddISP(ISP* records, DWORD n) {
     if (!records) {
@@ -696,22 +759,7 @@ BOOL CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, DWORD* id, ISP* isp
     // One snapshot for every read of the look-up.
     m_handles->rollForward();
     plat::ReadSnapshot snapshot;
-    std::u16string_view wanted = imsi.substr(0, kImsiIspDigits);
-    auto matches = providersWithNetworkCode(*m_handles, wanted, true);
-    if (!matches) {
-        return findFirstWithImsiPrefix(*m_handles, ELEM_ISP, 311, 313, wanted, id, isp) ? TRUE : FALSE;
-    }
-    if (matches->empty()) {
-        return FALSE;
-    }
-    NetworkMatch& first = matches->front();
-    if (id) *id = first.id;
-    if (isp) {
-        // Only a caller that takes the record needs its texts plain.
-        unscrambleRecord(*recordLayout(ELEM_ISP), &first.record);
-        *isp = first.record;
-    }
-    return TRUE;
+    return findFirstWithCode(*m_handles, ELEM_ISP, 313, imsi.substr(0, kImsiIspDigits), id, isp) ? TRUE : FALSE;
 }
 
 BOOL CQVRDatabase::findCountryWithIMSI(std::u16string_view imsi, DWORD* id, COUNTRY* country) {
@@ -719,10 +767,8 @@ BOOL CQVRDatabase::findCountryWithIMSI(std::u16string_view imsi, DWORD* id, COUN
     // One snapshot for every read of the look-up.
     m_handles->rollForward();
     plat::ReadSnapshot snapshot;
-    return findFirstWithImsiPrefix(*m_handles, ELEM_COUNTRY, 203, 205, imsi.substr(0, kImsiCountryDigits), id,
-                                   country)
-               ? TRUE
-               : FALSE;
+    return findFirstWithCode(*m_handles, ELEM_COUNTRY, 205, imsi.substr(0, kImsiCountryDigits), id, country) ? TRUE
+                                                                                                             : FALSE;
 }
 
 void CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, std::vector<WORD>& ids) {
@@ -731,8 +777,8 @@ void CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, std::vector<WORD>& 
     m_handles->rollForward();
     plat::ReadSnapshot snapshot;
     std::u16string wanted(imsi.substr(0, kImsiIspDigits));
-    if (auto matches = providersWithNetworkCode(*m_handles, wanted, false)) {
-        for (const NetworkMatch& match : *matches) {
+    if (auto matches = recordsWithCode<ISP>(*m_handles, ELEM_ISP, wanted, false)) {
+        for (const CodeMatch<ISP>& match : *matches) {
             ids.push_back(static_cast<WORD>(match.id & 0xFFFF));
         }
         return;

@@ -4,10 +4,10 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/connection/ConnectionSettings.h"
-#include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/KindHandles.h"
+#include "core/database/LookupKeys.h"
 #include "core/database/PalmConnectionFile.h"
 #include "core/database/RecordAccess.h"
 #include "core/database/RecordLayout.h"
@@ -15,6 +15,7 @@
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/text/Format.h"
@@ -30,6 +31,12 @@ constexpr UINT IDS_PDB_DAMAGED = 74;
 constexpr DWORD kFirstLandProvider = 1001;
 constexpr DWORD kLastLandProvider = 3999;
 constexpr WORD kImportedProxyPort = 8001;
+// The import serves one waiting window message per this many records: often
+// enough for the window to stay responsive, rarely enough to cost nothing.
+constexpr DWORD kRecordsPerMessage = 16;
+// The provider fields a version-0 database does not carry.
+constexpr uint16_t kCarried327 = 327;
+constexpr uint16_t kCarried328 = 328;
 
 bool isLandProvider(DWORD id) { return id >= kFirstLandProvider && id <= kLastLandProvider; }
 
@@ -42,12 +49,12 @@ void showImportMessage(UINT stringId, DWORD error) {
 const char16_t* problemText(PalmConnectionFile::Problem problem) {
     using P = PalmConnectionFile::Problem;
     switch (problem) {
-        case P::None: return u"none";
-        case P::RecordOutsideFile: return u"a record lies outside the file";
-        case P::RecordTooShort: return u"data is null!";
-        case P::RecordEndsEarly: return u"a record ends before its last field";
-        case P::BadTableOfContents: return u"the table of contents is damaged";
-        case P::NoConnectionRecords: return u"no connection records";
+    case P::None: return u"none";
+    case P::RecordOutsideFile: return u"a record lies outside the file";
+    case P::RecordTooShort: return u"data is null!";
+    case P::RecordEndsEarly: return u"a record ends before its last field";
+    case P::BadTableOfContents: return u"the table of contents is damaged";
+    case P::NoConnectionRecords: return u"no connection records";
     }
     return u"";
 }
@@ -113,6 +120,48 @@ BOOL loadRecord(const char16_t* member, std::span<const FieldSpec> specs, CONN_E
     }
     auto fields = PalmConnectionFile::parseFields(specs, kind, start, length);
     return record && fields && recordFromFields(kind, *fields, record) ? TRUE : FALSE;
+}
+
+// Adds a record the file delivered, given as its fields, as the kind's array
+// Add operation adds one (a record whose key is already there is skipped,
+// and a provider of a version-0 database stores 327 and 328 as 0), but
+// without the record structure in between. `version` is the provider
+// database's. False when the record cannot be stored.
+bool addDelivered(KindHandles& handles, CONN_ELEM kind, ParsedRecord& fields, DWORD version) {
+    const RecordLayout& layout = *recordLayout(kind);
+    plat::PropertyDatabase* db = handles.get(kind, layout.keyPropId, KindHandles::Use::Write);
+    if (!db) {
+        return false;
+    }
+    auto props = storedPropertiesOfFields(layout, std::move(fields));
+    if (!props) {
+        return false;
+    }
+    if (kind == ELEM_ISP && (version == 0 || version == CQVRDatabase::kNoVersion)) {
+        for (plat::Property& p : *props) {
+            if (p.id == kCarried327 || p.id == kCarried328) {
+                p.integer = 0;
+            }
+        }
+    }
+    const size_t keyAt = static_cast<size_t>(findField(layout, layout.keyPropId) - layout.fields.data());
+    const DWORD key = (*props)[keyAt].asU32();
+    std::unordered_set<DWORD>* added = handles.addedKeys(kind);
+    bool present =
+        added
+            ? added->count(key) != 0
+            : db->seekValue(plat::SeekType::ValueFirstEqual, plat::Property::ofU32(layout.keyPropId, key)).has_value();
+    if (present) {
+        if (kind == ELEM_PHONE) {
+            GetLog()->LogPrintf(u"Phone Adding Failed %ld", static_cast<long>(key));
+        }
+    } else if (db->write(0, *props) != 0 && added) {
+        added->insert(key);
+    }
+    if (kind == ELEM_PHONE) {
+        GetLog()->LogPrintf(u"Phone Added");
+    }
+    return true;
 }
 
 // Calls visit with each readable land provider, still scrambled, in id order.
@@ -195,8 +244,9 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
             return FALSE;
         }
         // The records are written in bulk: the look-up orders are indexed
-        // once, when the transaction commits.
-        if (!transaction.deferLaterOrderIndexes() || !CreateDB(ELEM_ALL, version)) {
+        // once, when the transaction commits (deferred once the databases,
+        // and so their orders, exist).
+        if (!CreateDB(ELEM_ALL, version) || !transaction.deferLaterOrderIndexes()) {
             return FALSE;
         }
         Reset();
@@ -208,13 +258,30 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         KindHandles::Unchecked unchecked(*m_handles);
         // The delivered kinds start empty here: a record whose key an earlier
         // record of the file had is found in memory instead of with a seek.
-        for (CONN_ELEM kind : {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING,
-                               ELEM_PROXY_SERVER}) {
+        for (CONN_ELEM kind :
+             {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_PROXY_SERVER}) {
             m_handles->trackAddedKeys(kind);
         }
+        const uint16_t ispKey = recordLayout(ELEM_ISP)->keyPropId;
+        const DWORD ispVersion = m_handles->get(ELEM_ISP, ispKey) ? m_handles->version(ELEM_ISP, ispKey) : kNoVersion;
+        // The selection as stored, read once: the import changes it only
+        // after its commit.
+        std::optional<std::optional<CURRENT_SELECTION>> storedSelection;
+        auto readStoredSelection = [&]() -> const std::optional<CURRENT_SELECTION>& {
+            if (!storedSelection) {
+                CURRENT_SELECTION current{};
+                storedSelection.emplace();
+                if (ReadCurrentSelection(&current)) {
+                    *storedSelection = current;
+                }
+            }
+            return *storedSelection;
+        };
         bool stored = true;
-        file.forEachRecord([&](const PalmConnectionFile::TypedRecord& record) {
-            plat::ui::pumpOneMessage();
+        file.forEachRecord([&](PalmConnectionFile::TypedRecord& record) {
+            if (record.number % kRecordsPerMessage == 0) {
+                plat::ui::pumpOneMessage();
+            }
             if (!record.fields) {
                 BYTE typeBytes[4] = {static_cast<BYTE>(record.type >> 24), static_cast<BYTE>(record.type >> 16),
                                      static_cast<BYTE>(record.type >> 8), static_cast<BYTE>(record.type)};
@@ -225,15 +292,15 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
             auto kind = static_cast<CONN_ELEM>(recordKindOf(static_cast<FileRecordType>(record.type)));
             if (kind == ELEM_ISP) {
                 DWORD id = integerField(*record.fields, 311);
-                CURRENT_SELECTION current{};
-                if (!selection && isLandProvider(id) && !alreadyOnDevice(id) && ReadCurrentSelection(&current)) {
+                if (!selection && isLandProvider(id) && !alreadyOnDevice(id) && readStoredSelection()) {
+                    CURRENT_SELECTION current = *readStoredSelection();
                     current.ISPId = static_cast<LONG>(id);
                     current.PhoneNetwork = static_cast<LONG>(id);
                     current.PROTOCOLId = 1;
                     selection = current;
                 }
             }
-            stored = addRecord(*this, kind, *record.fields) != FALSE;
+            stored = addDelivered(*m_handles, kind, *record.fields, ispVersion);
             return stored;
         });
         auto mailPresets = file.tocRecords(TocRecordKind::MailPreset);

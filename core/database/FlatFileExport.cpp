@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/ConnectionSettings.h"
-#include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"
 #include "core/database/RecordAccess.h"
 #include "core/services/Log.h"
+#include "core/settings/ConnectionSettings.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/fs/File.h"
 
 using namespace velmora::flatfile;
@@ -121,7 +121,7 @@ extern "C" int MakeFlatFileFromDatabase(const WCHAR* path, int withOverrides, in
         GetWINSConfig(&wins);
         writer.rawSection(SECTION_WINS_CONFIG, winsConfigImage(wins));
         std::vector<uint8_t> level;
-        velmora::bytes::appendBE32(level, userLevel);
+        plat::bytes::appendBE32(level, userLevel);
         writer.rawSection(SECTION_USER_LEVEL, level);
     }
     bool written = writer.ok() && file.flush();

@@ -2,48 +2,19 @@
 
 #include <limits>
 
-#include "core/database/BigEndian.h"
 #include "core/database/RecordLayout.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace velmora::flatfile {
 
-using bytes::appendBE16;
-using bytes::appendBE32;
-using bytes::appendLE16;
-using bytes::readBE16;
-using bytes::readBE32;
+using plat::bytes::appendBE16;
+using plat::bytes::appendBE32;
+using plat::bytes::appendLE16;
+using plat::bytes::readLE16;
 
 namespace {
 
-// A cursor over the file that never moves past its end.
-class Cursor {
-public:
-    explicit Cursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool atEnd() const { return at_ == bytes_.size(); }
-    size_t left() const { return bytes_.size() - at_; }
-    std::optional<std::span<const uint8_t>> take(uint64_t n) {
-        if (n > left()) {
-            return std::nullopt;
-        }
-        auto out = bytes_.subspan(at_, static_cast<size_t>(n));
-        at_ += static_cast<size_t>(n);
-        return out;
-    }
-    std::optional<uint16_t> be16() {
-        auto b = take(2);
-        return b ? std::optional<uint16_t>(readBE16(b->data())) : std::nullopt;
-    }
-    std::optional<uint32_t> be32() {
-        auto b = take(4);
-        return b ? std::optional<uint32_t>(readBE32(b->data())) : std::nullopt;
-    }
-
-private:
-    std::span<const uint8_t> bytes_;
-    size_t at_ = 0;
-};
-
-bool readRecord(Cursor& cursor, const RecordLayout& layout, FlatRecord& record) {
+bool readRecord(plat::bytes::ByteReader& cursor, const RecordLayout& layout, FlatRecord& record) {
     record.clear();
     for (const FieldLayout& field : layout.fields) {
         if (field.type == FieldType::Integer) {
@@ -64,7 +35,7 @@ bool readRecord(Cursor& cursor, const RecordLayout& layout, FlatRecord& record) 
         }
         std::u16string text(*length, u'\0');
         for (size_t u = 0; u < *length; ++u) {
-            text[u] = static_cast<char16_t>((*units)[2 * u] | ((*units)[2 * u + 1] << 8));
+            text[u] = static_cast<char16_t>(readLE16(units->data() + 2 * u));
         }
         record.push_back(plat::Property::ofText(field.propId, std::move(text)));
     }
@@ -80,12 +51,12 @@ bool isInteger(plat::PropType type) {
 
 std::optional<uint64_t> rawSectionBytes(uint16_t id, uint32_t count) {
     switch (id) {
-        case SECTION_APP_FILE: return count;
-        case SECTION_VPN_CONFIG: return kVpnConfigBytes;
-        case SECTION_SECURITY_CONFIG: return kSecurityConfigBytes;
-        case SECTION_WINS_CONFIG: return kWinsConfigBytes;
-        case SECTION_USER_LEVEL: return kUserLevelBytes;
-        default: return std::nullopt;
+    case SECTION_APP_FILE: return count;
+    case SECTION_VPN_CONFIG: return kVpnConfigBytes;
+    case SECTION_SECURITY_CONFIG: return kSecurityConfigBytes;
+    case SECTION_WINS_CONFIG: return kWinsConfigBytes;
+    case SECTION_USER_LEVEL: return kUserLevelBytes;
+    default: return std::nullopt;
     }
 }
 
@@ -106,9 +77,9 @@ bool appendRecord(std::vector<uint8_t>& out, uint16_t kind, const FlatRecord& re
         const FieldLayout& field = layout->fields[i];
         const plat::Property& p = record[i];
         bool fits = p.id == field.propId &&
-                    (field.type == FieldType::Integer ? isInteger(p.type)
-                                                      : p.type == plat::PropType::String &&
-                                                            p.text.size() <= std::numeric_limits<uint16_t>::max());
+                    (field.type == FieldType::Integer
+                         ? isInteger(p.type)
+                         : p.type == plat::PropType::String && p.text.size() <= std::numeric_limits<uint16_t>::max());
         if (!fits) {
             return false;
         }
@@ -127,7 +98,7 @@ bool appendRecord(std::vector<uint8_t>& out, uint16_t kind, const FlatRecord& re
 }
 
 ParseResult parseFlatFile(std::span<const uint8_t> file, FlatFileVisitor& visitor) {
-    Cursor cursor(file);
+    plat::bytes::ByteReader cursor(file);
     if (cursor.atEnd()) {
         return ParseResult::Empty;
     }

@@ -56,9 +56,21 @@ bool appendRecord(std::vector<uint8_t>& out, uint16_t kind, const FlatRecord& re
 class FlatFileVisitor {
 public:
     virtual ~FlatFileVisitor() = default;
-    virtual bool section(uint16_t id, uint32_t count) { (void)id; (void)count; return true; }
-    virtual bool record(uint16_t kind, const FlatRecord& record) { (void)kind; (void)record; return true; }
-    virtual bool raw(uint16_t id, std::span<const uint8_t> content) { (void)id; (void)content; return true; }
+    virtual bool section(uint16_t id, uint32_t count) {
+        (void)id;
+        (void)count;
+        return true;
+    }
+    virtual bool record(uint16_t kind, const FlatRecord& record) {
+        (void)kind;
+        (void)record;
+        return true;
+    }
+    virtual bool raw(uint16_t id, std::span<const uint8_t> content) {
+        (void)id;
+        (void)content;
+        return true;
+    }
 };
 
 enum class ParseResult {

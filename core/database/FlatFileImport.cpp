@@ -5,8 +5,6 @@
 #include <span>
 #include <vector>
 
-#include "core/connection/ConnectionSettings.h"
-#include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"
@@ -14,8 +12,10 @@
 #include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"
-#include "platform/fs/File.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
+#include "platform/fs/File.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/process/Process.h"
 
@@ -64,7 +64,8 @@ struct ImportChoice {
     bool overrides;
     bool corporate;
     bool wants(uint16_t id) const {
-        if (id == ELEM_OVERRIDE) return overrides;
+        if (id == ELEM_OVERRIDE)
+            return overrides;
         return !isCorporateSection(id) || corporate;
     }
 };
@@ -83,7 +84,7 @@ struct Survey : FlatFileVisitor {
         if (id == SECTION_APP_FILE && !content.empty()) {
             logo = content;
         } else if (id == SECTION_USER_LEVEL) {
-            userLevel = static_cast<LONG>(velmora::bytes::readBE32(content.data()));
+            userLevel = static_cast<LONG>(plat::bytes::readBE32(content.data()));
         }
         return true;
     }
@@ -119,10 +120,10 @@ struct Loader : FlatFileVisitor {
             return true;
         }
         switch (id) {
-            case SECTION_VPN_CONFIG: vpn = vpnConfigFromImage(content); break;
-            case SECTION_SECURITY_CONFIG: security = securityConfigFromImage(content); break;
-            case SECTION_WINS_CONFIG: wins = winsConfigFromImage(content); break;
-            default: break;
+        case SECTION_VPN_CONFIG: vpn = vpnConfigFromImage(content); break;
+        case SECTION_SECURITY_CONFIG: security = securityConfigFromImage(content); break;
+        case SECTION_WINS_CONFIG: wins = winsConfigFromImage(content); break;
+        default: break;
         }
         return true;
     }
@@ -185,9 +186,12 @@ extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, in
         // The settings this import makes, staged with its records.
         StagedSettings settings;
         if (parsed && survey.choice.corporate) {
-            if (loader.vpn) settings.vpn(*loader.vpn);
-            if (loader.security) settings.security(*loader.security);
-            if (loader.wins) settings.wins(*loader.wins);
+            if (loader.vpn)
+                settings.vpn(*loader.vpn);
+            if (loader.security)
+                settings.security(*loader.security);
+            if (loader.wins)
+                settings.wins(*loader.wins);
             if (survey.userLevel && GetUserLevel() != kAdministratorLevel) {
                 settings.userLevel(static_cast<DWORD>(*survey.userLevel));
             }

@@ -2,11 +2,11 @@
 
 #include <iterator>
 
-#include "core/database/BigEndian.h"
 #include "core/database/FlatFileFormat.h"
+#include "platform/bytes/ByteOrder.h"
 
-using velmora::bytes::appendLE16;
-using velmora::bytes::appendLE32;
+using plat::bytes::appendLE16;
+using plat::bytes::appendLE32;
 
 namespace {
 
@@ -20,24 +20,20 @@ void appendText(std::vector<uint8_t>& out, const WCHAR (&field)[N]) {
 // Reads the image in field order.
 class ImageReader {
 public:
-    explicit ImageReader(std::span<const uint8_t> image) : image_(image) {}
-    DWORD integer() {
-        DWORD v = static_cast<DWORD>(image_[at_]) | static_cast<DWORD>(image_[at_ + 1]) << 8 |
-                  static_cast<DWORD>(image_[at_ + 2]) << 16 | static_cast<DWORD>(image_[at_ + 3]) << 24;
-        at_ += 4;
-        return v;
-    }
+    // The caller has checked the image's size, so every field is there; a
+    // short image would read as zeros.
+    explicit ImageReader(std::span<const uint8_t> image) : in_(image) {}
+    DWORD integer() { return in_.le32().value_or(0); }
     template <size_t N>
     void text(WCHAR (&field)[N]) {
-        for (size_t i = 0; i < N; ++i, at_ += 2) {
-            field[i] = static_cast<WCHAR>(image_[at_] | (image_[at_ + 1] << 8));
+        for (size_t i = 0; i < N; ++i) {
+            field[i] = static_cast<WCHAR>(in_.le16().value_or(0));
         }
         field[N - 1] = 0;
     }
 
 private:
-    std::span<const uint8_t> image_;
-    size_t at_ = 0;
+    plat::bytes::ByteReader in_;
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 
 std::vector<uint8_t> vpnConfigImage(const VPN_CONFIG& config);
 std::vector<uint8_t> securityConfigImage(const SECURITY_CONFIG& config);

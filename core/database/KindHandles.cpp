@@ -45,6 +45,12 @@ plat::PropertyDatabase* KindHandles::get(CONN_ELEM kind, uint16_t sortPropId, Us
     return &*entry.db;
 }
 
+plat::PropertyDatabase* KindHandles::lastOpened(CONN_ELEM kind, uint16_t sortPropId) {
+    rollForward();
+    auto found = open_.find({static_cast<int>(kind), sortPropId});
+    return found != open_.end() && found->second.db ? &*found->second.db : nullptr;
+}
+
 void KindHandles::rollForward() {
     if (!rolledForward_) {
         // Settings of an import that committed but did not live to apply them.

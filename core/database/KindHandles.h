@@ -28,6 +28,13 @@ public:
     // kind's own order), checked as above; nullptr with the platform's last
     // error set when it cannot be opened (no such database, or no such order).
     plat::PropertyDatabase* get(CONN_ELEM kind, uint16_t sortPropId = 0, Use use = Use::Read);
+    // The handle get() last opened for the kind and order, without its check;
+    // nullptr when there is none yet. For a look-up whose answer proves the
+    // handle current: a record found through it belongs to the live database,
+    // since a database's records are deleted with it and object ids are never
+    // reused. A look-up that finds nothing asks get() and, when that gives
+    // another database, looks again.
+    plat::PropertyDatabase* lastOpened(CONN_ELEM kind, uint16_t sortPropId = 0);
     // Applies left-behind import settings, once per object (get() does it
     // too): a caller that reads inside a plat::ReadSnapshot, where nothing
     // may be written, calls it before making the snapshot.

@@ -1,14 +1,19 @@
 #include "core/database/LookupKeys.h"
 
+#include <algorithm>
+
 #include "core/services/DecString.h"
 #include "platform/Error.h"
 #include "platform/text/WideText.h"
 
 namespace {
 
-constexpr uint16_t kNetworkCodePropId = 313;
+constexpr PlainCopy kNetworkCode{313, kPlainNetworkCodePropId};
+constexpr PlainCopy kCountryCode{205, kPlainCountryCodePropId};
 
-plat::SortOrder textOrder(uint16_t propId) { return plat::SortOrder{propId, plat::PropType::String, false, false, false}; }
+plat::SortOrder textOrder(uint16_t propId) {
+    return plat::SortOrder{propId, plat::PropType::String, false, false, false};
+}
 
 bool hasOrderOn(const std::vector<plat::SortOrder>& sorts, uint16_t propId) {
     for (const auto& s : sorts) {
@@ -21,18 +26,23 @@ bool hasOrderOn(const std::vector<plat::SortOrder>& sorts, uint16_t propId) {
 
 }  // namespace
 
-std::u16string plainTextOf(const plat::Property& scrambled) {
-    Decrypt::DecString text(plat::wideToAnsi(scrambled.text).c_str());
-    return plat::ansiToWide(text.getString());
+const PlainCopy* plainCopyOf(CONN_ELEM kind) {
+    switch (kind) {
+    case ELEM_ISP: return &kNetworkCode;
+    case ELEM_COUNTRY: return &kCountryCode;
+    default: return nullptr;
+    }
 }
+
+std::u16string plainTextOf(const plat::Property& scrambled) { return plainTextOfStored(scrambled.text); }
 
 std::vector<plat::SortOrder> lookupOrdersOf(const RecordLayout& layout) {
     std::vector<plat::SortOrder> orders;
     if (layout.textKeyPropId != 0 && layout.textKeyPropId != layout.keyPropId) {
         orders.push_back(textOrder(layout.textKeyPropId));
     }
-    if (layout.kind == ELEM_ISP) {
-        orders.push_back(textOrder(kPlainNetworkCodePropId));
+    if (const PlainCopy* copy = plainCopyOf(layout.kind)) {
+        orders.push_back(textOrder(copy->plainPropId));
     }
     return orders;
 }
@@ -46,14 +56,54 @@ std::vector<plat::SortOrder> storedSortOrdersOf(const RecordLayout& layout) {
 }
 
 std::vector<plat::Property> storedPropertiesOf(const RecordLayout& layout, const void* record) {
-    std::vector<plat::Property> props = recordToProperties(layout, record, layout.kind == ELEM_ISP ? 1 : 0);
-    if (layout.kind == ELEM_ISP) {
+    const PlainCopy* copy = plainCopyOf(layout.kind);
+    std::vector<plat::Property> props = recordToProperties(layout, record, copy ? 1 : 0);
+    if (copy) {
         for (const auto& p : props) {
-            if (p.id == kNetworkCodePropId) {
-                props.push_back(plat::Property::ofText(kPlainNetworkCodePropId, plainTextOf(p)));
+            if (p.id == copy->scrambledPropId) {
+                props.push_back(plat::Property::ofText(copy->plainPropId, plainTextOf(p)));
                 break;
             }
         }
+    }
+    return props;
+}
+
+std::optional<std::vector<plat::Property>> storedPropertiesOfFields(const RecordLayout& layout,
+                                                                    std::vector<plat::Property>&& fields) {
+    if (!isFieldList(layout, fields)) {
+        return std::nullopt;
+    }
+    std::vector<plat::Property> props = std::move(fields);
+    const PlainCopy* copy = plainCopyOf(layout.kind);
+    const plat::Property* scrambledCode = nullptr;
+    for (size_t i = 0; i < props.size(); ++i) {
+        const FieldLayout& f = layout.fields[i];
+        plat::Property& p = props[i];
+        if (f.type == FieldType::Integer) {
+            if (p.type != plat::PropType::I2 && p.type != plat::PropType::I4 && p.type != plat::PropType::UI2 &&
+                p.type != plat::PropType::UI4) {
+                return std::nullopt;
+            }
+            p.type = plat::PropType::UI4;
+            p.integer = static_cast<DWORD>(p.integer);
+            continue;
+        }
+        if (p.type != plat::PropType::String) {
+            return std::nullopt;
+        }
+        // The field holds the text up to its first NUL, in at most width - 1 characters.
+        size_t end = std::min(p.text.find(u'\0'), static_cast<size_t>(f.width - 1));
+        if (end < p.text.size()) {
+            p.text.resize(end);
+        }
+        if (copy && p.id == copy->scrambledPropId) {
+            scrambledCode = &p;
+        }
+    }
+    if (scrambledCode) {
+        plat::Property plain = plat::Property::ofText(copy->plainPropId, plainTextOf(*scrambledCode));
+        props.push_back(std::move(plain));
     }
     return props;
 }
@@ -81,14 +131,15 @@ bool addLookupOrders(plat::PropertyDatabase& db, const RecordLayout& layout) {
     if (!transaction.isOpen()) {
         return false;
     }
-    if (layout.kind == ELEM_ISP && hasOrderOn(missing, kPlainNetworkCodePropId)) {
-        // Every record gains the plain copy of its network code first.
+    const PlainCopy* copy = plainCopyOf(layout.kind);
+    if (copy && hasOrderOn(missing, copy->plainPropId)) {
+        // Every record gains the plain copy of its code first.
         std::vector<std::pair<plat::ObjectId, plat::Property>> plain;
-        const std::vector<uint16_t> wanted = {kNetworkCodePropId};
+        const std::vector<uint16_t> wanted = {copy->scrambledPropId};
         for (auto oid = db.seek(plat::SeekType::Beginning, 0); oid; oid = db.seek(plat::SeekType::Current, 1)) {
             auto props = db.read(&wanted);
             if (props && !props->empty() && !(*props)[0].missing) {
-                plain.emplace_back(*oid, plat::Property::ofText(kPlainNetworkCodePropId, plainTextOf((*props)[0])));
+                plain.emplace_back(*oid, plat::Property::ofText(copy->plainPropId, plainTextOf((*props)[0])));
             }
         }
         if (plat::lastError() != plat::kErrFileNotFound) {

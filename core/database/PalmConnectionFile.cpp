@@ -1,11 +1,12 @@
 #include "core/database/PalmConnectionFile.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "core/database/BigEndian.h"
 #include "core/services/DecString.h"
+#include "platform/bytes/ByteOrder.h"
 
-using velmora::bytes::readBE32;
+using plat::bytes::readBE32;
 using namespace velmora::palm;
 
 namespace {
@@ -13,8 +14,12 @@ namespace {
 constexpr size_t kTypeWordSize = 4;
 
 std::string unscrambleText(std::string_view stored) {
-    Decrypt::DecString scrambled(std::string(stored).c_str());
-    return scrambled.getString();
+    std::string plain(stored.size() / 2, '\0');
+    size_t length = Decrypt::unscrambleInto(stored, plain.data());
+    // The plain text ends at its first NUL, as a C string does.
+    plain.resize(static_cast<size_t>(std::find(plain.begin(), plain.begin() + static_cast<ptrdiff_t>(length), '\0') -
+                                     plain.begin()));
+    return plain;
 }
 
 }  // namespace
@@ -24,7 +29,6 @@ PalmConnectionFile::~PalmConnectionFile() { pdbClose(handle_); }
 DWORD PalmConnectionFile::open(const char16_t* path) {
     pdbClose(handle_);
     handle_ = nullptr;
-    records_.reset();
     mailPresets_.reset();
     overrides_.reset();
     return pdbOpen(path, &handle_, &size_);
@@ -52,19 +56,7 @@ std::optional<ParsedRecord> PalmConnectionFile::parseFields(std::span<const Fiel
     return parseRecord(specs, static_cast<uint16_t>(kind), std::span<const uint8_t>(start, length), unscrambleText);
 }
 
-bool PalmConnectionFile::forEachRecord(const std::function<bool(const TypedRecord&)>& visit) {
-    if (records_) {
-        for (const TypedRecord& record : *records_) {
-            if (!visit(record)) {
-                break;
-            }
-        }
-        return true;
-    }
-    return parseEachRecord([&](TypedRecord&& record) { return visit(record); });
-}
-
-bool PalmConnectionFile::parseEachRecord(const std::function<bool(TypedRecord&&)>& visit) {
+bool PalmConnectionFile::forEachRecord(const std::function<bool(TypedRecord&)>& visit) {
     for (DWORD r = 0; r < header_.numRecords; ++r) {
         auto data = recordData(r);
         if (!data || data->size() < kTypeWordSize) {
@@ -73,11 +65,11 @@ bool PalmConnectionFile::parseEachRecord(const std::function<bool(TypedRecord&&)
         TypedRecord record{r, readBE32(data->data()), std::nullopt, true};
         if (isKnownRecordType(record.type)) {
             auto type = static_cast<FileRecordType>(record.type);
-            record.fields = parseRecord(fieldsOf(type), recordKindOf(type), data->subspan(kTypeWordSize),
-                                        unscrambleText);
+            record.fields =
+                parseRecord(fieldsOf(type), recordKindOf(type), data->subspan(kTypeWordSize), unscrambleText);
             record.parsed = record.fields.has_value();
         }
-        if (!visit(std::move(record))) {
+        if (!visit(record)) {
             return true;
         }
     }
@@ -123,39 +115,27 @@ bool PalmConnectionFile::tocIsSound(std::span<const uint8_t> record) {
 }
 
 PalmConnectionFile::Problem PalmConnectionFile::validate() {
-    records_.reset();
     mailPresets_.reset();
     overrides_.reset();
-    Problem problem = Problem::None;
     bool anyKnown = false;
-    std::vector<TypedRecord> records;
-    bool fetched = parseEachRecord([&](TypedRecord&& record) {
-        if (record.type == TOCEntry::kTocMark && !tocIsSound(*recordData(record.number))) {
-            problem = Problem::BadTableOfContents;
-            return false;
+    for (DWORD r = 0; r < header_.numRecords; ++r) {
+        auto data = recordData(r);
+        if (!data) {
+            return Problem::RecordOutsideFile;
         }
-        if (!record.parsed) {
-            problem = Problem::RecordEndsEarly;
-            return false;
+        if (data->size() < kTypeWordSize) {
+            return Problem::RecordTooShort;
         }
-        anyKnown = anyKnown || record.fields.has_value();
-        records.push_back(std::move(record));
-        return true;
-    });
-    if (!fetched) {
-        // Tell a record outside the file from one too short for its type word.
-        for (DWORD r = 0; r < header_.numRecords; ++r) {
-            auto data = recordData(r);
-            if (!data) {
-                return Problem::RecordOutsideFile;
+        uint32_t type = readBE32(data->data());
+        if (type == TOCEntry::kTocMark && !tocIsSound(*data)) {
+            return Problem::BadTableOfContents;
+        }
+        if (isKnownRecordType(type)) {
+            if (!holdsEveryField(fieldsOf(static_cast<FileRecordType>(type)), data->subspan(kTypeWordSize))) {
+                return Problem::RecordEndsEarly;
             }
-            if (data->size() < kTypeWordSize) {
-                return Problem::RecordTooShort;
-            }
+            anyKnown = true;
         }
-    }
-    if (problem != Problem::None) {
-        return problem;
     }
     auto mailPresets = parseTocRecords(TocRecordKind::MailPreset);
     auto overrides = parseTocRecords(TocRecordKind::Override);
@@ -165,7 +145,6 @@ PalmConnectionFile::Problem PalmConnectionFile::validate() {
     if (!anyKnown) {
         return Problem::NoConnectionRecords;
     }
-    records_ = std::move(records);
     mailPresets_ = std::move(mailPresets);
     overrides_ = std::move(overrides);
     return Problem::None;

@@ -3,9 +3,10 @@
 // records, and the mail presets and overrides its table of contents lists,
 // each parsed into the fields of its record kind.
 //
-// validate() reads the whole file the way the import will, so that a file the
-// import cannot take whole is refused before the database is touched; it
-// keeps what it parsed, so that the import's own walk parses nothing again.
+// validate() reads the whole file the way the import will (every record in
+// the file, every record's texts ended inside it, every list sound), so that
+// a file the import cannot take whole is refused before the database is
+// touched; the import's walk then parses each record once, as it stores it.
 
 #include <functional>
 #include <optional>
@@ -34,11 +35,11 @@ public:
 
     enum class Problem {
         None,
-        RecordOutsideFile,   // an entry or a record's data does not lie inside the file
-        RecordTooShort,      // a record without its 4-byte type word
-        RecordEndsEarly,     // a record's texts end before its last field
-        BadTableOfContents,  // a TOC record whose list or name runs past it, or lists a missing record
-        NoConnectionRecords, // not one record of a kind the import reads
+        RecordOutsideFile,    // an entry or a record's data does not lie inside the file
+        RecordTooShort,       // a record without its 4-byte type word
+        RecordEndsEarly,      // a record's texts end before its last field
+        BadTableOfContents,   // a TOC record whose list or name runs past it, or lists a missing record
+        NoConnectionRecords,  // not one record of a kind the import reads
     };
     // Walks every record and table of contents as the import does.
     Problem validate();
@@ -49,11 +50,12 @@ public:
         DWORD number;
         uint32_t type;
         std::optional<velmora::palm::ParsedRecord> fields;  // set for known types that parse
-        bool parsed;                                         // false: a known type whose texts end early
+        bool parsed;                                        // false: a known type whose texts end early
     };
-    // Calls visit for each data record in record order; false when a record
-    // cannot be fetched (visit is not called for it).
-    bool forEachRecord(const std::function<bool(const TypedRecord&)>& visit);
+    // Parses each data record in record order and calls visit with it (the
+    // visitor may take its fields); false when a record cannot be fetched
+    // (visit is not called for it).
+    bool forEachRecord(const std::function<bool(TypedRecord&)>& visit);
 
     // The records the TOC record of the kind lists, parsed; nullopt when a
     // listed record cannot be fetched or parsed.
@@ -64,14 +66,11 @@ public:
                                                                   CONN_ELEM kind, const BYTE* start, DWORD length);
 
 private:
-    // Parses each data record in record order; false when one cannot be fetched.
-    bool parseEachRecord(const std::function<bool(TypedRecord&&)>& visit);
     std::optional<std::vector<velmora::palm::ParsedRecord>> parseTocRecords(velmora::palm::TocRecordKind kind);
     std::optional<std::span<const uint8_t>> recordData(DWORD number);
     bool tocIsSound(std::span<const uint8_t> record);
 
-    // What validate() parsed of a sound file.
-    std::optional<std::vector<TypedRecord>> records_;
+    // What validate() parsed of a sound file's lists.
     std::optional<std::vector<velmora::palm::ParsedRecord>> mailPresets_;
     std::optional<std::vector<velmora::palm::ParsedRecord>> overrides_;
     PdbHandle* handle_ = nullptr;

@@ -4,11 +4,11 @@
 #include <limits>
 #include <new>
 
-#include "core/database/BigEndian.h"
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 
-using velmora::bytes::readBE16;
-using velmora::bytes::readBE32;
+using plat::bytes::readBE16;
+using plat::bytes::readBE32;
 
 namespace {
 
@@ -81,8 +81,8 @@ BOOL pdbGetHeader(PilotDatabaseHeader* header, const PdbHandle* handle, DWORD fi
     return TRUE;
 }
 
-BOOL pdbGetRecordAt(const PilotDatabaseHeader* header, PdbRecordEntry* entry, DWORD index,
-                    const PdbHandle* handle, DWORD fileSize) {
+BOOL pdbGetRecordAt(const PilotDatabaseHeader* header, PdbRecordEntry* entry, DWORD index, const PdbHandle* handle,
+                    DWORD fileSize) {
     size_t size = usableSize(handle, fileSize);
     if (!header || !entry || index >= header->numRecords) {
         return FALSE;

@@ -68,8 +68,8 @@ BOOL pdbGetHeader(PilotDatabaseHeader* header, const PdbHandle* handle, DWORD fi
 // not below the header's record count, the entry does not lie inside the file,
 // or the record's data does not (its offset beyond the end, or a successor that
 // starts before it).
-BOOL pdbGetRecordAt(const PilotDatabaseHeader* header, PdbRecordEntry* entry, DWORD index,
-                    const PdbHandle* handle, DWORD fileSize);
+BOOL pdbGetRecordAt(const PilotDatabaseHeader* header, PdbRecordEntry* entry, DWORD index, const PdbHandle* handle,
+                    DWORD fileSize);
 
 // The record's data inside the file's bytes; null when the entry's data does not lie
 // inside the file.

@@ -36,10 +36,10 @@ enum class FieldEncoding {
 };
 
 struct FieldSpec {
-    uint16_t propId;        // the record field filled (0 for Skipped / ImapFlag)
+    uint16_t propId;  // the record field filled (0 for Skipped / ImapFlag)
     FieldEncoding encoding;
-    uint16_t second = 0;    // second field of TextAndNumber / DeviceCode
-    bool scrambled = false; // Text: the file carries the scrambled form
+    uint16_t second = 0;     // second field of TextAndNumber / DeviceCode
+    bool scrambled = false;  // Text: the file carries the scrambled form
 };
 
 // Property ids of the IMAP move: the text put into `kPopServer` moves to `kImapServer`.

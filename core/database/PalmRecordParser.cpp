@@ -35,7 +35,9 @@ std::optional<std::vector<std::string_view>> splitTexts(std::span<const uint8_t>
 // The kind's record with every integer 0 and every text empty.
 ParsedRecord emptyRecord(const RecordLayout& layout) {
     ParsedRecord record;
-    record.reserve(layout.fields.size());
+    // Room for one more: the derived property a writer stores with the
+    // fields (LookupKeys.h) is added without moving them.
+    record.reserve(layout.fields.size() + 1);
     for (const FieldLayout& field : layout.fields) {
         record.push_back(field.type == FieldType::Integer ? plat::Property::ofU32(field.propId, 0)
                                                           : plat::Property::ofText(field.propId, {}));
@@ -78,15 +80,30 @@ bool setText(ParsedRecord& record, uint16_t propId, std::u16string text) {
 
 }  // namespace
 
+bool holdsEveryField(std::span<const FieldSpec> specs, std::span<const uint8_t> fields) {
+    size_t at = 0;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        if (at >= fields.size()) {
+            return false;
+        }
+        const void* nul = std::memchr(fields.data() + at, 0, fields.size() - at);
+        if (!nul) {
+            return false;
+        }
+        at = static_cast<size_t>(static_cast<const uint8_t*>(nul) - fields.data()) + 1;
+    }
+    return true;
+}
+
 uint16_t recordKindOf(FileRecordType type) {
     switch (type) {
-        case FileRecordType::Phone: return 0;
-        case FileRecordType::Country: return 1;
-        case FileRecordType::Isp: return 2;
-        case FileRecordType::ConnType: return 3;
-        case FileRecordType::Protocol: return 5;
-        case FileRecordType::Roaming: return 6;
-        case FileRecordType::ProxyServer: return 8;
+    case FileRecordType::Phone: return 0;
+    case FileRecordType::Country: return 1;
+    case FileRecordType::Isp: return 2;
+    case FileRecordType::ConnType: return 3;
+    case FileRecordType::Protocol: return 5;
+    case FileRecordType::Roaming: return 6;
+    case FileRecordType::ProxyServer: return 8;
     }
     return kConnElemCount;
 }
@@ -134,40 +151,35 @@ std::optional<ParsedRecord> parseRecord(std::span<const FieldSpec> specs, uint16
         const FieldSpec& spec = specs[i];
         std::string_view text = (*texts)[i];
         switch (spec.encoding) {
-            case FieldEncoding::Skipped:
-                break;
-            case FieldEncoding::PlainNumber:
-                ok = setNumber(record, spec.propId, parsePlainNumber(text));
-                break;
-            case FieldEncoding::Text:
-                ok = setText(record, spec.propId, plat::ansiToWide(text));
-                break;
-            case FieldEncoding::ScrambledNumber:
-                ok = setNumber(record, spec.propId, parsePlainNumber(unscramble(text)));
-                break;
-            case FieldEncoding::TextAndNumber:
-                ok = setText(record, spec.propId, plat::ansiToWide(text)) &&
-                     setNumber(record, spec.second, parsePlainNumber(text));
-                break;
-            case FieldEncoding::DeviceCode: {
-                auto code = static_cast<int32_t>(packDeviceCode(unscramble(text)));
-                ok = setNumber(record, spec.propId, code) && setNumber(record, spec.second, code);
-                break;
-            }
-            case FieldEncoding::UnscrambledText:
-                ok = setText(record, spec.propId, plat::ansiToWide(unscramble(text)));
-                break;
-            case FieldEncoding::ImapFlag:
-                if (!text.empty() && text[0] == '1') {
-                    plat::Property* pop = fieldOf(record, kPopServer);
-                    plat::Property* imap = fieldOf(record, kImapServer);
-                    ok = pop && imap;
-                    if (ok) {
-                        imap->text = std::move(pop->text);
-                        pop->text.clear();
-                    }
+        case FieldEncoding::Skipped: break;
+        case FieldEncoding::PlainNumber: ok = setNumber(record, spec.propId, parsePlainNumber(text)); break;
+        case FieldEncoding::Text: ok = setText(record, spec.propId, plat::ansiToWide(text)); break;
+        case FieldEncoding::ScrambledNumber:
+            ok = setNumber(record, spec.propId, parsePlainNumber(unscramble(text)));
+            break;
+        case FieldEncoding::TextAndNumber:
+            ok = setText(record, spec.propId, plat::ansiToWide(text)) &&
+                 setNumber(record, spec.second, parsePlainNumber(text));
+            break;
+        case FieldEncoding::DeviceCode: {
+            auto code = static_cast<int32_t>(packDeviceCode(unscramble(text)));
+            ok = setNumber(record, spec.propId, code) && setNumber(record, spec.second, code);
+            break;
+        }
+        case FieldEncoding::UnscrambledText:
+            ok = setText(record, spec.propId, plat::ansiToWide(unscramble(text)));
+            break;
+        case FieldEncoding::ImapFlag:
+            if (!text.empty() && text[0] == '1') {
+                plat::Property* pop = fieldOf(record, kPopServer);
+                plat::Property* imap = fieldOf(record, kImapServer);
+                ok = pop && imap;
+                if (ok) {
+                    imap->text = std::move(pop->text);
+                    pop->text.clear();
                 }
-                break;
+            }
+            break;
         }
     }
     if (!ok) {

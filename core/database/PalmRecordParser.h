@@ -33,12 +33,16 @@ uint32_t packDeviceCode(std::string_view code);
 // A record as one property per field of its kind, in property-id order.
 using ParsedRecord = std::vector<plat::Property>;
 
+// True when the bytes behind a record's type word hold a text for every
+// field of `specs`, each ended by its NUL: what parseRecord needs of the
+// record's bytes to succeed. No allocation.
+bool holdsEveryField(std::span<const FieldSpec> specs, std::span<const uint8_t> fields);
+
 // Parses the texts behind the record's type word. Each field's text must end
 // with its NUL inside the record; nullopt when the record ends first. Texts
 // are 8-bit (Windows-1252) and become wide text as they are; fields the file
 // carries scrambled stay scrambled.
 std::optional<ParsedRecord> parseRecord(std::span<const FieldSpec> specs, uint16_t kind,
-                                                 std::span<const uint8_t> fields,
-                                                 const Unscrambler& unscramble);
+                                        std::span<const uint8_t> fields, const Unscrambler& unscramble);
 
 }  // namespace velmora::palm

@@ -7,9 +7,9 @@ namespace {
 template <class Record>
 struct RecordOps;
 
-#define VELMORA_RECORD_OPS(Type, Get, Add)                                                \
-    template <>                                                                           \
-    struct RecordOps<Type> {                                                              \
+#define VELMORA_RECORD_OPS(Type, Get, Add)                                                    \
+    template <>                                                                               \
+    struct RecordOps<Type> {                                                                  \
         static BOOL get(CQVRDatabase& db, Type* r, LONG i, int u) { return db.Get(r, i, u); } \
         static BOOL add(CQVRDatabase& db, Type* r, DWORD n) { return db.Add(r, n); }          \
     };
@@ -32,32 +32,20 @@ VELMORA_RECORD_OPS(DISABLE, GetDisable, AddDisable)
 template <class F>
 auto withRecordOf(CONN_ELEM kind, F&& f) -> decltype(f(PHONE{})) {
     switch (kind) {
-        case ELEM_PHONE: return f(PHONE{});
-        case ELEM_COUNTRY: return f(COUNTRY{});
-        case ELEM_ISP: return f(ISP{});
-        case ELEM_CONN_TYPE: return f(CONN_TYPE{});
-        case ELEM_EMAIL: return f(EMAIL{});
-        case ELEM_PROTOCOL: return f(PROTOCOL{});
-        case ELEM_ROAMING: return f(ROAMING{});
-        case ELEM_OVERRIDE: return f(OVERRIDE{});
-        case ELEM_PROXY_SERVER: return f(PROXY_SERVER{});
-        case ELEM_APP: return f(APP{});
-        case ELEM_ACCESS: return f(ACCESS{});
-        case ELEM_DISABLE: return f(DISABLE{});
-        default: return {};
+    case ELEM_PHONE: return f(PHONE{});
+    case ELEM_COUNTRY: return f(COUNTRY{});
+    case ELEM_ISP: return f(ISP{});
+    case ELEM_CONN_TYPE: return f(CONN_TYPE{});
+    case ELEM_EMAIL: return f(EMAIL{});
+    case ELEM_PROTOCOL: return f(PROTOCOL{});
+    case ELEM_ROAMING: return f(ROAMING{});
+    case ELEM_OVERRIDE: return f(OVERRIDE{});
+    case ELEM_PROXY_SERVER: return f(PROXY_SERVER{});
+    case ELEM_APP: return f(APP{});
+    case ELEM_ACCESS: return f(ACCESS{});
+    case ELEM_DISABLE: return f(DISABLE{});
+    default: return {};
     }
-}
-
-bool fieldsMatch(const RecordLayout& layout, const RecordProperties& fields) {
-    if (fields.size() != layout.fields.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].id != layout.fields[i].propId || fields[i].missing) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -65,7 +53,7 @@ bool fieldsMatch(const RecordLayout& layout, const RecordProperties& fields) {
 template <class Record>
 bool recordFromFields(CONN_ELEM kind, const RecordProperties& fields, Record* record) {
     const RecordLayout* layout = recordLayout(kind);
-    if (!layout || layout->size != sizeof(Record) || !fieldsMatch(*layout, fields)) {
+    if (!layout || layout->size != sizeof(Record) || !isFieldList(*layout, fields)) {
         return false;
     }
     return recordFromProperties(*layout, fields, record);

@@ -13,10 +13,12 @@ namespace {
 constexpr size_t kMaxScrambledChars = 549;
 
 #define VELMORA_INT(T, id, member) \
-    FieldLayout{id, FieldType::Integer, static_cast<uint16_t>(offsetof(T, member)), 0, false, #member}
-#define VELMORA_TEXT(T, id, member, scrambled)                                        \
-    FieldLayout{id, FieldType::Text, static_cast<uint16_t>(offsetof(T, member)),        \
-                static_cast<uint16_t>(sizeof(T::member) / sizeof(WCHAR)), scrambled, #member}
+    FieldLayout { id, FieldType::Integer, static_cast<uint16_t>(offsetof(T, member)), 0, false, #member }
+#define VELMORA_TEXT(T, id, member, scrambled)                                           \
+    FieldLayout {                                                                        \
+        id, FieldType::Text, static_cast<uint16_t>(offsetof(T, member)),                 \
+            static_cast<uint16_t>(sizeof(T::member) / sizeof(WCHAR)), scrambled, #member \
+    }
 
 constexpr std::array kPhoneFields = {
     VELMORA_TEXT(PHONE, 101, name, false),
@@ -89,12 +91,9 @@ constexpr std::array kConnTypeFields = {
 };
 
 constexpr std::array kEmailFields = {
-    VELMORA_TEXT(EMAIL, 501, name, false),
-    VELMORA_TEXT(EMAIL, 502, popServer, true),
-    VELMORA_TEXT(EMAIL, 503, imapServer, true),
-    VELMORA_TEXT(EMAIL, 504, smtpServer, true),
-    VELMORA_TEXT(EMAIL, 505, message, true),
-    VELMORA_TEXT(EMAIL, 506, hasServers, false),
+    VELMORA_TEXT(EMAIL, 501, name, false),        VELMORA_TEXT(EMAIL, 502, popServer, true),
+    VELMORA_TEXT(EMAIL, 503, imapServer, true),   VELMORA_TEXT(EMAIL, 504, smtpServer, true),
+    VELMORA_TEXT(EMAIL, 505, message, true),      VELMORA_TEXT(EMAIL, 506, hasServers, false),
     VELMORA_TEXT(EMAIL, 507, foreignSmtp, false),
 };
 
@@ -136,12 +135,9 @@ constexpr std::array kProxyServerFields = {
 };
 
 constexpr std::array kAppFields = {
-    VELMORA_INT(APP, 1001, id),
-    VELMORA_TEXT(APP, 1002, title, false),
-    VELMORA_TEXT(APP, 1003, path, false),
-    VELMORA_TEXT(APP, 1004, message, false),
-    VELMORA_INT(APP, 1005, internet),
-    VELMORA_INT(APP, 1006, vpn),
+    VELMORA_INT(APP, 1001, id),           VELMORA_TEXT(APP, 1002, title, false),
+    VELMORA_TEXT(APP, 1003, path, false), VELMORA_TEXT(APP, 1004, message, false),
+    VELMORA_INT(APP, 1005, internet),     VELMORA_INT(APP, 1006, vpn),
     VELMORA_INT(APP, 1007, userLevels),
 };
 
@@ -152,12 +148,9 @@ constexpr std::array kAccessFields = {
 };
 
 constexpr std::array kDisableFields = {
-    VELMORA_INT(DISABLE, 1201, id),
-    VELMORA_INT(DISABLE, 1202, userLevel),
-    VELMORA_INT(DISABLE, 1203, roamingOnly),
-    VELMORA_INT(DISABLE, 1204, countryId),
-    VELMORA_INT(DISABLE, 1205, ispId),
-    VELMORA_INT(DISABLE, 1206, protocolId),
+    VELMORA_INT(DISABLE, 1201, id),          VELMORA_INT(DISABLE, 1202, userLevel),
+    VELMORA_INT(DISABLE, 1203, roamingOnly), VELMORA_INT(DISABLE, 1204, countryId),
+    VELMORA_INT(DISABLE, 1205, ispId),       VELMORA_INT(DISABLE, 1206, protocolId),
 };
 
 #undef VELMORA_INT
@@ -170,12 +163,15 @@ const std::array<RecordLayout, kConnElemCount> kLayouts = {{
     {ELEM_PHONE, "PHONE", u"QVR_PHONE_DB", sizeof(PHONE), kPhoneFields, kPhoneFields.size(), 103, 101},
     {ELEM_COUNTRY, "COUNTRY", u"QVR_COUNTRY_DB", sizeof(COUNTRY), kCountryFields, kCountryFields.size(), 203, 201},
     {ELEM_ISP, "ISP", u"QVR_ISP_DB", sizeof(ISP), kIspFields, kIspMinStoredFields, 311, 301},
-    {ELEM_CONN_TYPE, "CONN_TYPE", u"QVR_CONN_TYPE_DB", sizeof(CONN_TYPE), kConnTypeFields, kConnTypeFields.size(), 403, 401},
+    {ELEM_CONN_TYPE, "CONN_TYPE", u"QVR_CONN_TYPE_DB", sizeof(CONN_TYPE), kConnTypeFields, kConnTypeFields.size(), 403,
+     401},
     {ELEM_EMAIL, "EMAIL", u"QVR_EMAIL_DB", sizeof(EMAIL), kEmailFields, kEmailFields.size(), 501, 501},
-    {ELEM_PROTOCOL, "PROTOCOL", u"QVR_PROTOCOL_DB", sizeof(PROTOCOL), kProtocolFields, kProtocolFields.size(), 601, 602},
+    {ELEM_PROTOCOL, "PROTOCOL", u"QVR_PROTOCOL_DB", sizeof(PROTOCOL), kProtocolFields, kProtocolFields.size(), 601,
+     602},
     {ELEM_ROAMING, "ROAMING", u"QVR_ROAMING_DB", sizeof(ROAMING), kRoamingFields, kRoamingFields.size(), 701, 0},
     {ELEM_OVERRIDE, "OVERRIDE", u"QVR_OVERRIDE_DB", sizeof(OVERRIDE), kOverrideFields, kOverrideFields.size(), 801, 0},
-    {ELEM_PROXY_SERVER, "PROXY_SERVER", u"QVR_PROXY_SERVER_DB", sizeof(PROXY_SERVER), kProxyServerFields, kProxyServerFields.size(), 901, 0},
+    {ELEM_PROXY_SERVER, "PROXY_SERVER", u"QVR_PROXY_SERVER_DB", sizeof(PROXY_SERVER), kProxyServerFields,
+     kProxyServerFields.size(), 901, 0},
     {ELEM_APP, "APP", u"QVR_APP_DB", sizeof(APP), kAppFields, kAppFields.size(), 1001, 1002},
     {ELEM_ACCESS, "ACCESS", u"QVR_ACCESS_DB", sizeof(ACCESS), kAccessFields, kAccessFields.size(), 1101, 0},
     {ELEM_DISABLE, "DISABLE", u"QVR_DISABLE_DB", sizeof(DISABLE), kDisableFields, kDisableFields.size(), 1201, 0},
@@ -196,9 +192,7 @@ bool isIntegerType(plat::PropType type) {
 
 }  // namespace
 
-const RecordLayout* recordLayout(DWORD kind) {
-    return kind < kLayouts.size() ? &kLayouts[kind] : nullptr;
-}
+const RecordLayout* recordLayout(DWORD kind) { return kind < kLayouts.size() ? &kLayouts[kind] : nullptr; }
 
 std::vector<plat::SortOrder> sortOrdersOf(const RecordLayout& layout) {
     std::vector<plat::SortOrder> sorts;
@@ -266,6 +260,18 @@ std::vector<plat::Property> recordToProperties(const RecordLayout& layout, const
     return props;
 }
 
+bool isFieldList(const RecordLayout& layout, const std::vector<plat::Property>& fields) {
+    if (fields.size() != layout.fields.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].id != layout.fields[i].propId || fields[i].missing) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool recordFromProperties(const RecordLayout& layout, const std::vector<plat::Property>& props, void* record) {
     std::memset(record, 0, layout.size);
     for (size_t i = 0; i < layout.fields.size(); ++i) {
@@ -292,6 +298,25 @@ bool recordFromProperties(const RecordLayout& layout, const std::vector<plat::Pr
     return true;
 }
 
+std::u16string plainTextOfStored(std::u16string_view stored, size_t maxChars) {
+    stored = stored.substr(0, maxChars);
+    // The usual stored text is ASCII (hex digits): each character is its own
+    // byte, and the plain text is made without the copies of the general way.
+    constexpr size_t kQuickChars = 1024;
+    if (stored.size() <= kQuickChars &&
+        std::all_of(stored.begin(), stored.end(), [](char16_t c) { return c != 0 && c < 0x80; })) {
+        std::array<char, kQuickChars> bytes;
+        std::copy(stored.begin(), stored.end(), bytes.begin());
+        std::array<char, kQuickChars / 2> plain;
+        size_t length = Decrypt::unscrambleInto(std::string_view(bytes.data(), stored.size()), plain.data());
+        // The plain text ends at its first NUL, as a C string does.
+        length = static_cast<size_t>(std::find(plain.data(), plain.data() + length, '\0') - plain.data());
+        return plat::ansiToWide(std::string_view(plain.data(), length));
+    }
+    Decrypt::DecString scrambled(plat::wideToAnsi(stored).c_str());
+    return plat::ansiToWide(scrambled.getString());
+}
+
 void unscrambleRecord(const RecordLayout& layout, void* record) {
     for (const auto& f : layout.fields) {
         if (f.type != FieldType::Text || !f.scrambled) {
@@ -303,12 +328,11 @@ void unscrambleRecord(const RecordLayout& layout, void* record) {
             std::fill(text, text + f.width, WCHAR{0});
             continue;
         }
-        std::u16string stored = fieldText(f, record);
-        if (stored.size() > kMaxScrambledChars) {
-            stored.resize(kMaxScrambledChars);
+        size_t length = 0;
+        while (length < f.width && text[length] != 0) {
+            ++length;
         }
-        Decrypt::DecString scrambled(plat::wideToAnsi(stored).c_str());
-        std::u16string plain = plat::ansiToWide(scrambled.getString());
+        std::u16string plain = plainTextOfStored(std::u16string_view(text, length), kMaxScrambledChars);
         plat::copyToField(textAt(f, record), f.width, plain);
     }
 }

@@ -83,35 +83,39 @@ bool StagedSettings::store() const {
 
 bool StagedSettings::apply(Kind kind, const std::vector<uint8_t>& bytes) {
     switch (kind) {
-        case Kind::Selection:
-            if (auto v = valueOf<CURRENT_SELECTION>(bytes)) return WriteCurrentSelection(&*v) != FALSE;
+    case Kind::Selection:
+        if (auto v = valueOf<CURRENT_SELECTION>(bytes))
+            return WriteCurrentSelection(&*v) != FALSE;
+        return false;
+    case Kind::ProxyHost: {
+        if (bytes.size() < sizeof(WORD) || (bytes.size() - sizeof(WORD)) % sizeof(char16_t) != 0) {
             return false;
-        case Kind::ProxyHost: {
-            if (bytes.size() < sizeof(WORD) || (bytes.size() - sizeof(WORD)) % sizeof(char16_t) != 0) {
-                return false;
-            }
-            WORD port = 0;
-            std::memcpy(&port, bytes.data(), sizeof port);
-            std::u16string host((bytes.size() - sizeof(WORD)) / sizeof(char16_t), u'\0');
-            std::memcpy(host.data(), bytes.data() + sizeof(WORD), bytes.size() - sizeof(WORD));
-            LONG status = putServerHostPort(host.c_str(), &port);
-            GetLog()->LogPrintf(u"Wrote Default Server Host / Port");
-            return status == 0;
         }
-        case Kind::Vpn:
-            if (auto v = valueOf<VPN_CONFIG>(bytes)) return StoreVPNConfig(*v) != FALSE;
-            return false;
-        case Kind::Security:
-            if (auto v = valueOf<SECURITY_CONFIG>(bytes)) return StoreSecurityConfig(*v) != FALSE;
-            return false;
-        case Kind::Wins:
-            if (auto v = valueOf<WINS_CONFIG>(bytes)) return StoreWINSConfig(*v) != FALSE;
-            return false;
-        case Kind::UserLevel:
-            if (auto v = valueOf<DWORD>(bytes)) return SetUserLevel(*v) != FALSE;
-            return false;
-        case Kind::Logo:
-            return writeLogo(bytes);
+        WORD port = 0;
+        std::memcpy(&port, bytes.data(), sizeof port);
+        std::u16string host((bytes.size() - sizeof(WORD)) / sizeof(char16_t), u'\0');
+        std::memcpy(host.data(), bytes.data() + sizeof(WORD), bytes.size() - sizeof(WORD));
+        LONG status = putServerHostPort(host.c_str(), &port);
+        GetLog()->LogPrintf(u"Wrote Default Server Host / Port");
+        return status == 0;
+    }
+    case Kind::Vpn:
+        if (auto v = valueOf<VPN_CONFIG>(bytes))
+            return StoreVPNConfig(*v) != FALSE;
+        return false;
+    case Kind::Security:
+        if (auto v = valueOf<SECURITY_CONFIG>(bytes))
+            return StoreSecurityConfig(*v) != FALSE;
+        return false;
+    case Kind::Wins:
+        if (auto v = valueOf<WINS_CONFIG>(bytes))
+            return StoreWINSConfig(*v) != FALSE;
+        return false;
+    case Kind::UserLevel:
+        if (auto v = valueOf<DWORD>(bytes))
+            return SetUserLevel(*v) != FALSE;
+        return false;
+    case Kind::Logo: return writeLogo(bytes);
     }
     return false;
 }
@@ -131,7 +135,8 @@ bool StagedSettings::applyStored() {
         }
         auto plain = plat::unprotectData((*props)[1].blob.data(), (*props)[1].blob.size());
         if (!plain) {
-            GetLog()->LogPrintf(u"staged setting %lu cannot be unprotected", static_cast<unsigned long>((*props)[0].asU32()));
+            GetLog()->LogPrintf(u"staged setting %lu cannot be unprotected",
+                                static_cast<unsigned long>((*props)[0].asU32()));
             continue;
         }
         entries.emplace_back(static_cast<Kind>((*props)[0].asU32()), std::move(*plain));

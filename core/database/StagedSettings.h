@@ -20,7 +20,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Types.h"
 
 class StagedSettings {

@@ -4,11 +4,11 @@
 #include <iterator>
 #include <optional>
 
-#include "core/database/BigEndian.h"
 #include "core/services/Log.h"
+#include "platform/bytes/ByteOrder.h"
 
-using velmora::bytes::readBE16;
-using velmora::bytes::readBE32;
+using plat::bytes::readBE16;
+using plat::bytes::readBE32;
 
 const char* const TOCEntry::VarTableNames[2] = {"ymail", "yoverr"};
 
@@ -22,8 +22,8 @@ struct RecordView {
     size_t length = 0;
 };
 
-std::optional<RecordView> recordView(const PdbHandle* handle, const PilotDatabaseHeader* header,
-                                     DWORD fileSize, DWORD index) {
+std::optional<RecordView> recordView(const PdbHandle* handle, const PilotDatabaseHeader* header, DWORD fileSize,
+                                     DWORD index) {
     PdbRecordEntry entry;
     if (!pdbGetRecordAt(header, &entry, index, handle, fileSize)) {
         return std::nullopt;

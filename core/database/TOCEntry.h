@@ -15,8 +15,8 @@
 #include "core/database/PalmDatabaseReader.h"
 
 enum RecordTypes : int32_t {
-    kTocMailPresets = 8,   // "ymail"
-    kTocOverrides = 9,     // "yoverr"
+    kTocMailPresets = 8,  // "ymail"
+    kTocOverrides = 9,    // "yoverr"
 };
 
 class TOCEntry {

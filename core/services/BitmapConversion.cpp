@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/services/Log.h"
+#include "platform/bytes/ByteOrder.h"
 
 extern "C" HRESULT makeNewBitmap(const plat::gdi::BITMAPINFOHEADER* source, void* /*reserved*/, long size,
                                  const BYTE* pixels, BitmapPair* out) {
@@ -48,7 +49,7 @@ extern "C" HRESULT makeNewBitmap(const plat::gdi::BITMAPINFOHEADER* source, void
     const long count = size / 2;
     auto* target = reinterpret_cast<uint16_t*>(out->pixels);
     for (long i = 0; i < count; ++i) {
-        const uint16_t v = static_cast<uint16_t>((pixels[2 * i] << 8) | pixels[2 * i + 1]);
+        const uint16_t v = plat::bytes::readBE16(pixels + 2 * i);
         const uint16_t red = (v >> 11) & 0x1F;
         const uint16_t green = (v >> 6) & 0x1F;  // the lowest green bit is dropped
         const uint16_t blue = v & 0x1F;

@@ -1,5 +1,6 @@
 #include "core/services/DecString.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/services/ScrambleKey.h"
@@ -23,13 +24,26 @@ std::optional<std::string> copyOf(const char* text) {
 }
 
 unsigned hexDigit(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+    if (c >= '0' && c <= '9')
+        return static_cast<unsigned>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<unsigned>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<unsigned>(c - 'A' + 10);
     return 0;
 }
 
 }  // namespace
+
+size_t unscrambleInto(std::string_view stored, char* plain) {
+    const ScrambleKeyBytes& key = scrambleKey();
+    size_t n = std::min(stored.size(), kMaxTextLength) / 2;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned value = 16 * hexDigit(stored[2 * i]) + hexDigit(stored[2 * i + 1]);
+        plain[i] = static_cast<char>(value ^ key[i % key.size()]);
+    }
+    return n;
+}
 
 DecString::DecString(const char* text) : text_(copyOf(text)) {}
 
@@ -64,15 +78,10 @@ const char* DecString::getString() {
     if (!text_) {
         return "";
     }
-    const ScrambleKeyBytes& key = scrambleKey();
     const std::string& text = *text_;
-    size_t n = text.size() / 2;
     try {
-        std::string plain(n, '\0');
-        for (size_t i = 0; i < n; ++i) {
-            unsigned value = 16 * hexDigit(text[2 * i]) + hexDigit(text[2 * i + 1]);
-            plain[i] = static_cast<char>(value ^ key[i % key.size()]);
-        }
+        std::string plain(text.size() / 2, '\0');
+        unscrambleInto(text, plain.data());
         result_ = std::move(plain);
     } catch (const std::bad_alloc&) {
         return text.c_str();  // nothing cached: a later call tries again

@@ -9,8 +9,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Decrypt {
+
+// The plain bytes of a stored text (of its first 65535 characters, as
+// DecString keeps them), as DecString::getString computes them (every byte,
+// NULs included), written to `plain`, which has room for stored.size() / 2
+// bytes; their number. No allocation.
+size_t unscrambleInto(std::string_view stored, char* plain);
 
 class DecString {
 public:

@@ -49,24 +49,15 @@ bool runCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     WPARAM actionW = 0;
     LPARAM actionL = 0;
     switch (command) {
-    case ID_EDIT_CUT:
-        action = WM_CUT;
-        break;
-    case ID_EDIT_COPY:
-        action = WM_COPY;
-        break;
-    case ID_EDIT_PASTE:
-        action = WM_PASTE;
-        break;
+    case ID_EDIT_CUT: action = WM_CUT; break;
+    case ID_EDIT_COPY: action = WM_COPY; break;
+    case ID_EDIT_PASTE: action = WM_PASTE; break;
     case ID_EDIT_SELECT_ALL:
         action = EM_SETSEL;
         actionL = -1;
         break;
-    case ID_EDIT_UNDO:
-        action = WM_UNDO;
-        break;
-    default:
-        return false;
+    case ID_EDIT_UNDO: action = WM_UNDO; break;
+    default: return false;
     }
     // A menu command (lParam 0) is meant for the focused control; with no
     // focused control the edit control that owns the menu takes it.
@@ -95,10 +86,8 @@ LRESULT EditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         showMenu(window, lParam);
         return 1;
     }
-    case WM_COMMAND:
-        return runCommand(window, wParam, lParam) ? 1 : 0;
-    default:
-        return 0;
+    case WM_COMMAND: return runCommand(window, wParam, lParam) ? 1 : 0;
+    default: return 0;
     }
 }
 

@@ -1,8 +1,10 @@
 #include "core/services/InstallerSwitches.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "platform/registry/RegistryCache.h"
 #include "platform/registry/RegistryKey.h"
 
 namespace {
@@ -11,8 +13,12 @@ constexpr char16_t kInstallerKey[] = u"Software\\Velmora\\Installer";
 constexpr size_t kSwitchBytes = 4;
 constexpr size_t kInstallDirBytes = 500;
 
+enum class Switch : size_t { LanguageID, BraktonBuild, CorpBuild, UserLevel, Count };
+constexpr const char16_t* kSwitchNames[] = {u"LanguageID", u"BraktonBuild", u"CorpBuild", u"UserLevel"};
+static_assert(std::size(kSwitchNames) == static_cast<size_t>(Switch::Count));
+
 // Reads a switch of at most 4 bytes whatever its type, as a little-endian word.
-std::optional<DWORD> readSwitch(std::u16string_view name) {
+std::optional<DWORD> readStoredSwitch(std::u16string_view name) {
     auto key = plat::RegistryKey::open(plat::Hive::CurrentUser, kInstallerKey);
     if (!key) {
         return std::nullopt;
@@ -26,10 +32,19 @@ std::optional<DWORD> readSwitch(std::u16string_view name) {
     return word;
 }
 
+// The switches are asked on every string load (the language) and for every
+// menu built (the edition); each is read again only after the registry changed.
+std::optional<DWORD> readSwitch(Switch which) {
+    using Kept = std::array<plat::RegistryCache<std::optional<DWORD>>, static_cast<size_t>(Switch::Count)>;
+    static auto* kept = new Kept();
+    const size_t index = static_cast<size_t>(which);
+    return (*kept)[index].get([index] { return readStoredSwitch(kSwitchNames[index]); });
+}
+
 }  // namespace
 
 BOOL GetLanguageID(DWORD* language) {
-    auto value = readSwitch(u"LanguageID");
+    auto value = readSwitch(Switch::LanguageID);
     if (!value) {
         return FALSE;
     }
@@ -40,16 +55,16 @@ BOOL GetLanguageID(DWORD* language) {
 }
 
 BOOL IsBraktonBuild() {
-    auto value = readSwitch(u"BraktonBuild");
+    auto value = readSwitch(Switch::BraktonBuild);
     return value && *value != 0 ? TRUE : FALSE;
 }
 
 BOOL IsCorpBuild() {
-    auto value = readSwitch(u"CorpBuild");
+    auto value = readSwitch(Switch::CorpBuild);
     return value && *value != 0 ? TRUE : FALSE;
 }
 
-DWORD GetUserLevel() { return readSwitch(u"UserLevel").value_or(0); }
+DWORD GetUserLevel() { return readSwitch(Switch::UserLevel).value_or(0); }
 
 BOOL SetUserLevel(DWORD level) {
     auto key = plat::RegistryKey::create(plat::Hive::CurrentUser, kInstallerKey);

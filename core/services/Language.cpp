@@ -15,11 +15,7 @@ struct LanguageRow {
 };
 
 constexpr LanguageRow kLanguages[] = {
-    {0x09, 1, 1000, 0},
-    {0x07, 2, 2000, 1000},
-    {0x10, 3, 3000, 2000},
-    {0x0A, 4, 4000, 3000},
-    {0x0C, 5, 5000, 4000},
+    {0x09, 1, 1000, 0}, {0x07, 2, 2000, 1000}, {0x10, 3, 3000, 2000}, {0x0A, 4, 4000, 3000}, {0x0C, 5, 5000, 4000},
 };
 
 const LanguageRow* rowForPrimary(DWORD primary) {

@@ -111,11 +111,12 @@ void CLog::LogOpen(const std::u16string& fileName) {
     LogPrintf(u"%S", std::string(kRuleLength, '=').c_str());
     plat::SystemTime t = plat::localTime();
     std::u16string exe = plat::executablePath();
-    LogPrintf(u"Log is started on %02u.%02u.%04u, at %02u:%02u:%02u:%03u, executable: %s (ProcID: 0x%08x), "
-              u"compile time : %S %S",
-              unsigned{t.day}, unsigned{t.month}, unsigned{t.year}, unsigned{t.hour}, unsigned{t.minute},
-              unsigned{t.second}, unsigned{t.milliseconds}, exe.c_str(), unsigned{plat::processId()},
-              VELMORA_LOG_BUILD_DATE, VELMORA_LOG_BUILD_TIME);
+    LogPrintf(
+        u"Log is started on %02u.%02u.%04u, at %02u:%02u:%02u:%03u, executable: %s (ProcID: 0x%08x), "
+        u"compile time : %S %S",
+        unsigned{t.day}, unsigned{t.month}, unsigned{t.year}, unsigned{t.hour}, unsigned{t.minute}, unsigned{t.second},
+        unsigned{t.milliseconds}, exe.c_str(), unsigned{plat::processId()}, VELMORA_LOG_BUILD_DATE,
+        VELMORA_LOG_BUILD_TIME);
 }
 
 void CLog::LogClose() {

@@ -34,7 +34,8 @@ BOOL brLaunchMail(const WCHAR* url) {
         return FALSE;
     }
     DWORD type = QVRGetPPCType();
-    const char16_t* program = (type == kPPC2002 || type == kPPC2003) ? u"\\windows\\tmail.exe" : u"\\windows\\pmail.exe";
+    const char16_t* program =
+        (type == kPPC2002 || type == kPPC2003) ? u"\\windows\\tmail.exe" : u"\\windows\\pmail.exe";
     std::u16string link(url);
     removeAll(link, u"mailto:");
     size_t query = link.find(u'?');

@@ -79,8 +79,9 @@ void addEnglishStrings(ResourceTable& table) {
         {69, u"No postive roaming records found.  Your settings will be set to the detected network"},
         {70, u"Your phone's network cannot be set from the PDA. Please set it manually"},
         {71, u"Your phone does not support any of the protocols on the selected network."},
-        {72, u"Velmora has no data-roaming suggestions for your SIM in this country. Your PDA current network "
-             u"settings have been adjusted."},
+        {72,
+         u"Velmora has no data-roaming suggestions for your SIM in this country. Your PDA current network "
+         u"settings have been adjusted."},
         {73, u"The connection database file cannot be opened (error %d)."},
         {74, u"The connection database file is damaged and was not imported."},
         {75, u"Cut"},

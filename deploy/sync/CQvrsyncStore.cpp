@@ -25,8 +25,8 @@ DWORD CQvrsyncStore::createPackage() {
     package_.close();
     packageDamaged_ = false;
     plat::createDirectory(u"\\My Documents");
-    package_ = plat::File::open(SyncPackageApplier::kPackagePath, plat::kFileWrite, 0,
-                                plat::FileDisposition::CreateAlways);
+    package_ =
+        plat::File::open(SyncPackageApplier::kPackagePath, plat::kFileWrite, 0, plat::FileDisposition::CreateAlways);
     if (!package_.isOpen()) {
         DWORD error = plat::lastError();
         return error ? error : plat::kErrAccessDenied;

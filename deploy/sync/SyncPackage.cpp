@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ constexpr size_t kPalmHeaderLength = 78;
 constexpr size_t kPalmRecordCountOffset = 76;
 constexpr size_t kPalmRecordEntryLength = 8;
 
-using velmora::bytes::readBE16;
-using velmora::bytes::readBE32;
+using plat::bytes::readBE16;
+using plat::bytes::readBE32;
 
 }  // namespace
 

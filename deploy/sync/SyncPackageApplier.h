@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 
-
 class SyncPackageApplier {
 public:
     static constexpr const char16_t* kPackagePath = u"\\My Documents\\QVRSyncPkg.dat";

@@ -4,25 +4,21 @@ namespace {
 
 constexpr size_t kMemberNameLimit = 1 + kArchiveFileNameLimit + 3;  // "\" name ".gz"
 
-bool endsWith(std::string_view text, std::string_view tail)
-{
+bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
 }  // namespace
 
-std::string archiveMemberName(std::string_view fileName)
-{
+std::string archiveMemberName(std::string_view fileName) {
     return "\\" + std::string(fileName.substr(0, kArchiveFileNameLimit)) + ".gz";
 }
 
-std::string archiveRecordHeader(std::string_view memberName, uint64_t size)
-{
+std::string archiveRecordHeader(std::string_view memberName, uint64_t size) {
     return "-" + std::string(memberName) + "*" + std::to_string(size) + "#";
 }
 
-bool isSafeArchiveMemberName(std::string_view memberName)
-{
+bool isSafeArchiveMemberName(std::string_view memberName) {
     if (memberName.size() > kMemberNameLimit || memberName.empty() || memberName[0] != '\\' ||
         !endsWith(memberName, ".gz"))
         return false;
@@ -41,26 +37,22 @@ bool isSafeArchiveMemberName(std::string_view memberName)
         case '"':
         case '<':
         case '>':
-        case '|':
-            return false;
-        default:
-            break;
+        case '|': return false;
+        default: break;
         }
     }
     // The device drops trailing dots and spaces, which would let two names meet.
     return fileName.back() != '.' && fileName.back() != ' ' && fileName.front() != ' ';
 }
 
-bool ArchiveReader::damaged(ArchiveItem& item, std::string problem)
-{
+bool ArchiveReader::damaged(ArchiveItem& item, std::string problem) {
     item.kind = ArchiveItem::Kind::Damaged;
     item.problem = std::move(problem);
     stopped_ = true;
     return true;
 }
 
-bool ArchiveReader::next(ArchiveItem& item)
-{
+bool ArchiveReader::next(ArchiveItem& item) {
     item = ArchiveItem();
     if (stopped_ || position_ >= archive_.size())
         return false;

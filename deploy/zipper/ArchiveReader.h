@@ -33,10 +33,10 @@ struct ArchiveItem {
         Damaged,     // a record that cannot be read; reading ends
     };
     Kind kind = Kind::Member;
-    std::string name;                 // the member name as recorded ("\x.gz")
-    std::span<const uint8_t> data;    // Member: its bytes
-    size_t strayCount = 0;            // StrayBytes: how many
-    std::string problem;              // Damaged: what is wrong
+    std::string name;               // the member name as recorded ("\x.gz")
+    std::span<const uint8_t> data;  // Member: its bytes
+    size_t strayCount = 0;          // StrayBytes: how many
+    std::string problem;            // Damaged: what is wrong
 };
 
 class ArchiveReader {

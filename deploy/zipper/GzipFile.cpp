@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "platform/text/WideText.h"
@@ -17,19 +18,14 @@ namespace {
 constexpr size_t kBlockSize = 16 * 1024;
 constexpr const char* kProgram = "zipper";
 
-std::string line(const std::string& text)
-{
-    return std::string(kProgram) + ": " + text + "\n";
-}
+std::string line(const std::string& text) { return std::string(kProgram) + ": " + text + "\n"; }
 
 // A system failure: who failed and the error number.
-std::string systemErrorLine(const char* who)
-{
+std::string systemErrorLine(const char* who) {
     return std::string(who) + ": Error #" + std::to_string(plat::lastError()) + "\n";
 }
 
-std::optional<std::string> hostPath(std::string_view name)
-{
+std::optional<std::string> hostPath(std::string_view name) {
     auto host = plat::hostPathFor(plat::ansiToWide(name));
     if (!host)
         return std::nullopt;
@@ -38,8 +34,7 @@ std::optional<std::string> hostPath(std::string_view name)
 
 struct GzCloser {
     gzFile file;
-    ~GzCloser()
-    {
+    ~GzCloser() {
         if (file)
             gzclose(file);
     }
@@ -47,8 +42,7 @@ struct GzCloser {
 
 }  // namespace
 
-void file_compress(std::string_view name, const char* mode)
-{
+void file_compress(std::string_view name, const char* mode) {
     std::u16string input = plat::ansiToWide(name);
     std::string outName = std::string(name) + ".gz";
     auto outHost = hostPath(outName);
@@ -80,13 +74,9 @@ void file_compress(std::string_view name, const char* mode)
     plat::deleteFile(input);
 }
 
-int file_uncompress(std::string_view name)
-{
-    return file_uncompress(name, UINT64_MAX);
-}
+int file_uncompress(std::string_view name) { return file_uncompress(name, UINT64_MAX); }
 
-int file_uncompress(std::string_view name, uint64_t limit)
-{
+int file_uncompress(std::string_view name, uint64_t limit) {
     std::string compressed;
     std::string plain;
     if (name.size() > 3 && name.substr(name.size() - 3) == ".gz") {
@@ -117,8 +107,7 @@ int file_uncompress(std::string_view name, uint64_t limit)
         plat::File& file;
         const std::u16string& path;
         bool done = false;
-        ~PartialOutput()
-        {
+        ~PartialOutput() {
             if (!done) {
                 file.close();
                 plat::deleteFile(path);
@@ -157,12 +146,12 @@ int file_uncompress(std::string_view name, uint64_t limit)
     return 0;
 }
 
-std::optional<uint64_t> gzipAnnouncedSize(std::u16string_view devicePath)
-{
+std::optional<uint64_t> gzipAnnouncedSize(std::u16string_view devicePath) {
     // A gzip member ends with CRC-32 and ISIZE, each 4 bytes, little-endian.
     constexpr int64_t kTrailerSize = 8;
     constexpr int64_t kSmallestGzip = 18;
-    plat::File file = plat::File::open(devicePath, plat::kFileRead, plat::kShareRead, plat::FileDisposition::OpenExisting);
+    plat::File file =
+        plat::File::open(devicePath, plat::kFileRead, plat::kShareRead, plat::FileDisposition::OpenExisting);
     if (!file.isOpen())
         return std::nullopt;
     const int64_t size = file.size();
@@ -170,5 +159,5 @@ std::optional<uint64_t> gzipAnnouncedSize(std::u16string_view devicePath)
     if (size < kSmallestGzip || file.seek(size - kTrailerSize, plat::File::Origin::Begin) < 0 ||
         file.read(trailer, sizeof trailer) != kTrailerSize)
         return std::nullopt;
-    return uint64_t{trailer[4]} | uint64_t{trailer[5]} << 8 | uint64_t{trailer[6]} << 16 | uint64_t{trailer[7]} << 24;
+    return uint64_t{plat::bytes::readLE32(trailer + 4)};
 }

@@ -13,16 +13,14 @@
 
 namespace {
 
-bool stop(UINT message)
-{
+bool stop(UINT message) {
     ZipperMessages::show(message);
     return false;
 }
 
 }  // namespace
 
-bool Packer::run()
-{
+bool Packer::run() {
     ProgressWindow progress(u"Velmora Zipper");
     std::vector<std::u16string> names = plat::listFiles(paths_.installFolder).value_or(std::vector<std::u16string>());
 
@@ -46,7 +44,8 @@ bool Packer::run()
         std::vector<uint8_t> data;
         if (!plat::readWholeFile(compressed, data))
             return stop(IDS_CANNOT_READ_COMPRESSED);
-        plat::File archive = plat::File::open(ZipperPaths::kArchive, plat::kFileWrite, 0, plat::FileDisposition::OpenAlways);
+        plat::File archive =
+            plat::File::open(ZipperPaths::kArchive, plat::kFileWrite, 0, plat::FileDisposition::OpenAlways);
         if (!archive.isOpen())
             return stop(IDS_ARCHIVE_NOT_CREATED);
         if (plat::freeStorageSpace() < data.size())

@@ -19,21 +19,14 @@ namespace {
 constexpr size_t kCopyBlock = 16 * 1024;
 constexpr size_t kGzSuffixLength = 3;  // ".gz"
 
-bool stop(UINT message)
-{
+bool stop(UINT message) {
     ZipperMessages::show(message);
     return false;
 }
 
-std::u16string plainName(const std::u16string& member)
-{
-    return member.substr(0, member.size() - kGzSuffixLength);
-}
+std::u16string plainName(const std::u16string& member) { return member.substr(0, member.size() - kGzSuffixLength); }
 
-std::u16string staged(const std::u16string& name)
-{
-    return std::u16string(ZipperPaths::kStaging) + u"\\" + name;
-}
+std::u16string staged(const std::u16string& name) { return std::u16string(ZipperPaths::kStaging) + u"\\" + name; }
 
 }  // namespace
 
@@ -44,8 +37,7 @@ public:
     InstallUndo() = default;
     InstallUndo(const InstallUndo&) = delete;
     InstallUndo& operator=(const InstallUndo&) = delete;
-    ~InstallUndo()
-    {
+    ~InstallUndo() {
         if (finished_)
             return;
         for (auto file = files_.rbegin(); file != files_.rend(); ++file)
@@ -55,8 +47,7 @@ public:
     }
 
     void wroteFile(const std::u16string& path) { files_.push_back(path); }
-    void madeFolders(const std::vector<std::u16string>& folders)
-    {
+    void madeFolders(const std::vector<std::u16string>& folders) {
         folders_.insert(folders_.end(), folders.begin(), folders.end());
     }
     // The install is complete: what it wrote stays.
@@ -68,8 +59,7 @@ private:
     bool finished_ = false;
 };
 
-bool SelfInstaller::run()
-{
+bool SelfInstaller::run() {
     ProgressWindow progress(u"Velmora SelfInstaller");
     InstallUndo undo;
     undo.madeFolders(ZipperPaths::createFolders(paths_.installFolder));
@@ -93,9 +83,9 @@ bool SelfInstaller::run()
     return true;
 }
 
-bool SelfInstaller::extractPackage(ProgressWindow& progress, InstallUndo& undo)
-{
-    plat::File image = plat::File::open(paths_.image, plat::kFileRead, plat::kShareRead, plat::FileDisposition::OpenExisting);
+bool SelfInstaller::extractPackage(ProgressWindow& progress, InstallUndo& undo) {
+    plat::File image =
+        plat::File::open(paths_.image, plat::kFileRead, plat::kShareRead, plat::FileDisposition::OpenExisting);
     if (!image.isOpen())
         return stop(IDS_IMAGE_NOT_OPENED);
     int64_t imageSize = image.size();
@@ -127,8 +117,7 @@ bool SelfInstaller::extractPackage(ProgressWindow& progress, InstallUndo& undo)
     return true;
 }
 
-bool SelfInstaller::uncompressArchive(InstallUndo& undo)
-{
+bool SelfInstaller::uncompressArchive(InstallUndo& undo) {
     // The archive may not grow beyond what its package announces, nor beyond
     // the free space. A package too short to announce anything fails in
     // file_uncompress as before.
@@ -143,8 +132,7 @@ bool SelfInstaller::uncompressArchive(InstallUndo& undo)
     return true;
 }
 
-bool SelfInstaller::splitArchive(InstallUndo& undo)
-{
+bool SelfInstaller::splitArchive(InstallUndo& undo) {
     plat::MappedFile archive = plat::MappedFile::open(ZipperPaths::kArchive);
     if (!archive.isOpen())
         return stop(IDS_ARCHIVE_NOT_CREATED);
@@ -164,10 +152,8 @@ bool SelfInstaller::splitArchive(InstallUndo& undo)
             // One report for a run of bytes that do not start a record.
             ZipperMessages::show(IDS_ARCHIVE_ERROR);
             continue;
-        case ArchiveItem::Kind::Damaged:
-            return stop(IDS_ARCHIVE_ERROR);
-        case ArchiveItem::Kind::Member:
-            break;
+        case ArchiveItem::Kind::Damaged: return stop(IDS_ARCHIVE_ERROR);
+        case ArchiveItem::Kind::Member: break;
         }
         std::u16string fileName = plat::ansiToWide(item.name.substr(1));
         if (plat::freeStorageSpace() < item.data.size())
@@ -190,8 +176,7 @@ bool SelfInstaller::splitArchive(InstallUndo& undo)
     return true;
 }
 
-bool SelfInstaller::unpackMembers(ProgressWindow& progress)
-{
+bool SelfInstaller::unpackMembers(ProgressWindow& progress) {
     // Every member together must fit before the first one is unpacked.
     std::vector<uint64_t> announced;
     announced.reserve(members_.size());
@@ -219,8 +204,7 @@ bool SelfInstaller::unpackMembers(ProgressWindow& progress)
     return true;
 }
 
-bool SelfInstaller::moveIntoInstallFolder(InstallUndo& undo)
-{
+bool SelfInstaller::moveIntoInstallFolder(InstallUndo& undo) {
     for (const auto& member : members_) {
         const std::u16string name = plainName(member);
         const std::u16string target = paths_.installFolder + u"\\" + name;

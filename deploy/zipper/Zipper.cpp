@@ -13,8 +13,7 @@
 #include "platform/process/ProcessLauncher.h"
 #include "platform/shell/Shortcut.h"
 
-int Zipper::run(const std::vector<std::u16string>& arguments)
-{
+int Zipper::run(const std::vector<std::u16string>& arguments) {
     ZipperMessages::module();
     auto paths = ZipperPaths::fromRegistry();
     if (!paths)
@@ -50,8 +49,7 @@ int Zipper::run(const std::vector<std::u16string>& arguments)
     }
 }
 
-std::unique_ptr<plat::ChildProcess> Zipper::finishInstallation(const ZipperPaths& paths)
-{
+std::unique_ptr<plat::ChildProcess> Zipper::finishInstallation(const ZipperPaths& paths) {
     if (auto core = plat::Library::load(paths.coreLibrary)) {
         using MakeDatabase = int (*)(const WCHAR*, int, int);
         if (auto makeDatabase = core->function<MakeDatabase>("MakeDatabaseFromFlatFile"))

@@ -5,8 +5,7 @@
 
 namespace {
 
-plat::ui::ResourceModule& buildModule()
-{
+plat::ui::ResourceModule& buildModule() {
     static plat::ui::ResourceModule module(u"zipper");
     module.addStrings({
         {1, u"Velmora successfully installed!"},
@@ -94,35 +93,26 @@ plat::ui::ResourceModule& buildModule()
 
 }  // namespace
 
-plat::ui::ResourceModule& ZipperMessages::module()
-{
+plat::ui::ResourceModule& ZipperMessages::module() {
     static plat::ui::ResourceModule& module = buildModule();
     return module;
 }
 
-UINT ZipperMessages::languageOffset(DWORD primaryLanguage)
-{
+UINT ZipperMessages::languageOffset(DWORD primaryLanguage) {
     switch (primaryLanguage) {
-    case 0x07:
-        return 100;
-    case 0x10:
-        return 200;
-    case 0x0C:
-        return 300;
-    case 0x0A:
-        return 400;
-    default:
-        return 0;
+    case 0x07: return 100;
+    case 0x10: return 200;
+    case 0x0C: return 300;
+    case 0x0A: return 400;
+    default: return 0;
     }
 }
 
-std::u16string ZipperMessages::text(UINT id)
-{
+std::u16string ZipperMessages::text(UINT id) {
     return plat::ui::loadString(module().instance(), id + languageOffset(plat::defaultPrimaryLanguage()));
 }
 
-void ZipperMessages::show(UINT id)
-{
+void ZipperMessages::show(UINT id) {
     std::u16string message = text(id);
     if (message.empty())
         return;

@@ -4,8 +4,7 @@
 #include "platform/registry/RegistryKey.h"
 #include "platform/shell/SpecialFolders.h"
 
-std::optional<ZipperPaths> ZipperPaths::fromRegistry()
-{
+std::optional<ZipperPaths> ZipperPaths::fromRegistry() {
     auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, u"PMail\\Attachments");
     if (!key)
         return std::nullopt;
@@ -15,8 +14,7 @@ std::optional<ZipperPaths> ZipperPaths::fromRegistry()
     return forTopDir(*topDir);
 }
 
-std::vector<std::u16string> ZipperPaths::createFolders(const std::u16string& path)
-{
+std::vector<std::u16string> ZipperPaths::createFolders(const std::u16string& path) {
     std::vector<std::u16string> created;
     for (size_t slash = path.find(u'\\', 1);; slash = path.find(u'\\', slash + 1)) {
         std::u16string prefix = path.substr(0, slash);
@@ -27,8 +25,7 @@ std::vector<std::u16string> ZipperPaths::createFolders(const std::u16string& pat
     }
 }
 
-ZipperPaths ZipperPaths::forTopDir(const std::u16string& topDir)
-{
+ZipperPaths ZipperPaths::forTopDir(const std::u16string& topDir) {
     ZipperPaths paths;
     paths.installFolder = u"\\" + topDir + u"\\Velmora";
     std::u16string programs = plat::shell::specialFolderPath(plat::shell::SpecialFolder::Programs);

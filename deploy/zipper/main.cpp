@@ -7,8 +7,7 @@
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     auto automation = plat::ui::startAutomationFromCommandLine(arguments);
     std::vector<std::u16string> wide;

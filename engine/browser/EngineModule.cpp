@@ -1,7 +1,7 @@
 #include "engine/browser/EngineModule.h"
 
 #include "engine/browser/TransportMessages.h"
-#include "engine/browser/WidgetResources.h"
+#include "engine/browser/widget/WidgetResources.h"
 
 namespace qvr {
 

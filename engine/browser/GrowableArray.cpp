@@ -11,9 +11,7 @@ namespace {
 
 size_t bytesFor(const GrowableArray* a, int64_t elements) { return static_cast<size_t>(elements) * a->elementSize; }
 
-void updateNextFree(GrowableArray* a) {
-    a->nextFree = a->data ? a->data + bytesFor(a, a->count()) : nullptr;
-}
+void updateNextFree(GrowableArray* a) { a->nextFree = a->data ? a->data + bytesFor(a, a->count()) : nullptr; }
 
 bool reserve(GrowableArray* a, int64_t capacity) {
     if (capacity > INT32_MAX || static_cast<uint64_t>(capacity) * a->elementSize > SIZE_MAX / 2)

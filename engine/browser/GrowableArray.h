@@ -15,9 +15,9 @@ namespace qvr {
 
 struct GrowableArray {
     int32_t elementSize = 0;
-    int32_t lastIndex = -1;    // -1 when empty
-    int32_t capacity = 0;      // in elements
-    int32_t growthStep = 0;    // in elements
+    int32_t lastIndex = -1;  // -1 when empty
+    int32_t capacity = 0;    // in elements
+    int32_t growthStep = 0;  // in elements
     uint8_t* nextFree = nullptr;
     uint8_t* data = nullptr;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/browser/TraceLog.h"
+#include "engine/support/TraceLog.h"
 #include "platform/Error.h"
 
 namespace qvr {

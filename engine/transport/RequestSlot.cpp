@@ -17,9 +17,7 @@ ReplySink* ResetSlot(RequestSlot* slot) {
     slot->encrypted = false;
     slot->result = 0;
     ConnectionRelease(&slot->connection);
-    if (slot->session) {
-        SessionRelease(&slot->session);
-    }
+    slot->session.reset();
     ReplySink* sink = slot->sink;
     slot->sink = nullptr;
     slot->state = kSlotEmpty;

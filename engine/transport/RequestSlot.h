@@ -14,13 +14,12 @@
 #include <string>
 
 #include "engine/transport/ReplySink.h"
+#include "engine/transport/SessionReference.h"
 #include "engine/transport/http.h"
 #include "engine/transport/network.h"
 #include "engine/transport/vosk.h"
 
 namespace qvr {
-
-struct TransportSession;
 
 enum RequestSlotState : int {
     kSlotEmpty = 0,
@@ -45,7 +44,7 @@ struct RequestSlot {
     int result = 0;
     TransportConnection* connection = nullptr;  // referenced
     ReplySink* sink = nullptr;
-    TransportSession* session = nullptr;        // referenced
+    SessionReference session;
 };
 
 // Frees the slot's buffers, drops its references and empties it. The sink

@@ -1,7 +1,7 @@
 #include "engine/transport/TransportDiagnostics.h"
 
 #include "core/services/Log.h"
-#include "engine/browser/TraceLog.h"
+#include "engine/support/TraceLog.h"
 
 namespace qvr {
 

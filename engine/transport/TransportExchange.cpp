@@ -43,7 +43,7 @@ bool askUserName(HostCallbacks* host, std::string* name) {
 
 }  // namespace
 
-TransportExchange::TransportExchange(RequestSlot* slot) : slot_(slot), session_(slot->session) {}
+TransportExchange::TransportExchange(RequestSlot* slot) : slot_(slot), session_(slot->session.get()) {}
 
 bool TransportExchange::running() const { return SlotRunning(slot_); }
 
@@ -202,8 +202,7 @@ int TransportExchange::receive(const SessionSettings& settings) {
     ReplyMeter meter(settings.limits);
     while (!stop && result == kResultOk) {
         uint32_t received = 0;
-        const int rc =
-            ConnectionReceive(slot_->connection, polling ? 0 : settings.timeoutSeconds, &buffer, &received);
+        const int rc = ConnectionReceive(slot_->connection, polling ? 0 : settings.timeoutSeconds, &buffer, &received);
         if (rc != kResultOk) {
             if (!(polling && rc == kResultTimedOut)) {
                 result = rc;
@@ -225,8 +224,8 @@ int TransportExchange::receive(const SessionSettings& settings) {
             if (expectHead) {
                 bool complete = false;
                 uint32_t status = 0;
-                result = HttpReplyHeaderFeed(&slot_->httpParser, buffer->data, received, &complete, &at,
-                                             &contentLength, &status);
+                result = HttpReplyHeaderFeed(&slot_->httpParser, buffer->data, received, &complete, &at, &contentLength,
+                                             &status);
                 if (result == kResultOk && complete) {
                     expectHead = false;
                     if (status != 200) {

@@ -16,7 +16,7 @@ namespace qvr {
 inline constexpr uint32_t kOptionTunnel = 0x1;           // HTTP framing
 inline constexpr uint32_t kOptionDigestExtension = 0x2;  // request extension field 2
 inline constexpr uint32_t kOptionAlwaysEncrypt = 0x4;
-inline constexpr uint32_t kOptionLastEncrypted = 0x8;    // the last request or reply was encrypted
+inline constexpr uint32_t kOptionLastEncrypted = 0x8;  // the last request or reply was encrypted
 
 // Flag word: bits 0-7 the flag byte of the next request, bits 8-11 the
 // session flags of header bytes 12-13 (bit 11 = new session).
@@ -30,7 +30,7 @@ inline constexpr uint32_t kFlagByteAlgorithmBits = 0x60;
 inline constexpr uint32_t kFlagByteAlgorithmDesx = 0x20;  // algorithm 1 in bits 5-6
 inline constexpr uint32_t kFlagByteCompressed = 0x10;
 inline constexpr uint32_t kFlagByteMethodBits = 0x0C;
-inline constexpr uint32_t kFlagByteMethodZlib = 0x04;     // method 1 in bits 2-3
+inline constexpr uint32_t kFlagByteMethodZlib = 0x04;  // method 1 in bits 2-3
 
 struct SessionSettings {
     uint32_t options = kOptionTunnel;
@@ -38,8 +38,8 @@ struct SessionSettings {
     HostTarget postHost;     // named in the HTTP request line
     HostTarget connectHost;  // the TCP peer
     uint32_t timeoutSeconds = 0;
-    uint16_t deviceId = 0;   // low 12 bits go to the request header
-    ReplyLimits limits;      // the bounds of every reply
+    uint16_t deviceId = 0;  // low 12 bits go to the request header
+    ReplyLimits limits;     // the bounds of every reply
 };
 
 // The exported property record.

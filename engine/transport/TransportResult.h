@@ -5,21 +5,21 @@
 namespace qvr {
 
 enum TransportResult : int {
-    kResultRefused = -1,            // the host refused to connect
+    kResultRefused = -1,  // the host refused to connect
     kResultOk = 0,
     kResultNoMemory = 1,
-    kResultNetworkStart = 2,        // network start-up failed, or the connection could not be opened
+    kResultNetworkStart = 2,  // network start-up failed, or the connection could not be opened
     kResultNoSession = 3,
     kResultNoHeader = 4,
     kResultParserState = 5,
-    kResultSessionIdReset = 8,      // the reply's session id was 0xFFFF
+    kResultSessionIdReset = 8,  // the reply's session id was 0xFFFF
     kResultChecksum = 11,
     kResultCompressionMethod = 15,
     kResultDecompressFailed = 17,
     kResultAlgorithm = 18,
     kResultEncryptFailed = 19,
     kResultDecryptFailed = 20,
-    kResultNewSessionKey = 22,      // send again under the new key
+    kResultNewSessionKey = 22,  // send again under the new key
     kResultBadExtension = 23,
     kResultNoCredentials = 24,
     kResultUnknownVersion = 27,
@@ -39,7 +39,7 @@ enum TransportResult : int {
     kResultSendAgain = 49,
     kResultWaitFailed = 50,
     kResultAuthFailed = 51,
-    kResultReplyTooLarge = 52,      // the reply grew past the session's reply limit
+    kResultReplyTooLarge = 52,  // the reply grew past the session's reply limit
 };
 
 }  // namespace qvr

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/browser/HostCallbacks.h"
+#include "engine/support/HostCallbacks.h"
 #include "engine/transport/TransportProperties.h"
 #include "engine/transport/ce_handle.h"
 #include "engine/transport/network.h"
@@ -24,7 +24,7 @@ struct TransportSession {
     uint8_t applicationVersion = 0;  // header byte 2 (the widget passes 66)
     uint16_t screenWidth = 0;
     uint16_t screenHeight = 0;
-    HostCallbacks* host = nullptr;   // released when the session dies
+    HostCallbacks* host = nullptr;  // released when the session dies
 
     SessionSettings settings;
     ce_handle* sessionKey = nullptr;  // 16 bytes of key material

@@ -1,7 +1,7 @@
 #include "engine/transport/TransportWorker.h"
 
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/transport/TransportDiagnostics.h"
 #include "engine/transport/TransportExchange.h"
@@ -114,8 +114,8 @@ void TransportWorker::loop() {
     }
 }
 
-int TransportWorker::submit(TransportSession* session, const uint32_t* requestId, const char* url,
-                            uint32_t segmentType, uint32_t segmentField, const char* hint, ReplySink* sink) {
+int TransportWorker::submit(TransportSession* session, const uint32_t* requestId, const char* url, uint32_t segmentType,
+                            uint32_t segmentField, const char* hint, ReplySink* sink) {
     if (!session) {
         return kResultNoSession;
     }
@@ -179,16 +179,15 @@ int TransportWorker::submit(TransportSession* session, const uint32_t* requestId
     return rc;
 }
 
-int TransportWorker::queue(TransportSession* session, const uint32_t* requestId, const char* url,
-                           uint32_t segmentType, uint32_t segmentField, const char* hint, ReplySink* sink,
-                           ReplySink** dropped) {
+int TransportWorker::queue(TransportSession* session, const uint32_t* requestId, const char* url, uint32_t segmentType,
+                           uint32_t segmentField, const char* hint, ReplySink* sink, ReplySink** dropped) {
     RequestSlot& slot = slots_[nextSlot()];
     std::lock_guard slotGuard(slot.lock);
     *dropped = ResetSlot(&slot);
     if (isHttps(url)) {
         // From now on every request of the session is encrypted.
-        session->settings.flagWord = (session->settings.flagWord & ~kFlagByteAlgorithmBits) | kFlagByteEncrypted |
-                                     kFlagByteAlgorithmDesx;
+        session->settings.flagWord =
+            (session->settings.flagWord & ~kFlagByteAlgorithmBits) | kFlagByteEncrypted | kFlagByteAlgorithmDesx;
     }
     const size_t urlLength = std::strlen(url) + 1;
     if (urlLength > UINT32_MAX - 16 ||
@@ -208,8 +207,7 @@ int TransportWorker::queue(TransportSession* session, const uint32_t* requestId,
     TransportConnection* connection = session->connection;
     ConnectionCreateOrShare(&connection, nullptr);
     slot.connection = connection;
-    SessionAddRef(session);
-    slot.session = session;
+    slot.session = SessionReference(session);
     slot.state = kSlotQueued;
     return kResultOk;
 }

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "engine/browser/HostCallbacks.h"
+#include "engine/support/HostCallbacks.h"
 #include "engine/transport/ReplySink.h"
 #include "engine/transport/TransportProperties.h"
 #include "engine/transport/TransportSession.h"

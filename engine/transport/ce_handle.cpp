@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "engine/browser/TraceLog.h"
+#include "engine/support/TraceLog.h"
 
 namespace qvr {
 

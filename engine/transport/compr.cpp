@@ -7,6 +7,7 @@
 
 #include "engine/transport/TransportDiagnostics.h"
 #include "engine/transport/TransportResult.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace qvr {
 
@@ -89,7 +90,7 @@ int DecompressPayload(const uint8_t* data, uint32_t length, ce_handle** out, uin
     if (method != kCompressionZlib) {
         return kResultCompressionMethod;
     }
-    uint32_t announced = (uint32_t{data[0]} << 24) | (uint32_t{data[1]} << 16) | (uint32_t{data[2]} << 8) | data[3];
+    uint32_t announced = plat::bytes::readBE32(data);
     if (announced > kMaxInflatedSize || announced > (uint64_t{length} - 4) * kMaxDeflateRatio + 64) {
         return kResultDecompressFailed;
     }

@@ -17,8 +17,8 @@ int CryptResultOfDecrypt(int pintfResult);
 
 // Encrypts a payload for the proxy; transport result.
 int CryptEncrypt(const uint8_t* plain, uint32_t plainLength, const uint8_t* key, uint32_t keyLength,
-                 const uint8_t* digest, uint32_t digestLength, const AlgorithmDescriptor& algorithm,
-                 ce_handle** out, uint32_t* outLength);
+                 const uint8_t* digest, uint32_t digestLength, const AlgorithmDescriptor& algorithm, ce_handle** out,
+                 uint32_t* outLength);
 // Decrypts a block from the proxy; transport result.
 int CryptDecrypt(const uint8_t* block, uint32_t length, const uint8_t* key, uint32_t keyLength,
                  const AlgorithmDescriptor& algorithm, ce_handle** out, uint32_t* outLength);

@@ -129,8 +129,8 @@ int AddCapabilityField(ce_handle** area, const CapabilityRecord& record) {
     return AddExtensionField(area, kFieldCapabilities, options, sizeof options);
 }
 
-int AddPayloadDigestField(ce_handle** area, const uint8_t* payload, uint32_t payloadLength,
-                          const ce_handle* sessionKey, const uint8_t* userHash, uint32_t userHashLength) {
+int AddPayloadDigestField(ce_handle** area, const uint8_t* payload, uint32_t payloadLength, const ce_handle* sessionKey,
+                          const uint8_t* userHash, uint32_t userHashLength) {
     if (!sessionKey || !sessionKey->length) {
         return kResultEncryptFailed;
     }

@@ -42,8 +42,7 @@ int AddExtensionField(ce_handle** area, uint8_t type, const uint8_t* data, uint3
 int PadExtensionArea(ce_handle** area);
 // Finds the first field of a type. 0 with *data = nullptr when there is none;
 // 23 when a field is cut off by the end of the area.
-int FindExtensionField(uint32_t type, const uint8_t* area, uint32_t areaLength, const uint8_t** data,
-                       uint32_t* length);
+int FindExtensionField(uint32_t type, const uint8_t* area, uint32_t areaLength, const uint8_t** data, uint32_t* length);
 
 // The 15 data bytes of the capability field.
 void BuildCapabilityOptions(const CapabilityRecord& record, uint8_t out[kCapabilityOptionsSize]);
@@ -52,7 +51,7 @@ int AddCapabilityField(ce_handle** area, const CapabilityRecord& record);
 // Adds the payload digest field (type 2): the first 16 bytes of SHA-1 of the
 // plain payload (the filler when there is none), protected with the session
 // key and the user hash. 0, 1, or 19 when it cannot be protected.
-int AddPayloadDigestField(ce_handle** area, const uint8_t* payload, uint32_t payloadLength,
-                          const ce_handle* sessionKey, const uint8_t* userHash, uint32_t userHashLength);
+int AddPayloadDigestField(ce_handle** area, const uint8_t* payload, uint32_t payloadLength, const ce_handle* sessionKey,
+                          const uint8_t* userHash, uint32_t userHashLength);
 
 }  // namespace qvr

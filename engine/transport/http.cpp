@@ -50,7 +50,13 @@ bool isPrintable(char c) { return std::isprint(static_cast<unsigned char>(c)) ||
 }  // namespace
 
 void UserAgentInit(UserAgentTemplate* agent) {
-    static const char kTemplate[] = "Korb\0" "2.0\0" "A\0" "AA\0" "AAAA\0" "AA";
+    static const char kTemplate[] =
+        "Korb\0"
+        "2.0\0"
+        "A\0"
+        "AA\0"
+        "AAAA\0"
+        "AA";
     std::memset(agent->bytes, 0, sizeof agent->bytes);
     std::memcpy(agent->bytes, kTemplate, sizeof kTemplate);
 }
@@ -95,11 +101,11 @@ std::string BuildHttpHead(const HostTarget& postHost, const char* hint, bool enc
 
     const char* a = agent.bytes;
     head += " HTTP/1.1\r\nUser-Agent: ";
-    head += a;                        // "Korb"
+    head += a;  // "Korb"
     head += ' ';
-    head += a + 5;                    // "2.0"
+    head += a + 5;  // "2.0"
     head += ' ';
-    head += a + 9;                    // "A"
+    head += a + 9;  // "A"
     head.append(a + kAgentSessionId, strnlen(a + kAgentSessionId, 2));
     head.append(a + kAgentUserHash, strnlen(a + kAgentUserHash, 4));
     head.append(a + kAgentDeviceWord, strnlen(a + kAgentDeviceWord, 2));
@@ -146,8 +152,9 @@ int HttpReplyHeaderFeed(HttpReplyHeaderParser* p, const uint8_t* chunk, uint32_t
         std::string_view line(p->line, p->lineLength);
         p->state = 1;
         if (!p->statusSeen) {
-            if (p->badLine || line.size() < 13 || line.substr(0, 7) != "HTTP/1." || (line[7] != '0' && line[7] != '1') ||
-                !isDigit(line[9]) || !isDigit(line[10]) || !isDigit(line[11]) || !isBlank(line[12])) {
+            if (p->badLine || line.size() < 13 || line.substr(0, 7) != "HTTP/1." ||
+                (line[7] != '0' && line[7] != '1') || !isDigit(line[9]) || !isDigit(line[10]) || !isDigit(line[11]) ||
+                !isBlank(line[12])) {
                 rc = kResultBadHttpHeader;
                 break;
             }

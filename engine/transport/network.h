@@ -52,8 +52,7 @@ int ConnectionSend(TransportConnection* connection, const uint8_t* data, uint32_
 // *received = 0 with result 0 means the peer closed the connection.
 // 39 when nothing came in time, 50 when the wait failed (also when the
 // connection was closed meanwhile), another result for a receive failure.
-int ConnectionReceive(TransportConnection* connection, uint32_t timeoutSeconds, ce_handle** buffer,
-                      uint32_t* received);
+int ConnectionReceive(TransportConnection* connection, uint32_t timeoutSeconds, ce_handle** buffer, uint32_t* received);
 // Sends a request packet in one buffer: the HTTP head when `agent` is given
 // (Tunnel on), then header, extension area and payload. 0 or the result of
 // the failure.

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace qvr {
 
 namespace {
@@ -29,9 +31,7 @@ void putBig32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v);
 }
 
-uint32_t getBig32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+using plat::bytes::readBE32;
 
 // The 40 bytes S = S1 || S2 of the key derivation, split into their uses.
 struct DerivedKey {
@@ -181,13 +181,13 @@ int EncryptPayload(const uint8_t* plain, uint32_t plainLength, const uint8_t* ke
         *outLength = 0;
         return kPintfNoRandom;
     }
-    return EncryptPayloadWith(plain, plainLength, key, keyLength, digest, digestLength, algorithmId,
-                              algorithmParameter, direction, random, iv, out, outLength);
+    return EncryptPayloadWith(plain, plainLength, key, keyLength, digest, digestLength, algorithmId, algorithmParameter,
+                              direction, random, iv, out, outLength);
 }
 
-int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length, const uint8_t* key,
-                       uint32_t keyLength, uint8_t* digestOut, uint32_t* digestCapacity, int32_t algorithmId,
-                       ce_handle** out, uint32_t* outLength) {
+int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length, const uint8_t* key, uint32_t keyLength,
+                       uint8_t* digestOut, uint32_t* digestCapacity, int32_t algorithmId, ce_handle** out,
+                       uint32_t* outLength) {
     if (out) {
         *out = nullptr;
     }
@@ -197,8 +197,8 @@ int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length,
     if (!block || !key || keyLength == 0 || !out || !outLength || length <= 7) {
         return kPintfBadArgument;
     }
-    uint64_t digestLength = getBig32(block);
-    uint64_t randomLength = getBig32(block + 4);
+    uint64_t digestLength = readBE32(block);
+    uint64_t randomLength = readBE32(block + 4);
     if (digestLength + randomLength + 26 > length || (length - randomLength - digestLength - 2) % 8 != 0) {
         return kPintfBadArgument;
     }
@@ -225,7 +225,7 @@ int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length,
     for (uint32_t i = 1; good && i < pad; ++i) {
         good = plain[plain.size() - 1 - i] == pad;
     }
-    uint32_t plainLength = good ? getBig32(plain.data()) : 0;
+    uint32_t plainLength = good ? readBE32(plain.data()) : 0;
     good = good && plainLength == plain.size() - pad - 4;
     if (!good) {
         OPENSSL_cleanse(plain.data(), plain.size());
@@ -294,8 +294,6 @@ ce_handle* RandomSessionKey() {
 
 bool RandomBytes(uint8_t* out, size_t n) { return g_random.load()(out, n); }
 
-RandomSource ReplaceRandomSource(RandomSource source) {
-    return g_random.exchange(source ? source : systemRandom);
-}
+RandomSource ReplaceRandomSource(RandomSource source) { return g_random.exchange(source ? source : systemRandom); }
 
 }  // namespace qvr

@@ -67,9 +67,9 @@ int DecryptPayload(const uint8_t* block, uint32_t length, const uint8_t* key, ui
                    uint32_t* outLength);
 
 // The same for a block tagged with another direction value.
-int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length, const uint8_t* key,
-                       uint32_t keyLength, uint8_t* digestOut, uint32_t* digestCapacity, int32_t algorithmId,
-                       ce_handle** out, uint32_t* outLength);
+int DecryptPayloadFrom(uint8_t direction, const uint8_t* block, uint32_t length, const uint8_t* key, uint32_t keyLength,
+                       uint8_t* digestOut, uint32_t* digestCapacity, int32_t algorithmId, ce_handle** out,
+                       uint32_t* outLength);
 
 // SHA-1 of a buffer cut to n (at most 20) bytes.
 void Sha1Cut(const uint8_t* data, size_t length, uint8_t* out, size_t n);

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "engine/transport/OwnedHandle.h"
 #include "engine/transport/TransportDiagnostics.h"
 #include "engine/transport/TransportResult.h"
 #include "engine/transport/compr.h"
 #include "engine/transport/crypt.h"
 #include "engine/transport/extension.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace qvr {
 
@@ -85,10 +87,8 @@ uint16_t Crc16(uint16_t crc, const uint8_t* data, size_t length) {
     return crc;
 }
 
-uint16_t ReadBig16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint32_t ReadBig32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+uint16_t ReadBig16(const uint8_t* p) { return plat::bytes::readBE16(p); }
+uint32_t ReadBig32(const uint8_t* p) { return plat::bytes::readBE32(p); }
 void WriteBig16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v >> 8);
     p[1] = static_cast<uint8_t>(v);
@@ -182,15 +182,15 @@ int WritePacket(ce_handle* header, ce_handle** extension, ce_handle** payload, c
                 return kResultNoKeyForRequest;
             }
             report(progress, context, kPhaseEncrypting);
-            ce_handle* block = nullptr;
+            OwnedHandle block;
             uint32_t blockLength = 0;
             int rc = CryptResultOfEncrypt(EncryptPayload((*payload)->data, (*payload)->length, sessionKey->data,
                                                          sessionKey->length, userHash, userHashLength,
-                                                         kAlgorithmDesxCfb, 4, direction, &block, &blockLength));
+                                                         kAlgorithmDesxCfb, 4, direction, block.out(), &blockLength));
             if (rc != kResultOk) {
                 return rc;
             }
-            replacePayload(h, payload, block, blockLength);
+            replacePayload(h, payload, block.detach(), blockLength);
         } else {
             WriteBig32(h + 8, (*payload)->length);
         }
@@ -248,19 +248,18 @@ int decodeReply(ce_handle* header, const ce_handle* extension, ce_handle** paylo
             return kResultNoKeyForReply;
         }
         report(progress, context, kPhaseDecrypting);
-        ce_handle* key = nullptr;
+        OwnedHandle key;
         uint32_t keyLength = 0;
-        rc = CryptDecrypt(keyField, keyFieldLength, passwordDigest, kPasswordDigestSize, flags.algorithm, &key,
+        rc = CryptDecrypt(keyField, keyFieldLength, passwordDigest, kPasswordDigestSize, flags.algorithm, key.out(),
                           &keyLength);
         if (rc != kResultOk) {
             return rc;
         }
         if (keyLength != kSessionKeySize) {
-            ce_handle_free(&key);  // the session keeps its key
-            return kResultBadExtension;
+            return kResultBadExtension;  // the session keeps its key
         }
         ce_handle_free(sessionKey);
-        *sessionKey = key;
+        *sessionKey = key.detach();
         return kResultNewSessionKey;
     }
     if (flags.encrypted && flags.algorithmBits != 0) {
@@ -272,14 +271,14 @@ int decodeReply(ce_handle* header, const ce_handle* extension, ce_handle** paylo
         }
         if (*payload && (*payload)->length) {
             report(progress, context, kPhaseDecrypting);
-            ce_handle* plain = nullptr;
+            OwnedHandle plain;
             uint32_t plainLength = 0;
             rc = CryptDecrypt((*payload)->data, (*payload)->length, (*sessionKey)->data, (*sessionKey)->length,
-                              flags.algorithm, &plain, &plainLength);
+                              flags.algorithm, plain.out(), &plainLength);
             if (rc != kResultOk) {
                 return rc;
             }
-            replacePayload(h, payload, plain, plainLength);
+            replacePayload(h, payload, plain.detach(), plainLength);
         }
     }
     if (flags.compressed && flags.method != 0) {
@@ -288,13 +287,13 @@ int decodeReply(ce_handle* header, const ce_handle* extension, ce_handle** paylo
         }
         if (*payload && (*payload)->length) {
             report(progress, context, kPhaseDecompressing);
-            ce_handle* inflated = nullptr;
+            OwnedHandle inflated;
             uint32_t inflatedLength = 0;
-            rc = DecompressPayload((*payload)->data, (*payload)->length, &inflated, &inflatedLength, flags.method);
+            rc = DecompressPayload((*payload)->data, (*payload)->length, inflated.out(), &inflatedLength, flags.method);
             if (rc != kResultOk) {
                 return rc;
             }
-            replacePayload(h, payload, inflated, inflatedLength);
+            replacePayload(h, payload, inflated.detach(), inflatedLength);
         }
     }
     return kResultOk;
@@ -330,7 +329,8 @@ int WriteSegment(bool flag, uint32_t type, uint32_t field, const uint8_t* data, 
         return kResultNoMemory;
     }
     uint8_t* p = (*target)->data + old;
-    uint32_t word0 = ((type & 0x7F) << 25) | ((field & 0xF) << 16) | (longForm ? 0xFFFF : static_cast<uint32_t>(segmentLength));
+    uint32_t word0 =
+        ((type & 0x7F) << 25) | ((field & 0xF) << 16) | (longForm ? 0xFFFF : static_cast<uint32_t>(segmentLength));
     uint32_t word1 = (flag ? 0x80000000u : 0) | (pad << 29) | ((id ? *id : 0) & 0x1FFFFFFF);
     WriteBig32(p, word0);
     WriteBig32(p + 4, word1);
@@ -402,25 +402,49 @@ enum ParserState : uint32_t {
     kStateComplete = 0x1007,
 };
 
-// Copies bytes of the current field into `target` until `want` are collected.
-// true when the field is complete.
-bool collect(ReplyParser* parser, uint8_t* target, uint32_t want, const uint8_t* chunk, uint32_t chunkLength,
-             uint32_t* at) {
-    uint32_t need = want - parser->collected;
-    uint32_t room = chunkLength - *at;
-    uint32_t take = need < room ? need : room;
-    if (take) {
-        std::memcpy(target + parser->collected, chunk + *at, take);
-        *at += take;
-        parser->collected += take;
-        parser->consumed += take;
+// One call of ReplyParserFeed: the received chunk, how far into it the parser
+// has got, and what the caller asked for.
+struct Feed {
+    ReplyParser* parser;
+    PacketParts* parts;
+    const uint8_t* chunk;
+    uint32_t chunkLength;
+    uint32_t at;
+    uint32_t expectedTotal;
+    int* kind;
+    ProgressFunction progress;
+    void* context;
+
+    void tell(int phase, const uint32_t* words = nullptr) const { report(progress, context, phase, words); }
+
+    // Copies bytes of the current field into `target` until `want` are
+    // collected. true when the field is complete.
+    bool collect(uint8_t* target, uint32_t want) {
+        uint32_t need = want - parser->collected;
+        uint32_t room = chunkLength - at;
+        uint32_t take = need < room ? need : room;
+        if (take) {
+            std::memcpy(target + parser->collected, chunk + at, take);
+            at += take;
+            parser->collected += take;
+            parser->consumed += take;
+        }
+        if (parser->collected == want) {
+            parser->collected = 0;
+            return true;
+        }
+        return false;
     }
-    if (parser->collected == want) {
-        parser->collected = 0;
-        return true;
-    }
-    return false;
-}
+};
+
+// What one state's step tells the feeding loop: a result, and whether to go
+// on with the next state (false: the chunk is used up or a packet is complete).
+struct Step {
+    int rc = kResultOk;
+    bool more = true;
+};
+constexpr Step kGoOn{kResultOk, true};
+constexpr Step kWaitForBytes{kResultOk, false};
 
 int allocate(ce_handle** handle, uint32_t size) {
     ce_handle_free(handle);
@@ -437,11 +461,169 @@ void progressNumbers(const PacketParts* parts, uint32_t* first, uint32_t* second
     const ce_handle* ext = parts->replyExtension;
     const uint8_t* data = nullptr;
     uint32_t length = 0;
-    if (ext && FindExtensionField(kFieldProgressNumbers, ext->data, ext->length, &data, &length) == kResultOk &&
-        data && length == 4) {
+    if (ext && FindExtensionField(kFieldProgressNumbers, ext->data, ext->length, &data, &length) == kResultOk && data &&
+        length == 4) {
         *first = ReadBig16(data);
         *second = ReadBig16(data + 2);
     }
+}
+
+// A new packet: an empty header buffer.
+Step stepStart(Feed& f) {
+    ReplyParser* parser = f.parser;
+    parser->kind = kReplyIncomplete;
+    parser->collected = 0;
+    parser->consumed = 0;
+    if (!f.parts->replyHeader) {
+        int rc = allocate(&f.parts->replyHeader, kHeaderSize);
+        if (rc != kResultOk) {
+            return {rc, true};
+        }
+    }
+    std::memset(f.parts->replyHeader->data, 0, kHeaderSize);
+    f.tell(kPhaseIdle);
+    parser->state = kStateHeadStart;
+    return kGoOn;
+}
+
+// The first header word: its version byte says which kind of packet follows.
+Step stepHeadStart(Feed& f) {
+    if (!f.collect(f.parts->replyHeader->data, 4)) {
+        return kWaitForBytes;
+    }
+    f.tell(kPhaseGettingHeader);
+    ReplyParser* parser = f.parser;
+    const uint8_t version = f.parts->replyHeader->data[3];
+    if (version == kVersionFull) {
+        parser->kind = kReplyFull;
+        parser->state = kStateHeadRest;
+    } else if (version == kVersionShort) {
+        parser->kind = kReplyShort;
+        parser->state = kStateShortLength;
+    } else {
+        parser->kind = kReplyUnknownVersion;
+        parser->state = kStateComplete;
+    }
+    return kGoOn;
+}
+
+// The rest of a full header: buffers for the extension area and the payload
+// it announces.
+Step stepHeadRest(Feed& f) {
+    PacketParts* parts = f.parts;
+    if (!f.collect(parts->replyHeader->data + 4, kHeaderSize - 4)) {
+        return kWaitForBytes;
+    }
+    f.tell(kPhaseGettingHeader);
+    int rc = kResultOk;
+    const uint8_t* h = parts->replyHeader->data;
+    ce_handle_free(&parts->replyExtension);
+    ce_handle_free(&parts->replyPayload);
+    if (h[5] > 6) {
+        rc = allocate(&parts->replyExtension, (h[5] - 6u) * 4);
+    }
+    uint32_t payloadLength = ReadBig32(h + 8);
+    if (rc == kResultOk && payloadLength >= kMaxReplyPayload) {
+        rc = kResultPayloadTooLarge;
+    } else if (rc == kResultOk && payloadLength) {
+        rc = allocate(&parts->replyPayload, payloadLength);
+    }
+    f.parser->state = kStateExtension;
+    return {rc, true};
+}
+
+// The extension area of a full packet, when it has one.
+Step stepExtension(Feed& f) {
+    ce_handle* extension = f.parts->replyExtension;
+    if (extension && !f.collect(extension->data, extension->length)) {
+        return kWaitForBytes;
+    }
+    f.tell(kPhaseGettingHeader);
+    f.parser->state = kStatePayload;
+    return kGoOn;
+}
+
+// The length word of a short packet and a buffer for the text it announces.
+Step stepShortLength(Feed& f) {
+    PacketParts* parts = f.parts;
+    if (!f.collect(parts->replyHeader->data + 4, 4)) {
+        return kWaitForBytes;
+    }
+    f.tell(kPhaseGettingHeader);
+    int rc = kResultOk;
+    ce_handle_free(&parts->replyExtension);
+    ce_handle_free(&parts->replyPayload);
+    uint32_t payloadLength = ReadBig32(parts->replyHeader->data + 4);
+    if (payloadLength > kMaxShortPayload) {
+        rc = kResultPayloadTooLarge;
+    } else if (payloadLength) {
+        rc = allocate(&parts->replyPayload, payloadLength);
+    }
+    f.parser->state = kStatePayload;
+    return {rc, true};
+}
+
+// The payload, reporting the bytes received so far.
+Step stepPayload(Feed& f) {
+    ReplyParser* parser = f.parser;
+    PacketParts* parts = f.parts;
+    const uint8_t* h = parts->replyHeader->data;
+    uint32_t total = 0;
+    if (parser->kind == kReplyFull) {
+        total = ReadBig32(h + 8);
+    } else if (parser->kind == kReplyShort) {
+        total = ReadBig32(h + 4);
+    } else {
+        return {kResultUnknownVersion, true};
+    }
+    bool done = total == 0 || f.collect(parts->replyPayload->data, total);
+    uint32_t words[4] = {total ? parser->collected : 100, total ? total : 100, 1, 1};
+    if (done && total) {
+        words[0] = total;
+    }
+    progressNumbers(parts, &words[2], &words[3]);
+    f.tell(kPhaseReceiving, words);
+    if (!done) {
+        return kWaitForBytes;
+    }
+    parser->state = kStateComplete;
+    return kGoOn;
+}
+
+// A whole packet: hands its kind to the caller and starts over.
+Step stepComplete(Feed& f) {
+    ReplyParser* parser = f.parser;
+    *f.kind = parser->kind;
+    int rc = kResultOk;
+    if (f.expectedTotal && parser->consumed != f.expectedTotal) {
+        rc = kResultContentLengthMismatch;
+    }
+    parser->state = kStateStart;
+    parser->consumed = 0;
+    return {rc, false};
+}
+
+using StateStep = Step (*)(Feed&);
+
+struct StateEntry {
+    ParserState state;
+    StateStep step;
+};
+
+constexpr StateEntry kStateSteps[] = {
+    {kStateStart, stepStart},         {kStateHeadStart, stepHeadStart},     {kStateHeadRest, stepHeadRest},
+    {kStateExtension, stepExtension}, {kStateShortLength, stepShortLength}, {kStatePayload, stepPayload},
+    {kStateComplete, stepComplete},
+};
+
+// The step of a state; nullptr for a state the parser does not know.
+StateStep stepFor(uint32_t state) {
+    for (const StateEntry& entry : kStateSteps) {
+        if (entry.state == state) {
+            return entry.step;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -449,138 +631,19 @@ void progressNumbers(const PacketParts* parts, uint32_t* first, uint32_t* second
 void ReplyParserReset(ReplyParser* parser) { *parser = ReplyParser{}; }
 
 int ReplyParserFeed(ReplyParser* parser, PacketParts* parts, const uint8_t* chunk, uint32_t chunkLength,
-                    uint32_t* consumed, uint32_t expectedTotal, int* kind, ProgressFunction progress,
-                    void* context) {
+                    uint32_t* consumed, uint32_t expectedTotal, int* kind, ProgressFunction progress, void* context) {
     *kind = kReplyIncomplete;
-    uint32_t at = *consumed;
-    int rc = kResultOk;
-    bool more = true;
-    while (more && rc == kResultOk) {
-        switch (parser->state) {
-        case kStateStart:
-            parser->kind = kReplyIncomplete;
-            parser->collected = 0;
-            parser->consumed = 0;
-            if (!parts->replyHeader) {
-                rc = allocate(&parts->replyHeader, kHeaderSize);
-            }
-            if (rc == kResultOk) {
-                std::memset(parts->replyHeader->data, 0, kHeaderSize);
-                report(progress, context, kPhaseIdle);
-                parser->state = kStateHeadStart;
-            }
-            break;
-        case kStateHeadStart:
-            if (!collect(parser, parts->replyHeader->data, 4, chunk, chunkLength, &at)) {
-                more = false;
-                break;
-            }
-            report(progress, context, kPhaseGettingHeader);
-            if (parts->replyHeader->data[3] == kVersionFull) {
-                parser->kind = kReplyFull;
-                parser->state = kStateHeadRest;
-            } else if (parts->replyHeader->data[3] == kVersionShort) {
-                parser->kind = kReplyShort;
-                parser->state = kStateShortLength;
-            } else {
-                parser->kind = kReplyUnknownVersion;
-                parser->state = kStateComplete;
-            }
-            break;
-        case kStateHeadRest:
-            if (!collect(parser, parts->replyHeader->data + 4, kHeaderSize - 4, chunk, chunkLength, &at)) {
-                more = false;
-                break;
-            }
-            report(progress, context, kPhaseGettingHeader);
-            {
-                const uint8_t* h = parts->replyHeader->data;
-                ce_handle_free(&parts->replyExtension);
-                ce_handle_free(&parts->replyPayload);
-                if (h[5] > 6) {
-                    rc = allocate(&parts->replyExtension, (h[5] - 6u) * 4);
-                }
-                uint32_t payloadLength = ReadBig32(h + 8);
-                if (rc == kResultOk && payloadLength >= kMaxReplyPayload) {
-                    rc = kResultPayloadTooLarge;
-                } else if (rc == kResultOk && payloadLength) {
-                    rc = allocate(&parts->replyPayload, payloadLength);
-                }
-            }
-            parser->state = kStateExtension;
-            break;
-        case kStateExtension:
-            if (parts->replyExtension &&
-                !collect(parser, parts->replyExtension->data, parts->replyExtension->length, chunk, chunkLength,
-                         &at)) {
-                more = false;
-                break;
-            }
-            report(progress, context, kPhaseGettingHeader);
-            parser->state = kStatePayload;
-            break;
-        case kStateShortLength:
-            if (!collect(parser, parts->replyHeader->data + 4, 4, chunk, chunkLength, &at)) {
-                more = false;
-                break;
-            }
-            report(progress, context, kPhaseGettingHeader);
-            {
-                ce_handle_free(&parts->replyExtension);
-                ce_handle_free(&parts->replyPayload);
-                uint32_t payloadLength = ReadBig32(parts->replyHeader->data + 4);
-                if (payloadLength > kMaxShortPayload) {
-                    rc = kResultPayloadTooLarge;
-                } else if (payloadLength) {
-                    rc = allocate(&parts->replyPayload, payloadLength);
-                }
-            }
-            parser->state = kStatePayload;
-            break;
-        case kStatePayload: {
-            const uint8_t* h = parts->replyHeader->data;
-            uint32_t total = 0;
-            if (parser->kind == kReplyFull) {
-                total = ReadBig32(h + 8);
-            } else if (parser->kind == kReplyShort) {
-                total = ReadBig32(h + 4);
-            } else {
-                rc = kResultUnknownVersion;
-                break;
-            }
-            bool done = total == 0 ||
-                        collect(parser, parts->replyPayload->data, total, chunk, chunkLength, &at);
-            uint32_t words[4] = {total ? parser->collected : 100, total ? total : 100, 1, 1};
-            if (done && total) {
-                words[0] = total;
-            }
-            progressNumbers(parts, &words[2], &words[3]);
-            report(progress, context, kPhaseReceiving, words);
-            if (!done) {
-                more = false;
-                break;
-            }
-            parser->state = kStateComplete;
-            break;
-        }
-        case kStateComplete:
-            *kind = parser->kind;
-            if (expectedTotal && parser->consumed != expectedTotal) {
-                rc = kResultContentLengthMismatch;
-            }
-            parser->state = kStateStart;
-            parser->consumed = 0;
-            more = false;
-            break;
-        default:
-            rc = kResultParserState;
-            break;
-        }
-        if (rc == kResultOk && expectedTotal && parser->consumed > expectedTotal) {
-            rc = kResultBeyondContentLength;
+    Feed feed{parser, parts, chunk, chunkLength, *consumed, expectedTotal, kind, progress, context};
+    Step step = kGoOn;
+    while (step.more && step.rc == kResultOk) {
+        StateStep run = stepFor(parser->state);
+        step = run ? run(feed) : Step{kResultParserState, true};
+        if (step.rc == kResultOk && expectedTotal && parser->consumed > expectedTotal) {
+            step.rc = kResultBeyondContentLength;
         }
     }
-    *consumed = at;
+    *consumed = feed.at;
+    const int rc = step.rc;
     if (rc != kResultOk) {
         LogWireError(u"vosk reply parser", rc);
         FreePacketParts(parts, kPartsReply);

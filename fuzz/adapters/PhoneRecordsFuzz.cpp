@@ -8,8 +8,7 @@
 #include "adapters/phone/ImsiFile.h"
 #include "adapters/phone/OperatorRecord.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<long> network = zol::homeNetworkFromImsiFile(data, size);
     if (network && (*network < 0 || *network > 99999))
         __builtin_trap();

@@ -7,8 +7,7 @@
 #include "adapters/util/LdapArray.h"
 #include "adapters/util/WizDataRecord.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     if (auto fields = qvrutil::WizDataRecord::parse(bytes)) {
         // What was read can be written again and reads back the same.

@@ -13,7 +13,7 @@
 #include "browser/OfflinePage.h"
 #include "browser/PrefsQuery.h"
 #include "browser/QVRSettings.h"
-#include "engine/browser/SchemeRegistry.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "browser/DrovixPackage.h"
 #include "browser/FileRequest.h"
 #include "browser/PageFile.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ void requestFor(std::string_view query) {
     }
     const qvrweb::FileRequest* file = qvrweb::FileRequest::from(request);
     const std::string_view whole = file->url();
-    check(file->path().data() >= whole.data() && file->path().data() + file->path().size() <= whole.data() + whole.size());
+    check(file->path().data() >= whole.data() &&
+          file->path().data() + file->path().size() <= whole.data() + whole.size());
     check(file->query().size() <= whole.size());
     request->table->release(request);
 }

@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/connection/AtReply.h"
-#include "core/connection/NetworkReplies.h"
+#include "core/connection/link/AtReply.h"
+#include "core/connection/link/NetworkReplies.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view raw(reinterpret_cast<const char*>(data), size);
     std::u16string reply = ReplyTextFromBytes(raw);
     std::u16string name;

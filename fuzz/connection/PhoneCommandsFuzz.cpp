@@ -6,8 +6,7 @@
 #include "tools/phone-sim/AtCommandParser.h"
 #include "tools/phone-sim/PhoneModel.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     (void)phonesim::parseAtLine(text);
     phonesim::PhoneProfile profile;

@@ -6,8 +6,7 @@
 
 #include "core/connection/QuickLaunchFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     QuickLaunchEdit edit = AddVelmoraToQuickLaunch(text, "\\Windows\\Start Menu");
     if (edit.outcome == QuickLaunchEdit::Outcome::Added) {
@@ -15,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (item == std::string::npos)
             __builtin_trap();
         // The file may hold NUL bytes: take the tail by length, not as a C string.
-        std::string_view tail = std::string_view(edit.text).substr(item + VelmoraQuickLaunchItem("\\Windows\\Start Menu").size());
+        std::string_view tail =
+            std::string_view(edit.text).substr(item + VelmoraQuickLaunchItem("\\Windows\\Start Menu").size());
         if (!text.ends_with(tail))
             __builtin_trap();
     }

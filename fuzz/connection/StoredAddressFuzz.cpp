@@ -5,10 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/connection/AddressRule.h"
+#include "core/connection/dialogs/AddressRule.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string text(size / 2, u'\0');
     if (!text.empty())
         std::memcpy(text.data(), data, text.size() * sizeof(char16_t));

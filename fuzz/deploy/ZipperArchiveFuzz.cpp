@@ -7,8 +7,7 @@
 #include "deploy/zipper/ArchiveReader.h"
 #include "deploy/zipper/SelfInstallerImage.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> input(data, size);
     ArchiveReader reader(input);
     ArchiveItem item;

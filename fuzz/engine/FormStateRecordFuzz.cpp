@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/browser/FormStateRecord.h"
-#include "engine/browser/FormValue.h"
 #include "engine/browser/LocalMemory.h"
+#include "engine/browser/forms/FormStateRecord.h"
+#include "engine/browser/forms/FormValue.h"
 
 namespace {
 
@@ -39,13 +39,12 @@ std::vector<uint8_t> rect(int extra) { return std::vector<uint8_t>(static_cast<s
 std::vector<uint8_t> makeForm() {
     const auto option = record(131, 0, {}, {text(129, "v"), text(130, "l")});
     const auto radio = record(138, 0x10, rect(0), {text(129, "r")});
-    return record(11, 0, rect(0),
-                  {text(2, "http://x/"), record(128, 0, rect(2), {text(128, "t")}),
-                   record(132, 0, rect(0), {text(128, "c")}), record(129, 0, {}, {text(128, "g"), radio, radio}),
-                   record(130, 0, rect(2), {text(128, "d"), option, option}),
-                   record(136, 0, rect(0), {text(128, "m"), option}),
-                   record(137, 0, rect(2), {text(128, "s"), option}), record(139, 0, rect(0), {text(128, "day")}),
-                   record(140, 0, rect(0), {text(128, "at")})});
+    return record(
+        11, 0, rect(0),
+        {text(2, "http://x/"), record(128, 0, rect(2), {text(128, "t")}), record(132, 0, rect(0), {text(128, "c")}),
+         record(129, 0, {}, {text(128, "g"), radio, radio}), record(130, 0, rect(2), {text(128, "d"), option, option}),
+         record(136, 0, rect(0), {text(128, "m"), option}), record(137, 0, rect(2), {text(128, "s"), option}),
+         record(139, 0, rect(0), {text(128, "day")}), record(140, 0, rect(0), {text(128, "at")})});
 }
 
 }  // namespace

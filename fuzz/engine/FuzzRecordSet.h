@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/RecordSet.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/page/RecordSet.h"
 
 class FuzzRecordSet final : public qvr::RecordSet {
 public:

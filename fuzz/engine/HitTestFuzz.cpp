@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/browser/Document.h"
-#include "engine/browser/FindInPage.h"
-#include "engine/browser/HitTest.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/RecordSet.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/FindInPage.h"
+#include "engine/browser/page/HitTest.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/page/RecordSet.h"
+#include "engine/browser/widget/WidgetInstance.h"
 #include "fuzz/engine/FuzzRecordSet.h"
-#include "engine/browser/WidgetInstance.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/browser/ColorTables.h"
-#include "engine/browser/DeviceLayout.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/PagePainter.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/RecordSet.h"
+#include "engine/browser/page/ColorTables.h"
+#include "engine/browser/page/DeviceLayout.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/PagePainter.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/page/RecordSet.h"
 #include "fuzz/engine/FuzzRecordSet.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"

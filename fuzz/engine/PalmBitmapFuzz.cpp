@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/browser/PalmBitmap.h"
+#include "engine/browser/page/PalmBitmap.h"
 #include "platform/gdi/Dib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

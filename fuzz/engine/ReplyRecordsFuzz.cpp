@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/RecordInflater.h"
-#include "engine/browser/ReplyRecordSet.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/page/RecordInflater.h"
+#include "engine/browser/store/ReplyRecordSet.h"
 #include "engine/transport/vosk.h"
 
 namespace {

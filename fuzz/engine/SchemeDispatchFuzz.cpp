@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/browser/EngineSchemeFactory.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/NavigationDispatch.h"
-#include "engine/browser/SchemeRegistry.h"
+#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/EngineSchemeFactory.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/NavRequest.h"
-#include "engine/browser/UrlParts.h"
-#include "engine/browser/UrlRecord.h"
+#include "engine/browser/requests/NavRequest.h"
+#include "engine/browser/requests/UrlParts.h"
+#include "engine/browser/requests/UrlRecord.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ bool sameParts(const UrlParts& a, const UrlParts& b) {
     auto same = [](const UrlPart& x, const UrlPart& y) { return x.present() == y.present() && x.view() == y.view(); };
     // A missing host comes back empty: "http://" names no host either way.
     return a.schemeId == b.schemeId && same(a.user, b.user) && same(a.password, b.password) &&
-           a.host.view() == b.host.view() && same(a.port, b.port) && same(a.path, b.path) &&
-           same(a.query, b.query) && same(a.fragment, b.fragment);
+           a.host.view() == b.host.view() && same(a.port, b.port) && same(a.path, b.path) && same(a.query, b.query) &&
+           same(a.fragment, b.fragment);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto host = plat::hostPathFor(path);
     if (host) {
         std::filesystem::path rel = host->lexically_normal().lexically_relative(plat::DeviceRoot::filesDir());
-        if (!rel.empty() && *rel.begin() == "..") __builtin_trap();
+        if (!rel.empty() && *rel.begin() == "..")
+            __builtin_trap();
     }
     return 0;
 }

@@ -7,8 +7,7 @@
 
 #include "platform/sim/SimCard.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::SimCard card = plat::SimCard::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     std::string text = card.format();
     if (plat::SimCard::parse(text).format() != text)

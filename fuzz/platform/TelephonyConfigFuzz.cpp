@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)s.value("name");
         }
         for (const auto& e : s.entries) {
-            if (e.key.empty()) __builtin_trap();  // a key is never empty
+            if (e.key.empty())
+                __builtin_trap();  // a key is never empty
         }
     }
     return 0;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 
 namespace {
 

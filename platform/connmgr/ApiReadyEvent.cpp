@@ -13,8 +13,7 @@ constexpr uint32_t kPollMs = 100;
 
 }  // namespace
 
-bool ApiReadyEvent::wait(uint32_t timeoutMs) const
-{
+bool ApiReadyEvent::wait(uint32_t timeoutMs) const {
     uint64_t start = DeviceClock::nowMs();
     for (;;) {
         if (ConnectionTable::read().readiness == ApiReadiness::Ready)

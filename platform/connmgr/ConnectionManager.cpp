@@ -12,8 +12,7 @@ namespace plat::connmgr {
 
 namespace {
 
-DestinationInfo destination(const Guid& guid, std::u16string_view description)
-{
+DestinationInfo destination(const Guid& guid, std::u16string_view description) {
     DestinationInfo info;
     info.guid = guid;
     size_t n = std::min(description.size(), std::size(info.description) - 1);
@@ -22,8 +21,7 @@ DestinationInfo destination(const Guid& guid, std::u16string_view description)
     return info;
 }
 
-std::vector<DestinationInfo> destinations()
-{
+std::vector<DestinationInfo> destinations() {
     std::vector<DestinationInfo> list{destination(*parseGuid(kInternetNetwork), u"The Internet"),
                                       destination(*parseGuid(kWorkNetwork), u"Work")};
     auto root = RegistryKey::open(Hive::LocalMachine, kDestinationsKey);
@@ -37,7 +35,8 @@ std::vector<DestinationInfo> destinations()
         std::optional<Guid> guid;
         if (auto text = key->getString(u"DestId"))
             guid = parseGuid(*text);
-        bool known = guid && std::any_of(list.begin(), list.end(), [&](const DestinationInfo& d) { return d.guid == *guid; });
+        bool known =
+            guid && std::any_of(list.begin(), list.end(), [&](const DestinationInfo& d) { return d.guid == *guid; });
         if (guid && !known)
             list.push_back(destination(*guid, name));
     }
@@ -46,15 +45,13 @@ std::vector<DestinationInfo> destinations()
 
 }  // namespace
 
-std::optional<ApiReadyEvent> ConnectionManager::apiReadyEvent()
-{
+std::optional<ApiReadyEvent> ConnectionManager::apiReadyEvent() {
     if (ConnectionTable::read().readiness == ApiReadiness::NoEvent)
         return std::nullopt;
     return ApiReadyEvent();
 }
 
-HRESULT ConnectionManager::enumDestinations(int index, DestinationInfo* out)
-{
+HRESULT ConnectionManager::enumDestinations(int index, DestinationInfo* out) {
     if (!out)
         return E_INVALIDARG;
     std::vector<DestinationInfo> list = destinations();
@@ -64,13 +61,12 @@ HRESULT ConnectionManager::enumDestinations(int index, DestinationInfo* out)
     return S_OK;
 }
 
-HRESULT ConnectionManager::establishConnection(const ConnectionRequest* request, HCONNECTION* connection)
-{
-    if (!request || !connection || request->size != sizeof(ConnectionRequest) ||
-        !(request->params & kParamDestination))
+HRESULT ConnectionManager::establishConnection(const ConnectionRequest* request, HCONNECTION* connection) {
+    if (!request || !connection || request->size != sizeof(ConnectionRequest) || !(request->params & kParamDestination))
         return E_INVALIDARG;
     std::vector<DestinationInfo> list = destinations();
-    if (std::none_of(list.begin(), list.end(), [&](const DestinationInfo& d) { return d.guid == request->destination; }))
+    if (std::none_of(list.begin(), list.end(),
+                     [&](const DestinationInfo& d) { return d.guid == request->destination; }))
         return E_INVALIDARG;
     HRESULT result = E_FAIL;
     HCONNECTION handle = 0;
@@ -104,8 +100,7 @@ HRESULT ConnectionManager::establishConnection(const ConnectionRequest* request,
     return result;
 }
 
-HRESULT ConnectionManager::connectionStatus(HCONNECTION connection, DWORD* status)
-{
+HRESULT ConnectionManager::connectionStatus(HCONNECTION connection, DWORD* status) {
     if (!status)
         return E_INVALIDARG;
     bool found = false;
@@ -135,8 +130,7 @@ HRESULT ConnectionManager::connectionStatus(HCONNECTION connection, DWORD* statu
     return S_OK;
 }
 
-HRESULT ConnectionManager::releaseConnection(HCONNECTION connection, LONG cacheSeconds)
-{
+HRESULT ConnectionManager::releaseConnection(HCONNECTION connection, LONG cacheSeconds) {
     bool found = false;
     ConnectionTable::update([&](ConnMgrState& state) {
         auto it = std::find_if(state.rows.begin(), state.rows.end(),

@@ -2,23 +2,19 @@
 
 namespace plat::connmgr {
 
-void ConnectionManagerScript::setReadiness(ApiReadiness readiness)
-{
+void ConnectionManagerScript::setReadiness(ApiReadiness readiness) {
     ConnectionTable::update([&](ConnMgrState& state) { state.readiness = readiness; });
 }
 
-void ConnectionManagerScript::setConnectionScript(const ConnectionScript& script)
-{
+void ConnectionManagerScript::setConnectionScript(const ConnectionScript& script) {
     ConnectionTable::update([&](ConnMgrState& state) { state.script = script; });
 }
 
-void ConnectionManagerScript::setEstablishResult(HRESULT result)
-{
+void ConnectionManagerScript::setEstablishResult(HRESULT result) {
     ConnectionTable::update([&](ConnMgrState& state) { state.establishResult = result; });
 }
 
-bool ConnectionManagerScript::setStatuses(HCONNECTION connection, const std::vector<DWORD>& statuses)
-{
+bool ConnectionManagerScript::setStatuses(HCONNECTION connection, const std::vector<DWORD>& statuses) {
     bool found = false;
     ConnectionTable::update([&](ConnMgrState& state) {
         for (ConnectionRow& row : state.rows) {
@@ -31,14 +27,8 @@ bool ConnectionManagerScript::setStatuses(HCONNECTION connection, const std::vec
     return found;
 }
 
-std::vector<ConnectionRow> ConnectionManagerScript::connections()
-{
-    return ConnectionTable::read().rows;
-}
+std::vector<ConnectionRow> ConnectionManagerScript::connections() { return ConnectionTable::read().rows; }
 
-std::vector<ReleaseRecord> ConnectionManagerScript::releases()
-{
-    return ConnectionTable::read().releases;
-}
+std::vector<ReleaseRecord> ConnectionManagerScript::releases() { return ConnectionTable::read().releases; }
 
 }  // namespace plat::connmgr

@@ -12,8 +12,7 @@ namespace plat::connmgr {
 
 namespace {
 
-std::vector<std::string_view> splitTabs(std::string_view line)
-{
+std::vector<std::string_view> splitTabs(std::string_view line) {
     std::vector<std::string_view> parts;
     size_t start = 0;
     for (;;) {
@@ -25,15 +24,13 @@ std::vector<std::string_view> splitTabs(std::string_view line)
     }
 }
 
-uint32_t number(std::string_view field)
-{
+uint32_t number(std::string_view field) {
     uint32_t value = 0;
     std::from_chars(field.data(), field.data() + field.size(), value, 16);
     return value;
 }
 
-std::string hex(uint32_t value)
-{
+std::string hex(uint32_t value) {
     char buffer[16];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
     return std::string(buffer, end);
@@ -41,8 +38,7 @@ std::string hex(uint32_t value)
 
 // Text fields are kept as hex of their UTF-8 bytes, so no character of them
 // can break a line.
-std::string encodeText(const std::u16string& text)
-{
+std::string encodeText(const std::u16string& text) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : wideToUtf8(text)) {
@@ -52,8 +48,7 @@ std::string encodeText(const std::u16string& text)
     return out.empty() ? "-" : out;
 }
 
-std::u16string decodeText(std::string_view field)
-{
+std::u16string decodeText(std::string_view field) {
     std::string bytes;
     for (size_t i = 0; i + 1 < field.size(); i += 2) {
         uint32_t b = 0;
@@ -65,8 +60,7 @@ std::u16string decodeText(std::string_view field)
     return utf8ToWide(bytes);
 }
 
-std::string encodeStatuses(const std::vector<DWORD>& statuses)
-{
+std::string encodeStatuses(const std::vector<DWORD>& statuses) {
     std::string out;
     for (DWORD s : statuses) {
         if (!out.empty())
@@ -76,15 +70,15 @@ std::string encodeStatuses(const std::vector<DWORD>& statuses)
     return out.empty() ? "-" : out;
 }
 
-std::vector<DWORD> decodeStatuses(std::string_view field)
-{
+std::vector<DWORD> decodeStatuses(std::string_view field) {
     std::vector<DWORD> out;
     if (field == "-")
         return out;
     size_t start = 0;
     while (start <= field.size()) {
         size_t comma = field.find(',', start);
-        std::string_view item = field.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view item =
+            field.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (!item.empty())
             out.push_back(number(item));
         if (comma == std::string_view::npos)
@@ -94,20 +88,17 @@ std::vector<DWORD> decodeStatuses(std::string_view field)
     return out;
 }
 
-std::filesystem::path stateFile()
-{
-    return DeviceRoot::systemDir() / "connmgr" / "state";
-}
+std::filesystem::path stateFile() { return DeviceRoot::systemDir() / "connmgr" / "state"; }
 
 }  // namespace
 
-ConnMgrState parseConnMgrState(std::string_view text)
-{
+ConnMgrState parseConnMgrState(std::string_view text) {
     ConnMgrState state;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() : end + 1;
         std::vector<std::string_view> f = splitTabs(line);
         if (f[0] == "ready" && f.size() == 2) {
@@ -147,8 +138,7 @@ ConnMgrState parseConnMgrState(std::string_view text)
     return state;
 }
 
-std::string formatConnMgrState(const ConnMgrState& state)
-{
+std::string formatConnMgrState(const ConnMgrState& state) {
     std::ostringstream out;
     out << "ready\t" << hex(DWORD(state.readiness)) << "\n";
     out << "establish\t" << hex(DWORD(state.establishResult)) << "\n";
@@ -166,8 +156,7 @@ std::string formatConnMgrState(const ConnMgrState& state)
     return out.str();
 }
 
-bool ConnectionTable::update(const std::function<void(ConnMgrState&)>& change)
-{
+bool ConnectionTable::update(const std::function<void(ConnMgrState&)>& change) {
     LockedFile file(stateFile());
     if (!file.ok())
         return false;
@@ -179,8 +168,7 @@ bool ConnectionTable::update(const std::function<void(ConnMgrState&)>& change)
     return file.replace(formatConnMgrState(state));
 }
 
-ConnMgrState ConnectionTable::read()
-{
+ConnMgrState ConnectionTable::read() {
     ConnMgrState state;
     update([&](ConnMgrState& current) { state = current; });
     return state;

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/connmgr/ConnMgrTypes.h"
 #include "platform/Error.h"
+#include "platform/connmgr/ConnMgrTypes.h"
 
 namespace plat::connmgr {
 
 enum class ApiReadiness : DWORD {
-    NoEvent = 0,   // the service offers no ready event
+    NoEvent = 0,  // the service offers no ready event
     Ready = 1,
     NotReady = 2,  // the event exists but is not signalled
 };

@@ -4,8 +4,7 @@ namespace plat {
 
 namespace {
 
-int hexValue(char16_t c)
-{
+int hexValue(char16_t c) {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
     if (c >= u'a' && c <= u'f')
@@ -16,8 +15,7 @@ int hexValue(char16_t c)
 }
 
 // Reads `digits` hex digits at text[pos].
-std::optional<uint32_t> hexField(std::u16string_view text, size_t pos, size_t digits)
-{
+std::optional<uint32_t> hexField(std::u16string_view text, size_t pos, size_t digits) {
     uint32_t value = 0;
     for (size_t i = 0; i < digits; ++i) {
         int v = hexValue(text[pos + i]);
@@ -30,8 +28,7 @@ std::optional<uint32_t> hexField(std::u16string_view text, size_t pos, size_t di
 
 }  // namespace
 
-std::optional<Guid> parseGuid(std::u16string_view text)
-{
+std::optional<Guid> parseGuid(std::u16string_view text) {
     // {8-4-4-4-12}
     if (text.size() != 38 || text.front() != u'{' || text.back() != u'}')
         return std::nullopt;
@@ -58,8 +55,7 @@ std::optional<Guid> parseGuid(std::u16string_view text)
     return guid;
 }
 
-std::u16string guidText(const Guid& guid)
-{
+std::u16string guidText(const Guid& guid) {
     static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     std::u16string out = u"{";
     auto put = [&](uint32_t value, int digits) {

@@ -16,13 +16,9 @@ constexpr int kOkId = 1;
 constexpr int kInputId = 100;
 constexpr WPARAM kBackspace = 8;
 
-HCONNECTION connectionOf(HWND window)
-{
-    return HCONNECTION(getWindowLong(window, GWL_USERDATA));
-}
+HCONNECTION connectionOf(HWND window) { return HCONNECTION(getWindowLong(window, GWL_USERDATA)); }
 
-void confirm(HWND window)
-{
+void confirm(HWND window) {
     HCONNECTION connection = connectionOf(window);
     std::u16string typed = windowText(getDlgItem(window, kInputId));
     bool visible = isWindowVisible(window) != FALSE;
@@ -38,8 +34,7 @@ void confirm(HWND window)
     destroyWindow(window);
 }
 
-LRESULT terminalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT terminalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && LOWORD(wParam) == kOkId) {
         confirm(window);
         return 0;
@@ -47,8 +42,7 @@ LRESULT terminalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return defWindowProc(window, message, wParam, lParam);
 }
 
-LRESULT inputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT inputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CHAR) {
         std::u16string text = windowText(window);
         if (wParam == kBackspace) {
@@ -63,8 +57,7 @@ LRESULT inputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return defWindowProc(window, message, wParam, lParam);
 }
 
-void registerClasses()
-{
+void registerClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
         WNDCLASS terminal;
@@ -80,8 +73,7 @@ void registerClasses()
 
 }  // namespace
 
-HWND TerminalWindow::open(HCONNECTION connection)
-{
+HWND TerminalWindow::open(HCONNECTION connection) {
     registerClasses();
     HWND window = createWindow(0, kTerminalClass, u"Terminal", WS_VISIBLE | WS_CAPTION, 0, 0, 240, 200, nullptr,
                                nullptr, nullptr, nullptr);
@@ -97,8 +89,7 @@ HWND TerminalWindow::open(HCONNECTION connection)
     return window;
 }
 
-void TerminalWindow::closeFor(HCONNECTION connection)
-{
+void TerminalWindow::closeFor(HCONNECTION connection) {
     for (HWND window : topLevelWindows()) {
         if (className(window) != kTerminalClass || connectionOf(window) != connection)
             continue;

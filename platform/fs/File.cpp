@@ -11,10 +11,11 @@
 #include <string>
 
 #include "platform/Error.h"
-#include "platform/fs/FolderNameCache.h"
 #include "platform/HostError.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/FolderNameCache.h"
 #include "platform/fs/OpenFileTable.h"
+#include "platform/io/RetryOnInterrupt.h"
 
 namespace fs = std::filesystem;
 
@@ -40,8 +41,10 @@ void setErrorFor(int err, const fs::path& host) {
 }
 
 int openFlagsFor(uint32_t access) {
-    if ((access & kFileRead) && (access & kFileWrite)) return O_RDWR;
-    if (access & kFileWrite) return O_WRONLY;
+    if ((access & kFileRead) && (access & kFileWrite))
+        return O_RDWR;
+    if (access & kFileWrite)
+        return O_WRONLY;
     return O_RDONLY;
 }
 
@@ -82,31 +85,29 @@ File File::open(std::u16string_view devicePath, uint32_t access, uint32_t share,
     int fd = -1;
     bool existed = false;
     switch (disposition) {
-        case FileDisposition::CreateNew:
+    case FileDisposition::CreateNew: fd = ::open(host->c_str(), flags | O_CREAT | O_EXCL, kMode); break;
+    case FileDisposition::CreateAlways:
+    case FileDisposition::OpenAlways:
+        // Create exclusively first so that "existed" is exact even with another
+        // process creating the same file at the same moment.
+        for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
             fd = ::open(host->c_str(), flags | O_CREAT | O_EXCL, kMode);
-            break;
-        case FileDisposition::CreateAlways:
-        case FileDisposition::OpenAlways:
-            // Create exclusively first so that "existed" is exact even with another
-            // process creating the same file at the same moment.
-            for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-                fd = ::open(host->c_str(), flags | O_CREAT | O_EXCL, kMode);
-                if (fd < 0 && errno == EEXIST) {
-                    existed = true;
-                    fd = ::open(host->c_str(), flags);
-                    if (fd < 0 && errno == ENOENT) {
-                        existed = false;
-                        continue;
-                    }
+            if (fd < 0 && errno == EEXIST) {
+                existed = true;
+                fd = ::open(host->c_str(), flags);
+                if (fd < 0 && errno == ENOENT) {
+                    existed = false;
+                    continue;
                 }
-                break;
             }
             break;
-        case FileDisposition::OpenExisting:
-        case FileDisposition::TruncateExisting:
-            fd = ::open(host->c_str(), flags);
-            existed = true;
-            break;
+        }
+        break;
+    case FileDisposition::OpenExisting:
+    case FileDisposition::TruncateExisting:
+        fd = ::open(host->c_str(), flags);
+        existed = true;
+        break;
     }
     if (fd < 0) {
         setErrorFor(errno, *host);
@@ -126,8 +127,8 @@ File File::open(std::u16string_view devicePath, uint32_t access, uint32_t share,
         setLastError(kErrSharingViolation);
         return file;
     }
-    bool truncate = disposition == FileDisposition::TruncateExisting ||
-                    (disposition == FileDisposition::CreateAlways && existed);
+    bool truncate =
+        disposition == FileDisposition::TruncateExisting || (disposition == FileDisposition::CreateAlways && existed);
     if (truncate) {
         int rc = (access & kFileWrite) ? ::ftruncate(fd, 0) : ::truncate(host->c_str(), 0);
         if (rc != 0) {
@@ -138,8 +139,8 @@ File File::open(std::u16string_view devicePath, uint32_t access, uint32_t share,
         }
     }
     file.fd_ = fd;
-    file.existed_ = existed && (disposition == FileDisposition::CreateAlways ||
-                                disposition == FileDisposition::OpenAlways);
+    file.existed_ =
+        existed && (disposition == FileDisposition::CreateAlways || disposition == FileDisposition::OpenAlways);
     file.openId_ = table.add(identityOf(st), access, share);
     // As on the device, a successful open-always / create-always of a file that
     // was there leaves "already exists" as the last error.
@@ -152,19 +153,12 @@ int64_t File::read(void* buffer, size_t n) {
         setLastError(kErrInvalidHandle);
         return -1;
     }
-    size_t done = 0;
-    auto* out = static_cast<uint8_t*>(buffer);
-    while (done < n) {
-        ssize_t r = ::read(fd_, out + done, n - done);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            setLastErrorFromErrno(errno);
-            return -1;
-        }
-        if (r == 0) break;
-        done += static_cast<size_t>(r);
+    int64_t done = readFully(fd_, buffer, n);
+    if (done < 0) {
+        setLastErrorFromErrno(errno);
+        return -1;
     }
-    return static_cast<int64_t>(done);
+    return done;
 }
 
 int64_t File::write(const void* data, size_t n) {
@@ -172,18 +166,12 @@ int64_t File::write(const void* data, size_t n) {
         setLastError(kErrInvalidHandle);
         return -1;
     }
-    size_t done = 0;
-    const auto* in = static_cast<const uint8_t*>(data);
-    while (done < n) {
-        ssize_t w = ::write(fd_, in + done, n - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            setLastErrorFromErrno(errno);
-            return -1;
-        }
-        done += static_cast<size_t>(w);
+    int64_t done = writeFully(fd_, data, n);
+    if (done < 0) {
+        setLastErrorFromErrno(errno);
+        return -1;
     }
-    return static_cast<int64_t>(done);
+    return done;
 }
 
 int64_t File::appendAtEnd(const void* data, size_t n) {
@@ -194,10 +182,7 @@ int64_t File::appendAtEnd(const void* data, size_t n) {
     // One append-mode write: the kernel places the whole buffer at the end under
     // the file's lock, so concurrent appenders never interleave inside a buffer.
     iovec iov{const_cast<void*>(data), n};
-    ssize_t w;
-    do {
-        w = ::pwritev2(fd_, &iov, 1, -1, RWF_APPEND);
-    } while (w < 0 && errno == EINTR);
+    ssize_t w = retryOnInterrupt([&] { return ::pwritev2(fd_, &iov, 1, -1, RWF_APPEND); });
     if (w < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
         // Kernels without per-write append: a second descriptor opened in append mode.
         std::string self = "/proc/self/fd/" + std::to_string(fd_);
@@ -206,9 +191,7 @@ int64_t File::appendAtEnd(const void* data, size_t n) {
             setLastErrorFromErrno(errno);
             return -1;
         }
-        do {
-            w = ::write(appendFd, data, n);
-        } while (w < 0 && errno == EINTR);
+        w = retryOnInterrupt([&] { return ::write(appendFd, data, n); });
         int err = errno;
         ::close(appendFd);
         errno = err;
@@ -417,8 +400,7 @@ MappedFile::~MappedFile() {
     }
 }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(other.data_), size_(other.size_), mapped_(other.mapped_) {
+MappedFile::MappedFile(MappedFile&& other) noexcept : data_(other.data_), size_(other.size_), mapped_(other.mapped_) {
     other.data_ = nullptr;
     other.size_ = 0;
     other.mapped_ = false;

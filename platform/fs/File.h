@@ -12,10 +12,10 @@
 namespace plat {
 
 enum class FileDisposition {
-    CreateNew,      // fail with kErrFileExists when present
-    CreateAlways,   // create or truncate
-    OpenExisting,   // fail with kErrFileNotFound when missing
-    OpenAlways,     // open, creating when missing
+    CreateNew,     // fail with kErrFileExists when present
+    CreateAlways,  // create or truncate
+    OpenExisting,  // fail with kErrFileNotFound when missing
+    OpenAlways,    // open, creating when missing
     TruncateExisting,
 };
 
@@ -36,8 +36,7 @@ public:
     // Opens a device path. Sharing is checked against the other handles of this
     // process: a second open whose access the first one's share mode does not
     // allow fails with kErrSharingViolation.
-    static File open(std::u16string_view devicePath, uint32_t access, uint32_t share,
-                     FileDisposition disposition);
+    static File open(std::u16string_view devicePath, uint32_t access, uint32_t share, FileDisposition disposition);
 
     bool isOpen() const { return fd_ >= 0; }
     // True when OpenAlways / CreateAlways found the file already there.
@@ -69,7 +68,7 @@ private:
 // that was opened without kShareDelete holds it open, and with kErrFileNotFound
 // when it is missing.
 bool deleteFile(std::u16string_view devicePath);
-bool fileExists(std::u16string_view devicePath);  // a file or a folder
+bool fileExists(std::u16string_view devicePath);       // a file or a folder
 bool createDirectory(std::u16string_view devicePath);  // false with kErrAlreadyExists when present
 // Removes an empty folder; false (and the folder stays) when it holds anything.
 bool removeDirectory(std::u16string_view devicePath);

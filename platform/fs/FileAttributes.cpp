@@ -6,16 +6,15 @@
 #include <system_error>
 
 #include "platform/Error.h"
-#include "platform/fs/FolderNameCache.h"
 #include "platform/HostError.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/fs/FolderNameCache.h"
 
 namespace plat {
 
 namespace fs = std::filesystem;
 
-DWORD getFileAttributes(std::u16string_view devicePath)
-{
+DWORD getFileAttributes(std::u16string_view devicePath) {
     auto host = hostPathFor(devicePath);
     if (!host)
         return INVALID_FILE_ATTRIBUTES;
@@ -29,8 +28,7 @@ DWORD getFileAttributes(std::u16string_view devicePath)
     return (st.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
-bool setFileAttributes(std::u16string_view devicePath, DWORD attributes)
-{
+bool setFileAttributes(std::u16string_view devicePath, DWORD attributes) {
     auto host = hostPathFor(devicePath);
     if (!host)
         return false;
@@ -51,8 +49,7 @@ bool setFileAttributes(std::u16string_view devicePath, DWORD attributes)
     return true;
 }
 
-bool copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists)
-{
+bool copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists) {
     auto source = hostPathFor(from);
     auto target = hostPathFor(to);
     if (!source || !target)

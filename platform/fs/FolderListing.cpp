@@ -15,8 +15,7 @@ namespace {
 
 enum class EntryKind { File, Folder };
 
-std::optional<std::vector<std::u16string>> listEntries(std::u16string_view folderPath, EntryKind kind)
-{
+std::optional<std::vector<std::u16string>> listEntries(std::u16string_view folderPath, EntryKind kind) {
     auto host = hostPathFor(folderPath);
     if (!host)
         return std::nullopt;
@@ -28,9 +27,8 @@ std::optional<std::vector<std::u16string>> listEntries(std::u16string_view folde
     std::vector<std::u16string> names;
     for (std::filesystem::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        const bool wanted = kind == EntryKind::File
-                                ? it->is_regular_file(typeError)
-                                : (it->is_directory(typeError) && !it->is_symlink(typeError));
+        const bool wanted = kind == EntryKind::File ? it->is_regular_file(typeError)
+                                                    : (it->is_directory(typeError) && !it->is_symlink(typeError));
         if (wanted)
             names.push_back(utf8ToWide(it->path().filename().string()));
     }
@@ -44,13 +42,11 @@ std::optional<std::vector<std::u16string>> listEntries(std::u16string_view folde
 
 }  // namespace
 
-std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderPath)
-{
+std::optional<std::vector<std::u16string>> listFiles(std::u16string_view folderPath) {
     return listEntries(folderPath, EntryKind::File);
 }
 
-std::optional<std::vector<std::u16string>> listFolders(std::u16string_view folderPath)
-{
+std::optional<std::vector<std::u16string>> listFolders(std::u16string_view folderPath) {
     return listEntries(folderPath, EntryKind::Folder);
 }
 

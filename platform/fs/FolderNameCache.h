@@ -66,7 +66,7 @@ private:
     struct Listing {
         Stamp stamp;
         std::unordered_map<std::u16string, Spellings> byFoldedName;  // by the name in lower case
-        std::list<std::string>::iterator use;                          // place in uses_
+        std::list<std::string>::iterator use;                        // place in uses_
     };
 
     static bool stampOf(const std::filesystem::path& folder, Stamp* stamp);
@@ -82,7 +82,7 @@ private:
 
     mutable std::mutex lock_;
     std::unordered_map<std::string, Listing> listings_;  // by host folder path
-    std::list<std::string> uses_;                         // most recently used first
+    std::list<std::string> uses_;                        // most recently used first
     uint64_t reads_ = 0;
 };
 

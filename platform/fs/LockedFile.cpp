@@ -6,8 +6,7 @@
 
 namespace plat {
 
-LockedFile::LockedFile(const std::filesystem::path& path)
-{
+LockedFile::LockedFile(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -17,16 +16,14 @@ LockedFile::LockedFile(const std::filesystem::path& path)
     }
 }
 
-LockedFile::~LockedFile()
-{
+LockedFile::~LockedFile() {
     if (fd_ >= 0) {
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
     }
 }
 
-std::string LockedFile::read()
-{
+std::string LockedFile::read() {
     std::string text;
     if (fd_ < 0)
         return text;
@@ -40,8 +37,7 @@ std::string LockedFile::read()
     return text;
 }
 
-bool LockedFile::replace(const std::string& text)
-{
+bool LockedFile::replace(const std::string& text) {
     if (fd_ < 0 || ::ftruncate(fd_, 0) != 0)
         return false;
     size_t done = 0;

@@ -18,10 +18,14 @@ bool OpenFileTable::admits(FileIdentity file, uint32_t access, uint32_t share) c
         if (!(e.file == file) || (e.access & (kFileRead | kFileWrite)) == 0) {
             continue;
         }
-        if ((access & kFileRead) && !(e.share & kShareRead)) return false;
-        if ((access & kFileWrite) && !(e.share & kShareWrite)) return false;
-        if ((e.access & kFileRead) && !(share & kShareRead)) return false;
-        if ((e.access & kFileWrite) && !(share & kShareWrite)) return false;
+        if ((access & kFileRead) && !(e.share & kShareRead))
+            return false;
+        if ((access & kFileWrite) && !(e.share & kShareWrite))
+            return false;
+        if ((e.access & kFileRead) && !(share & kShareRead))
+            return false;
+        if ((e.access & kFileWrite) && !(share & kShareWrite))
+            return false;
     }
     return true;
 }

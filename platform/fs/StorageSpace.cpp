@@ -7,8 +7,7 @@
 
 namespace plat {
 
-uint64_t freeStorageSpace()
-{
+uint64_t freeStorageSpace() {
     if (auto key = RegistryKey::open(Hive::LocalMachine, u"System\\Device")) {
         if (auto configured = key->getDword(u"FreeStorage"))
             return *configured;

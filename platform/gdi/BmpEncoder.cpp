@@ -6,8 +6,7 @@
 
 namespace plat::gdi {
 
-std::vector<uint8_t> encodeBmpFile(Surface& surface)
-{
+std::vector<uint8_t> encodeBmpFile(Surface& surface) {
     surface.flushCairo();
     const int width = surface.width();
     const int height = surface.height();

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/gdi/DrawingCalls.h"  // last: routes the drawing calls
 #include "platform/gdi/FontImpl.h"
 #include "platform/gdi/StockObjects.h"
-#include "platform/gdi/DrawingCalls.h"  // last: routes the drawing calls
 
 namespace plat::gdi {
 
@@ -316,7 +316,8 @@ void DeviceContext::rectangle(LONG left, LONG top, LONG right, LONG bottom) {
         return;
     const bool outline = pen_.style != PS_NULL;
     if (!brush_.hollow) {
-        const RECT inside = outline ? RECT{left + 1, top + 1, right - 1, bottom - 1} : RECT{left, top, right - 1, bottom - 1};
+        const RECT inside =
+            outline ? RECT{left + 1, top + 1, right - 1, bottom - 1} : RECT{left, top, right - 1, bottom - 1};
         fillSurfaceRect(toSurface(inside), pixelFromColor(brush_.color));
     }
     if (!outline)
@@ -441,9 +442,7 @@ void DeviceContext::invertRect(const RECT& r) {
 SIZE DeviceContext::textExtent(std::u16string_view text) const { return font_->textExtent(text); }
 TextMetrics DeviceContext::textMetrics() const { return font_->metrics(); }
 
-void DeviceContext::textOut(LONG x, LONG y, std::u16string_view text) {
-    drawRun(x, y, text, nullptr, -1);
-}
+void DeviceContext::textOut(LONG x, LONG y, std::u16string_view text) { drawRun(x, y, text, nullptr, -1); }
 
 void DeviceContext::textOutClipped(LONG x, LONG y, const RECT& clip, std::u16string_view text) {
     drawRun(x, y, text, &clip, -1);
@@ -663,8 +662,8 @@ bool DeviceContext::bitBlt(LONG x, LONG y, LONG width, LONG height, const Device
     return stretchBlt(x, y, width, height, source, sx, sy, width, height, rop);
 }
 
-bool DeviceContext::stretchBlt(LONG x, LONG y, LONG width, LONG height, const DeviceContext& source, LONG sx,
-                               LONG sy, LONG sourceWidth, LONG sourceHeight, DWORD rop) {
+bool DeviceContext::stretchBlt(LONG x, LONG y, LONG width, LONG height, const DeviceContext& source, LONG sx, LONG sy,
+                               LONG sourceWidth, LONG sourceHeight, DWORD rop) {
     if (recorder_)
         record("blt " + rectText(RECT{x, y, x + width, y + height}) + " from " +
                rectText(RECT{sx, sy, sx + sourceWidth, sy + sourceHeight}));

@@ -30,8 +30,15 @@ namespace plat::gdi {
 enum BackgroundMode : int { TRANSPARENT = 1, OPAQUE = 2 };
 
 // Mix modes of pens (lines and outlines).
-enum DrawMode : int { R2_BLACK = 1, R2_NOT = 6, R2_XORPEN = 7, R2_NOP = 11, R2_NOTXORPEN = 10,
-                      R2_COPYPEN = 13, R2_WHITE = 16 };
+enum DrawMode : int {
+    R2_BLACK = 1,
+    R2_NOT = 6,
+    R2_XORPEN = 7,
+    R2_NOP = 11,
+    R2_NOTXORPEN = 10,
+    R2_COPYPEN = 13,
+    R2_WHITE = 16
+};
 
 // Raster operations of BitBlt/StretchBlt.
 enum RasterOp : DWORD {
@@ -198,9 +205,9 @@ private:
     void record(const std::string& line) const;
 
     std::shared_ptr<Surface> surface_;
-    POINT origin_{};   // the area's top-left corner on the surface
-    RECT area_{};      // in surface coordinates
-    RECT clip_{};      // in surface coordinates, inside area_
+    POINT origin_{};  // the area's top-left corner on the surface
+    RECT area_{};     // in surface coordinates
+    RECT clip_{};     // in surface coordinates, inside area_
     POINT viewport_{};
     Pen pen_{};
     Brush brush_{};

@@ -2,15 +2,14 @@
 
 #include <bit>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace plat::gdi {
 
 namespace {
 
-uint32_t readLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t readLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using bytes::readLE16;
+using bytes::readLE32;
 
 // One colour channel given by a bit mask, widened to 8 bits.
 struct Channel {
@@ -53,24 +52,22 @@ std::string_view dibErrorName(DibError error) {
     return "unknown";
 }
 
-size_t dibStride(int width, int bitCount) {
-    return ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4;
-}
+size_t dibStride(int width, int bitCount) { return ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4; }
 
 DibDecodeResult decodeDib(std::span<const uint8_t> info, std::span<const uint8_t> bits) {
     if (info.size() < 40)
         return fail(DibError::TooShort);
-    const uint32_t headerSize = readLe32(info.data());
+    const uint32_t headerSize = readLE32(info.data());
     if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
         return fail(DibError::BadHeader);
     if (info.size() < headerSize)
         return fail(DibError::TooShort);
-    const int32_t width = static_cast<int32_t>(readLe32(info.data() + 4));
-    const int32_t rawHeight = static_cast<int32_t>(readLe32(info.data() + 8));
-    const uint16_t planes = readLe16(info.data() + 12);
-    const uint16_t bitCount = readLe16(info.data() + 14);
-    const uint32_t compression = readLe32(info.data() + 16);
-    const uint32_t colorsUsed = readLe32(info.data() + 32);
+    const int32_t width = static_cast<int32_t>(readLE32(info.data() + 4));
+    const int32_t rawHeight = static_cast<int32_t>(readLE32(info.data() + 8));
+    const uint16_t planes = readLE16(info.data() + 12);
+    const uint16_t bitCount = readLE16(info.data() + 14);
+    const uint32_t compression = readLE32(info.data() + 16);
+    const uint32_t colorsUsed = readLE32(info.data() + 32);
     if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || planes != 1)
         return fail(DibError::BadHeader);
     const bool topDown = rawHeight < 0;
@@ -97,7 +94,7 @@ DibDecodeResult decodeDib(std::span<const uint8_t> info, std::span<const uint8_t
         if (info.size() < at + 12)
             return fail(DibError::TooShort);
         for (int i = 0; i < 3; ++i)
-            masks[i] = readLe32(info.data() + at + 4 * i);
+            masks[i] = readLE32(info.data() + at + 4 * i);
         if (headerSize < 52)
             tableOffset += 12;
     }
@@ -141,7 +138,7 @@ DibDecodeResult decodeDib(std::span<const uint8_t> info, std::span<const uint8_t
                 break;
             }
             case 16: {
-                const uint32_t v = readLe16(src + 2 * x);
+                const uint32_t v = readLE16(src + 2 * x);
                 dst[x] = (red.value(v) << 16) | (green.value(v) << 8) | blue.value(v);
                 break;
             }
@@ -151,7 +148,7 @@ DibDecodeResult decodeDib(std::span<const uint8_t> info, std::span<const uint8_t
                 break;
             }
             case 32: {
-                const uint32_t v = readLe32(src + 4 * x);
+                const uint32_t v = readLE32(src + 4 * x);
                 dst[x] = (red.value(v) << 16) | (green.value(v) << 8) | blue.value(v);
                 break;
             }
@@ -164,8 +161,8 @@ DibDecodeResult decodeDib(std::span<const uint8_t> info, std::span<const uint8_t
 DibDecodeResult decodeBmpFile(std::span<const uint8_t> file) {
     if (file.size() < 14 + 40 || file[0] != 'B' || file[1] != 'M')
         return fail(DibError::NotABitmapFile);
-    const uint32_t offBits = readLe32(file.data() + 10);
-    const uint32_t headerSize = readLe32(file.data() + 14);
+    const uint32_t offBits = readLE32(file.data() + 10);
+    const uint32_t headerSize = readLE32(file.data() + 14);
     if (offBits < 14 + 40 || offBits > file.size() || headerSize > offBits - 14)
         return fail(DibError::NotABitmapFile);
     return decodeDib(file.subspan(14, offBits - 14), file.subspan(offBits));

@@ -11,8 +11,8 @@
 #include <map>
 
 #include "platform/Error.h"
-#include "platform/gdi/FontImpl.h"
 #include "platform/gdi/DrawingCalls.h"  // last: routes the drawing calls
+#include "platform/gdi/FontImpl.h"
 
 namespace plat::gdi {
 
@@ -28,8 +28,8 @@ Family familyFor(const LogFont& d) {
     const auto has = [&face](std::u16string_view part) { return face.find(part) != std::u16string::npos; };
     if (has(u"courier") || has(u"mono") || has(u"console") || has(u"fixedsys"))
         return Family::Mono;
-    if (has(u"sans") || has(u"tahoma") || has(u"arial") || has(u"gothic") || has(u"helvetica") ||
-        has(u"verdana") || has(u"system"))
+    if (has(u"sans") || has(u"tahoma") || has(u"arial") || has(u"gothic") || has(u"helvetica") || has(u"verdana") ||
+        has(u"system"))
         return Family::Sans;
     if (has(u"times") || has(u"serif") || has(u"georgia") || has(u"roman"))
         return Family::Serif;

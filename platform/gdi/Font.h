@@ -21,11 +21,27 @@
 
 namespace plat::gdi {
 
-enum FontWeight : LONG { FW_DONTCARE = 0, FW_THIN = 100, FW_LIGHT = 300, FW_NORMAL = 400, FW_MEDIUM = 500,
-                         FW_SEMIBOLD = 600, FW_BOLD = 700, FW_HEAVY = 900 };
-enum FontPitchAndFamily : BYTE { DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2,
-                                 FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30,
-                                 FF_SCRIPT = 0x40, FF_DECORATIVE = 0x50 };
+enum FontWeight : LONG {
+    FW_DONTCARE = 0,
+    FW_THIN = 100,
+    FW_LIGHT = 300,
+    FW_NORMAL = 400,
+    FW_MEDIUM = 500,
+    FW_SEMIBOLD = 600,
+    FW_BOLD = 700,
+    FW_HEAVY = 900
+};
+enum FontPitchAndFamily : BYTE {
+    DEFAULT_PITCH = 0,
+    FIXED_PITCH = 1,
+    VARIABLE_PITCH = 2,
+    FF_DONTCARE = 0x00,
+    FF_ROMAN = 0x10,
+    FF_SWISS = 0x20,
+    FF_MODERN = 0x30,
+    FF_SCRIPT = 0x40,
+    FF_DECORATIVE = 0x50
+};
 inline constexpr BYTE DEFAULT_CHARSET = 1;
 inline constexpr int LOGPIXELSX = 88;
 inline constexpr int LOGPIXELSY = 90;
@@ -56,12 +72,12 @@ LONG fontHeightForPoints(int points);
 
 // Metrics of a loaded font, in whole pixels.
 struct TextMetrics {
-    LONG height = 0;            // ascent + descent
+    LONG height = 0;  // ascent + descent
     LONG ascent = 0;
     LONG descent = 0;
-    LONG internalLeading = 0;   // height - em size
+    LONG internalLeading = 0;  // height - em size
     LONG externalLeading = 0;
-    LONG aveCharWidth = 0;      // advance of "x"
+    LONG aveCharWidth = 0;  // advance of "x"
     LONG maxCharWidth = 0;
     LONG weight = FW_NORMAL;
     BYTE italic = 0;

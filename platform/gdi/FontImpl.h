@@ -17,7 +17,7 @@ namespace plat::gdi {
 
 struct PlacedGlyph {
     unsigned long index = 0;
-    LONG x = 0;      // pen position of the glyph, from the start of the run
+    LONG x = 0;  // pen position of the glyph, from the start of the run
     bool visible = true;
 };
 
@@ -25,9 +25,9 @@ struct Font::Impl {
     LogFont description;
     TextMetrics metrics;
     double pixelSize = 0;
-    LONG underlineOffset = 1;     // below the baseline
+    LONG underlineOffset = 1;  // below the baseline
     LONG underlineThickness = 1;
-    LONG strikeOffset = 3;        // above the baseline
+    LONG strikeOffset = 3;  // above the baseline
     cairo_scaled_font_t* scaled = nullptr;
 
     struct Glyph {

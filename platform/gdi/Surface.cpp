@@ -29,8 +29,7 @@ std::shared_ptr<Surface> Surface::create(int width, int height, COLORREF fill) {
     return surface;
 }
 
-Surface::Surface(void* cairo, int width, int height)
-    : cairo_(cairo), width_(width), height_(height) {
+Surface::Surface(void* cairo, int width, int height) : cairo_(cairo), width_(width), height_(height) {
     strideWords_ = cairo_image_surface_get_stride(asCairo(cairo)) / 4;
     data_ = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(asCairo(cairo)));
 }

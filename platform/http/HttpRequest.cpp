@@ -13,10 +13,7 @@ namespace plat {
 
 namespace {
 
-size_t discard(char*, size_t size, size_t count, void*)
-{
-    return size * count;
-}
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 // libcurl, loaded on the first request: a program that never fetches does
 // not load it (nor the TLS, Kerberos and LDAP libraries it pulls in).
@@ -32,16 +29,14 @@ struct Curl {
 };
 
 template <class Function>
-bool resolve(void* library, const char* name, Function& function)
-{
+bool resolve(void* library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(dlsym(library, name));
     return function != nullptr;
 }
 
 // The library, or nullptr when it cannot be loaded (kept for the process).
-const Curl* curl()
-{
-    static Curl* loaded = [] () -> Curl* {
+const Curl* curl() {
+    static Curl* loaded = []() -> Curl* {
         void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return nullptr;
@@ -61,8 +56,7 @@ const Curl* curl()
 }  // namespace
 
 DWORD HttpRequest::get(std::u16string_view agent, std::u16string_view host, uint16_t port, std::u16string_view path,
-                       uint32_t timeoutMs, long* httpStatus)
-{
+                       uint32_t timeoutMs, long* httpStatus) {
     const Curl* lib = curl();
     if (!lib)
         return kErrModNotFound;

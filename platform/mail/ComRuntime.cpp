@@ -10,25 +10,20 @@ namespace {
 thread_local int t_startups = 0;
 }
 
-HRESULT ComRuntime::coInitializeEx(void*, DWORD)
-{
+HRESULT ComRuntime::coInitializeEx(void*, DWORD) {
     if (HRESULT fault = MessagingFaults::take(MessagingOperation::ComInitialize); fault != S_OK)
         return fault;
     MessagingBalance::adjust(MessagingBalance::Counter::ComStartups, +1);
     return t_startups++ == 0 ? S_OK : S_FALSE;
 }
 
-void ComRuntime::coUninitialize()
-{
+void ComRuntime::coUninitialize() {
     if (t_startups == 0)
         return;
     --t_startups;
     MessagingBalance::adjust(MessagingBalance::Counter::ComStartups, -1);
 }
 
-bool ComRuntime::isInitializedOnThisThread()
-{
-    return t_startups > 0;
-}
+bool ComRuntime::isInitializedOnThisThread() { return t_startups > 0; }
 
 }  // namespace plat::mail

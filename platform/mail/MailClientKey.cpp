@@ -2,8 +2,7 @@
 
 namespace plat::mail {
 
-std::array<uint8_t, 7> wizardDataKey()
-{
+std::array<uint8_t, 7> wizardDataKey() {
     // Built at run time from its halves, as the mail client does.
     const uint8_t low[7] = {0x05, 0x0B, 0x02, 0x0E, 0x09, 0x03, 0x0C};
     const uint8_t high[7] = {0x60, 0x30, 0x50, 0x70, 0x20, 0x40, 0x10};

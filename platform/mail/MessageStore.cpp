@@ -6,18 +6,13 @@
 namespace plat::mail {
 
 MessageStore::MessageStore(std::u16string displayName, const EntryId& entryId, const EntryId& receiveFolderId)
-    : displayName_(std::move(displayName)), entryId_(entryId), receiveFolderId_(receiveFolderId)
-{
+    : displayName_(std::move(displayName)), entryId_(entryId), receiveFolderId_(receiveFolderId) {
     MessagingBalance::adjust(MessagingBalance::Counter::Stores, +1);
 }
 
-MessageStore::~MessageStore()
-{
-    MessagingBalance::adjust(MessagingBalance::Counter::Stores, -1);
-}
+MessageStore::~MessageStore() { MessagingBalance::adjust(MessagingBalance::Counter::Stores, -1); }
 
-HRESULT MessageStore::getProps(const std::vector<DWORD>& tags, std::vector<StoreProperty>* props)
-{
+HRESULT MessageStore::getProps(const std::vector<DWORD>& tags, std::vector<StoreProperty>* props) {
     if (!props)
         return MAPI_E_INVALID_PARAMETER;
     props->clear();
@@ -39,8 +34,7 @@ HRESULT MessageStore::getProps(const std::vector<DWORD>& tags, std::vector<Store
     return S_OK;
 }
 
-HRESULT MessageStore::getReceiveFolder(EntryId* folderId)
-{
+HRESULT MessageStore::getReceiveFolder(EntryId* folderId) {
     if (!folderId)
         return MAPI_E_INVALID_PARAMETER;
     if (HRESULT fault = MessagingFaults::take(MessagingOperation::GetReceiveFolder); fault != S_OK)

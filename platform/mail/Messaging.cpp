@@ -12,8 +12,7 @@ namespace {
 std::atomic<int> g_startups{0};
 }
 
-HRESULT Messaging::initialize()
-{
+HRESULT Messaging::initialize() {
     if (!ComRuntime::isInitializedOnThisThread())
         return CO_E_NOTINITIALIZED;
     if (HRESULT fault = MessagingFaults::take(MessagingOperation::MapiInitialize); fault != S_OK)
@@ -23,8 +22,7 @@ HRESULT Messaging::initialize()
     return S_OK;
 }
 
-void Messaging::uninitialize()
-{
+void Messaging::uninitialize() {
     int current = g_startups.load();
     while (current > 0 && !g_startups.compare_exchange_weak(current, current - 1)) {
     }
@@ -32,8 +30,7 @@ void Messaging::uninitialize()
         MessagingBalance::adjust(MessagingBalance::Counter::MapiStartups, -1);
 }
 
-HRESULT Messaging::logonEx(std::unique_ptr<MessagingSession>* session)
-{
+HRESULT Messaging::logonEx(std::unique_ptr<MessagingSession>* session) {
     if (!session)
         return MAPI_E_INVALID_PARAMETER;
     session->reset();

@@ -8,8 +8,7 @@ namespace {
 std::atomic<int64_t> g_counters[5];
 }
 
-MessagingCounts MessagingBalance::counts()
-{
+MessagingCounts MessagingBalance::counts() {
     MessagingCounts counts;
     counts.comStartups = g_counters[int(Counter::ComStartups)].load();
     counts.mapiStartups = g_counters[int(Counter::MapiStartups)].load();
@@ -19,9 +18,6 @@ MessagingCounts MessagingBalance::counts()
     return counts;
 }
 
-void MessagingBalance::adjust(Counter counter, int delta)
-{
-    g_counters[int(counter)] += delta;
-}
+void MessagingBalance::adjust(Counter counter, int delta) { g_counters[int(counter)] += delta; }
 
 }  // namespace plat::mail

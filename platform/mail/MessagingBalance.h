@@ -15,7 +15,9 @@ struct MessagingCounts {
     int64_t storesTables = 0;
     int64_t stores = 0;
 
-    bool allZero() const { return comStartups == 0 && mapiStartups == 0 && sessions == 0 && storesTables == 0 && stores == 0; }
+    bool allZero() const {
+        return comStartups == 0 && mapiStartups == 0 && sessions == 0 && storesTables == 0 && stores == 0;
+    }
 };
 
 class MessagingBalance {

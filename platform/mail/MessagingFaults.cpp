@@ -12,34 +12,29 @@ struct PendingFault {
     int skip = 0;
 };
 
-std::mutex& faultMutex()
-{
+std::mutex& faultMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::map<MessagingOperation, PendingFault>& pendingFaults()
-{
+std::map<MessagingOperation, PendingFault>& pendingFaults() {
     static std::map<MessagingOperation, PendingFault> faults;
     return faults;
 }
 
 }  // namespace
 
-void MessagingFaults::inject(MessagingOperation operation, HRESULT code, int skip)
-{
+void MessagingFaults::inject(MessagingOperation operation, HRESULT code, int skip) {
     std::lock_guard lock(faultMutex());
     pendingFaults()[operation] = PendingFault{code, skip};
 }
 
-void MessagingFaults::clear()
-{
+void MessagingFaults::clear() {
     std::lock_guard lock(faultMutex());
     pendingFaults().clear();
 }
 
-HRESULT MessagingFaults::take(MessagingOperation operation)
-{
+HRESULT MessagingFaults::take(MessagingOperation operation) {
     std::lock_guard lock(faultMutex());
     auto& faults = pendingFaults();
     auto found = faults.find(operation);

@@ -6,18 +6,11 @@
 
 namespace plat::mail {
 
-MessagingSession::MessagingSession()
-{
-    MessagingBalance::adjust(MessagingBalance::Counter::Sessions, +1);
-}
+MessagingSession::MessagingSession() { MessagingBalance::adjust(MessagingBalance::Counter::Sessions, +1); }
 
-MessagingSession::~MessagingSession()
-{
-    MessagingBalance::adjust(MessagingBalance::Counter::Sessions, -1);
-}
+MessagingSession::~MessagingSession() { MessagingBalance::adjust(MessagingBalance::Counter::Sessions, -1); }
 
-HRESULT MessagingSession::getMsgStoresTable(std::unique_ptr<StoresTable>* table)
-{
+HRESULT MessagingSession::getMsgStoresTable(std::unique_ptr<StoresTable>* table) {
     if (!table)
         return MAPI_E_INVALID_PARAMETER;
     table->reset();
@@ -35,8 +28,7 @@ HRESULT MessagingSession::getMsgStoresTable(std::unique_ptr<StoresTable>* table)
     return S_OK;
 }
 
-HRESULT MessagingSession::createMsgStore(std::u16string_view displayName, std::unique_ptr<MessageStore>* store)
-{
+HRESULT MessagingSession::createMsgStore(std::u16string_view displayName, std::unique_ptr<MessageStore>* store) {
     if (!store || displayName.empty())
         return MAPI_E_INVALID_PARAMETER;
     store->reset();
@@ -47,12 +39,12 @@ HRESULT MessagingSession::createMsgStore(std::u16string_view displayName, std::u
     StoreRecord record;
     if (HRESULT rc = StoreDirectory::create(displayName, &record); rc != S_OK)
         return rc;
-    *store = std::unique_ptr<MessageStore>(new MessageStore(record.displayName, record.entryId, record.receiveFolderId));
+    *store =
+        std::unique_ptr<MessageStore>(new MessageStore(record.displayName, record.entryId, record.receiveFolderId));
     return S_OK;
 }
 
-HRESULT MessagingSession::openMsgStore(const EntryId& entryId, DWORD, std::unique_ptr<MessageStore>* store)
-{
+HRESULT MessagingSession::openMsgStore(const EntryId& entryId, DWORD, std::unique_ptr<MessageStore>* store) {
     if (!store)
         return MAPI_E_INVALID_PARAMETER;
     store->reset();
@@ -63,12 +55,12 @@ HRESULT MessagingSession::openMsgStore(const EntryId& entryId, DWORD, std::uniqu
     auto record = StoreDirectory::find(entryId);
     if (!record || record->entryId != entryId)
         return MAPI_E_NOT_FOUND;
-    *store = std::unique_ptr<MessageStore>(new MessageStore(record->displayName, record->entryId, record->receiveFolderId));
+    *store =
+        std::unique_ptr<MessageStore>(new MessageStore(record->displayName, record->entryId, record->receiveFolderId));
     return S_OK;
 }
 
-HRESULT MessagingSession::deleteMsgStore(const EntryId& id)
-{
+HRESULT MessagingSession::deleteMsgStore(const EntryId& id) {
     if (!loggedOn_)
         return MAPI_E_LOGON_FAILED;
     if (HRESULT fault = MessagingFaults::take(MessagingOperation::DeleteStore); fault != S_OK)
@@ -76,8 +68,7 @@ HRESULT MessagingSession::deleteMsgStore(const EntryId& id)
     return StoreDirectory::remove(id);
 }
 
-HRESULT MessagingSession::logoff()
-{
+HRESULT MessagingSession::logoff() {
     loggedOn_ = false;
     return S_OK;
 }

@@ -9,15 +9,15 @@
 // missing parent, kErrInvalidParameter for an identifier outside the range,
 // and the storage's error otherwise.
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Types.h"
+#include "platform/sqlite/Database.h"
 
 namespace plat::mail {
 
@@ -55,9 +55,9 @@ public:
     bool folderProperties(FolderId id, FolderProperties* properties);
 
 private:
-    explicit PocketInboxStore(sqlite3* db) : db_(db) {}
+    explicit PocketInboxStore(sqlite::Database db) : db_(std::move(db)) {}
     bool exists(FolderId id, bool* found);
-    sqlite3* db_ = nullptr;
+    sqlite::Database db_;
 };
 
 }  // namespace plat::mail

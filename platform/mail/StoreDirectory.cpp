@@ -19,8 +19,7 @@ HRESULT addStore(PropertyDatabase& db, std::u16string_view displayName, StoreRec
 
 // The directory, made on first use with the desktop-synchronisation store
 // that every device has.
-std::optional<PropertyDatabase> openDirectory()
-{
+std::optional<PropertyDatabase> openDirectory() {
     if (auto db = PropertyDatabase::open(kDatabaseName))
         return db;
     if (!PropertyDatabase::create(kDatabaseName, kDatabaseType, {}))
@@ -32,8 +31,7 @@ std::optional<PropertyDatabase> openDirectory()
 }
 
 // Entry identifiers: a 4-byte tag telling store from folder, then the record's object id.
-EntryId makeId(const char tag[4], ObjectId oid)
-{
+EntryId makeId(const char tag[4], ObjectId oid) {
     EntryId id{};
     std::memcpy(id.data(), tag, 4);
     for (int i = 0; i < 4; ++i)
@@ -41,16 +39,14 @@ EntryId makeId(const char tag[4], ObjectId oid)
     return id;
 }
 
-bool toEntryId(const std::vector<uint8_t>& bytes, EntryId* id)
-{
+bool toEntryId(const std::vector<uint8_t>& bytes, EntryId* id) {
     if (bytes.size() != id->size())
         return false;
     std::memcpy(id->data(), bytes.data(), id->size());
     return true;
 }
 
-std::optional<StoreRecord> readCurrent(PropertyDatabase& db)
-{
+std::optional<StoreRecord> readCurrent(PropertyDatabase& db) {
     const std::vector<uint16_t> wanted{kPropName, kPropEntryId, kPropReceiveFolder};
     auto props = db.read(&wanted);
     if (!props || props->size() != 3 || (*props)[0].missing)
@@ -64,8 +60,7 @@ std::optional<StoreRecord> readCurrent(PropertyDatabase& db)
 
 // Visits the records in order until `visit` returns true; the object id of that record, or 0.
 template <typename Visit>
-ObjectId visitRecords(PropertyDatabase& db, Visit visit)
-{
+ObjectId visitRecords(PropertyDatabase& db, Visit visit) {
     for (auto oid = db.seek(SeekType::Beginning, 0); oid; oid = db.seek(SeekType::Current, 1)) {
         if (auto record = readCurrent(db); record && visit(*record))
             return *oid;
@@ -73,8 +68,7 @@ ObjectId visitRecords(PropertyDatabase& db, Visit visit)
     return 0;
 }
 
-HRESULT addStore(PropertyDatabase& db, std::u16string_view displayName, StoreRecord* out)
-{
+HRESULT addStore(PropertyDatabase& db, std::u16string_view displayName, StoreRecord* out) {
     const ObjectId oid = db.write(0, {Property::ofText(kPropName, std::u16string(displayName))});
     if (!oid)
         return MAPI_E_CALL_FAILED;
@@ -95,8 +89,7 @@ HRESULT addStore(PropertyDatabase& db, std::u16string_view displayName, StoreRec
 
 }  // namespace
 
-std::optional<std::vector<StoreRecord>> StoreDirectory::list()
-{
+std::optional<std::vector<StoreRecord>> StoreDirectory::list() {
     auto db = openDirectory();
     if (!db)
         return std::nullopt;
@@ -108,8 +101,7 @@ std::optional<std::vector<StoreRecord>> StoreDirectory::list()
     return stores;
 }
 
-HRESULT StoreDirectory::create(std::u16string_view displayName, StoreRecord* out)
-{
+HRESULT StoreDirectory::create(std::u16string_view displayName, StoreRecord* out) {
     auto db = openDirectory();
     if (!db)
         return MAPI_E_CALL_FAILED;
@@ -118,8 +110,7 @@ HRESULT StoreDirectory::create(std::u16string_view displayName, StoreRecord* out
     return addStore(*db, displayName, out);
 }
 
-std::optional<StoreRecord> StoreDirectory::find(const EntryId& id)
-{
+std::optional<StoreRecord> StoreDirectory::find(const EntryId& id) {
     auto db = openDirectory();
     if (!db)
         return std::nullopt;
@@ -133,13 +124,12 @@ std::optional<StoreRecord> StoreDirectory::find(const EntryId& id)
     return found;
 }
 
-HRESULT StoreDirectory::remove(const EntryId& id)
-{
+HRESULT StoreDirectory::remove(const EntryId& id) {
     auto db = openDirectory();
     if (!db)
         return MAPI_E_CALL_FAILED;
-    const ObjectId oid =
-        visitRecords(*db, [&](const StoreRecord& record) { return record.entryId == id || record.receiveFolderId == id; });
+    const ObjectId oid = visitRecords(
+        *db, [&](const StoreRecord& record) { return record.entryId == id || record.receiveFolderId == id; });
     if (!oid)
         return MAPI_E_NOT_FOUND;
     return db->deleteRecord(oid) ? S_OK : MAPI_E_CALL_FAILED;

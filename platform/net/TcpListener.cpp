@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/io/RetryOnInterrupt.h"
 #include "platform/net/SocketError.h"
 
 namespace plat::net {
@@ -61,11 +62,8 @@ std::shared_ptr<TcpSocket> TcpListener::accept(int timeoutMs, int* error) {
             return nullptr;
         }
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        int n = ::poll(fds, 2, timeoutMs);
+        int n = pollRetrying(fds, 2, timeoutMs);
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             err = socketErrorFromErrno(errno);
             return nullptr;
         }
@@ -77,9 +75,10 @@ std::shared_ptr<TcpSocket> TcpListener::accept(int timeoutMs, int* error) {
             err = kWsaEtimedout;
             return nullptr;
         }
-        int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = retryOnInterrupt([&] { return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC); });
         if (fd < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) {
+            // Another accept took the connection, or its peer gave up: wait again.
+            if (errno == EAGAIN || errno == ECONNABORTED) {
                 continue;
             }
             err = socketErrorFromErrno(errno);

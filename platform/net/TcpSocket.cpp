@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/io/RetryOnInterrupt.h"
 #include "platform/net/NameResolver.h"
 #include "platform/net/SocketError.h"
 
@@ -73,11 +74,8 @@ int TcpSocket::waitFor(short events, int timeoutMs) {
             return kWsaEnotsock;
         }
         pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
-        int n = ::poll(fds, 2, remainingMs(timeoutMs, start));
+        int n = pollRetrying(fds, 2, remainingMs(timeoutMs, start));
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return lastSocketError();
         }
         if (cancelled_.load() || (fds[1].revents & POLLIN)) {
@@ -159,11 +157,8 @@ int TcpSocket::sendAll(const void* data, size_t size) {
         if (cancelled_.load()) {
             return kWsaEnotsock;
         }
-        ssize_t n = ::send(fd_, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n = retryOnInterrupt([&] { return ::send(fd_, p, size, MSG_NOSIGNAL | MSG_DONTWAIT); });
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             if (errno == EAGAIN) {
                 int w = waitFor(POLLOUT, -1);
                 if (w != kSockOk) {
@@ -195,20 +190,15 @@ int TcpSocket::bytesAvailable(size_t* count) const {
 
 int TcpSocket::receive(void* buffer, size_t capacity, size_t* received) {
     *received = 0;
-    for (;;) {
-        if (cancelled_.load()) {
-            return kWsaEnotsock;
-        }
-        ssize_t n = ::recv(fd_, buffer, capacity, 0);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return lastSocketError();
-        }
-        *received = static_cast<size_t>(n);
-        return kSockOk;
+    if (cancelled_.load()) {
+        return kWsaEnotsock;
     }
+    ssize_t n = retryOnInterrupt([&] { return ::recv(fd_, buffer, capacity, 0); });
+    if (n < 0) {
+        return lastSocketError();
+    }
+    *received = static_cast<size_t>(n);
+    return kSockOk;
 }
 
 int TcpSocket::shutdownSend() {

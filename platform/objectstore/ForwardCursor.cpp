@@ -1,5 +1,7 @@
 #include "platform/objectstore/ForwardCursor.h"
 
+#include <sqlite3.h>
+
 #include <string>
 
 #include "platform/Error.h"

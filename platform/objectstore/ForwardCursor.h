@@ -11,13 +11,13 @@
 // committed data again on its next step. The caller holds the connection's
 // lock for every call, the destructor included.
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <optional>
 
 #include "platform/objectstore/RecordOrder.h"
 #include "platform/objectstore/StoreConnection.h"
+
+struct sqlite3_stmt;
 
 namespace plat {
 

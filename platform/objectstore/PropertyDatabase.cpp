@@ -1,5 +1,7 @@
 #include "platform/objectstore/PropertyDatabase.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -9,8 +11,8 @@
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/objectstore/ForwardCursor.h"
-#include "platform/objectstore/RecordCodec.h"
 #include "platform/objectstore/ReadScope.h"
+#include "platform/objectstore/RecordCodec.h"
 #include "platform/objectstore/RecordOrder.h"
 #include "platform/objectstore/SortKey.h"
 #include "platform/objectstore/StoreConnection.h"
@@ -179,8 +181,8 @@ struct PropertyDatabase::Impl {
     bool autoSeek = false;
 
     At at = At::BeforeFirst;
-    Place place;                        // the current record when at == Record
-    std::optional<DWORD> index;         // its position, while indexStamp is current
+    Place place;                 // the current record when at == Record
+    std::optional<DWORD> index;  // its position, while indexStamp is current
     StoreConnection::ChangeStamp indexStamp;
     // The write generation under which the database was last seen to exist.
     uint64_t existsGeneration = 0;
@@ -318,9 +320,7 @@ struct PropertyDatabase::Impl {
             ranks = std::move(*all);
             ranksStamp = now;
         }
-        auto before = [](const Place& a, const Place& b) {
-            return a.key != b.key ? a.key < b.key : a.oid < b.oid;
-        };
+        auto before = [](const Place& a, const Place& b) { return a.key != b.key ? a.key < b.key : a.oid < b.oid; };
         return static_cast<DWORD>(std::lower_bound(ranks.begin(), ranks.end(), at, before) - ranks.begin());
     }
 
@@ -437,9 +437,7 @@ struct PropertyDatabase::Impl {
                 }
             }
             break;
-        case SeekType::Current:
-            found = relative(value, foundIndex);
-            break;
+        case SeekType::Current: found = relative(value, foundIndex); break;
         case SeekType::ValueFirstEqual:
         case SeekType::ValueNextEqual:
             if (!key) {
@@ -455,9 +453,7 @@ struct PropertyDatabase::Impl {
             }
             found = o.byObjectId(static_cast<ObjectId>(value));
             break;
-        default:
-            setLastError(kErrInvalidParameter);
-            return std::nullopt;
+        default: setLastError(kErrInvalidParameter); return std::nullopt;
         }
         return finishSeek(std::move(found), foundIndex, indexOut);
     }
@@ -516,10 +512,18 @@ struct PropertyDatabase::Impl {
     // True when merging the properties into an empty record would change
     // nothing: none is flagged missing and no id comes twice.
     static bool isStoredForm(const std::vector<Property>& props) {
+        // Ids in ascending order (a record's fields usually are) cannot repeat.
+        bool ascending = true;
         for (size_t i = 0; i < props.size(); ++i) {
             if (props[i].missing) {
                 return false;
             }
+            ascending = ascending && (i == 0 || props[i - 1].id < props[i].id);
+        }
+        if (ascending) {
+            return true;
+        }
+        for (size_t i = 0; i < props.size(); ++i) {
             for (size_t j = 0; j < i; ++j) {
                 if (props[j].id == props[i].id) {
                     return false;
@@ -732,13 +736,25 @@ struct PropertyDatabase::Impl {
         if (!wanted) {
             return stored;
         }
+        // The wanted ids are the first ones stored, in order (a record read
+        // by its own field list): the stored list is the answer.
+        if (stored.size() >= wanted->size() && std::equal(wanted->begin(), wanted->end(), stored.begin(),
+                                                          [](uint16_t id, const Property& p) { return p.id == id; })) {
+            stored.resize(wanted->size());
+            return stored;
+        }
         std::vector<Property> result;
         result.reserve(wanted->size());
+        // The search for each id starts after the last match: a wanted list
+        // in stored order (the usual case) takes one pass.
+        size_t from = 0;
         for (uint16_t id : *wanted) {
             Property* match = nullptr;
-            for (Property& p : stored) {
+            for (size_t n = 0; n < stored.size(); ++n) {
+                Property& p = stored[(from + n) % stored.size()];
                 if (p.id == id) {
                     match = &p;
+                    from = (from + n + 1) % stored.size();
                     break;
                 }
             }
@@ -790,8 +806,7 @@ struct PropertyDatabase::Impl {
         std::vector<Property> result = select(std::move(*props), wanted);
         if (autoSeek) {
             switch (stepForward()) {
-            case Step::Moved:
-                break;
+            case Step::Moved: break;
             case Step::PastLast:
                 at = At::AfterLast;
                 index.reset();
@@ -859,12 +874,9 @@ struct PropertyDatabase::Impl {
             index = beforeIndex;
             setLastError(kErrFileNotFound);
             return Result(std::optional<ObjectId>());
-        case Step::PastLast:
-            setLastError(kErrFileNotFound);
-            return Result(std::optional<ObjectId>());
+        case Step::PastLast: setLastError(kErrFileNotFound); return Result(std::optional<ObjectId>());
         case Step::NotRunning:
-        case Step::Failed:
-            break;
+        case Step::Failed: break;
         }
         return std::nullopt;
     }
@@ -896,8 +908,7 @@ struct PropertyDatabase::Impl {
             setLastError(kErrFileNotFound);
             return Result(std::optional<ObjectId>());
         case Step::NotRunning:
-        case Step::Failed:
-            break;
+        case Step::Failed: break;
         }
         return std::nullopt;
     }
@@ -1031,9 +1042,8 @@ std::optional<PropertyDatabase> PropertyDatabase::openById(ObjectId oid, uint16_
 }
 
 bool PropertyDatabase::remove(ObjectId oid, VolumeId volume) {
-    return onVolume<bool>(volume, [&](const std::shared_ptr<StoreConnection>& connection) {
-        return removeDatabase(*connection, oid);
-    });
+    return onVolume<bool>(
+        volume, [&](const std::shared_ptr<StoreConnection>& connection) { return removeDatabase(*connection, oid); });
 }
 
 bool PropertyDatabase::removeByName(std::u16string_view name, VolumeId volume) {
@@ -1116,8 +1126,7 @@ bool PropertyDatabase::setType(DWORD type) {
 }
 
 DWORD PropertyDatabase::count() const {
-    return onHandle<DWORD>(impl_.get(), Access::Read,
-                                 [](Impl& d) -> DWORD { return d.order().count().value_or(0); });
+    return onHandle<DWORD>(impl_.get(), Access::Read, [](Impl& d) -> DWORD { return d.order().count().value_or(0); });
 }
 
 bool PropertyDatabase::addSortOrders(const std::vector<SortOrder>& more) {
@@ -1181,8 +1190,7 @@ std::optional<ObjectId> PropertyDatabase::seekValue(SeekType how, const Property
 }
 
 std::optional<DWORD> PropertyDatabase::currentIndex() {
-    return onHandle<std::optional<DWORD>>(impl_.get(), Access::Read,
-                                                [](Impl& d) { return d.currentIndex(); });
+    return onHandle<std::optional<DWORD>>(impl_.get(), Access::Read, [](Impl& d) { return d.currentIndex(); });
 }
 
 ObjectId PropertyDatabase::current() const {

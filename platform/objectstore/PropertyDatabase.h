@@ -27,12 +27,12 @@ namespace plat {
 using ObjectId = uint32_t;  // 0 = none
 
 enum class PropType : uint16_t {
-    I2 = 2,        // 16-bit signed
-    I4 = 3,        // 32-bit signed
-    UI2 = 18,      // 16-bit unsigned
-    UI4 = 19,      // 32-bit unsigned
+    I2 = 2,    // 16-bit signed
+    I4 = 3,    // 32-bit signed
+    UI2 = 18,  // 16-bit unsigned
+    UI4 = 19,  // 32-bit unsigned
     FileTime = 64,
-    String = 31,   // wide text
+    String = 31,  // wide text
     Blob = 65,
 };
 
@@ -42,27 +42,63 @@ struct Property {
     uint16_t id = 0;
     PropType type = PropType::UI4;
     bool missing = false;
-    int64_t integer = 0;          // I2, I4, UI2, UI4 (as the unsigned value)
-    FILETIME fileTime;            // FileTime
-    std::u16string text;          // String
-    std::vector<uint8_t> blob;    // Blob
+    int64_t integer = 0;        // I2, I4, UI2, UI4 (as the unsigned value)
+    FILETIME fileTime;          // FileTime
+    std::u16string text;        // String
+    std::vector<uint8_t> blob;  // Blob
 
-    static Property ofU32(uint16_t id, uint32_t v) { Property p; p.id = id; p.type = PropType::UI4; p.integer = v; return p; }
-    static Property ofI32(uint16_t id, int32_t v) { Property p; p.id = id; p.type = PropType::I4; p.integer = v; return p; }
-    static Property ofU16(uint16_t id, uint16_t v) { Property p; p.id = id; p.type = PropType::UI2; p.integer = v; return p; }
-    static Property ofText(uint16_t id, std::u16string v) { Property p; p.id = id; p.type = PropType::String; p.text = std::move(v); return p; }
-    static Property ofBlob(uint16_t id, std::vector<uint8_t> v) { Property p; p.id = id; p.type = PropType::Blob; p.blob = std::move(v); return p; }
-    static Property ofFileTime(uint16_t id, FILETIME v) { Property p; p.id = id; p.type = PropType::FileTime; p.fileTime = v; return p; }
+    static Property ofU32(uint16_t id, uint32_t v) {
+        Property p;
+        p.id = id;
+        p.type = PropType::UI4;
+        p.integer = v;
+        return p;
+    }
+    static Property ofI32(uint16_t id, int32_t v) {
+        Property p;
+        p.id = id;
+        p.type = PropType::I4;
+        p.integer = v;
+        return p;
+    }
+    static Property ofU16(uint16_t id, uint16_t v) {
+        Property p;
+        p.id = id;
+        p.type = PropType::UI2;
+        p.integer = v;
+        return p;
+    }
+    static Property ofText(uint16_t id, std::u16string v) {
+        Property p;
+        p.id = id;
+        p.type = PropType::String;
+        p.text = std::move(v);
+        return p;
+    }
+    static Property ofBlob(uint16_t id, std::vector<uint8_t> v) {
+        Property p;
+        p.id = id;
+        p.type = PropType::Blob;
+        p.blob = std::move(v);
+        return p;
+    }
+    static Property ofFileTime(uint16_t id, FILETIME v) {
+        Property p;
+        p.id = id;
+        p.type = PropType::FileTime;
+        p.fileTime = v;
+        return p;
+    }
 
     uint32_t asU32() const { return static_cast<uint32_t>(integer); }
 };
 
 struct SortOrder {
     uint16_t propId = 0;
-    PropType type = PropType::UI4;   // the property's type, for comparisons
+    PropType type = PropType::UI4;  // the property's type, for comparisons
     bool descending = false;
-    bool ignoreCase = false;         // text compared without case
-    bool unknownFirst = false;       // records lacking the property sort first (default: last)
+    bool ignoreCase = false;    // text compared without case
+    bool unknownFirst = false;  // records lacking the property sort first (default: last)
 };
 
 // A mounted volume (a database file of its own); 0 is the object store.
@@ -78,9 +114,9 @@ struct DatabaseInfo {
 };
 
 enum class SeekType {
-    Beginning,      // to position `value` from the start
-    Current,        // `value` (signed) records from the current one
-    End,            // to position -`value` from the last record (0 = last)
+    Beginning,        // to position `value` from the start
+    Current,          // `value` (signed) records from the current one
+    End,              // to position -`value` from the last record (0 = last)
     ValueFirstEqual,  // first record whose sort property equals the value
     ValueNextEqual,   // next record after the current one with the same sort value
     ByObjectId,
@@ -106,10 +142,10 @@ public:
     // finds the first record written later). With autoSeek, each read
     // advances to the next record; past the last one reads fail with
     // kErrFileNotFound until a seek.
-    static std::optional<PropertyDatabase> open(std::u16string_view name, uint16_t sortPropId = 0,
-                                                VolumeId volume = 0, bool autoSeek = false);
-    static std::optional<PropertyDatabase> openById(ObjectId oid, uint16_t sortPropId = 0,
-                                                    VolumeId volume = 0, bool autoSeek = false);
+    static std::optional<PropertyDatabase> open(std::u16string_view name, uint16_t sortPropId = 0, VolumeId volume = 0,
+                                                bool autoSeek = false);
+    static std::optional<PropertyDatabase> openById(ObjectId oid, uint16_t sortPropId = 0, VolumeId volume = 0,
+                                                    bool autoSeek = false);
     static bool remove(ObjectId oid, VolumeId volume = 0);
     static bool removeByName(std::u16string_view name, VolumeId volume = 0);
     static std::vector<DatabaseInfo> enumerate(std::optional<DWORD> type = std::nullopt, VolumeId volume = 0);
@@ -175,8 +211,11 @@ public:
     // only the index of each database's first sort order up to date, and
     // commit() builds the indexes of the other orders again in one pass each
     // (over every database of the volume), which is far cheaper than keeping
-    // them up to date record by record. Seeks on those orders stay correct
-    // in between, only slower. False when the transaction is not open.
+    // them up to date record by record. Only the orders the volume's
+    // databases have when it is called are deferred: a database created
+    // later with more orders has those kept record by record. Seeks on
+    // deferred orders stay correct in between, only slower. False when the
+    // transaction is not open.
     bool deferLaterOrderIndexes();
     // True when the calling thread has a Transaction open on the volume, so
     // that a single write joins it instead of needing one of its own.

@@ -1,49 +1,55 @@
 #include "platform/objectstore/RecordCodec.h"
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace plat {
+
+using bytes::appendLE16;
+using bytes::appendLE32;
+using bytes::ByteReader;
 
 namespace {
 
-void putU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
-}
-
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool atEnd() const { return pos_ == size_; }
-    bool has(size_t n) const { return size_ - pos_ >= n; }
-    uint16_t u16() {
-        uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-        pos_ += 2;
-        return v;
-    }
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v |= static_cast<uint32_t>(data_[pos_ + i]) << (8 * i);
+// The number of properties in a record's bytes, by their headers and
+// lengths alone, so that decoding allocates the list once; counts up to the
+// first malformed property.
+size_t propertyCount(const uint8_t* data, size_t size) {
+    size_t count = 0;
+    ByteReader in(data, size);
+    while (in.has(4)) {
+        in.skip(2);
+        uint64_t value = 0;
+        switch (static_cast<PropType>(*in.le16())) {
+        case PropType::I2:
+        case PropType::UI2: value = 2; break;
+        case PropType::I4:
+        case PropType::UI4: value = 4; break;
+        case PropType::FileTime: value = 8; break;
+        case PropType::String: {
+            auto units = in.le32();
+            if (!units) {
+                return count;
+            }
+            value = 2 * static_cast<uint64_t>(*units);  // UTF-16 units
+            break;
         }
-        pos_ += 4;
-        return v;
+        case PropType::Blob: {
+            auto bytes = in.le32();
+            if (!bytes) {
+                return count;
+            }
+            value = *bytes;
+            break;
+        }
+        default: return count;
+        }
+        if (!in.skip(value)) {
+            return count;
+        }
+        ++count;
     }
-    const uint8_t* take(size_t n) {
-        const uint8_t* at = data_ + pos_;
-        pos_ += n;
-        return at;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
+    return count;
+}
 
 }  // namespace
 
@@ -55,8 +61,7 @@ bool RecordCodec::isKnownType(PropType type) {
     case PropType::UI4:
     case PropType::FileTime:
     case PropType::String:
-    case PropType::Blob:
-        return true;
+    case PropType::Blob: return true;
     }
     return false;
 }
@@ -78,44 +83,30 @@ std::vector<uint8_t> RecordCodec::encode(const std::vector<Property>& props) {
         size += 4;
         switch (p.type) {
         case PropType::I2:
-        case PropType::UI2:
-            size += 2;
-            break;
+        case PropType::UI2: size += 2; break;
         case PropType::I4:
-        case PropType::UI4:
-            size += 4;
-            break;
-        case PropType::FileTime:
-            size += 8;
-            break;
-        case PropType::String:
-            size += 4 + 2 * p.text.size();
-            break;
-        case PropType::Blob:
-            size += 4 + p.blob.size();
-            break;
+        case PropType::UI4: size += 4; break;
+        case PropType::FileTime: size += 8; break;
+        case PropType::String: size += 4 + 2 * p.text.size(); break;
+        case PropType::Blob: size += 4 + p.blob.size(); break;
         }
     }
     std::vector<uint8_t> out;
     out.reserve(size);
     for (const Property& p : props) {
-        putU16(out, p.id);
-        putU16(out, static_cast<uint16_t>(p.type));
+        appendLE16(out, p.id);
+        appendLE16(out, static_cast<uint16_t>(p.type));
         switch (p.type) {
         case PropType::I2:
-        case PropType::UI2:
-            putU16(out, static_cast<uint16_t>(p.integer));
-            break;
+        case PropType::UI2: appendLE16(out, static_cast<uint16_t>(p.integer)); break;
         case PropType::I4:
-        case PropType::UI4:
-            putU32(out, static_cast<uint32_t>(p.integer));
-            break;
+        case PropType::UI4: appendLE32(out, static_cast<uint32_t>(p.integer)); break;
         case PropType::FileTime:
-            putU32(out, p.fileTime.dwLowDateTime);
-            putU32(out, p.fileTime.dwHighDateTime);
+            appendLE32(out, p.fileTime.dwLowDateTime);
+            appendLE32(out, p.fileTime.dwHighDateTime);
             break;
         case PropType::String: {
-            putU32(out, static_cast<uint32_t>(p.text.size()));
+            appendLE32(out, static_cast<uint32_t>(p.text.size()));
             size_t at = out.size();
             out.resize(at + 2 * p.text.size());
             uint8_t* bytes = out.data() + at;
@@ -126,7 +117,7 @@ std::vector<uint8_t> RecordCodec::encode(const std::vector<Property>& props) {
             break;
         }
         case PropType::Blob:
-            putU32(out, static_cast<uint32_t>(p.blob.size()));
+            appendLE32(out, static_cast<uint32_t>(p.blob.size()));
             out.insert(out.end(), p.blob.begin(), p.blob.end());
             break;
         }
@@ -142,47 +133,48 @@ std::optional<std::vector<Property>> RecordCodec::decode(const uint8_t* data, si
     if (!data) {
         return std::nullopt;
     }
-    Reader in(data, size);
+    props.reserve(propertyCount(data, size));
+    ByteReader in(data, size);
     while (!in.atEnd()) {
         if (!in.has(4)) {
             return std::nullopt;
         }
         Property p;
-        p.id = in.u16();
-        p.type = static_cast<PropType>(in.u16());
+        p.id = *in.le16();
+        p.type = static_cast<PropType>(*in.le16());
         switch (p.type) {
         case PropType::I2:
         case PropType::UI2:
             if (!in.has(2)) {
                 return std::nullopt;
             }
-            p.integer = normalizedInteger(p.type, in.u16());
+            p.integer = normalizedInteger(p.type, *in.le16());
             break;
         case PropType::I4:
         case PropType::UI4:
             if (!in.has(4)) {
                 return std::nullopt;
             }
-            p.integer = normalizedInteger(p.type, in.u32());
+            p.integer = normalizedInteger(p.type, *in.le32());
             break;
         case PropType::FileTime:
             if (!in.has(8)) {
                 return std::nullopt;
             }
-            p.fileTime.dwLowDateTime = in.u32();
-            p.fileTime.dwHighDateTime = in.u32();
+            p.fileTime.dwLowDateTime = *in.le32();
+            p.fileTime.dwHighDateTime = *in.le32();
             break;
         case PropType::String: {
             if (!in.has(4)) {
                 return std::nullopt;
             }
-            uint32_t units = in.u32();
+            uint32_t units = *in.le32();
             if (!in.has(static_cast<size_t>(units) * 2)) {
                 return std::nullopt;
             }
             p.text.resize(units);
             for (uint32_t i = 0; i < units; ++i) {
-                p.text[i] = static_cast<char16_t>(in.u16());
+                p.text[i] = static_cast<char16_t>(*in.le16());
             }
             break;
         }
@@ -190,16 +182,15 @@ std::optional<std::vector<Property>> RecordCodec::decode(const uint8_t* data, si
             if (!in.has(4)) {
                 return std::nullopt;
             }
-            uint32_t n = in.u32();
+            uint32_t n = *in.le32();
             if (!in.has(n)) {
                 return std::nullopt;
             }
-            const uint8_t* bytes = in.take(n);
+            const uint8_t* bytes = in.take(n)->data();
             p.blob.assign(bytes, bytes + n);
             break;
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
         props.push_back(std::move(p));
     }
@@ -229,8 +220,8 @@ std::vector<Property> RecordCodec::merge(std::vector<Property> stored, const std
 std::vector<uint8_t> RecordCodec::encodeSortOrders(const std::vector<SortOrder>& sorts) {
     std::vector<uint8_t> out;
     for (const SortOrder& s : sorts) {
-        putU16(out, s.propId);
-        putU16(out, static_cast<uint16_t>(s.type));
+        appendLE16(out, s.propId);
+        appendLE16(out, static_cast<uint16_t>(s.type));
         out.push_back(static_cast<uint8_t>((s.descending ? 1 : 0) | (s.ignoreCase ? 2 : 0) | (s.unknownFirst ? 4 : 0)));
     }
     return out;
@@ -242,12 +233,12 @@ std::optional<std::vector<SortOrder>> RecordCodec::decodeSortOrders(const uint8_
     if (size % kOrderSize != 0 || (size > 0 && !data)) {
         return std::nullopt;
     }
-    Reader in(data, size);
+    ByteReader in(data, size);
     while (!in.atEnd()) {
         SortOrder s;
-        s.propId = in.u16();
-        s.type = static_cast<PropType>(in.u16());
-        uint8_t flags = *in.take(1);
+        s.propId = *in.le16();
+        s.type = static_cast<PropType>(*in.le16());
+        uint8_t flags = *in.u8();
         s.descending = flags & 1;
         s.ignoreCase = flags & 2;
         s.unknownFirst = flags & 4;

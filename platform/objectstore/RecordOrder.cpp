@@ -1,5 +1,7 @@
 #include "platform/objectstore/RecordOrder.h"
 
+#include <sqlite3.h>
+
 #include <unordered_map>
 
 #include "platform/Error.h"
@@ -54,9 +56,9 @@ std::optional<RecordOrder::Place> RecordOrder::fromFirst(int64_t offset) {
 }
 
 std::optional<RecordOrder::Place> RecordOrder::fromLast(int64_t offset) {
-    Statement st = connection_.prepare(
-        sql("SELECT oid, $ FROM records WHERE db = ?1 AND $ IS NOT NULL"
-            " ORDER BY $ DESC, oid DESC LIMIT 1 OFFSET ?2").c_str());
+    Statement st = connection_.prepare(sql("SELECT oid, $ FROM records WHERE db = ?1 AND $ IS NOT NULL"
+                                           " ORDER BY $ DESC, oid DESC LIMIT 1 OFFSET ?2")
+                                           .c_str());
     if (st.ok()) {
         st.bind(1, database_).bind(2, offset);
     }
@@ -116,7 +118,8 @@ std::optional<DWORD> RecordOrder::countBefore(const Place& place) {
 }
 
 std::optional<std::vector<RecordOrder::Place>> RecordOrder::all() {
-    Statement st = connection_.prepare(sql("SELECT oid, $ FROM records WHERE db = ?1 AND $ IS NOT NULL ORDER BY $, oid").c_str());
+    Statement st =
+        connection_.prepare(sql("SELECT oid, $ FROM records WHERE db = ?1 AND $ IS NOT NULL ORDER BY $, oid").c_str());
     if (!st.ok()) {
         return std::nullopt;
     }

@@ -17,10 +17,8 @@ bool isNumeric(PropType type) {
     case PropType::I4:
     case PropType::UI2:
     case PropType::UI4:
-    case PropType::FileTime:
-        return true;
-    default:
-        return false;
+    case PropType::FileTime: return true;
+    default: return false;
     }
 }
 
@@ -54,7 +52,11 @@ std::optional<std::vector<uint8_t>> keyOf(const SortOrder& order, const Property
     if (wantText != (value.type == PropType::String) || (!wantText && !isNumeric(value.type))) {
         return std::nullopt;
     }
-    std::vector<uint8_t> key{kPresent};
+    std::vector<uint8_t> key;
+    // At most: the mark, two bytes per unit each doubled by a 0x00 escape and
+    // the end; or the mark, the sign and eight bytes.
+    key.reserve(value.type == PropType::String ? 1 + 4 * value.text.size() + 2 : 10);
+    key.push_back(kPresent);
     if (value.type == PropType::String) {
         appendText(key, value.text, order.ignoreCase);
     } else if (value.type == PropType::FileTime) {

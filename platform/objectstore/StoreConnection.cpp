@@ -1,8 +1,13 @@
 #include "platform/objectstore/StoreConnection.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/objectstore/RecordCodec.h"
 
 namespace plat {
 
@@ -16,19 +21,23 @@ constexpr int64_t kApplicationId = 0x564D4F53;
 
 // The indexes of the orders after a database's first: a bulk change may drop
 // them and have them rebuilt once when its transaction commits.
-#define VELMORA_LATER_ORDER_INDEXES                                                          \
+#define VELMORA_LATER_ORDER_INDEXES                                                       \
     "CREATE INDEX IF NOT EXISTS records_k1 ON records(db, k1, oid) WHERE k1 IS NOT NULL;" \
     "CREATE INDEX IF NOT EXISTS records_k2 ON records(db, k2, oid) WHERE k2 IS NOT NULL;" \
     "CREATE INDEX IF NOT EXISTS records_k3 ON records(db, k3, oid) WHERE k3 IS NOT NULL;"
 const char* const kCreateLaterOrderIndexes = VELMORA_LATER_ORDER_INDEXES;
-const char* const kDropLaterOrderIndexes =
-    "DROP INDEX IF EXISTS records_k1; DROP INDEX IF EXISTS records_k2; DROP INDEX IF EXISTS records_k3;";
+// Dropping the index of order n + 1 (key column k<n>), n = 1..3.
+const char* const kDropLaterOrderIndex[] = {
+    "DROP INDEX IF EXISTS records_k1",
+    "DROP INDEX IF EXISTS records_k2",
+    "DROP INDEX IF EXISTS records_k3",
+};
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS databases("
     " oid INTEGER PRIMARY KEY AUTOINCREMENT,"
     " name TEXT NOT NULL,"
-    " folded TEXT NOT NULL UNIQUE,"      // the name in lower case: names are unique without case
+    " folded TEXT NOT NULL UNIQUE,"  // the name in lower case: names are unique without case
     " type INTEGER NOT NULL,"
     " sorts BLOB NOT NULL,"
     " flags INTEGER NOT NULL DEFAULT 0);"
@@ -36,11 +45,10 @@ const char* const kSchema =
     " oid INTEGER PRIMARY KEY AUTOINCREMENT,"  // object ids are never reused
     " db INTEGER NOT NULL,"
     " props BLOB NOT NULL,"
-    " k0 BLOB, k1 BLOB, k2 BLOB, k3 BLOB);"   // sort keys of the database's orders
+    " k0 BLOB, k1 BLOB, k2 BLOB, k3 BLOB);"  // sort keys of the database's orders
     // k0 is set on every record (the database's first order, or one key for
     // all when it has none), so its index also serves lookups by database.
-    "CREATE INDEX IF NOT EXISTS records_k0 ON records(db, k0, oid);"
-    VELMORA_LATER_ORDER_INDEXES;
+    "CREATE INDEX IF NOT EXISTS records_k0 ON records(db, k0, oid);" VELMORA_LATER_ORDER_INDEXES;
 #undef VELMORA_LATER_ORDER_INDEXES
 // The tables and indexes kSchema makes.
 constexpr int64_t kSchemaObjects = 6;
@@ -53,24 +61,25 @@ StoreConnection::~StoreConnection() {
     for (auto& [sql, stmt] : statements_) {
         sqlite3_finalize(stmt);
     }
-    sqlite3_close_v2(db_);
 }
 
 std::shared_ptr<StoreConnection> StoreConnection::open(const std::filesystem::path& file, bool create) {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    // Callers hold the connection's own lock for every use.
+    sqlite::OpenOptions options;
+    options.create = create;
+    options.threading = sqlite::Threading::CallerLocked;
+    options.busyTimeoutMs = kBusyTimeoutMs;
+    options.extendedResultCodes = false;
+    sqlite::Database database;
+    int rc = database.open(file, options);
     if (rc != SQLITE_OK) {
-        DWORD error = (rc == SQLITE_CANTOPEN && !create) ? kErrFileNotFound : errorFor(rc);
-        sqlite3_close_v2(db);
-        setLastError(error);
+        setLastError((rc == SQLITE_CANTOPEN && !create) ? kErrFileNotFound : errorFor(rc));
         return nullptr;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 0);
+    sqlite3* db = database.handle();
     // Until the file is known to be a volume, closing must not write to it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    std::shared_ptr<StoreConnection> connection(new StoreConnection(db));
+    std::shared_ptr<StoreConnection> connection(new StoreConnection(std::move(database)));
     if (!connection->isVolumeFile()) {
         return nullptr;
     }
@@ -153,8 +162,9 @@ bool StoreConnection::createTables() {
     }
     // The journal mode is a property of the file; switching it needs the file
     // to itself, which the busy timeout waits for.
-    if (!exec("PRAGMA journal_mode=WAL")) {
-        return false;
+    endCursor();
+    if (int rc = db_.useWriteAheadLog(1); rc != SQLITE_OK) {
+        return fail(rc);
     }
     if (!beginWrite(false)) {
         return false;
@@ -197,7 +207,7 @@ Statement StoreConnection::prepare(const char* sql) {
         return Statement(found->second);
     }
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    int rc = sqlite3_prepare_v3(db_.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         fail(rc);
         return Statement(nullptr);
@@ -206,9 +216,17 @@ Statement StoreConnection::prepare(const char* sql) {
     return Statement(stmt);
 }
 
+void StoreConnection::endCursor() {
+    if (cursorStatement_) {
+        sqlite3_reset(cursorStatement_);
+    }
+    cursorOwner_ = nullptr;
+    cursorStatement_ = nullptr;
+}
+
 sqlite3_stmt* StoreConnection::prepareOwned(const char* sql) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    int rc = sqlite3_prepare_v3(db_.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         fail(rc);
         return nullptr;
@@ -218,7 +236,7 @@ sqlite3_stmt* StoreConnection::prepareOwned(const char* sql) {
 
 bool StoreConnection::exec(const char* sql) {
     endCursor();
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    int rc = db_.exec(sql);
     return rc == SQLITE_OK || fail(rc);
 }
 
@@ -231,25 +249,18 @@ DWORD StoreConnection::errorFor(int rc) {
     switch (rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
-    case SQLITE_DONE:
-        return kErrSuccess;
-    case SQLITE_FULL:
-        return kErrDiskFull;
-    case SQLITE_NOMEM:
-        return kErrNotEnoughMemory;
+    case SQLITE_DONE: return kErrSuccess;
+    case SQLITE_FULL: return kErrDiskFull;
+    case SQLITE_NOMEM: return kErrNotEnoughMemory;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return kErrSharingViolation;
+    case SQLITE_LOCKED: return kErrSharingViolation;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return kErrAccessDenied;
-    case SQLITE_CANTOPEN:
-        return kErrPathNotFound;
+    case SQLITE_AUTH: return kErrAccessDenied;
+    case SQLITE_CANTOPEN: return kErrPathNotFound;
     case SQLITE_TOOBIG:
     case SQLITE_RANGE:
-    case SQLITE_MISUSE:
-        return kErrInvalidParameter;
+    case SQLITE_MISUSE: return kErrInvalidParameter;
     default:  // not a database, corrupt, I/O failure
         return kErrInvalidData;
     }
@@ -266,9 +277,9 @@ bool StoreConnection::step(const char* sql) {
 
 bool StoreConnection::beginWrite(bool singleChange) {
     endCursor();
-    if (levels_.empty() && !reading_ && !sqlite3_get_autocommit(db_)) {
+    if (levels_.empty() && !reading_ && db_.inTransaction()) {
         // A transaction left open by a failed statement: start clean.
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        db_.exec("ROLLBACK");
     }
     Level level = Level::Transaction;
     if (!levels_.empty()) {
@@ -323,19 +334,19 @@ void StoreConnection::rollbackWrite() {
     if (level == Level::Transaction) {
         laterIndexesDeferred_ = false;  // the rollback brings them back
     }
-    if (sqlite3_get_autocommit(db_)) {
+    if (!db_.inTransaction()) {
         return;  // SQLite already rolled the whole transaction back
     }
     if (level == Level::Transaction) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        db_.exec("ROLLBACK");
     } else if (level == Level::Savepoint) {
-        sqlite3_exec(db_, "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr, nullptr);
+        db_.exec("ROLLBACK TO nested; RELEASE nested");
     }
 }
 
 bool StoreConnection::beginRead() {
     endCursor();
-    if (reading_ || !levels_.empty() || !sqlite3_get_autocommit(db_) || !step("BEGIN")) {
+    if (reading_ || !levels_.empty() || db_.inTransaction() || !step("BEGIN")) {
         return false;
     }
     reading_ = true;
@@ -346,7 +357,7 @@ void StoreConnection::endRead() {
     endCursor();
     reading_ = false;
     readStamp_.reset();
-    if (levels_.empty() && !sqlite3_get_autocommit(db_)) {
+    if (levels_.empty() && db_.inTransaction()) {
         // A read-only transaction: nothing is lost if it fails, and the
         // operation's own error stays.
         DWORD error = lastError();
@@ -363,8 +374,28 @@ bool StoreConnection::deferLaterOrderIndexes() {
     if (laterIndexesDeferred_) {
         return true;
     }
-    if (!exec(kDropLaterOrderIndexes)) {
-        return false;
+    // Only the indexes of orders that some database has: dropping one whose
+    // column no record fills would only have the commit scan every record
+    // to build it again, empty.
+    size_t orders = 0;
+    {
+        Statement st = prepare("SELECT sorts FROM databases");
+        if (!st.ok()) {
+            return false;
+        }
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            auto sorts = RecordCodec::decodeSortOrders(st.blobData(0), st.blobSize(0));
+            orders = std::max(orders, sorts ? sorts->size() : std::size(kDropLaterOrderIndex) + 1);
+        }
+        if (rc != SQLITE_DONE) {
+            return fail(rc);
+        }
+    }
+    for (size_t n = 1; n < orders && n <= std::size(kDropLaterOrderIndex); ++n) {
+        if (!exec(kDropLaterOrderIndex[n - 1])) {
+            return false;
+        }
     }
     laterIndexesDeferred_ = true;
     return true;

@@ -7,8 +7,6 @@
 // reach the same file through their own connections (WAL journal, waits on a
 // busy file).
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,10 +15,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Types.h"
-#include "platform/objectstore/Statement.h"
+#include "platform/sqlite/Database.h"
+#include "platform/sqlite/Statement.h"
+
+struct sqlite3_stmt;
 
 namespace plat {
 
@@ -54,17 +56,11 @@ public:
         cursorStatement_ = stmt;
     }
     bool holdsCursor(const void* owner) const { return cursorOwner_ == owner; }
-    void endCursor() {
-        if (cursorStatement_) {
-            sqlite3_reset(cursorStatement_);
-        }
-        cursorOwner_ = nullptr;
-        cursorStatement_ = nullptr;
-    }
+    void endCursor();
 
     // Rows changed by the last statement; object id of the last insert.
-    int changes() const { return sqlite3_changes(db_); }
-    int64_t lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+    int changes() const { return db_.changes(); }
+    int64_t lastInsertId() const { return db_.lastInsertId(); }
 
     // Sets the last error for an SQLite result code and returns false.
     bool fail(int rc);
@@ -78,7 +74,7 @@ public:
     bool commitWrite();
     void rollbackWrite();
     // For a bulk change inside the running transaction: drops the indexes of
-    // every database's later sort orders (k1..k3), which commitWrite() of the
+    // the later sort orders (k1..k3) that some database has, which commitWrite() of the
     // transaction builds again in one pass each before it commits; a rollback
     // brings them back by itself. Reads on those orders stay correct until
     // then, only slower. False (kErrInvalidParameter) outside a transaction.
@@ -112,7 +108,7 @@ public:
     ChangeStamp afterOwnChange(const ChangeStamp& before) const { return {before.dataVersion, localChanges_}; }
 
 private:
-    explicit StoreConnection(sqlite3* db) : db_(db) {}
+    explicit StoreConnection(sqlite::Database db) : db_(std::move(db)) {}
     // False (kErrInvalidData) for a file that is not a volume: not SQLite, or
     // another program's database.
     bool isVolumeFile();
@@ -131,7 +127,7 @@ private:
 
     enum class Level { Transaction, Savepoint, Joined };
 
-    sqlite3* db_;
+    sqlite::Database db_;
     std::recursive_mutex mutex_;
     // Looked up by the SQL text without making a string of it.
     struct TextHash {
@@ -140,7 +136,7 @@ private:
     };
     std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
     std::vector<Level> levels_;
-    bool reading_ = false;  // a read scope's transaction is open
+    bool reading_ = false;               // a read scope's transaction is open
     bool laterIndexesDeferred_ = false;  // deferLaterOrderIndexes() in the running transaction
     std::optional<ChangeStamp> readStamp_;
     uint64_t localChanges_ = 0;

@@ -5,9 +5,6 @@
 
 namespace plat {
 
-DWORD currentThreadId()
-{
-    return static_cast<DWORD>(::syscall(SYS_gettid));
-}
+DWORD currentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
 
 }  // namespace plat

@@ -11,8 +11,7 @@ std::atomic<uint32_t> g_state{1};
 
 }  // namespace
 
-int deviceRand()
-{
+int deviceRand() {
     uint32_t current = g_state.load();
     uint32_t next;
     do {
@@ -21,9 +20,6 @@ int deviceRand()
     return static_cast<int>((next >> 16) & kDeviceRandMax);
 }
 
-void deviceSrand(unsigned seed)
-{
-    g_state.store(seed);
-}
+void deviceSrand(unsigned seed) { g_state.store(seed); }
 
 }  // namespace plat

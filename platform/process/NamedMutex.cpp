@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/HostError.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/io/RetryOnInterrupt.h"
 #include "platform/text/WideText.h"
 
 namespace plat {
@@ -22,8 +23,7 @@ namespace {
 
 // Device names compare without case; anything but letters, digits, '-' and
 // '_' is spelled as %XXXX so that every name gives one plain file name.
-std::string lockFileName(std::u16string_view name)
-{
+std::string lockFileName(std::u16string_view name) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string file;
     for (char16_t c : wideToLower(name)) {
@@ -40,20 +40,17 @@ std::string lockFileName(std::u16string_view name)
 
 }  // namespace
 
-NamedMutex::~NamedMutex()
-{
+NamedMutex::~NamedMutex() {
     if (fd_ >= 0)
         ::close(fd_);  // closing the descriptor drops the lock
 }
 
-NamedMutex::NamedMutex(NamedMutex&& other) noexcept : fd_(other.fd_), owned_(other.owned_)
-{
+NamedMutex::NamedMutex(NamedMutex&& other) noexcept : fd_(other.fd_), owned_(other.owned_) {
     other.fd_ = -1;
     other.owned_ = false;
 }
 
-NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept
-{
+NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0)
             ::close(fd_);
@@ -65,8 +62,7 @@ NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept
     return *this;
 }
 
-std::optional<NamedMutex> NamedMutex::create(std::u16string_view name, bool initialOwner, bool* heldElsewhere)
-{
+std::optional<NamedMutex> NamedMutex::create(std::u16string_view name, bool initialOwner, bool* heldElsewhere) {
     if (heldElsewhere)
         *heldElsewhere = false;
     if (name.empty()) {
@@ -95,8 +91,7 @@ std::optional<NamedMutex> NamedMutex::create(std::u16string_view name, bool init
     return mutex;
 }
 
-bool NamedMutex::tryTake()
-{
+bool NamedMutex::tryTake() {
     if (owned_)
         return true;
     if (fd_ < 0)
@@ -105,8 +100,7 @@ bool NamedMutex::tryTake()
     return owned_;
 }
 
-bool NamedMutex::wait(int64_t timeoutMs)
-{
+bool NamedMutex::wait(int64_t timeoutMs) {
     if (fd_ < 0) {
         setLastError(kErrInvalidHandle);
         return false;
@@ -114,11 +108,9 @@ bool NamedMutex::wait(int64_t timeoutMs)
     if (owned_)
         return true;
     if (timeoutMs < 0) {
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                setLastErrorFromErrno(errno);
-                return false;
-            }
+        if (retryOnInterrupt([&] { return ::flock(fd_, LOCK_EX); }) != 0) {
+            setLastErrorFromErrno(errno);
+            return false;
         }
         owned_ = true;
         return true;
@@ -134,8 +126,7 @@ bool NamedMutex::wait(int64_t timeoutMs)
     return true;
 }
 
-void NamedMutex::release()
-{
+void NamedMutex::release() {
     if (owned_ && fd_ >= 0)
         ::flock(fd_, LOCK_UN);
     owned_ = false;

@@ -26,8 +26,7 @@ public:
     // exists", also set as the last error) tells that another holder had it
     // at that moment. nullopt with the last error when the lock file cannot
     // be made.
-    static std::optional<NamedMutex> create(std::u16string_view name, bool initialOwner,
-                                            bool* heldElsewhere = nullptr);
+    static std::optional<NamedMutex> create(std::u16string_view name, bool initialOwner, bool* heldElsewhere = nullptr);
 
     // Takes the mutex, waiting at most `timeoutMs` (negative: until the
     // holder releases it or ends). True when owned; false with kErrTimeout.

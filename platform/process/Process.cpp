@@ -9,6 +9,7 @@
 
 #include "platform/clock/DeviceClock.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/registry/RegistryCache.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
 
@@ -100,8 +101,8 @@ FILETIME fileTimeNow() {
     constexpr uint64_t kEpochDifference = 11644473600ULL;
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t ticks = (static_cast<uint64_t>(now.tv_sec) + kEpochDifference) * 10000000ULL +
-                     static_cast<uint64_t>(now.tv_nsec) / 100;
+    uint64_t ticks =
+        (static_cast<uint64_t>(now.tv_sec) + kEpochDifference) * 10000000ULL + static_cast<uint64_t>(now.tv_nsec) / 100;
     int64_t virtualMs = DeviceClock::virtualCalendarMs();  // a test's virtual clock
     if (virtualMs >= 0) {
         ticks = (static_cast<uint64_t>(virtualMs) + kEpochDifference * 1000ULL) * 10000ULL;
@@ -115,10 +116,13 @@ FILETIME fileTimeNow() {
 uint32_t tickCount() {
     struct timespec now {};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000000);
 }
 
-DeviceIdentity deviceIdentity() {
+namespace {
+
+DeviceIdentity readDeviceIdentity() {
     DeviceIdentity id;
     id.platformType = u"PocketPC";
     id.oemInfo = u"Pocket PC";
@@ -132,11 +136,24 @@ DeviceIdentity deviceIdentity() {
         auto text = key->getString(u"Platform");
         id.platformType = text ? *text : std::u16string();
     }
-    if (auto text = key->getString(u"OEMInfo")) id.oemInfo = *text;
-    if (auto major = key->getDword(u"OSMajor")) id.osMajor = *major;
-    if (auto minor = key->getDword(u"OSMinor")) id.osMinor = *minor;
-    if (auto lcid = key->getDword(u"LCID")) id.lcid = *lcid;
+    if (auto text = key->getString(u"OEMInfo"))
+        id.oemInfo = *text;
+    if (auto major = key->getDword(u"OSMajor"))
+        id.osMajor = *major;
+    if (auto minor = key->getDword(u"OSMinor"))
+        id.osMinor = *minor;
+    if (auto lcid = key->getDword(u"LCID"))
+        id.lcid = *lcid;
     return id;
+}
+
+}  // namespace
+
+DeviceIdentity deviceIdentity() {
+    // Asked on every string load (for the language); read again only after
+    // the registry changed.
+    static auto* kept = new RegistryCache<DeviceIdentity>();
+    return kept->get(readDeviceIdentity);
 }
 
 DWORD defaultPrimaryLanguage() { return deviceIdentity().lcid & 0x3FF; }

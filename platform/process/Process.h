@@ -23,7 +23,7 @@ struct SystemTime {
 SystemTime localTime();
 SystemTime utcTime();
 FILETIME fileTimeNow();  // UTC; follows a test's VirtualClock (platform/clock)
-uint32_t tickCount();     // milliseconds since an arbitrary start
+uint32_t tickCount();    // milliseconds since an arbitrary start
 
 // The device's identity: platform type text ("PocketPC", "Palm PC2"), OS
 // version, OEM information and default language. Read from the registry key

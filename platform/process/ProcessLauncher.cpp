@@ -1,5 +1,6 @@
 #include "platform/process/ProcessLauncher.h"
 
+#include "platform/io/RetryOnInterrupt.h"
 #include "platform/process/BinFolder.h"
 
 #include <spawn.h>
@@ -61,12 +62,12 @@ bool ChildProcess::wait(int64_t timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(timeoutMs, 0));
     for (;;) {
         int status = 0;
-        pid_t done = ::waitpid(pid_, &status, timeoutMs < 0 ? 0 : WNOHANG);
+        pid_t done = retryOnInterrupt([&] { return ::waitpid(pid_, &status, timeoutMs < 0 ? 0 : WNOHANG); });
         if (done == pid_) {
             exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             return true;
         }
-        if (done < 0 && errno != EINTR) {
+        if (done < 0) {
             return false;
         }
         if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) {

@@ -7,8 +7,7 @@
 
 namespace plat {
 
-bool processIsRunning(uint32_t pid)
-{
+bool processIsRunning(uint32_t pid) {
     if (pid == uint32_t(::getpid()))
         return true;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;

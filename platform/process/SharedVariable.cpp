@@ -9,13 +9,9 @@ namespace plat {
 
 namespace {
 
-std::filesystem::path fileFor(const std::string& name)
-{
-    return DeviceRoot::systemDir() / "shared" / name;
-}
+std::filesystem::path fileFor(const std::string& name) { return DeviceRoot::systemDir() / "shared" / name; }
 
-DWORD parse(const std::string& text)
-{
+DWORD parse(const std::string& text) {
     DWORD value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
@@ -25,20 +21,17 @@ DWORD parse(const std::string& text)
 
 SharedVariable::SharedVariable(std::string name) : name_(std::move(name)) {}
 
-DWORD SharedVariable::get() const
-{
+DWORD SharedVariable::get() const {
     LockedFile file(fileFor(name_));
     return file.ok() ? parse(file.read()) : 0;
 }
 
-bool SharedVariable::set(DWORD value) const
-{
+bool SharedVariable::set(DWORD value) const {
     LockedFile file(fileFor(name_));
     return file.ok() && file.replace(std::to_string(value));
 }
 
-DWORD SharedVariable::exchange(DWORD value) const
-{
+DWORD SharedVariable::exchange(DWORD value) const {
     LockedFile file(fileFor(name_));
     if (!file.ok())
         return 0;

@@ -99,15 +99,15 @@ bool createKeyFile(const std::string& file) {
     if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) {
         return false;
     }
-    std::string temp = file + ".new." + std::to_string(::getpid()) + "." +
-                       std::to_string(reinterpret_cast<uintptr_t>(&fresh));
+    std::string temp =
+        file + ".new." + std::to_string(::getpid()) + "." + std::to_string(reinterpret_cast<uintptr_t>(&fresh));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kKeyFileMode);
     if (fd < 0) {
         OPENSSL_cleanse(fresh.data(), fresh.size());
         return false;
     }
-    bool written = ::fchmod(fd, kKeyFileMode) == 0 && ::write(fd, fresh.data(), fresh.size()) == static_cast<ssize_t>(kKeySize) &&
-                   ::fsync(fd) == 0;
+    bool written = ::fchmod(fd, kKeyFileMode) == 0 &&
+                   ::write(fd, fresh.data(), fresh.size()) == static_cast<ssize_t>(kKeySize) && ::fsync(fd) == 0;
     ::close(fd);
     OPENSSL_cleanse(fresh.data(), fresh.size());
     bool linked = written && (::link(temp.c_str(), file.c_str()) == 0 || errno == EEXIST);

@@ -6,13 +6,9 @@ namespace plat::ras {
 
 namespace {
 
-bool startsWith(std::string_view s, std::string_view prefix)
-{
-    return s.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-ModemResult classify(std::string_view line)
-{
+ModemResult classify(std::string_view line) {
     if (line == "OK")
         return ModemResult::Ok;
     if (line == "CONNECT" || startsWith(line, "CONNECT "))
@@ -32,8 +28,7 @@ ModemResult classify(std::string_view line)
 
 }  // namespace
 
-ModemResult findModemResult(std::string_view received)
-{
+ModemResult findModemResult(std::string_view received) {
     // Only complete lines count: a result code is followed by CR (and LF).
     size_t start = 0;
     while (start < received.size()) {
@@ -51,8 +46,7 @@ ModemResult findModemResult(std::string_view received)
     return ModemResult::None;
 }
 
-DWORD dialErrorFor(ModemResult result)
-{
+DWORD dialErrorFor(ModemResult result) {
     switch (result) {
     case ModemResult::Connect:
     case ModemResult::Ok: return RAS_OK;

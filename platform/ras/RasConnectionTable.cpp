@@ -14,8 +14,7 @@ namespace plat::ras {
 
 namespace {
 
-std::string escape(const std::u16string& text)
-{
+std::string escape(const std::u16string& text) {
     std::string utf8 = wideToUtf8(text);
     std::string out;
     for (char c : utf8)
@@ -23,8 +22,7 @@ std::string escape(const std::u16string& text)
     return out;
 }
 
-std::vector<std::string> splitTabs(const std::string& line)
-{
+std::vector<std::string> splitTabs(const std::string& line) {
     std::vector<std::string> parts;
     std::string current;
     for (char c : line) {
@@ -39,8 +37,7 @@ std::vector<std::string> splitTabs(const std::string& line)
     return parts;
 }
 
-void parse(const std::string& text, std::vector<RasConnectionRow>& rows, HRASCONN& next)
-{
+void parse(const std::string& text, std::vector<RasConnectionRow>& rows, HRASCONN& next) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
@@ -63,8 +60,7 @@ void parse(const std::string& text, std::vector<RasConnectionRow>& rows, HRASCON
         next = 0x1001;
 }
 
-std::string format(const std::vector<RasConnectionRow>& rows, HRASCONN next)
-{
+std::string format(const std::vector<RasConnectionRow>& rows, HRASCONN next) {
     std::ostringstream out;
     out << "next\t" << next << "\n";
     for (const RasConnectionRow& r : rows) {
@@ -76,8 +72,7 @@ std::string format(const std::vector<RasConnectionRow>& rows, HRASCONN next)
 
 }  // namespace
 
-bool RasConnectionTable::update(const std::function<void(std::vector<RasConnectionRow>&, HRASCONN&)>& change)
-{
+bool RasConnectionTable::update(const std::function<void(std::vector<RasConnectionRow>&, HRASCONN&)>& change) {
     LockedFile file(DeviceRoot::systemDir() / "ras" / "connections");
     if (!file.ok())
         return false;
@@ -89,15 +84,13 @@ bool RasConnectionTable::update(const std::function<void(std::vector<RasConnecti
     return file.replace(format(rows, next));
 }
 
-std::vector<RasConnectionRow> RasConnectionTable::rows()
-{
+std::vector<RasConnectionRow> RasConnectionTable::rows() {
     std::vector<RasConnectionRow> result;
     update([&](std::vector<RasConnectionRow>& rows, HRASCONN&) { result = rows; });
     return result;
 }
 
-std::optional<RasConnectionRow> RasConnectionTable::find(HRASCONN handle)
-{
+std::optional<RasConnectionRow> RasConnectionTable::find(HRASCONN handle) {
     for (const RasConnectionRow& r : rows()) {
         if (r.handle == handle)
             return r;
@@ -105,8 +98,7 @@ std::optional<RasConnectionRow> RasConnectionTable::find(HRASCONN handle)
     return std::nullopt;
 }
 
-HRASCONN RasConnectionTable::add(const std::u16string& entryName, const std::u16string& deviceName)
-{
+HRASCONN RasConnectionTable::add(const std::u16string& entryName, const std::u16string& deviceName) {
     HRASCONN handle = 0;
     update([&](std::vector<RasConnectionRow>& rows, HRASCONN& next) {
         handle = next++;
@@ -122,8 +114,7 @@ HRASCONN RasConnectionTable::add(const std::u16string& entryName, const std::u16
     return handle;
 }
 
-void RasConnectionTable::setState(HRASCONN handle, DWORD state, DWORD error)
-{
+void RasConnectionTable::setState(HRASCONN handle, DWORD state, DWORD error) {
     update([&](std::vector<RasConnectionRow>& rows, HRASCONN&) {
         for (RasConnectionRow& r : rows) {
             if (r.handle == handle) {
@@ -134,8 +125,7 @@ void RasConnectionTable::setState(HRASCONN handle, DWORD state, DWORD error)
     });
 }
 
-void RasConnectionTable::requestHangUp(HRASCONN handle)
-{
+void RasConnectionTable::requestHangUp(HRASCONN handle) {
     update([&](std::vector<RasConnectionRow>& rows, HRASCONN&) {
         for (RasConnectionRow& r : rows) {
             if (r.handle == handle)
@@ -144,8 +134,7 @@ void RasConnectionTable::requestHangUp(HRASCONN handle)
     });
 }
 
-void RasConnectionTable::remove(HRASCONN handle)
-{
+void RasConnectionTable::remove(HRASCONN handle) {
     update([&](std::vector<RasConnectionRow>& rows, HRASCONN&) {
         std::erase_if(rows, [&](const RasConnectionRow& r) { return r.handle == handle; });
     });

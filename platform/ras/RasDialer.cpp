@@ -38,8 +38,7 @@ struct Link {
     std::atomic<bool> stop{false};
     std::thread thread;
 
-    void notify(DWORD state, DWORD error)
-    {
+    void notify(DWORD state, DWORD error) {
         if (notifier)
             notifier(state, error);
     }
@@ -47,8 +46,7 @@ struct Link {
 
 class Links {
 public:
-    ~Links()
-    {
+    ~Links() {
         std::map<HRASCONN, std::shared_ptr<Link>> all;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -57,13 +55,11 @@ public:
         for (auto& [handle, link] : all)
             finish(link);
     }
-    void add(const std::shared_ptr<Link>& link)
-    {
+    void add(const std::shared_ptr<Link>& link) {
         std::lock_guard<std::mutex> lock(mutex_);
         links_[link->handle] = link;
     }
-    std::shared_ptr<Link> take(HRASCONN handle)
-    {
+    std::shared_ptr<Link> take(HRASCONN handle) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = links_.find(handle);
         if (it == links_.end())
@@ -72,8 +68,7 @@ public:
         links_.erase(it);
         return link;
     }
-    static void finish(const std::shared_ptr<Link>& link)
-    {
+    static void finish(const std::shared_ptr<Link>& link) {
         link->stop = true;
         if (link->thread.joinable() && link->thread.get_id() != std::this_thread::get_id())
             link->thread.join();
@@ -85,16 +80,14 @@ private:
     std::map<HRASCONN, std::shared_ptr<Link>> links_;
 };
 
-Links& links()
-{
+Links& links() {
     static Links l;
     return l;
 }
 
 // Sends a command and waits for the modem's final result code; *reply, when
 // given, gets everything the modem sent.
-ModemResult exchange(Link& link, const std::string& command, uint32_t limitMs, std::string* reply = nullptr)
-{
+ModemResult exchange(Link& link, const std::string& command, uint32_t limitMs, std::string* reply = nullptr) {
     char scratch[256];
     while (link.port.read(scratch, sizeof scratch) > 0) {
     }
@@ -123,8 +116,7 @@ ModemResult exchange(Link& link, const std::string& command, uint32_t limitMs, s
     return ModemResult::None;
 }
 
-std::string asCommand(std::u16string_view text)
-{
+std::string asCommand(std::u16string_view text) {
     std::string cmd = wideToAnsi(text);
     for (size_t at; (at = cmd.find("<cr>")) != std::string::npos;)
         cmd.replace(at, 4, "\r");
@@ -137,8 +129,7 @@ std::string asCommand(std::u16string_view text)
     return cmd;
 }
 
-bool carriesSimPin(const std::string& command)
-{
+bool carriesSimPin(const std::string& command) {
     std::string lower;
     for (char c : command)
         lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
@@ -146,16 +137,14 @@ bool carriesSimPin(const std::string& command)
 }
 
 // Asks the modem whether its SIM wants nothing more (AT+CPIN? answers READY).
-bool simIsReady(Link& link)
-{
+bool simIsReady(Link& link) {
     std::string reply;
     if (exchange(link, "AT+CPIN?\r", kCommandLimitMs, &reply) != ModemResult::Ok)
         return false;
     return reply.find("READY") != std::string::npos;
 }
 
-bool readDeviceConfig(const std::vector<uint8_t>& info, tapi::DEVMINICFG* cfg)
-{
+bool readDeviceConfig(const std::vector<uint8_t>& info, tapi::DEVMINICFG* cfg) {
     size_t offset = 0;
     if (info.size() >= sizeof(tapi::VARSTRING) + sizeof(tapi::DEVMINICFG)) {
         tapi::VARSTRING head;
@@ -169,8 +158,7 @@ bool readDeviceConfig(const std::vector<uint8_t>& info, tapi::DEVMINICFG* cfg)
     return true;
 }
 
-std::u16string portForDevice(const std::u16string& deviceName)
-{
+std::u16string portForDevice(const std::u16string& deviceName) {
     TelephonyConfig config = TelephonyConfig::load();
     for (const TelephonyLine& line : config.lines) {
         if (wideEqualsNoCase(line.name, deviceName))
@@ -181,8 +169,7 @@ std::u16string portForDevice(const std::u16string& deviceName)
     return {};
 }
 
-DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params)
-{
+DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params) {
     link.notify(RASCS_OpenPort, 0);
     std::u16string portName = portForDevice(entry.deviceName);
     if (portName.empty())
@@ -191,13 +178,13 @@ DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params)
     if (!port)
         return RAS_ERROR_PORT_NOT_AVAILABLE;
     link.port = std::move(*port);
-    tapi::DEVMINICFG cfg {};
+    tapi::DEVMINICFG cfg{};
     bool haveConfig = readDeviceConfig(entry.deviceInfo, &cfg);
     SerialSettings settings;
     if (haveConfig && cfg.dwBaudRate != 0)
         settings.baudRate = cfg.dwBaudRate;
     link.port.configure(settings);
-    link.port.setTimeouts(SerialTimeouts {});
+    link.port.setTimeouts(SerialTimeouts{});
     link.port.escape(SerialEscape::SetDtr);
     link.port.escape(SerialEscape::SetRts);
     link.notify(RASCS_PortOpened, 0);
@@ -259,8 +246,7 @@ DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params)
 }
 
 // Waits for the modem's final result code, at most limitMs of device time.
-ModemResult awaitResult(Link& link, uint32_t limitMs)
-{
+ModemResult awaitResult(Link& link, uint32_t limitMs) {
     char scratch[256];
     std::string received;
     uint64_t start = DeviceClock::nowMs();
@@ -285,8 +271,7 @@ ModemResult awaitResult(Link& link, uint32_t limitMs)
 // it; the modem's answer to it and to ATH is waited for, so a modem that
 // ignores DTR ("&D0") still ends the call and is back in command mode for
 // whoever opens the port next.
-void hangUpModem(Link& link, bool inDataMode)
-{
+void hangUpModem(Link& link, bool inDataMode) {
     if (!link.port.isOpen())
         return;
     if (!inDataMode) {
@@ -314,8 +299,7 @@ void hangUpModem(Link& link, bool inDataMode)
 
 // Watches a link that is up: the modem's NO CARRIER or a hang-up asked for by
 // any process ends it.
-void watch(Link& link)
-{
+void watch(Link& link) {
     std::string received;
     char scratch[256];
     int ticks = 0;
@@ -324,7 +308,8 @@ void watch(Link& link)
         size_t n = link.port.read(scratch, sizeof scratch, &error);
         if (n > 0) {
             received.append(scratch, n);
-            if (findModemResult(received) == ModemResult::NoCarrier || received.find("NO CARRIER") != std::string::npos) {
+            if (findModemResult(received) == ModemResult::NoCarrier ||
+                received.find("NO CARRIER") != std::string::npos) {
                 link.port.close();
                 RasConnectionTable::setState(link.handle, RASCS_Disconnected, 0);
                 link.notify(RASCS_Disconnected, 0);
@@ -357,8 +342,7 @@ void watch(Link& link)
 }
 
 // Runs a dial to its end; returns its error. On success the link is up.
-DWORD runDial(Link& link, const RasEntry& entry, const RasDialParams& params)
-{
+DWORD runDial(Link& link, const RasEntry& entry, const RasDialParams& params) {
     DWORD error = dialSteps(link, entry, params);
     if (error != 0) {
         // No CONNECT came, so the modem is still in command mode.
@@ -373,18 +357,11 @@ DWORD runDial(Link& link, const RasEntry& entry, const RasDialParams& params)
 
 }  // namespace
 
-void RasDialer::setCallSetupLimit(uint32_t ms)
-{
-    g_callSetupLimitMs = ms;
-}
+void RasDialer::setCallSetupLimit(uint32_t ms) { g_callSetupLimitMs = ms; }
 
-void RasDialer::setEscapeGuardTime(uint32_t ms)
-{
-    g_escapeGuardMs = ms;
-}
+void RasDialer::setEscapeGuardTime(uint32_t ms) { g_escapeGuardMs = ms; }
 
-DWORD RasDialer::dial(const RasDialParams& params, RasNotifier notifier, HRASCONN* handle)
-{
+DWORD RasDialer::dial(const RasDialParams& params, RasNotifier notifier, HRASCONN* handle) {
     if (!handle)
         return RAS_ERROR_INVALID_PARAMETER;
     RasEntry entry;
@@ -420,8 +397,7 @@ DWORD RasDialer::dial(const RasDialParams& params, RasNotifier notifier, HRASCON
     return RAS_OK;
 }
 
-DWORD RasDialer::hangUp(HRASCONN handle)
-{
+DWORD RasDialer::hangUp(HRASCONN handle) {
     if (std::shared_ptr<Link> link = links().take(handle)) {
         Links::finish(link);
         RasConnectionTable::remove(handle);
@@ -443,8 +419,7 @@ DWORD RasDialer::hangUp(HRASCONN handle)
     return RAS_OK;
 }
 
-DWORD RasDialer::getConnectStatus(HRASCONN handle, RasConnStatus* status)
-{
+DWORD RasDialer::getConnectStatus(HRASCONN handle, RasConnStatus* status) {
     if (!status)
         return RAS_ERROR_INVALID_PARAMETER;
     std::optional<RasConnectionRow> row = RasConnectionTable::find(handle);
@@ -457,8 +432,7 @@ DWORD RasDialer::getConnectStatus(HRASCONN handle, RasConnStatus* status)
     return RAS_OK;
 }
 
-DWORD RasDialer::enumConnections(RasConnection* connections, DWORD capacity, DWORD* count)
-{
+DWORD RasDialer::enumConnections(RasConnection* connections, DWORD capacity, DWORD* count) {
     if (!count)
         return RAS_ERROR_INVALID_PARAMETER;
     DWORD n = 0;

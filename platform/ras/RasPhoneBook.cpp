@@ -8,25 +8,15 @@ namespace {
 
 constexpr char16_t kBookKey[] = u"Comm\\RasBook";
 
-std::u16string entryPath(std::u16string_view name)
-{
-    return std::u16string(kBookKey) + u"\\" + std::u16string(name);
-}
+std::u16string entryPath(std::u16string_view name) { return std::u16string(kBookKey) + u"\\" + std::u16string(name); }
 
-std::u16string text(const RegistryKey& key, std::u16string_view name)
-{
-    return key.getString(name).value_or(u"");
-}
+std::u16string text(const RegistryKey& key, std::u16string_view name) { return key.getString(name).value_or(u""); }
 
-DWORD number(const RegistryKey& key, std::u16string_view name)
-{
-    return key.getDword(name).value_or(0);
-}
+DWORD number(const RegistryKey& key, std::u16string_view name) { return key.getDword(name).value_or(0); }
 
 }  // namespace
 
-bool RasPhoneBook::isValidName(std::u16string_view name)
-{
+bool RasPhoneBook::isValidName(std::u16string_view name) {
     if (name.empty() || name.size() >= kRasEntryNameChars)
         return false;
     if (name.front() == u' ' || name.front() == u'.')
@@ -39,12 +29,11 @@ bool RasPhoneBook::isValidName(std::u16string_view name)
     return true;
 }
 
-DWORD RasPhoneBook::getEntryProperties(std::u16string_view name, RasEntry* entry)
-{
+DWORD RasPhoneBook::getEntryProperties(std::u16string_view name, RasEntry* entry) {
     if (!entry)
         return RAS_ERROR_INVALID_PARAMETER;
     if (name.empty()) {
-        *entry = RasEntry {};
+        *entry = RasEntry{};
         entry->netProtocols = RASNP_Ip;
         entry->framingProtocol = RASFP_Ppp;
         entry->deviceType = u"modem";
@@ -75,8 +64,7 @@ DWORD RasPhoneBook::getEntryProperties(std::u16string_view name, RasEntry* entry
     return RAS_OK;
 }
 
-DWORD RasPhoneBook::setEntryProperties(std::u16string_view name, const RasEntry& e)
-{
+DWORD RasPhoneBook::setEntryProperties(std::u16string_view name, const RasEntry& e) {
     if (!isValidName(name))
         return RAS_ERROR_INVALID_NAME;
     if (e.localPhoneNumber.size() >= kRasPhoneNumberChars || e.deviceName.size() >= kRasDeviceNameChars + 100)
@@ -113,8 +101,7 @@ DWORD RasPhoneBook::setEntryProperties(std::u16string_view name, const RasEntry&
     return rc == 0 ? RAS_OK : RAS_ERROR_CANNOT_LOAD_PHONEBOOK;
 }
 
-DWORD RasPhoneBook::getEntryDialParams(std::u16string_view name, RasDialParams* params, bool* hasPassword)
-{
+DWORD RasPhoneBook::getEntryDialParams(std::u16string_view name, RasDialParams* params, bool* hasPassword) {
     if (!params)
         return RAS_ERROR_INVALID_PARAMETER;
     auto key = RegistryKey::open(Hive::CurrentUser, entryPath(name));
@@ -132,8 +119,7 @@ DWORD RasPhoneBook::getEntryDialParams(std::u16string_view name, RasDialParams* 
     return RAS_OK;
 }
 
-DWORD RasPhoneBook::setEntryDialParams(const RasDialParams& params, bool removePassword)
-{
+DWORD RasPhoneBook::setEntryDialParams(const RasDialParams& params, bool removePassword) {
     if (params.userName.size() >= kRasUserNameChars || params.password.size() >= kRasPasswordChars)
         return RAS_ERROR_INVALID_PARAMETER;
     auto key = RegistryKey::open(Hive::CurrentUser, entryPath(params.entryName));
@@ -152,8 +138,7 @@ DWORD RasPhoneBook::setEntryDialParams(const RasDialParams& params, bool removeP
     return rc == 0 ? RAS_OK : RAS_ERROR_CANNOT_LOAD_PHONEBOOK;
 }
 
-DWORD RasPhoneBook::validateEntryName(std::u16string_view name)
-{
+DWORD RasPhoneBook::validateEntryName(std::u16string_view name) {
     if (!isValidName(name))
         return RAS_ERROR_INVALID_NAME;
     if (RegistryKey::open(Hive::CurrentUser, entryPath(name)))
@@ -161,8 +146,7 @@ DWORD RasPhoneBook::validateEntryName(std::u16string_view name)
     return RAS_OK;
 }
 
-DWORD RasPhoneBook::deleteEntry(std::u16string_view name)
-{
+DWORD RasPhoneBook::deleteEntry(std::u16string_view name) {
     if (!RegistryKey::open(Hive::CurrentUser, entryPath(name)))
         return RAS_ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
     return RegistryKey::deleteKey(Hive::CurrentUser, entryPath(name)) == 0 ? RAS_OK : RAS_ERROR_CANNOT_LOAD_PHONEBOOK;

@@ -14,8 +14,7 @@ namespace {
 constexpr char16_t kClassName[] = u"TermWnd";
 
 // 0 while waiting, IDOK or IDCANCEL once answered.
-LRESULT terminalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT terminalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         ui::setWindowLong(window, ui::GWL_USERDATA, LOWORD(wParam));
         return 0;
@@ -27,8 +26,7 @@ LRESULT terminalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return ui::defWindowProc(window, message, wParam, lParam);
 }
 
-void registerClassOnce()
-{
+void registerClassOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         ui::WNDCLASS wc;
@@ -40,11 +38,10 @@ void registerClassOnce()
 
 }  // namespace
 
-DWORD TerminalWindow::showAndWait(const std::atomic<bool>& stop, uint32_t limitMs)
-{
+DWORD TerminalWindow::showAndWait(const std::atomic<bool>& stop, uint32_t limitMs) {
     registerClassOnce();
-    HWND window = ui::createWindow(0, kClassName, u"Terminal", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                                   nullptr);
+    HWND window =
+        ui::createWindow(0, kClassName, u"Terminal", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
     if (!window)
         return RAS_ERROR_USER_DISCONNECTION;
     uint64_t start = DeviceClock::nowMs();

@@ -1,11 +1,13 @@
 #include "platform/registry/RegistryDatabase.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/sqlite/Database.h"
 
 namespace plat {
 
@@ -15,137 +17,128 @@ constexpr int kBusyTimeoutMs = 10000;
 
 struct Connection {
     std::mutex mutex;
-    sqlite3* db = nullptr;
+    sqlite::Database db;
     pid_t owner = 0;
     // Connections inherited through fork(): SQLite forbids using or closing
     // them in the child, so they stay here untouched.
     std::vector<sqlite3*> inherited;
 };
 
+// Never destroyed: the connection stays open until the process ends, so that
+// neither a late user on another thread nor a child that exits after fork()
+// meets a closed (or wrongly closed) connection.
 Connection& connection() {
-    static Connection c;
-    return c;
+    static Connection* c = new Connection;
+    return *c;
 }
 
-int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
-int openDatabase(sqlite3** out) {
-    std::string file = (DeviceRoot::systemDir() / "registry.db").string();
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+int openDatabase(sqlite::Database& db) {
+    sqlite::OpenOptions options;
+    options.create = true;
+    options.threading = sqlite::Threading::Serialized;
+    options.busyTimeoutMs = kBusyTimeoutMs;
+    int rc = db.open(DeviceRoot::systemDir() / "registry.db", options);
     if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db);
         return rc;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Switching to WAL needs a moment alone with the file; another process
-    // creating the registry at the same time makes it busy briefly.
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        rc = exec(db, "PRAGMA journal_mode=WAL");
-        if ((rc & 0xFF) != SQLITE_BUSY) break;
-        ::usleep(20000);
-    }
-    if (rc == SQLITE_OK) rc = exec(db, "PRAGMA synchronous=NORMAL");
-    if (rc == SQLITE_OK) rc = exec(db, "BEGIN IMMEDIATE");
+    rc = db.useWriteAheadLog(sqlite::Database::kWalAttempts);
+    if (rc == SQLITE_OK)
+        rc = db.exec("PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK)
+        rc = db.exec("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) {
         // Hive roots are the parents -1 (HKLM) and -2 (HKCU). Ids only grow, so
         // ordering by id is creation order and a deleted key's id is never reused.
-        rc = exec(db,
-                  "CREATE TABLE IF NOT EXISTS reg_keys("
-                  " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                  " parent INTEGER NOT NULL,"
-                  " name TEXT NOT NULL,"
-                  " fold TEXT NOT NULL,"
-                  " UNIQUE(parent, fold));"
-                  "CREATE TABLE IF NOT EXISTS reg_values("
-                  " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                  " key INTEGER NOT NULL,"
-                  " name TEXT NOT NULL,"
-                  " fold TEXT NOT NULL,"
-                  " type INTEGER NOT NULL,"
-                  " data BLOB,"
-                  " UNIQUE(key, fold));");
-        rc = rc == SQLITE_OK ? exec(db, "COMMIT") : (exec(db, "ROLLBACK"), rc);
+        rc = db.exec(
+            "CREATE TABLE IF NOT EXISTS reg_keys("
+            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " parent INTEGER NOT NULL,"
+            " name TEXT NOT NULL,"
+            " fold TEXT NOT NULL,"
+            " UNIQUE(parent, fold));"
+            "CREATE TABLE IF NOT EXISTS reg_values("
+            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " key INTEGER NOT NULL,"
+            " name TEXT NOT NULL,"
+            " fold TEXT NOT NULL,"
+            " type INTEGER NOT NULL,"
+            " data BLOB,"
+            " UNIQUE(key, fold));");
+        rc = rc == SQLITE_OK ? db.exec("COMMIT") : (db.exec("ROLLBACK"), rc);
     }
     if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return rc;
+        db.close();
     }
-    *out = db;
-    return SQLITE_OK;
+    return rc;
 }
 
 }  // namespace
 
 RegistryDatabase::Session::Session(std::unique_lock<std::mutex> lock) : lock_(std::move(lock)) {}
 
-LONG RegistryDatabase::Session::begin() {
-    int rc = exec(db_, "BEGIN IMMEDIATE");
+LONG RegistryDatabase::Session::exec(const char* sql) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     return rc == SQLITE_OK ? static_cast<LONG>(kErrSuccess) : errorFor(rc);
 }
 
+LONG RegistryDatabase::Session::begin() { return exec("BEGIN IMMEDIATE"); }
+
 LONG RegistryDatabase::Session::commit() {
-    int rc = exec(db_, "COMMIT");
-    if (rc != SQLITE_OK) {
+    LONG error = exec("COMMIT");
+    if (error != kErrSuccess) {
         rollback();
-        return errorFor(rc);
     }
-    return kErrSuccess;
+    return error;
 }
 
 void RegistryDatabase::Session::rollback() {
     if (!sqlite3_get_autocommit(db_)) {
-        exec(db_, "ROLLBACK");
+        exec("ROLLBACK");
     }
 }
 
 RegistryDatabase::Session RegistryDatabase::session() {
     Connection& c = connection();
     Session s(std::unique_lock(c.mutex));
-    if (c.db && c.owner != ::getpid()) {
-        c.inherited.push_back(c.db);
-        c.db = nullptr;
+    if (c.db.isOpen() && c.owner != ::getpid()) {
+        c.inherited.push_back(c.db.release());
     }
-    if (!c.db) {
+    if (!c.db.isOpen()) {
         DeviceRoot::addResetHook(&RegistryDatabase::dropConnection);
-        sqlite3* db = nullptr;
-        int rc = openDatabase(&db);
+        int rc = openDatabase(c.db);
         if (rc != SQLITE_OK) {
             s.error_ = errorFor(rc);
             return s;
         }
-        c.db = db;
         c.owner = ::getpid();
     }
-    s.db_ = c.db;
+    s.db_ = c.db.handle();
     return s;
 }
 
 void RegistryDatabase::dropConnection() {
     Connection& c = connection();
     std::lock_guard lock(c.mutex);
-    if (c.db && c.owner == ::getpid()) {
-        sqlite3_close_v2(c.db);
-    } else if (c.db) {
-        c.inherited.push_back(c.db);
+    if (c.db.isOpen() && c.owner == ::getpid()) {
+        c.db.close();
+    } else if (c.db.isOpen()) {
+        c.inherited.push_back(c.db.release());
     }
-    c.db = nullptr;
 }
 
 LONG RegistryDatabase::errorFor(int sqliteResult) {
     switch (sqliteResult & 0xFF) {
-        case SQLITE_OK: return kErrSuccess;
-        case SQLITE_FULL: return kErrDiskFull;
-        case SQLITE_NOMEM: return kErrOutOfMemory;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED: return kErrTimeout;
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_READONLY:
-        case SQLITE_AUTH: return kErrAccessDenied;
-        case SQLITE_TOOBIG: return kErrInvalidParameter;
-        default: return kErrInvalidData;
+    case SQLITE_OK: return kErrSuccess;
+    case SQLITE_FULL: return kErrDiskFull;
+    case SQLITE_NOMEM: return kErrOutOfMemory;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return kErrTimeout;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH: return kErrAccessDenied;
+    case SQLITE_TOOBIG: return kErrInvalidParameter;
+    default: return kErrInvalidData;
     }
 }
 

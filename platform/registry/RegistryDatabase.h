@@ -2,11 +2,11 @@
 // The process's one connection to <root>/system/registry.db, opened on first
 // use and guarded by a mutex; dropped when DeviceRoot::use() changes the root.
 
-#include <sqlite3.h>
-
 #include <mutex>
 
 #include "platform/Types.h"
+
+struct sqlite3;
 
 namespace plat {
 
@@ -18,6 +18,9 @@ public:
         // The connection, or nullptr with error() telling why it could not be opened.
         sqlite3* db() const { return db_; }
         LONG error() const { return error_; }
+
+        // Runs SQL without results; the device error code.
+        LONG exec(const char* sql);
 
         // BEGIN IMMEDIATE ... COMMIT around a write; rollback() on failure.
         LONG begin();

@@ -1,10 +1,13 @@
 #include "platform/registry/RegistryKey.h"
 
+#include <sqlite3.h>
+
 #include <cstring>
 
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/registry/RegistryDatabase.h"
-#include "platform/registry/SqliteStatement.h"
+#include "platform/sqlite/Statement.h"
 #include "platform/text/WideText.h"
 
 namespace plat {
@@ -24,8 +27,10 @@ std::vector<std::u16string_view> splitKeyPath(std::u16string_view path) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(u'\\', start);
-        if (end == std::u16string_view::npos) end = path.size();
-        if (end > start) parts.push_back(path.substr(start, end - start));
+        if (end == std::u16string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
         start = end + 1;
     }
     return parts;
@@ -34,7 +39,8 @@ std::vector<std::u16string_view> splitKeyPath(std::u16string_view path) {
 std::u16string joinKeyPath(const std::vector<std::u16string_view>& parts) {
     std::u16string out;
     for (auto p : parts) {
-        if (!out.empty()) out += u'\\';
+        if (!out.empty())
+            out += u'\\';
         out += p;
     }
     return out;
@@ -42,23 +48,25 @@ std::u16string joinKeyPath(const std::vector<std::u16string_view>& parts) {
 
 bool validKeyNames(const std::vector<std::u16string_view>& parts) {
     for (auto p : parts) {
-        if (p.size() > kMaxKeyNameLength) return false;
+        if (p.size() > kMaxKeyNameLength)
+            return false;
     }
     return true;
 }
 
 void setError(LONG* error, LONG value) {
-    if (error) *error = value;
+    if (error)
+        *error = value;
 }
 
 // The child key's id; 0 when there is none; -1 on a database error (in *rc).
 int64_t findChild(sqlite3* db, int64_t parent, std::u16string_view name, int* rc) {
-    SqliteStatement q(db, "SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
+    Statement q(db, "SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
     q.bind(1, parent).bind(2, folded(name));
     *rc = q.step();
     if (*rc == SQLITE_ROW) {
         *rc = SQLITE_OK;
-        return q.columnInt(0);
+        return q.integer(0);
     }
     if (*rc == SQLITE_DONE) {
         *rc = SQLITE_OK;
@@ -68,8 +76,9 @@ int64_t findChild(sqlite3* db, int64_t parent, std::u16string_view name, int* rc
 }
 
 bool keyExists(sqlite3* db, int64_t id) {
-    if (id < 0) return true;  // a hive root
-    SqliteStatement q(db, "SELECT 1 FROM reg_keys WHERE id = ?");
+    if (id < 0)
+        return true;  // a hive root
+    Statement q(db, "SELECT 1 FROM reg_keys WHERE id = ?");
     q.bind(1, id);
     return q.step() == SQLITE_ROW;
 }
@@ -122,7 +131,8 @@ std::optional<RegistryKey> RegistryKey::open(Hive hive, std::u16string_view path
 }
 
 std::optional<RegistryKey> RegistryKey::create(Hive hive, std::u16string_view path, bool* created, LONG* error) {
-    if (created) *created = false;
+    if (created)
+        *created = false;
     auto parts = splitKeyPath(path);
     if (!validKeyNames(parts)) {
         setError(error, kErrInvalidParameter);
@@ -145,7 +155,7 @@ std::optional<RegistryKey> RegistryKey::create(Hive hive, std::u16string_view pa
         int64_t child = findChild(s.db(), id, part, &rc);
         madeLast = false;
         if (rc == SQLITE_OK && child == 0) {
-            SqliteStatement ins(s.db(), "INSERT INTO reg_keys(parent, name, fold) VALUES(?, ?, ?)");
+            Statement ins(s.db(), "INSERT INTO reg_keys(parent, name, fold) VALUES(?, ?, ?)");
             ins.bind(1, id).bind(2, wideToUtf8(part)).bind(3, folded(part));
             rc = ins.step();
             if (rc == SQLITE_DONE) {
@@ -166,7 +176,8 @@ std::optional<RegistryKey> RegistryKey::create(Hive hive, std::u16string_view pa
         setError(error, result);
         return std::nullopt;
     }
-    if (created) *created = madeLast;
+    if (created)
+        *created = madeLast;
     setError(error, kErrSuccess);
     return RegistryKey(hive, id, joinKeyPath(parts));
 }
@@ -195,7 +206,7 @@ LONG RegistryKey::deleteKey(Hive hive, std::u16string_view path) {
     std::string deleteValues = std::string(kSubtree) + "DELETE FROM reg_values WHERE key IN (SELECT id FROM subtree)";
     std::string deleteKeys = std::string(kSubtree) + "DELETE FROM reg_keys WHERE id IN (SELECT id FROM subtree)";
     for (const std::string& sql : {deleteValues, deleteKeys}) {
-        SqliteStatement del(s.db(), sql.c_str());
+        Statement del(s.db(), sql.c_str());
         del.bind(1, key->id_);
         int rc = del.step();
         if (rc != SQLITE_DONE) {
@@ -211,7 +222,7 @@ LONG RegistryKey::query(std::u16string_view name, RegValue* value, std::optional
     if (!s.db()) {
         return s.error();
     }
-    SqliteStatement q(s.db(), "SELECT type, data FROM reg_values WHERE key = ? AND fold = ?");
+    Statement q(s.db(), "SELECT type, data FROM reg_values WHERE key = ? AND fold = ?");
     q.bind(1, id_).bind(2, folded(name));
     int rc = q.step();
     if (rc == SQLITE_DONE) {
@@ -220,8 +231,8 @@ LONG RegistryKey::query(std::u16string_view name, RegValue* value, std::optional
     if (rc != SQLITE_ROW) {
         return RegistryDatabase::errorFor(rc);
     }
-    auto type = static_cast<DWORD>(q.columnInt(0));
-    std::vector<uint8_t> data = q.columnBlob(1);
+    auto type = static_cast<DWORD>(q.integer(0));
+    std::vector<uint8_t> data = q.blob(1);
     LONG result = kErrSuccess;
     if (maxBytes && data.size() > *maxBytes) {
         // Too long for the caller: report the type and the size it needs.
@@ -252,11 +263,11 @@ LONG RegistryKey::set(std::u16string_view name, DWORD type, const void* data, si
         return kErrKeyDeleted;
     }
     // An existing value keeps its place in the enumeration and its spelling.
-    SqliteStatement upd(s.db(), "UPDATE reg_values SET type = ?, data = ? WHERE key = ? AND fold = ?");
+    Statement upd(s.db(), "UPDATE reg_values SET type = ?, data = ? WHERE key = ? AND fold = ?");
     upd.bind(1, static_cast<int64_t>(type)).bindBlob(2, data, size).bind(3, id_).bind(4, folded(name));
     int rc = upd.step();
     if (rc == SQLITE_DONE && sqlite3_changes(s.db()) == 0) {
-        SqliteStatement ins(s.db(), "INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
+        Statement ins(s.db(), "INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
         ins.bind(1, id_).bind(2, wideToUtf8(name)).bind(3, folded(name)).bind(4, static_cast<int64_t>(type));
         ins.bindBlob(5, data, size);
         rc = ins.step();
@@ -273,7 +284,7 @@ LONG RegistryKey::deleteValue(std::u16string_view name) {
     if (!s.db()) {
         return s.error();
     }
-    SqliteStatement del(s.db(), "DELETE FROM reg_values WHERE key = ? AND fold = ?");
+    Statement del(s.db(), "DELETE FROM reg_values WHERE key = ? AND fold = ?");
     del.bind(1, id_).bind(2, folded(name));
     int rc = del.step();
     if (rc != SQLITE_DONE) {
@@ -287,7 +298,7 @@ std::optional<DWORD> RegistryKey::getDword(std::u16string_view name) const {
     if (query(name, &v, sizeof(DWORD)) != kErrSuccess || v.type != kRegDword || v.data.size() != sizeof(DWORD)) {
         return std::nullopt;
     }
-    return static_cast<DWORD>(v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (static_cast<DWORD>(v.data[3]) << 24));
+    return static_cast<DWORD>(bytes::readLE32(v.data.data()));
 }
 
 std::optional<std::u16string> RegistryKey::getString(std::u16string_view name, size_t maxBytes) const {
@@ -334,7 +345,7 @@ LONG enumerateRow(const char* sql, int64_t key, DWORD index, ReadRow read) {
     if (!s.db()) {
         return s.error();
     }
-    SqliteStatement q(s.db(), sql);
+    Statement q(s.db(), sql);
     q.bind(1, key).bind(2, static_cast<int64_t>(index));
     int rc = q.step();
     if (rc == SQLITE_DONE) {
@@ -351,18 +362,20 @@ LONG enumerateRow(const char* sql, int64_t key, DWORD index, ReadRow read) {
 
 LONG RegistryKey::enumSubkey(DWORD index, std::u16string* name) const {
     return enumerateRow("SELECT name FROM reg_keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?", id_, index,
-                        [&](const SqliteStatement& q) {
-                            if (name) *name = utf8ToWide(q.columnText(0));
+                        [&](const Statement& q) {
+                            if (name)
+                                *name = utf8ToWide(q.utf8Text(0));
                         });
 }
 
 LONG RegistryKey::enumValue(DWORD index, std::u16string* name, RegValue* value) const {
-    return enumerateRow("SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?", id_, index,
-                        [&](const SqliteStatement& q) {
-                            if (name) *name = utf8ToWide(q.columnText(0));
+    return enumerateRow("SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?", id_,
+                        index, [&](const Statement& q) {
+                            if (name)
+                                *name = utf8ToWide(q.utf8Text(0));
                             if (value) {
-                                value->type = static_cast<DWORD>(q.columnInt(1));
-                                value->data = q.columnBlob(2);
+                                value->type = static_cast<DWORD>(q.integer(1));
+                                value->data = q.blob(2);
                             }
                         });
 }
@@ -374,9 +387,9 @@ DWORD countRows(const char* sql, int64_t id) {
     if (!s.db()) {
         return 0;
     }
-    SqliteStatement q(s.db(), sql);
+    Statement q(s.db(), sql);
     q.bind(1, id);
-    return q.step() == SQLITE_ROW ? static_cast<DWORD>(q.columnInt(0)) : 0;
+    return q.step() == SQLITE_ROW ? static_cast<DWORD>(q.integer(0)) : 0;
 }
 
 }  // namespace

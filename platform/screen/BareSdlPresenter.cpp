@@ -16,9 +16,9 @@ std::unique_ptr<BareSdlPresenter> BareSdlPresenter::open(int width, int height, 
     presenter->window_ = window;
     auto* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     presenter->renderer_ = renderer;
-    presenter->texture_ = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                                       width, height)
-                                   : nullptr;
+    presenter->texture_ =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height)
+                 : nullptr;
     if (!presenter->texture_) {
         *why = std::string("the window cannot be drawn: ") + SDL_GetError();
         return nullptr;

@@ -40,8 +40,8 @@ using ui::WindowDirectory;
 
 namespace {
 
-constexpr int kIdleWaitMs = 250;       // how often the screen looks for new and ended processes
-constexpr int kPressWaitMs = 20;       // how often it looks whether a press has become a hold
+constexpr int kIdleWaitMs = 250;  // how often the screen looks for new and ended processes
+constexpr int kPressWaitMs = 20;  // how often it looks whether a press has become a hold
 constexpr int kStartButtonWidth = 26;
 constexpr int kOkButtonWidth = 28;
 constexpr int kClockWidth = 40;
@@ -52,6 +52,11 @@ constexpr int kStartMenuWidth = 150;
 constexpr COLORREF kBarColor = RGB(0x10, 0x3A, 0x8C);
 constexpr COLORREF kBarText = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kDesktopColor = RGB(0xE8, 0xEC, 0xF4);
+// What another process tells is kept within reach of the screen's arithmetic:
+// window places within this distance of the screen's corner, frames no wider
+// or taller than this.
+constexpr LONG kFarOff = 1 << 16;
+constexpr int kMaxFrameSide = 4096;
 
 uint64_t nowMs() { return SDL_GetTicks64(); }
 
@@ -66,6 +71,11 @@ std::u16string clockText() {
     return utf8ToWide(text);
 }
 
+RECT withinReach(const RECT& r) {
+    auto bound = [](LONG v) { return std::clamp(v, -kFarOff, kFarOff); };
+    return RECT{bound(r.left), bound(r.top), bound(r.right), bound(r.bottom)};
+}
+
 bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // The input panel's keys: four rows of ten, each key typing its character;
@@ -74,19 +84,15 @@ constexpr int kPanelRows = 4;
 constexpr int kPanelColumns = 10;
 constexpr char16_t kBackspaceKey = u'\b';
 constexpr char16_t kEnterKey = u'\r';
-const char16_t kPanelKeys[kPanelRows][kPanelColumns + 1] = {
-    u"1234567890", u"qwertyuiop", u"asdfghjkl\b", u"zxcvbnm .\r"};
+const char16_t kPanelKeys[kPanelRows][kPanelColumns + 1] = {u"1234567890", u"qwertyuiop", u"asdfghjkl\b",
+                                                            u"zxcvbnm .\r"};
 
 std::u16string keyLabel(char16_t key) {
     switch (key) {
-    case kBackspaceKey:
-        return u"\u2190";
-    case kEnterKey:
-        return u"\u21B5";
-    case u' ':
-        return u"\u2423";
-    default:
-        return std::u16string(1, key);
+    case kBackspaceKey: return u"\u2190";
+    case kEnterKey: return u"\u21B5";
+    case u' ': return u"\u2423";
+    default: return std::u16string(1, key);
     }
 }
 
@@ -288,20 +294,39 @@ void DeviceScreen::lookForProcesses() {
     for (uint32_t pid : ended) {
         dropProcess(pid);
     }
+    for (const auto& [pid, windows] : processes_) {
+        askForFrames(windows);
+    }
     HWND foreground = WindowDirectory::foreground();
     if (foreground != foreground_) {
         foreground_ = foreground;
-        dirty_ = true;
+        damageAll();
     }
     bool panel = ui::inputPanelUp();
     if (panel != inputPanelUp_) {
         inputPanelUp_ = panel;
-        dirty_ = true;
+        damageAll();
     }
     auto clock = clockText();
     if (clock != clock_) {
         clock_ = clock;
-        dirty_ = true;
+        damage(RECT{0, 0, size_.cx, ui::kTaskBarHeight});
+    }
+}
+
+// A process hands its frames over when its queue runs empty. One that was
+// running before this screen opened (or while it was away) and sits idle has
+// not seen the screen yet: a message wakes it, at every look until its
+// frames are there (a process looks for the screen at most every quarter second).
+void DeviceScreen::askForFrames(const std::vector<Shown>& windows) {
+    for (const auto& shown : windows) {
+        if (!(shown.info.style & WS_VISIBLE) || (shown.info.style & WS_CHILD)) {
+            continue;
+        }
+        auto frame = frames_.find(handleKey(shown.handle));
+        if (frame == frames_.end() || !frame->second || !frame->second->image) {
+            WindowDirectory::postForeign(shown.handle, WM_NULL, 0, 0);
+        }
     }
 }
 
@@ -320,7 +345,7 @@ void DeviceScreen::dropProcess(uint32_t pid) {
     }
     processes_.erase(it);
     icons_.erase(pid);
-    dirty_ = true;
+    damageAll();
 }
 
 void DeviceScreen::refreshProcess(uint32_t pid) {
@@ -338,6 +363,7 @@ void DeviceScreen::refreshProcess(uint32_t pid) {
         shown.handle = handle;
         shown.pid = pid;
         shown.info = *info;
+        shown.info.rect = withinReach(info->rect);
         shown.title = WindowDirectory::foreignText(handle);
         windows.push_back(std::move(shown));
     }
@@ -353,9 +379,10 @@ void DeviceScreen::refreshProcess(uint32_t pid) {
             }
         }
     }
+    askForFrames(windows);
     processes_[pid] = std::move(windows);
     icons_[pid] = WindowDirectory::foreignIcons(pid);
-    dirty_ = true;
+    damageAll();
 }
 
 // Takes a whole copy of the window's frame when the owner has written a new
@@ -392,7 +419,8 @@ bool DeviceScreen::readFrame(Shown& window) {
     int width = header->width;
     int height = header->height;
     size_t stride = header->stride;
-    if (width <= 0 || height <= 0 || stride < static_cast<size_t>(width) * 4 ||
+    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
+        stride < static_cast<size_t>(width) * 4 ||
         sizeof(FrameHeader) + stride * static_cast<size_t>(height) > frame->size) {
         return false;
     }
@@ -418,7 +446,8 @@ bool DeviceScreen::readFrame(Shown& window) {
     }
     frame->sequence = before;
     frame->image = std::move(image);
-    dirty_ = true;
+    damage(RECT{window.info.rect.left, window.info.rect.top, window.info.rect.left + width,
+                window.info.rect.top + height});
     return true;
 }
 
@@ -511,7 +540,8 @@ void DeviceScreen::paintNavigationBar(const std::u16string& titleText, bool okBu
     RECT bar{0, 0, size_.cx, ui::kTaskBarHeight};
     dc.fillRect(bar, kBarColor);
     // The Start button: the four-coloured flag.
-    const COLORREF flag[4] = {RGB(0xE0, 0x40, 0x30), RGB(0x40, 0xB0, 0x40), RGB(0x30, 0x70, 0xE0), RGB(0xF0, 0xC0, 0x20)};
+    const COLORREF flag[4] = {RGB(0xE0, 0x40, 0x30), RGB(0x40, 0xB0, 0x40), RGB(0x30, 0x70, 0xE0),
+                              RGB(0xF0, 0xC0, 0x20)};
     for (int i = 0; i < 4; ++i) {
         int x = 5 + (i % 2) * 8;
         int y = 5 + (i / 2) * 8;
@@ -565,7 +595,8 @@ void DeviceScreen::drawStartMenu() {
     for (size_t i = 0; i < startMenu_.size(); ++i) {
         RECT line{6, menu.top + 1 + static_cast<LONG>(i) * kStartEntryHeight, menu.right - 4,
                   menu.top + 1 + static_cast<LONG>(i + 1) * kStartEntryHeight};
-        dc.drawText(startMenu_[i].name, line, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX | gdi::DT_END_ELLIPSIS);
+        dc.drawText(startMenu_[i].name, line,
+                    gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX | gdi::DT_END_ELLIPSIS);
     }
 }
 
@@ -610,32 +641,66 @@ bool DeviceScreen::tapInputPanel(POINT point) {
     return true;
 }
 
-void DeviceScreen::compose() {
-    composed_->fill(kDesktopColor);
-    gdi::DeviceContext dc(composed_);
-    auto order = frontToBack();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        auto frame = frames_.find(handleKey((*it)->handle));
-        if (frame != frames_.end() && frame->second && frame->second->image) {
-            dc.drawSurface((*it)->info.rect.left, (*it)->info.rect.top, *frame->second->image);
+void DeviceScreen::damage(const RECT& area) {
+    damage_ = gdi::unionRect(damage_, gdi::intersectRect(area, RECT{0, 0, size_.cx, size_.cy}));
+}
+
+void DeviceScreen::damageAll() { damage_ = RECT{0, 0, size_.cx, size_.cy}; }
+
+void DeviceScreen::compose(const RECT& area) {
+    // Back to front, starting at the highest window whose frame covers the
+    // whole area: what lies under it (other windows, the desktop) is not seen.
+    std::vector<std::pair<const Shown*, const gdi::Surface*>> layers;
+    bool covered = false;
+    for (const Shown* shown : frontToBack()) {
+        auto frame = frames_.find(handleKey(shown->handle));
+        if (frame == frames_.end() || !frame->second || !frame->second->image) {
+            continue;
+        }
+        const gdi::Surface* image = frame->second->image.get();
+        const RECT place{shown->info.rect.left, shown->info.rect.top, shown->info.rect.left + image->width(),
+                         shown->info.rect.top + image->height()};
+        if (gdi::intersectRect(place, area).isEmpty()) {
+            continue;
+        }
+        layers.push_back({shown, image});
+        if (gdi::intersectRect(place, area) == area) {
+            covered = true;
+            break;
         }
     }
-    drawInputPanel();
-    drawNavigationBar();
+    gdi::DeviceContext dc(composed_);
+    dc.setClipRect(area);
+    if (!covered) {
+        dc.fillRect(area, kDesktopColor);
+    }
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        dc.drawSurface(it->first->info.rect.left, it->first->info.rect.top, *it->second);
+    }
+    if (inputPanelUp_ && area.bottom > size_.cy - ui::kInputPanelHeight) {
+        drawInputPanel();
+    }
+    if (area.top < ui::kTaskBarHeight) {
+        drawNavigationBar();
+    }
     drawStartMenu();
 }
 
-void DeviceScreen::present() {
+// Hands the composed area to the desktop window's texture, which is drawn
+// stretched to the scale.
+void DeviceScreen::present(const RECT& area) {
     if (!renderer_) {
         return;
     }
     composed_->flushCairo();
     int pitch = size_.cy > 1 ? static_cast<int>(reinterpret_cast<const char*>(composed_->row(1)) -
-                                                 reinterpret_cast<const char*>(composed_->row(0)))
+                                                reinterpret_cast<const char*>(composed_->row(0)))
                              : size_.cx * 4;
     auto* texture = static_cast<SDL_Texture*>(texture_);
     auto* renderer = static_cast<SDL_Renderer*>(renderer_);
-    SDL_UpdateTexture(texture, nullptr, composed_->row(0), pitch);
+    const SDL_Rect part{static_cast<int>(area.left), static_cast<int>(area.top),
+                        static_cast<int>(area.right - area.left), static_cast<int>(area.bottom - area.top)};
+    SDL_UpdateTexture(texture, &part, composed_->row(part.y) + part.x, pitch);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
@@ -663,12 +728,16 @@ bool DeviceScreen::update(bool force) {
     if (layoutNoticed || nowMs() - lastScanMs_ >= static_cast<uint64_t>(kIdleWaitMs)) {
         lookForProcesses();
     }
-    if (!dirty_ && !force) {
+    if (force) {
+        damageAll();
+    }
+    if (damage_.isEmpty()) {
         return false;
     }
-    dirty_ = false;
-    compose();
-    present();
+    const RECT area = damage_;
+    damage_ = RECT{};
+    compose(area);
+    present(area);
     return true;
 }
 
@@ -678,7 +747,7 @@ void DeviceScreen::tapNavigationBar(POINT point) {
         if (startMenuOpen_) {
             loadStartMenu();
         }
-        dirty_ = true;
+        damageAll();
         return;
     }
     for (const auto& [icon, place] : iconPlaces()) {
@@ -698,7 +767,7 @@ void DeviceScreen::tapNavigationBar(POINT point) {
 void DeviceScreen::pointerDown(POINT point) {
     if (startMenuOpen_) {
         startMenuOpen_ = false;
-        dirty_ = true;
+        damageAll();
         int index = (point.y - ui::kTaskBarHeight - 1) / kStartEntryHeight;
         if (point.x < kStartMenuWidth && point.y >= ui::kTaskBarHeight && index >= 0 &&
             index < static_cast<int>(startMenu_.size())) {
@@ -798,14 +867,12 @@ void DeviceScreen::run() {
         while (got) {
             auto devicePoint = [this](int x, int y) { return POINT{x / options_.scale, y / options_.scale}; };
             switch (event.type) {
-            case SDL_QUIT:
-                stopping_ = true;
-                break;
+            case SDL_QUIT: stopping_ = true; break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     stopping_ = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    dirty_ = true;
+                    damageAll();
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -833,35 +900,16 @@ void DeviceScreen::run() {
                 UINT key = 0;
                 switch (event.key.keysym.sym) {
                 case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                    key = VK_RETURN;
-                    break;
-                case SDLK_BACKSPACE:
-                    key = VK_BACK;
-                    break;
-                case SDLK_ESCAPE:
-                    key = VK_ESCAPE;
-                    break;
-                case SDLK_TAB:
-                    key = VK_TAB;
-                    break;
-                case SDLK_LEFT:
-                    key = VK_LEFT;
-                    break;
-                case SDLK_RIGHT:
-                    key = VK_RIGHT;
-                    break;
-                case SDLK_UP:
-                    key = VK_UP;
-                    break;
-                case SDLK_DOWN:
-                    key = VK_DOWN;
-                    break;
-                case SDLK_DELETE:
-                    key = VK_DELETE;
-                    break;
-                default:
-                    break;
+                case SDLK_KP_ENTER: key = VK_RETURN; break;
+                case SDLK_BACKSPACE: key = VK_BACK; break;
+                case SDLK_ESCAPE: key = VK_ESCAPE; break;
+                case SDLK_TAB: key = VK_TAB; break;
+                case SDLK_LEFT: key = VK_LEFT; break;
+                case SDLK_RIGHT: key = VK_RIGHT; break;
+                case SDLK_UP: key = VK_UP; break;
+                case SDLK_DOWN: key = VK_DOWN; break;
+                case SDLK_DELETE: key = VK_DELETE; break;
+                default: break;
                 }
                 if (key) {
                     keyToForeground(static_cast<uint32_t>(ScreenInput::Kind::Key), key);

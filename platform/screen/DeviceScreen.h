@@ -88,15 +88,19 @@ private:
     void noticeFrom(uint32_t pid, bool layout);
     void refreshProcess(uint32_t pid);
     void dropProcess(uint32_t pid);
+    void askForFrames(const std::vector<Shown>& windows);
     void lookForProcesses();
     bool readFrame(Shown& window);
-    void compose();
+    // Marks part of the screen (or all of it) to be composed and presented again.
+    void damage(const RECT& area);
+    void damageAll();
+    void compose(const RECT& area);
     void drawNavigationBar();
     void paintNavigationBar(const std::u16string& title, bool okButton);
     void drawStartMenu();
     void drawInputPanel();
     bool tapInputPanel(POINT point);
-    void present();
+    void present(const RECT& area);
     std::vector<const Shown*> frontToBack() const;
     const Shown* windowAt(POINT point) const;
     void pointerDown(POINT point);
@@ -117,7 +121,7 @@ private:
     void* texture_ = nullptr;   // SDL_Texture*
     std::shared_ptr<gdi::Surface> composed_;
     std::shared_ptr<gdi::Surface> bar_;  // the navigation bar as last drawn
-    std::u16string barKey_;             // what it showed
+    std::u16string barKey_;              // what it showed
     std::atomic<bool> stopping_{false};
     std::atomic<bool> wakePending_{false};
     uint32_t wakeEvent_ = 0;
@@ -125,12 +129,12 @@ private:
     std::mutex noticeMutex_;
     std::map<uint32_t, bool> noticed_;  // process -> whether its windows changed beyond their frames
 
-    std::map<uint32_t, std::vector<Shown>> processes_;  // each process's windows, front first
+    std::map<uint32_t, std::vector<Shown>> processes_;       // each process's windows, front first
     std::map<uint32_t, std::vector<ui::ScreenIcon>> icons_;  // each process's notification icons
     std::map<uint64_t, std::unique_ptr<Frame>> frames_;
     HWND foreground_ = nullptr;
     std::u16string clock_;
-    bool dirty_ = true;
+    RECT damage_{};  // what to compose and present at the next update
     bool startMenuOpen_ = false;
     bool inputPanelUp_ = false;
     std::vector<StartEntry> startMenu_;

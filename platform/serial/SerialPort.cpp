@@ -11,14 +11,14 @@
 
 #include "platform/Error.h"
 #include "platform/clock/DeviceClock.h"
+#include "platform/io/RetryOnInterrupt.h"
 #include "platform/telephony/TelephonyConfig.h"
 
 namespace plat {
 
 namespace {
 
-speed_t speedFor(DWORD baud)
-{
+speed_t speedFor(DWORD baud) {
     switch (baud) {
     case 1200: return B1200;
     case 2400: return B2400;
@@ -33,8 +33,7 @@ speed_t speedFor(DWORD baud)
     }
 }
 
-DWORD baudFor(speed_t speed)
-{
+DWORD baudFor(speed_t speed) {
     switch (speed) {
     case B1200: return 1200;
     case B2400: return 2400;
@@ -48,26 +47,18 @@ DWORD baudFor(speed_t speed)
     }
 }
 
-bool lineControlMissing(int err)
-{
-    return err == ENOTTY || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
-}
+bool lineControlMissing(int err) { return err == ENOTTY || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
 
 }  // namespace
 
-SerialPort::~SerialPort()
-{
-    close();
-}
+SerialPort::~SerialPort() { close(); }
 
 SerialPort::SerialPort(SerialPort&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)), timeouts_(other.timeouts_)
-{
+    : fd_(other.fd_), name_(std::move(other.name_)), timeouts_(other.timeouts_) {
     other.fd_ = -1;
 }
 
-SerialPort& SerialPort::operator=(SerialPort&& other) noexcept
-{
+SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = other.fd_;
@@ -78,8 +69,7 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept
     return *this;
 }
 
-std::optional<SerialPort> SerialPort::open(std::u16string_view portName, DWORD* error)
-{
+std::optional<SerialPort> SerialPort::open(std::u16string_view portName, DWORD* error) {
     auto fail = [&](DWORD code) -> std::optional<SerialPort> {
         setLastError(code);
         if (error)
@@ -105,11 +95,10 @@ std::optional<SerialPort> SerialPort::open(std::u16string_view portName, DWORD* 
     return result;
 }
 
-DWORD SerialPort::settings(SerialSettings* out) const
-{
+DWORD SerialPort::settings(SerialSettings* out) const {
     if (fd_ < 0)
         return kErrInvalidHandle;
-    termios tio {};
+    termios tio{};
     if (tcgetattr(fd_, &tio) != 0)
         return kErrInvalidHandle;
     SerialSettings s;
@@ -128,11 +117,10 @@ DWORD SerialPort::settings(SerialSettings* out) const
     return kErrSuccess;
 }
 
-DWORD SerialPort::configure(const SerialSettings& s)
-{
+DWORD SerialPort::configure(const SerialSettings& s) {
     if (fd_ < 0)
         return kErrInvalidHandle;
-    termios tio {};
+    termios tio{};
     if (tcgetattr(fd_, &tio) != 0)
         return kErrInvalidHandle;
     cfmakeraw(&tio);
@@ -159,27 +147,39 @@ DWORD SerialPort::configure(const SerialSettings& s)
     return kErrSuccess;
 }
 
-DWORD SerialPort::setTimeouts(const SerialTimeouts& timeouts)
-{
+DWORD SerialPort::setTimeouts(const SerialTimeouts& timeouts) {
     if (fd_ < 0)
         return kErrInvalidHandle;
     timeouts_ = timeouts;
     return kErrSuccess;
 }
 
-DWORD SerialPort::escape(SerialEscape function)
-{
+DWORD SerialPort::escape(SerialEscape function) {
     if (fd_ < 0)
         return kErrInvalidHandle;
     int bits = 0;
     unsigned long request = 0;
     switch (function) {
-    case SerialEscape::SetDtr: bits = TIOCM_DTR; request = TIOCMBIS; break;
-    case SerialEscape::ClrDtr: bits = TIOCM_DTR; request = TIOCMBIC; break;
-    case SerialEscape::SetRts: bits = TIOCM_RTS; request = TIOCMBIS; break;
-    case SerialEscape::ClrRts: bits = TIOCM_RTS; request = TIOCMBIC; break;
-    case SerialEscape::SetXoff: return tcflow(fd_, TCOOFF) == 0 || lineControlMissing(errno) ? kErrSuccess : kErrInvalidParameter;
-    case SerialEscape::SetXon: return tcflow(fd_, TCOON) == 0 || lineControlMissing(errno) ? kErrSuccess : kErrInvalidParameter;
+    case SerialEscape::SetDtr:
+        bits = TIOCM_DTR;
+        request = TIOCMBIS;
+        break;
+    case SerialEscape::ClrDtr:
+        bits = TIOCM_DTR;
+        request = TIOCMBIC;
+        break;
+    case SerialEscape::SetRts:
+        bits = TIOCM_RTS;
+        request = TIOCMBIS;
+        break;
+    case SerialEscape::ClrRts:
+        bits = TIOCM_RTS;
+        request = TIOCMBIC;
+        break;
+    case SerialEscape::SetXoff:
+        return tcflow(fd_, TCOOFF) == 0 || lineControlMissing(errno) ? kErrSuccess : kErrInvalidParameter;
+    case SerialEscape::SetXon:
+        return tcflow(fd_, TCOON) == 0 || lineControlMissing(errno) ? kErrSuccess : kErrInvalidParameter;
     case SerialEscape::SetIr:
     case SerialEscape::ClrIr:
         // No host port has an infrared mode; the device's driver ignores it too.
@@ -190,8 +190,7 @@ DWORD SerialPort::escape(SerialEscape function)
     return kErrSuccess;
 }
 
-DWORD SerialPort::write(const void* data, size_t size)
-{
+DWORD SerialPort::write(const void* data, size_t size) {
     if (fd_ < 0)
         return kErrInvalidHandle;
     const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -199,28 +198,25 @@ DWORD SerialPort::write(const void* data, size_t size)
     uint64_t start = DeviceClock::nowMs();
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::write(fd_, p + done, size - done);
+        ssize_t n = retryOnInterrupt([&] { return ::write(fd_, p + done, size - done); });
         if (n > 0) {
             done += size_t(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return errno == EIO ? kErrHandleEof : kErrAccessDenied;
         uint64_t passed = DeviceClock::nowMs() - start;
         if (limit != 0 && passed >= limit)
             return kErrTimeout;
         uint32_t wait = uint32_t(limit == 0 ? 50 : std::min<uint64_t>(50, limit - passed));
-        pollfd pfd {fd_, POLLOUT, 0};
+        pollfd pfd{fd_, POLLOUT, 0};
         if (::poll(&pfd, 1, int(DeviceClock::realSliceFor(wait))) == 0)
             DeviceClock::pollTimedOut(wait);
     }
     return kErrSuccess;
 }
 
-size_t SerialPort::read(void* buffer, size_t capacity, DWORD* error)
-{
+size_t SerialPort::read(void* buffer, size_t capacity, DWORD* error) {
     if (error)
         *error = kErrSuccess;
     if (fd_ < 0) {
@@ -230,30 +226,25 @@ size_t SerialPort::read(void* buffer, size_t capacity, DWORD* error)
     }
     if (capacity == 0)
         return 0;
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer, capacity);
-        if (n > 0)
-            return size_t(n);
-        if (n < 0 && errno == EINTR)
-            continue;
-        // With VMIN and VTIME at 0 an empty read returns 0: nothing has arrived.
-        // A vanished peer shows as EIO (a pseudo-terminal whose other side closed).
-        if (n < 0 && errno == EIO) {
-            if (error)
-                *error = kErrHandleEof;
-        } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            if (error)
-                *error = kErrAccessDenied;
-        }
-        return 0;
+    ssize_t n = retryOnInterrupt([&] { return ::read(fd_, buffer, capacity); });
+    if (n > 0)
+        return size_t(n);
+    // With VMIN and VTIME at 0 an empty read returns 0: nothing has arrived.
+    // A vanished peer shows as EIO (a pseudo-terminal whose other side closed).
+    if (n < 0 && errno == EIO) {
+        if (error)
+            *error = kErrHandleEof;
+    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (error)
+            *error = kErrAccessDenied;
     }
+    return 0;
 }
 
-bool SerialPort::waitReadable(uint32_t ms)
-{
+bool SerialPort::waitReadable(uint32_t ms) {
     if (fd_ < 0)
         return false;
-    pollfd pfd {fd_, POLLIN, 0};
+    pollfd pfd{fd_, POLLIN, 0};
     int rc = ::poll(&pfd, 1, int(DeviceClock::realSliceFor(ms)));
     if (rc > 0)
         return true;
@@ -261,8 +252,7 @@ bool SerialPort::waitReadable(uint32_t ms)
     return false;
 }
 
-void SerialPort::close()
-{
+void SerialPort::close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

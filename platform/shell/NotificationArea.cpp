@@ -15,14 +15,12 @@ struct State {
     std::vector<std::u16string> sounds;
 };
 
-State& state()
-{
+State& state() {
     static State s;
     return s;
 }
 
-std::vector<ui::ScreenIcon> iconsForScreen()
-{
+std::vector<ui::ScreenIcon> iconsForScreen() {
     std::vector<ui::ScreenIcon> shown;
     for (const NotifyIconData& icon : NotificationArea::icons())
         shown.push_back({icon.window, icon.id, (icon.flags & NIF_MESSAGE) ? icon.callbackMessage : 0u, icon.tip});
@@ -34,8 +32,7 @@ const bool g_iconsShown = (ui::ScreenLink::setIconSource(iconsForScreen), true);
 
 }  // namespace
 
-BOOL NotificationArea::notifyIcon(DWORD message, const NotifyIconData& data)
-{
+BOOL NotificationArea::notifyIcon(DWORD message, const NotifyIconData& data) {
     std::unique_lock<std::mutex> lock(state().mutex);
     auto& icons = state().icons;
     auto it = icons.begin();
@@ -59,22 +56,19 @@ BOOL NotificationArea::notifyIcon(DWORD message, const NotifyIconData& data)
             return FALSE;
         icons.erase(it);
         break;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
     lock.unlock();
     ui::ScreenLink::iconsChanged();  // a running screen looks again
     return TRUE;
 }
 
-std::vector<NotifyIconData> NotificationArea::icons()
-{
+std::vector<NotifyIconData> NotificationArea::icons() {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().icons;
 }
 
-BOOL NotificationArea::tap(HWND window, UINT id)
-{
+BOOL NotificationArea::tap(HWND window, UINT id) {
     NotifyIconData icon;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
@@ -91,21 +85,18 @@ BOOL NotificationArea::tap(HWND window, UINT id)
     return ui::postMessage(window, icon.callbackMessage, WPARAM(id), LPARAM(WM_LBUTTONDOWN));
 }
 
-BOOL NotificationArea::playSound(std::u16string_view alias)
-{
+BOOL NotificationArea::playSound(std::u16string_view alias) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().sounds.emplace_back(alias);
     return TRUE;
 }
 
-std::vector<std::u16string> NotificationArea::playedSounds()
-{
+std::vector<std::u16string> NotificationArea::playedSounds() {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().sounds;
 }
 
-void NotificationArea::reset()
-{
+void NotificationArea::reset() {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().icons.clear();
     state().sounds.clear();

@@ -9,8 +9,7 @@
 
 namespace plat {
 
-bool createShortcut(std::u16string_view shortcutPath, std::u16string_view target)
-{
+bool createShortcut(std::u16string_view shortcutPath, std::u16string_view target) {
     std::string targetText = wideToAnsi(target);
     std::string line = std::to_string(targetText.size()) + "#" + targetText;
     File file = File::open(shortcutPath, kFileWrite, 0, FileDisposition::CreateNew);
@@ -22,8 +21,7 @@ bool createShortcut(std::u16string_view shortcutPath, std::u16string_view target
     return file.write(line.data(), line.size()) == static_cast<int64_t>(line.size());
 }
 
-std::optional<std::u16string> shortcutTarget(std::u16string_view shortcutPath)
-{
+std::optional<std::u16string> shortcutTarget(std::u16string_view shortcutPath) {
     std::vector<uint8_t> bytes;
     if (!readWholeFile(shortcutPath, bytes))
         return std::nullopt;

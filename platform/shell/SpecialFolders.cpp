@@ -2,15 +2,11 @@
 
 namespace plat::shell {
 
-std::u16string specialFolderPath(SpecialFolder folder)
-{
+std::u16string specialFolderPath(SpecialFolder folder) {
     switch (folder) {
-    case SpecialFolder::Programs:
-        return u"\\Windows\\Start Menu\\Programs";
-    case SpecialFolder::Personal:
-        return u"\\My Documents";
-    case SpecialFolder::StartMenu:
-        return u"\\Windows\\Start Menu";
+    case SpecialFolder::Programs: return u"\\Windows\\Start Menu\\Programs";
+    case SpecialFolder::Personal: return u"\\My Documents";
+    case SpecialFolder::StartMenu: return u"\\Windows\\Start Menu";
     }
     return {};
 }

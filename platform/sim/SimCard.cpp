@@ -13,18 +13,13 @@ namespace plat {
 
 namespace {
 
-std::filesystem::path configPath()
-{
-    return DeviceRoot::systemDir() / "sim.conf";
-}
+std::filesystem::path configPath() { return DeviceRoot::systemDir() / "sim.conf"; }
 
-LONG codeValue(const TelephonyConfigSection& section, std::string_view key)
-{
+LONG codeValue(const TelephonyConfigSection& section, std::string_view key) {
     return parseConfigNumber(section.value(key).value_or("")).value_or(0);
 }
 
-int hexDigit(char c)
-{
+int hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -36,8 +31,7 @@ int hexDigit(char c)
 
 }  // namespace
 
-std::optional<std::vector<BYTE>> parseHexBytes(std::string_view text)
-{
+std::optional<std::vector<BYTE>> parseHexBytes(std::string_view text) {
     std::vector<BYTE> bytes;
     int high = -1;
     for (char c : text) {
@@ -61,8 +55,7 @@ std::optional<std::vector<BYTE>> parseHexBytes(std::string_view text)
     return bytes;
 }
 
-const SimFile* SimCard::findFile(DWORD id) const
-{
+const SimFile* SimCard::findFile(DWORD id) const {
     for (const SimFile& file : files) {
         if (file.id == id)
             return &file;
@@ -70,8 +63,7 @@ const SimFile* SimCard::findFile(DWORD id) const
     return nullptr;
 }
 
-SimCard SimCard::parse(std::string_view text)
-{
+SimCard SimCard::parse(std::string_view text) {
     SimCard card;
     for (const TelephonyConfigSection& section : parseTelephonyConfig(text)) {
         if (section.isNamed("sim")) {
@@ -88,10 +80,9 @@ SimCard SimCard::parse(std::string_view text)
     return card;
 }
 
-std::string SimCard::format() const
-{
-    std::string out = std::string("[sim]\npresent=") + (present ? "1" : "0") + "\ninit-error=" + formatConfigCode(initError) +
-                      "\n";
+std::string SimCard::format() const {
+    std::string out =
+        std::string("[sim]\npresent=") + (present ? "1" : "0") + "\ninit-error=" + formatConfigCode(initError) + "\n";
     for (const SimFile& file : files) {
         out += formatAnsi("[file]\nid=%04X\ndata=", static_cast<unsigned>(file.id));
         for (size_t i = 0; i < file.data.size(); ++i)
@@ -101,8 +92,7 @@ std::string SimCard::format() const
     return out;
 }
 
-SimCard SimCard::load()
-{
+SimCard SimCard::load() {
     std::ifstream in(configPath(), std::ios::binary);
     if (!in) {
         SimCard none;
@@ -114,8 +104,7 @@ SimCard SimCard::load()
     return parse(text.str());
 }
 
-DWORD SimCard::save() const
-{
+DWORD SimCard::save() const {
     std::filesystem::path path = configPath();
     std::filesystem::path temp = path;
     temp += ".new";

@@ -17,22 +17,19 @@ struct Sessions {
     std::set<HSIM> open;
 };
 
-Sessions& sessions()
-{
+Sessions& sessions() {
     static Sessions s;
     return s;
 }
 
-bool isOpen(HSIM sim)
-{
+bool isOpen(HSIM sim) {
     std::lock_guard<std::mutex> lock(sessions().mutex);
     return sessions().open.count(sim) != 0;
 }
 
 }  // namespace
 
-LONG SimManager::initialize(DWORD, HSIM* sim)
-{
+LONG SimManager::initialize(DWORD, HSIM* sim) {
     if (!sim)
         return SIM_E_BADPARAM;
     SimCard card = SimCard::load();
@@ -47,15 +44,13 @@ LONG SimManager::initialize(DWORD, HSIM* sim)
     return 0;
 }
 
-LONG SimManager::deinitialize(HSIM sim)
-{
+LONG SimManager::deinitialize(HSIM sim) {
     std::lock_guard<std::mutex> lock(sessions().mutex);
     return sessions().open.erase(sim) ? 0 : SIM_E_BADHANDLE;
 }
 
 LONG SimManager::readRecord(HSIM sim, DWORD fileId, DWORD recordType, DWORD, BYTE* buffer, DWORD size,
-                            DWORD* bytesRead)
-{
+                            DWORD* bytesRead) {
     if (!isOpen(sim))
         return SIM_E_BADHANDLE;
     if (bytesRead)

@@ -17,10 +17,10 @@ inline constexpr DWORD SIM_RECORDTYPE_TRANSPARENT = 1;
 inline constexpr DWORD kEfImsi = 0x6F07;
 
 enum : LONG {
-    SIM_E_NOSIM = LONG(0x80E10001),            // no SIM card in the radio
-    SIM_E_FILENOTFOUND = LONG(0x80E10002),     // the SIM has no file of that id
-    SIM_E_BADHANDLE = LONG(0x80E10003),        // not an open SIM manager session
-    SIM_E_BADPARAM = LONG(0x80E10004),         // a missing pointer, an unknown record type
+    SIM_E_NOSIM = LONG(0x80E10001),         // no SIM card in the radio
+    SIM_E_FILENOTFOUND = LONG(0x80E10002),  // the SIM has no file of that id
+    SIM_E_BADHANDLE = LONG(0x80E10003),     // not an open SIM manager session
+    SIM_E_BADPARAM = LONG(0x80E10004),      // a missing pointer, an unknown record type
 };
 
 class SimManager {

@@ -15,14 +15,12 @@ constexpr uint64_t kMaxPollMs = 5;
 
 }  // namespace
 
-LineReplyDispatcher& LineReplyDispatcher::instance()
-{
+LineReplyDispatcher& LineReplyDispatcher::instance() {
     static LineReplyDispatcher dispatcher;
     return dispatcher;
 }
 
-LineReplyDispatcher::~LineReplyDispatcher()
-{
+LineReplyDispatcher::~LineReplyDispatcher() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -32,8 +30,7 @@ LineReplyDispatcher::~LineReplyDispatcher()
         worker_.join();
 }
 
-void LineReplyDispatcher::schedule(HLINEAPP app, LineCallback callback, DWORD requestId, LONG result, uint64_t dueMs)
-{
+void LineReplyDispatcher::schedule(HLINEAPP app, LineCallback callback, DWORD requestId, LONG result, uint64_t dueMs) {
     if (!callback)
         return;
     {
@@ -45,8 +42,7 @@ void LineReplyDispatcher::schedule(HLINEAPP app, LineCallback callback, DWORD re
     changed_.notify_all();
 }
 
-void LineReplyDispatcher::cancel(HLINEAPP app)
-{
+void LineReplyDispatcher::cancel(HLINEAPP app) {
     std::unique_lock<std::mutex> lock(mutex_);
     std::erase_if(pending_, [app](const Pending& p) { return p.app == app; });
     if (std::this_thread::get_id() == worker_.get_id())
@@ -54,8 +50,7 @@ void LineReplyDispatcher::cancel(HLINEAPP app)
     changed_.wait(lock, [&] { return delivering_ != app; });
 }
 
-void LineReplyDispatcher::run()
-{
+void LineReplyDispatcher::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         if (pending_.empty()) {

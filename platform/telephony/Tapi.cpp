@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/Error.h"
@@ -36,31 +36,22 @@ struct State {
     std::map<HLINE, OpenLine> lines;
 };
 
-State& state()
-{
+State& state() {
     static State s;
     return s;
 }
 
-bool appValid(HLINEAPP app)
-{
+bool appValid(HLINEAPP app) {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().apps.count(app) != 0;
 }
 
-std::vector<TelephonyLine> lines()
-{
-    return TelephonyConfig::load().lines;
-}
+std::vector<TelephonyLine> lines() { return TelephonyConfig::load().lines; }
 
-bool isDataModemClass(std::u16string_view cls)
-{
-    return wideEqualsNoCase(cls, u"comm/datamodem");
-}
+bool isDataModemClass(std::u16string_view cls) { return wideEqualsNoCase(cls, u"comm/datamodem"); }
 
-DEVMINICFG defaultConfig()
-{
-    DEVMINICFG cfg {};
+DEVMINICFG defaultConfig() {
+    DEVMINICFG cfg{};
     cfg.wVersion = 0x0010;
     cfg.wWaitBong = 20;
     cfg.dwCallSetupFailTimer = 60;
@@ -71,13 +62,9 @@ DEVMINICFG defaultConfig()
 
 // Size of a line's "comm/datamodem" configuration: a DEVMINICFG, or for the
 // radio's cellular line the driver's larger record that starts the same way.
-size_t configSize(const TelephonyLine& line)
-{
-    return line.cellular ? kCellularDevConfigSize : sizeof(DEVMINICFG);
-}
+size_t configSize(const TelephonyLine& line) { return line.cellular ? kCellularDevConfigSize : sizeof(DEVMINICFG); }
 
-std::vector<uint8_t> storedConfig(const TelephonyLine& line)
-{
+std::vector<uint8_t> storedConfig(const TelephonyLine& line) {
     std::vector<uint8_t> bytes(configSize(line), 0);
     DEVMINICFG cfg = defaultConfig();
     std::memcpy(bytes.data(), &cfg, sizeof cfg);
@@ -92,15 +79,13 @@ std::vector<uint8_t> storedConfig(const TelephonyLine& line)
 // Places a record's variable part: returns false when the caller's record
 // cannot hold the fixed part.
 template <typename Record>
-bool fitsFixed(const Record* record, size_t fixed)
-{
+bool fitsFixed(const Record* record, size_t fixed) {
     return record && record->dwTotalSize >= fixed;
 }
 
 // Appends `bytes` behind the record when it fits; sets size/offset fields.
 void placeVariable(void* record, DWORD total, DWORD* used, DWORD* needed, const void* bytes, DWORD size,
-                   DWORD* sizeField, DWORD* offsetField)
-{
+                   DWORD* sizeField, DWORD* offsetField) {
     DWORD offset = *needed;
     *needed += size;
     if (*needed <= total) {
@@ -114,15 +99,13 @@ void placeVariable(void* record, DWORD total, DWORD* used, DWORD* needed, const 
     }
 }
 
-std::vector<uint8_t> wideBytes(std::u16string_view text)
-{
+std::vector<uint8_t> wideBytes(std::u16string_view text) {
     std::vector<uint8_t> bytes((text.size() + 1) * 2, 0);
     std::memcpy(bytes.data(), text.data(), text.size() * 2);
     return bytes;
 }
 
-LONG fillString(VARSTRING* out, DWORD format, const void* bytes, DWORD size)
-{
+LONG fillString(VARSTRING* out, DWORD format, const void* bytes, DWORD size) {
     if (!fitsFixed(out, sizeof(VARSTRING)))
         return LINEERR_STRUCTURETOOSMALL;
     DWORD total = out->dwTotalSize;
@@ -136,8 +119,7 @@ LONG fillString(VARSTRING* out, DWORD format, const void* bytes, DWORD size)
 }
 
 // The application of an open line and its callback; false for a bad handle.
-bool lineOwner(HLINE line, HLINEAPP* app, LineCallback* callback)
-{
+bool lineOwner(HLINE line, HLINEAPP* app, LineCallback* callback) {
     std::lock_guard<std::mutex> lock(state().mutex);
     auto it = state().lines.find(line);
     if (it == state().lines.end())
@@ -150,8 +132,7 @@ bool lineOwner(HLINE line, HLINEAPP* app, LineCallback* callback)
 
 // Starts an asynchronous request: its id, with the reply (when there is one)
 // due after the radio's reply delay.
-LONG startRequest(HLINEAPP app, LineCallback callback, const std::optional<LONG>& reply, DWORD delayMs)
-{
+LONG startRequest(HLINEAPP app, LineCallback callback, const std::optional<LONG>& reply, DWORD delayMs) {
     DWORD id = 0;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
@@ -164,8 +145,7 @@ LONG startRequest(HLINEAPP app, LineCallback callback, const std::optional<LONG>
     return static_cast<LONG>(id);
 }
 
-void copyName(char16_t* out, size_t capacity, std::u16string_view name)
-{
+void copyName(char16_t* out, size_t capacity, std::u16string_view name) {
     size_t n = std::min(name.size(), capacity - 1);
     std::memcpy(out, name.data(), n * sizeof(char16_t));
     out[n] = u'\0';
@@ -173,8 +153,7 @@ void copyName(char16_t* out, size_t capacity, std::u16string_view name)
 
 }  // namespace
 
-LONG Tapi::initialize(HLINEAPP* app, LineCallback callback, std::u16string_view, DWORD* numDevices)
-{
+LONG Tapi::initialize(HLINEAPP* app, LineCallback callback, std::u16string_view, DWORD* numDevices) {
     if (!app || !numDevices)
         return LINEERR_INVALPOINTER;
     std::lock_guard<std::mutex> lock(state().mutex);
@@ -185,8 +164,7 @@ LONG Tapi::initialize(HLINEAPP* app, LineCallback callback, std::u16string_view,
     return 0;
 }
 
-LONG Tapi::shutdown(HLINEAPP app)
-{
+LONG Tapi::shutdown(HLINEAPP app) {
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         if (state().apps.erase(app) == 0)
@@ -204,8 +182,7 @@ LONG Tapi::shutdown(HLINEAPP app)
 }
 
 LONG Tapi::negotiateApiVersion(HLINEAPP app, DWORD deviceId, DWORD lowVersion, DWORD highVersion, DWORD* version,
-                               LINEEXTENSIONID* extension)
-{
+                               LINEEXTENSIONID* extension) {
     if (!appValid(app))
         return LINEERR_INVALAPPHANDLE;
     if (!version)
@@ -220,8 +197,7 @@ LONG Tapi::negotiateApiVersion(HLINEAPP app, DWORD deviceId, DWORD lowVersion, D
     return 0;
 }
 
-LONG Tapi::getDevCaps(HLINEAPP app, DWORD deviceId, DWORD, DWORD, LINEDEVCAPS* caps)
-{
+LONG Tapi::getDevCaps(HLINEAPP app, DWORD deviceId, DWORD, DWORD, LINEDEVCAPS* caps) {
     if (!appValid(app))
         return LINEERR_INVALAPPHANDLE;
     std::vector<TelephonyLine> all = lines();
@@ -251,8 +227,7 @@ LONG Tapi::getDevCaps(HLINEAPP app, DWORD deviceId, DWORD, DWORD, LINEDEVCAPS* c
     return 0;
 }
 
-LONG Tapi::getDevConfig(DWORD deviceId, VARSTRING* config, std::u16string_view deviceClass)
-{
+LONG Tapi::getDevConfig(DWORD deviceId, VARSTRING* config, std::u16string_view deviceClass) {
     std::vector<TelephonyLine> all = lines();
     if (deviceId >= all.size())
         return LINEERR_BADDEVICEID;
@@ -262,8 +237,7 @@ LONG Tapi::getDevConfig(DWORD deviceId, VARSTRING* config, std::u16string_view d
     return fillString(config, STRINGFORMAT_BINARY, cfg.data(), DWORD(cfg.size()));
 }
 
-LONG Tapi::setDevConfig(DWORD deviceId, const void* config, DWORD size, std::u16string_view deviceClass)
-{
+LONG Tapi::setDevConfig(DWORD deviceId, const void* config, DWORD size, std::u16string_view deviceClass) {
     std::vector<TelephonyLine> all = lines();
     if (deviceId >= all.size())
         return LINEERR_BADDEVICEID;
@@ -277,8 +251,7 @@ LONG Tapi::setDevConfig(DWORD deviceId, const void* config, DWORD size, std::u16
     return 0;
 }
 
-LONG Tapi::getTranslateCaps(HLINEAPP app, DWORD, LINETRANSLATECAPS* caps)
-{
+LONG Tapi::getTranslateCaps(HLINEAPP app, DWORD, LINETRANSLATECAPS* caps) {
     if (app != 0 && !appValid(app))
         return LINEERR_INVALAPPHANDLE;
     if (!fitsFixed(caps, sizeof(LINETRANSLATECAPS)))
@@ -293,8 +266,7 @@ LONG Tapi::getTranslateCaps(HLINEAPP app, DWORD, LINETRANSLATECAPS* caps)
     return 0;
 }
 
-LONG Tapi::setCurrentLocation(HLINEAPP app, DWORD locationId)
-{
+LONG Tapi::setCurrentLocation(HLINEAPP app, DWORD locationId) {
     if (app != 0 && !appValid(app))
         return LINEERR_INVALAPPHANDLE;
     auto locations = RegistryKey::open(Hive::CurrentUser, kLocationsKey);
@@ -310,8 +282,7 @@ LONG Tapi::setCurrentLocation(HLINEAPP app, DWORD locationId)
     return 0;
 }
 
-LONG Tapi::open(HLINEAPP app, DWORD deviceId, HLINE* line, DWORD, DWORD, DWORD, DWORD, DWORD, const void*)
-{
+LONG Tapi::open(HLINEAPP app, DWORD deviceId, HLINE* line, DWORD, DWORD, DWORD, DWORD, DWORD, const void*) {
     if (!appValid(app))
         return LINEERR_INVALAPPHANDLE;
     if (!line)
@@ -325,14 +296,12 @@ LONG Tapi::open(HLINEAPP app, DWORD deviceId, HLINE* line, DWORD, DWORD, DWORD, 
     return 0;
 }
 
-LONG Tapi::close(HLINE line)
-{
+LONG Tapi::close(HLINE line) {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().lines.erase(line) ? 0 : LINEERR_INVALLINEHANDLE;
 }
 
-LONG Tapi::getId(HLINE line, DWORD, HCALL, DWORD, VARSTRING* id, std::u16string_view deviceClass)
-{
+LONG Tapi::getId(HLINE line, DWORD, HCALL, DWORD, VARSTRING* id, std::u16string_view deviceClass) {
     DWORD deviceId = 0;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
@@ -350,8 +319,7 @@ LONG Tapi::getId(HLINE line, DWORD, HCALL, DWORD, VARSTRING* id, std::u16string_
     return fillString(id, STRINGFORMAT_UNICODE, port.data(), DWORD(port.size()));
 }
 
-LONG Tapi::getCurrentOperator(HLINE line, LINEOPERATOR* op)
-{
+LONG Tapi::getCurrentOperator(HLINE line, LINEOPERATOR* op) {
     HLINEAPP app = 0;
     LineCallback callback = nullptr;
     if (!lineOwner(line, &app, &callback))
@@ -384,8 +352,7 @@ LONG Tapi::getCurrentOperator(HLINE line, LINEOPERATOR* op)
     return 0;
 }
 
-LONG Tapi::registerOnNetwork(HLINE line, DWORD mode, DWORD format, std::u16string_view operatorName)
-{
+LONG Tapi::registerOnNetwork(HLINE line, DWORD mode, DWORD format, std::u16string_view operatorName) {
     HLINEAPP app = 0;
     LineCallback callback = nullptr;
     if (!lineOwner(line, &app, &callback))
@@ -410,8 +377,7 @@ LONG Tapi::registerOnNetwork(HLINE line, DWORD mode, DWORD format, std::u16strin
     return startRequest(app, callback, reply, config.radio.replyDelayMs);
 }
 
-LONG Tapi::unregisterFromNetwork(HLINE line)
-{
+LONG Tapi::unregisterFromNetwork(HLINE line) {
     HLINEAPP app = 0;
     LineCallback callback = nullptr;
     if (!lineOwner(line, &app, &callback))

@@ -16,8 +16,8 @@ class Tapi {
 public:
     static LONG initialize(HLINEAPP* app, LineCallback callback, std::u16string_view appName, DWORD* numDevices);
     static LONG shutdown(HLINEAPP app);
-    static LONG negotiateApiVersion(HLINEAPP app, DWORD deviceId, DWORD lowVersion, DWORD highVersion,
-                                    DWORD* version, LINEEXTENSIONID* extension);
+    static LONG negotiateApiVersion(HLINEAPP app, DWORD deviceId, DWORD lowVersion, DWORD highVersion, DWORD* version,
+                                    LINEEXTENSIONID* extension);
     static LONG getDevCaps(HLINEAPP app, DWORD deviceId, DWORD version, DWORD extVersion, LINEDEVCAPS* caps);
     // Device configuration of class "comm/datamodem" (a DEVMINICFG as binary string).
     static LONG getDevConfig(DWORD deviceId, VARSTRING* config, std::u16string_view deviceClass);

@@ -93,17 +93,17 @@ static_assert(sizeof(LINETRANSLATECAPS) == 44);
 // The modem's device configuration (the Unimodem record) as carried inside a
 // VARSTRING of class "comm/datamodem" and in a dial-up entry's device information.
 struct DEVMINICFG {
-    WORD wVersion;             // 0
-    WORD wWaitBong;            // 2
-    DWORD dwCallSetupFailTimer;  // 4
-    WORD wModemOptions;        // 8; its second byte: 2 = blind dialling
-    WORD wReserved;            // 10
-    DWORD dwBaudRate;          // 12
-    WORD fwOptions;            // 16; 1 = show the terminal window before dialling
-    BYTE ByteSize;             // 18
-    BYTE Parity;               // 19
-    BYTE StopBits;             // 20
-    BYTE bReserved;            // 21
+    WORD wVersion;                // 0
+    WORD wWaitBong;               // 2
+    DWORD dwCallSetupFailTimer;   // 4
+    WORD wModemOptions;           // 8; its second byte: 2 = blind dialling
+    WORD wReserved;               // 10
+    DWORD dwBaudRate;             // 12
+    WORD fwOptions;               // 16; 1 = show the terminal window before dialling
+    BYTE ByteSize;                // 18
+    BYTE Parity;                  // 19
+    BYTE StopBits;                // 20
+    BYTE bReserved;               // 21
     char16_t szDialModifier[41];  // 22: commands sent before the dial command
 };
 static_assert(offsetof(DEVMINICFG, wModemOptions) == 8);

@@ -14,9 +14,7 @@ namespace plat {
 
 namespace {
 
-std::filesystem::path configPath() {
-    return DeviceRoot::systemDir() / "telephony.conf";
-}
+std::filesystem::path configPath() { return DeviceRoot::systemDir() / "telephony.conf"; }
 
 std::u16string withoutColon(std::u16string_view name) {
     std::u16string n(name);
@@ -41,9 +39,7 @@ std::optional<LONG> replyValue(const TelephonyConfigSection& section, std::strin
     return numberValue(section, key, 0);
 }
 
-std::string formatReply(const std::optional<LONG>& value) {
-    return value ? formatConfigCode(*value) : "none";
-}
+std::string formatReply(const std::optional<LONG>& value) { return value ? formatConfigCode(*value) : "none"; }
 
 TelephonyRadio parseRadio(const TelephonyConfigSection& section) {
     TelephonyRadio radio;
@@ -91,17 +87,10 @@ const TelephonyOperator* TelephonyConfig::findOperator(DWORD format, std::u16str
     for (const TelephonyOperator& op : operators) {
         bool match = false;
         switch (format) {
-        case tapi::LINEOPFORMAT_NUMERIC:
-            match = op.numeric == name;
-            break;
-        case tapi::LINEOPFORMAT_ALPHALONG:
-            match = wideEqualsNoCase(op.longName, name);
-            break;
-        case tapi::LINEOPFORMAT_ALPHASHORT:
-            match = wideEqualsNoCase(op.shortName, name);
-            break;
-        default:
-            break;
+        case tapi::LINEOPFORMAT_NUMERIC: match = op.numeric == name; break;
+        case tapi::LINEOPFORMAT_ALPHALONG: match = wideEqualsNoCase(op.longName, name); break;
+        case tapi::LINEOPFORMAT_ALPHASHORT: match = wideEqualsNoCase(op.shortName, name); break;
+        default: break;
         }
         if (match && !name.empty()) {
             return &op;

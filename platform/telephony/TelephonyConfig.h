@@ -79,7 +79,7 @@ struct TelephonyOperator {
 struct TelephonyRadio {
     std::u16string registered;
     DWORD replyDelayMs = 200;
-    std::optional<LONG> registerReply = 0;    // nullopt: never answered
+    std::optional<LONG> registerReply = 0;  // nullopt: never answered
     std::optional<LONG> unregisterReply = 0;
     LONG registerError = 0;
     LONG unregisterError = 0;

@@ -76,12 +76,18 @@ private:
     // Parses flags, width, precision, size and conversion; `p` ends after what was read.
     static bool parseField(const Ch*& p, Field& field, ArgList* args) {
         for (;; ++p) {
-            if (*p == Ch('-')) field.left = true;
-            else if (*p == Ch('+')) field.plus = true;
-            else if (*p == Ch(' ')) field.space = true;
-            else if (*p == Ch('#')) field.alternate = true;
-            else if (*p == Ch('0')) field.zero = true;
-            else break;
+            if (*p == Ch('-'))
+                field.left = true;
+            else if (*p == Ch('+'))
+                field.plus = true;
+            else if (*p == Ch(' '))
+                field.space = true;
+            else if (*p == Ch('#'))
+                field.alternate = true;
+            else if (*p == Ch('0'))
+                field.zero = true;
+            else
+                break;
         }
         if (*p == Ch('*')) {
             ++p;
@@ -186,21 +192,21 @@ private:
         if (isSigned) {
             int64_t v = 0;
             switch (field.size) {
-                case Size::Char: v = static_cast<signed char>(va_arg(args->ap, int)); break;
-                case Size::Short: v = static_cast<short>(va_arg(args->ap, int)); break;
-                case Size::LongLong: v = va_arg(args->ap, long long); break;
-                case Size::SizeT: v = static_cast<int64_t>(va_arg(args->ap, size_t)); break;
-                default: v = va_arg(args->ap, int); break;  // "l" is 32 bits, as on the device
+            case Size::Char: v = static_cast<signed char>(va_arg(args->ap, int)); break;
+            case Size::Short: v = static_cast<short>(va_arg(args->ap, int)); break;
+            case Size::LongLong: v = va_arg(args->ap, long long); break;
+            case Size::SizeT: v = static_cast<int64_t>(va_arg(args->ap, size_t)); break;
+            default: v = va_arg(args->ap, int); break;  // "l" is 32 bits, as on the device
             }
             negative = v < 0;
             magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
         } else {
             switch (field.size) {
-                case Size::Char: magnitude = static_cast<unsigned char>(va_arg(args->ap, unsigned)); break;
-                case Size::Short: magnitude = static_cast<unsigned short>(va_arg(args->ap, unsigned)); break;
-                case Size::LongLong: magnitude = va_arg(args->ap, unsigned long long); break;
-                case Size::SizeT: magnitude = va_arg(args->ap, size_t); break;
-                default: magnitude = va_arg(args->ap, unsigned); break;
+            case Size::Char: magnitude = static_cast<unsigned char>(va_arg(args->ap, unsigned)); break;
+            case Size::Short: magnitude = static_cast<unsigned short>(va_arg(args->ap, unsigned)); break;
+            case Size::LongLong: magnitude = va_arg(args->ap, unsigned long long); break;
+            case Size::SizeT: magnitude = va_arg(args->ap, size_t); break;
+            default: magnitude = va_arg(args->ap, unsigned); break;
             }
         }
         unsigned base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X') ? 16 : 10;
@@ -223,9 +229,12 @@ private:
         }
         std::string prefix;
         if (isSigned) {
-            if (negative) prefix = "-";
-            else if (field.plus) prefix = "+";
-            else if (field.space) prefix = " ";
+            if (negative)
+                prefix = "-";
+            else if (field.plus)
+                prefix = "+";
+            else if (field.space)
+                prefix = " ";
         }
         if ((conv == 'x' || conv == 'X') && field.alternate && magnitude != 0) {
             prefix = conv == 'x' ? "0x" : "0X";
@@ -244,11 +253,16 @@ private:
     void floating(const Field& field, ArgList* args) {
         double v = va_arg(args->ap, double);
         std::string f = "%";
-        if (field.left) f += '-';
-        if (field.plus) f += '+';
-        if (field.space) f += ' ';
-        if (field.alternate) f += '#';
-        if (field.zero) f += '0';
+        if (field.left)
+            f += '-';
+        if (field.plus)
+            f += '+';
+        if (field.space)
+            f += ' ';
+        if (field.alternate)
+            f += '#';
+        if (field.zero)
+            f += '0';
         f += "*.*";
         f += field.conversion;
         int prec = field.precision < 0 ? 6 : field.precision;
@@ -266,8 +280,10 @@ private:
     bool takesOwnWidth(const Field& field) const {
         constexpr bool wideFormat = sizeof(Ch) == sizeof(char16_t);
         bool upper = field.conversion == 'S' || field.conversion == 'C';
-        if (field.size == Size::Short) return !wideFormat;                      // "%hs": always 8-bit
-        if (field.size == Size::Long || field.size == Size::Wide) return wideFormat;  // "%ls", "%ws": always wide
+        if (field.size == Size::Short)
+            return !wideFormat;  // "%hs": always 8-bit
+        if (field.size == Size::Long || field.size == Size::Wide)
+            return wideFormat;  // "%ls", "%ws": always wide
         return !upper;
     }
 
@@ -323,13 +339,24 @@ private:
 
     void convert(const Field& field, ArgList* args) {
         switch (field.conversion) {
-            case '%': out_.push_back(Ch('%')); break;
-            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': integer(field, args); break;
-            case 'p': pointer(field, args); break;
-            case 'f': case 'e': case 'E': case 'g': case 'G': floating(field, args); break;
-            case 's': case 'S': string(field, args); break;
-            case 'c': case 'C': character(field, args); break;
-            default: break;
+        case '%': out_.push_back(Ch('%')); break;
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o': integer(field, args); break;
+        case 'p': pointer(field, args); break;
+        case 'f':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G': floating(field, args); break;
+        case 's':
+        case 'S': string(field, args); break;
+        case 'c':
+        case 'C': character(field, args); break;
+        default: break;
         }
     }
 

@@ -29,8 +29,7 @@ std::string formatAnsiV(const char* fmt, va_list args);
 // number of characters written without the NUL, or -1 when the text did not
 // fit (the buffer then holds the cut, terminated text).
 int formatWideInto(char16_t* buffer, size_t capacity, const char16_t* fmt, ...);
-int formatAnsiInto(char* buffer, size_t capacity, const char* fmt, ...)
-    __attribute__((format(printf, 3, 4)));
+int formatAnsiInto(char* buffer, size_t capacity, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int formatWideIntoV(char16_t* buffer, size_t capacity, const char16_t* fmt, va_list args);
 int formatAnsiIntoV(char* buffer, size_t capacity, const char* fmt, va_list args);
 

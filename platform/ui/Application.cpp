@@ -10,42 +10,29 @@ Application* g_application = nullptr;
 
 }  // namespace
 
-Application::Application(std::u16string name) : name_(std::move(name))
-{
-    g_application = this;
-}
+Application::Application(std::u16string name) : name_(std::move(name)) { g_application = this; }
 
-Application::~Application()
-{
+Application::~Application() {
     template_.reset();
     if (g_application == this)
         g_application = nullptr;
 }
 
-Application* Application::current()
-{
-    return g_application;
-}
+Application* Application::current() { return g_application; }
 
-int Application::run()
-{
+int Application::run() {
     if (!initInstance())
         return 0;
     return runMessageLoop();
 }
 
-void Application::setDocumentTemplate(std::unique_ptr<DocumentTemplate> documentTemplate)
-{
+void Application::setDocumentTemplate(std::unique_ptr<DocumentTemplate> documentTemplate) {
     template_ = std::move(documentTemplate);
 }
 
-bool Application::openNewDocument()
-{
-    return template_ && template_->openNewDocument();
-}
+bool Application::openNewDocument() { return template_ && template_->openNewDocument(); }
 
-bool Application::onCommand(UINT command)
-{
+bool Application::onCommand(UINT command) {
     if (command == ID_APP_EXIT) {
         if (FrameWindow* frame = mainFrame(); frame && frame->window())
             postMessage(frame->window(), WM_CLOSE, 0, 0);

@@ -35,14 +35,10 @@ bool containsNoCase(std::u16string_view haystack, std::u16string_view needle) {
 
 int harmlessAnswer(UINT flags) {
     switch (flags & MB_TYPEMASK) {
-    case MB_YESNO:
-        return IDNO;
-    case MB_OK:
-        return IDOK;
-    case MB_ABORTRETRYIGNORE:
-        return IDABORT;
-    default:
-        return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_OK: return IDOK;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDCANCEL;
     }
 }
 
@@ -75,14 +71,15 @@ std::vector<std::u16string> viewItemsOf(HWND control) {
             LVITEM item;
             item.pszText = text.data();
             item.cchTextMax = kTextChars;
-            text.resize(static_cast<size_t>(sendMessage(control, LVM_GETITEMTEXT, static_cast<WPARAM>(i),
-                                                        reinterpret_cast<LPARAM>(&item))));
+            text.resize(static_cast<size_t>(
+                sendMessage(control, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))));
             items.push_back(text);
         }
         return items;
     }
     auto next = [&](UINT relation, HTREEITEM from) {
-        return reinterpret_cast<HTREEITEM>(sendMessage(control, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
+        return reinterpret_cast<HTREEITEM>(
+            sendMessage(control, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
     };
     for (HTREEITEM shown = next(TVGN_FIRSTVISIBLE, nullptr); shown; shown = next(TVGN_NEXTVISIBLE, shown)) {
         std::u16string text(kTextChars, u'\0');
@@ -112,7 +109,8 @@ std::vector<std::u16string> itemsOf(HWND control) {
     for (LRESULT i = 0; i < count; ++i) {
         LRESULT length = sendMessage(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
         std::u16string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
-        sendMessage(control, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        sendMessage(control, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i),
+                    reinterpret_cast<LPARAM>(text.data()));
         text.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
         items.push_back(text);
     }
@@ -321,15 +319,9 @@ HWND Automation::control(const UiScriptStep& step) {
 void Automation::execute(const UiScriptStep& step) {
     using Kind = UiScriptStep::Kind;
     switch (step.kind) {
-    case Kind::ExpectMessageBox:
-        failStep(step, "the message box was not shown");
-        return;
-    case Kind::ExpectDialog:
-        failStep(step, "the dialog was not shown");
-        return;
-    case Kind::ExpectFile:
-        failStep(step, "no file dialog was shown");
-        return;
+    case Kind::ExpectMessageBox: failStep(step, "the message box was not shown"); return;
+    case Kind::ExpectDialog: failStep(step, "the dialog was not shown"); return;
+    case Kind::ExpectFile: failStep(step, "no file dialog was shown"); return;
     case Kind::Click: {
         HWND active = activeWindow();
         HWND target = active ? findDescendant(active, step.id) : nullptr;
@@ -385,12 +377,8 @@ void Automation::execute(const UiScriptStep& step) {
         }
         return;
     }
-    case Kind::Tap:
-        tapAt(step.point);
-        return;
-    case Kind::DoubleTap:
-        doubleTapAt(step.point);
-        return;
+    case Kind::Tap: tapAt(step.point); return;
+    case Kind::DoubleTap: doubleTapAt(step.point); return;
     case Kind::Hold:
         t_holding = true;
         tapAt(step.point);
@@ -503,9 +491,7 @@ void Automation::execute(const UiScriptStep& step) {
         }
         return;
     }
-    case Kind::Idle:
-        runUntilIdle();
-        return;
+    case Kind::Idle: runUntilIdle(); return;
     case Kind::Advance:
         TimerClock::advance(step.number);
         runUntilIdle();

@@ -6,16 +6,14 @@
 
 namespace plat::ui {
 
-BitmapButton::~BitmapButton()
-{
+BitmapButton::~BitmapButton() {
     if (button_ && isWindow(button_) && previous_) {
         setWindowLong(button_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
         setWindowLong(button_, GWL_USERDATA, 0);
     }
 }
 
-bool BitmapButton::subclass(HWND parent, int id)
-{
+bool BitmapButton::subclass(HWND parent, int id) {
     HWND button = getDlgItem(parent, id);
     if (!button)
         return false;
@@ -28,42 +26,48 @@ bool BitmapButton::subclass(HWND parent, int id)
     return true;
 }
 
-bool BitmapButton::loadBitmaps(HINSTANCE instance, UINT upId, UINT downId)
-{
+bool BitmapButton::loadBitmaps(HINSTANCE instance, UINT upId, UINT downId) {
     ResourceModule* module = instance ? ResourceModule::fromInstance(instance) : ResourceModule::current();
-    const std::vector<uint8_t>* upFile = module ? module->bitmap(upId) : nullptr;
-    const std::vector<uint8_t>* downFile = module ? module->bitmap(downId) : nullptr;
-    if (!upFile || !downFile)
+    if (!module || !module->hasBitmap(downId))
         return false;
-    auto up = gdi::createBitmapFromBmpFile(*upFile);
-    auto down = gdi::createBitmapFromBmpFile(*downFile);
-    if (!up || !down)
+    const std::vector<uint8_t>* upFile = module->bitmap(upId);
+    auto up = upFile ? gdi::createBitmapFromBmpFile(*upFile) : nullptr;
+    if (!up)
         return false;
-    setBitmaps(std::move(up), std::move(down));
+    setBitmaps(std::move(up), nullptr);
+    downModule_ = module;
+    downId_ = downId;
     return true;
 }
 
-void BitmapButton::setBitmaps(std::shared_ptr<gdi::Surface> up, std::shared_ptr<gdi::Surface> down)
-{
+const std::shared_ptr<gdi::Surface>& BitmapButton::downImage() {
+    if (!down_ && downModule_) {
+        if (const std::vector<uint8_t>* file = downModule_->bitmap(downId_))
+            down_ = gdi::createBitmapFromBmpFile(*file);
+        downModule_ = nullptr;
+    }
+    return down_;
+}
+
+void BitmapButton::setBitmaps(std::shared_ptr<gdi::Surface> up, std::shared_ptr<gdi::Surface> down) {
     up_ = std::move(up);
     down_ = std::move(down);
+    downModule_ = nullptr;
     if (button_)
         invalidateRect(button_, nullptr, TRUE);
 }
 
-void BitmapButton::sizeToContent()
-{
+void BitmapButton::sizeToContent() {
     if (!button_ || !up_)
         return;
     setWindowPos(button_, nullptr, 0, 0, up_->width(), up_->height(), SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void BitmapButton::draw(const DRAWITEMSTRUCT& item)
-{
+void BitmapButton::draw(const DRAWITEMSTRUCT& item) {
     if (!item.hDC)
         return;
     bool pressed = item.itemState & ODS_SELECTED;
-    const std::shared_ptr<gdi::Surface>& image = pressed && down_ ? down_ : up_;
+    const std::shared_ptr<gdi::Surface>& image = pressed && downImage() ? down_ : up_;
     if (!image)
         return;
     auto memory = gdi::DeviceContext::createMemory();
@@ -71,8 +75,7 @@ void BitmapButton::draw(const DRAWITEMSTRUCT& item)
     item.hDC->bitBlt(item.rcItem.left, item.rcItem.top, image->width(), image->height(), *memory, 0, 0);
 }
 
-LRESULT BitmapButton::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT BitmapButton::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<BitmapButton*>(getWindowLong(window, GWL_USERDATA));
     if (!self)
         return defWindowProc(window, message, wParam, lParam);

@@ -16,6 +16,8 @@ class Surface;
 
 namespace plat::ui {
 
+class ResourceModule;
+
 class BitmapButton {
 public:
     BitmapButton() = default;
@@ -29,11 +31,13 @@ public:
     HWND window() const { return button_; }
 
     // The pictures from bitmap resources `upId` and `downId` of `instance`
-    // (the current module for nullptr); false when either is missing.
+    // (the current module for nullptr); false when either is missing. The
+    // down picture is made when the button is first pressed (or asked for),
+    // so a panel shows its first frame without drawing pictures it does not show.
     bool loadBitmaps(HINSTANCE instance, UINT upId, UINT downId);
     void setBitmaps(std::shared_ptr<gdi::Surface> up, std::shared_ptr<gdi::Surface> down);
     const std::shared_ptr<gdi::Surface>& upImage() const { return up_; }
-    const std::shared_ptr<gdi::Surface>& downImage() const { return down_; }
+    const std::shared_ptr<gdi::Surface>& downImage();
 
     // Gives the button the size of its up picture.
     void sizeToContent();
@@ -46,6 +50,9 @@ private:
     WNDPROC previous_ = nullptr;
     std::shared_ptr<gdi::Surface> up_;
     std::shared_ptr<gdi::Surface> down_;
+    // The down picture's resource while it is not made yet.
+    ResourceModule* downModule_ = nullptr;
+    UINT downId_ = 0;
 };
 
 }  // namespace plat::ui

@@ -20,12 +20,8 @@ void ButtonControl::setCheck(WPARAM state) {
 
 void ButtonControl::click() {
     switch (type()) {
-    case BS_AUTOCHECKBOX:
-        setCheck(check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
-        break;
-    case BS_AUTO3STATE:
-        setCheck((check_ + 1) % 3);
-        break;
+    case BS_AUTOCHECKBOX: setCheck(check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
+    case BS_AUTO3STATE: setCheck((check_ + 1) % 3); break;
     case BS_AUTORADIOBUTTON: {
         // Checks this one and clears the other automatic radio buttons of its group.
         HWND parent = getParent(window_);
@@ -38,8 +34,7 @@ void ButtonControl::click() {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     notifyParent(window_, BN_CLICKED);
 }
@@ -62,13 +57,9 @@ void ButtonControl::paintOwnerDrawn() {
 
 LRESULT ButtonControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case BM_GETCHECK:
-        return static_cast<LRESULT>(check_);
-    case BM_SETCHECK:
-        setCheck(wParam);
-        return 0;
-    case BM_GETSTATE:
-        return static_cast<LRESULT>(check_ | (pushed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0));
+    case BM_GETCHECK: return static_cast<LRESULT>(check_);
+    case BM_SETCHECK: setCheck(wParam); return 0;
+    case BM_GETSTATE: return static_cast<LRESULT>(check_ | (pushed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0));
     case BM_SETSTATE:
         pushed_ = wParam != 0;
         invalidateRect(window_, nullptr, TRUE);
@@ -121,18 +112,13 @@ LRESULT ButtonControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETDLGCODE:
         switch (type()) {
-        case BS_DEFPUSHBUTTON:
-            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         case BS_PUSHBUTTON:
-        case BS_OWNERDRAW:
-            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_OWNERDRAW: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON:
-            return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        case BS_GROUPBOX:
-            return DLGC_STATIC;
-        default:
-            return DLGC_BUTTON;
+        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX: return DLGC_STATIC;
+        default: return DLGC_BUTTON;
         }
     case WM_PAINT:
         if (type() == BS_OWNERDRAW) {
@@ -145,24 +131,15 @@ LRESULT ButtonControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             case BS_CHECKBOX:
             case BS_AUTOCHECKBOX:
             case BS_3STATE:
-            case BS_AUTO3STATE:
-                ControlPainter::checkMark(dc, window_, client, false, check_, textLeft);
-                break;
+            case BS_AUTO3STATE: ControlPainter::checkMark(dc, window_, client, false, check_, textLeft); break;
             case BS_RADIOBUTTON:
-            case BS_AUTORADIOBUTTON:
-                ControlPainter::checkMark(dc, window_, client, true, check_, textLeft);
-                break;
-            case BS_GROUPBOX:
-                ControlPainter::groupBox(dc, window_, client);
-                break;
-            default:
-                ControlPainter::pushButton(dc, window_, client, pushed_, type() == BS_DEFPUSHBUTTON);
-                break;
+            case BS_AUTORADIOBUTTON: ControlPainter::checkMark(dc, window_, client, true, check_, textLeft); break;
+            case BS_GROUPBOX: ControlPainter::groupBox(dc, window_, client); break;
+            default: ControlPainter::pushButton(dc, window_, client, pushed_, type() == BS_DEFPUSHBUTTON); break;
             }
         });
         return 0;
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

@@ -52,8 +52,7 @@ LRESULT ComboBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         items_.clear();
         select(-1);
         return 0;
-    case CB_GETCOUNT:
-        return items_.count();
+    case CB_GETCOUNT: return items_.count();
     case CB_GETLBTEXT: {
         if (!items_.valid(index)) {
             return CB_ERR;
@@ -65,21 +64,16 @@ LRESULT ComboBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return static_cast<LRESULT>(text.size());
     }
-    case CB_GETLBTEXTLEN:
-        return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).text.size()) : CB_ERR;
-    case CB_GETITEMDATA:
-        return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).data) : CB_ERR;
+    case CB_GETLBTEXTLEN: return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).text.size()) : CB_ERR;
+    case CB_GETITEMDATA: return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).data) : CB_ERR;
     case CB_SETITEMDATA:
         if (!items_.valid(index)) {
             return CB_ERR;
         }
         items_.at(index).data = static_cast<uintptr_t>(lParam);
         return TRUE;
-    case CB_SETCURSEL:
-        select(index);
-        return items_.valid(index) ? index : CB_ERR;
-    case CB_GETCURSEL:
-        return items_.valid(current_) ? current_ : CB_ERR;
+    case CB_SETCURSEL: select(index); return items_.valid(index) ? index : CB_ERR;
+    case CB_GETCURSEL: return items_.valid(current_) ? current_ : CB_ERR;
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
     case CB_SELECTSTRING: {
@@ -97,16 +91,10 @@ LRESULT ComboBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             notifyParent(window_, dropped_ ? CBN_DROPDOWN : CBN_CLOSEUP);
         }
         return TRUE;
-    case CB_GETDROPPEDSTATE:
-        return dropped_ ? TRUE : FALSE;
-    case CB_GETITEMHEIGHT:
-        return itemHeight_;
-    case CB_SETITEMHEIGHT:
-        itemHeight_ = std::max(1, static_cast<int>(lParam));
-        return 0;
-    case CB_LIMITTEXT:
-        limit_ = wParam == 0 ? 0x7FFFFFFE : wParam;
-        return TRUE;
+    case CB_GETDROPPEDSTATE: return dropped_ ? TRUE : FALSE;
+    case CB_GETITEMHEIGHT: return itemHeight_;
+    case CB_SETITEMHEIGHT: itemHeight_ = std::max(1, static_cast<int>(lParam)); return 0;
+    case CB_LIMITTEXT: limit_ = wParam == 0 ? 0x7FFFFFFE : wParam; return TRUE;
     case WM_SETTEXT: {
         if (!hasEdit()) {
             // A drop-down list shows only its items: the text selects one.
@@ -127,10 +115,8 @@ LRESULT ComboBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
     }
-    case WM_GETTEXT:
-        return copyTextForGetText(editText_, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(editText_.size());
+    case WM_GETTEXT: return copyTextForGetText(editText_, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(editText_.size());
     case WM_CHAR:
         if (hasEdit()) {
             char16_t c = static_cast<char16_t>(wParam);
@@ -160,25 +146,21 @@ LRESULT ComboBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         setFocus(window_);
         handle(CB_SHOWDROPDOWN, dropped_ ? FALSE : TRUE, 0);
         return 0;
-    case WM_SETFOCUS:
-        notifyParent(window_, CBN_SETFOCUS);
-        return 0;
+    case WM_SETFOCUS: notifyParent(window_, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS:
         if (dropped_) {
             handle(CB_SHOWDROPDOWN, FALSE, 0);
         }
         notifyParent(window_, CBN_KILLFOCUS);
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (hasEdit() ? DLGC_HASSETSEL : 0);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (hasEdit() ? DLGC_HASSETSEL : 0);
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             RECT box{0, 0, client.right, std::min<LONG>(client.bottom, itemHeight_ + 4)};
             ControlPainter::dropDown(dc, window_, box, editText_);
         });
         return 0;
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

@@ -12,8 +12,7 @@ class CommandTarget {
 public:
     virtual ~CommandTarget() = default;
     // True when the command was handled.
-    virtual bool onCommand(UINT command)
-    {
+    virtual bool onCommand(UINT command) {
         (void)command;
         return false;
     }

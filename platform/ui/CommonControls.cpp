@@ -1,3 +1,4 @@
+#include "platform/gdi/SystemColors.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/DateTimePickerControl.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/ToolBarControl.h"
 #include "platform/ui/TreeViewControl.h"
 #include "platform/ui/UpDownControl.h"
-#include "platform/gdi/SystemColors.h"
 
 namespace plat::ui {
 

@@ -322,6 +322,9 @@ inline constexpr UINT TB_ADDBUTTONS = WM_USER + 20;
 inline constexpr UINT TB_DELETEBUTTON = WM_USER + 22;
 inline constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
 inline constexpr UINT TB_BUTTONSTRUCTSIZE = WM_USER + 30;
+// lParam: the image list (HIMAGELIST, kept by the caller while the bar lives);
+// returns the list set before.
+inline constexpr UINT TB_SETIMAGELIST = WM_USER + 48;
 inline constexpr BYTE TBSTATE_CHECKED = 0x1;
 inline constexpr BYTE TBSTATE_PRESSED = 0x2;
 inline constexpr BYTE TBSTATE_ENABLED = 0x4;

@@ -28,7 +28,8 @@ void ControlPainter::paint(HWND window, const std::function<void(HDC, const RECT
 
 bool ControlPainter::parentColors(HDC dc, HWND window, UINT message, const RECT& client) {
     HWND parent = getParent(window);
-    LRESULT answer = parent ? sendMessage(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)) : 0;
+    LRESULT answer =
+        parent ? sendMessage(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)) : 0;
     if (!answer) {
         return false;
     }
@@ -175,7 +176,8 @@ void ControlPainter::tabs(HDC dc, const RECT& strip, const std::vector<std::u16s
     tabs(dc, equalTabPlaces(strip, labels.size()), labels, current);
 }
 
-std::vector<RECT> ControlPainter::fittedTabPlaces(HDC dc, const RECT& strip, const std::vector<std::u16string>& labels) {
+std::vector<RECT> ControlPainter::fittedTabPlaces(HDC dc, const RECT& strip,
+                                                  const std::vector<std::u16string>& labels) {
     std::vector<RECT> places = equalTabPlaces(strip, labels.size());
     if (places.empty()) {
         return places;

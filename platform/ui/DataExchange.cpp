@@ -5,24 +5,21 @@
 
 namespace plat::ui {
 
-void DataExchange::text(int id, std::u16string& field)
-{
+void DataExchange::text(int id, std::u16string& field) {
     if (saving_)
         field = dlgItemText(form_, id);
     else
         setDlgItemText(form_, id, field);
 }
 
-void DataExchange::check(int id, BOOL& field)
-{
+void DataExchange::check(int id, BOOL& field) {
     if (saving_)
         field = isDlgButtonChecked(form_, id) == BST_CHECKED ? TRUE : FALSE;
     else
         checkDlgButton(form_, id, field ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void DataExchange::comboText(int id, std::u16string& field)
-{
+void DataExchange::comboText(int id, std::u16string& field) {
     LRESULT count = sendDlgItemMessage(form_, id, CB_GETCOUNT, 0, 0);
     if (saving_) {
         LRESULT selected = sendDlgItemMessage(form_, id, CB_GETCURSEL, 0, 0);
@@ -38,8 +35,8 @@ void DataExchange::comboText(int id, std::u16string& field)
         field = text;
         return;
     }
-    LRESULT found = sendDlgItemMessage(form_, id, CB_FINDSTRINGEXACT, WPARAM(-1),
-                                       reinterpret_cast<LPARAM>(field.c_str()));
+    LRESULT found =
+        sendDlgItemMessage(form_, id, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(field.c_str()));
     sendDlgItemMessage(form_, id, CB_SETCURSEL, WPARAM(found), 0);
 }
 

@@ -67,16 +67,12 @@ LRESULT DateTimePickerControl::handle(UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_PAINT:
         // Drawn like a drop-down field showing the date or time (empty for "none").
-        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
-            ControlPainter::dropDown(dc, window_, client, text());
-        });
+        ControlPainter::paint(
+            window_, [this](HDC dc, const RECT& client) { ControlPainter::dropDown(dc, window_, client, text()); });
         return 0;
-    case WM_GETTEXT:
-        return copyTextForGetText(text(), wParam, lParam);
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(text().size());
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    case WM_GETTEXT: return copyTextForGetText(text(), wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(text().size());
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

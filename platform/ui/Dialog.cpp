@@ -80,7 +80,8 @@ LRESULT defDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogState* state = stateOf(dialog);
     switch (message) {
     case WM_CLOSE:
-        postMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(buttonWithId(dialog, IDCANCEL)));
+        postMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(buttonWithId(dialog, IDCANCEL)));
         return 0;
     case WM_ERASEBKGND: {
         auto* dc = reinterpret_cast<HDC>(wParam);
@@ -98,8 +99,7 @@ LRESULT defDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             state->defaultId = wParam;
         }
         return TRUE;
-    default:
-        return defWindowProc(dialog, message, wParam, lParam);
+    default: return defWindowProc(dialog, message, wParam, lParam);
     }
 }
 
@@ -113,9 +113,9 @@ BOOL mapDialogRect(HWND dialog, RECT* rect) {
     if (!rect || !isWindow(dialog)) {
         return FALSE;
     }
-    RECT mapped = dialogUnitsToPixels(static_cast<short>(rect->left), static_cast<short>(rect->top),
-                                      static_cast<short>(rect->right - rect->left),
-                                      static_cast<short>(rect->bottom - rect->top));
+    RECT mapped =
+        dialogUnitsToPixels(static_cast<short>(rect->left), static_cast<short>(rect->top),
+                            static_cast<short>(rect->right - rect->left), static_cast<short>(rect->bottom - rect->top));
     *rect = mapped;
     return TRUE;
 }
@@ -149,9 +149,9 @@ HWND createDialogWindow(HINSTANCE instance, const DialogTemplate& dialogTemplate
     for (const auto& item : dialogTemplate.items) {
         RECT r = dialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
         DWORD itemStyle = item.style | WS_CHILD | (item.visible ? WS_VISIBLE : 0);
-        HWND control = createWindow(item.exStyle, item.className, item.text, itemStyle, r.left, r.top,
-                                    r.right - r.left, r.bottom - r.top, dialog,
-                                    reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), instance, nullptr);
+        HWND control = createWindow(item.exStyle, item.className, item.text, itemStyle, r.left, r.top, r.right - r.left,
+                                    r.bottom - r.top, dialog, reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)),
+                                    instance, nullptr);
         if (!control) {
             destroyWindow(dialog);
             return nullptr;
@@ -260,7 +260,8 @@ BOOL isDialogMessage(HWND dialog, MSG* msg) {
         return FALSE;
     }
     if (msg->message == WM_KEYDOWN) {
-        LRESULT code = msg->hwnd ? sendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
+        LRESULT code =
+            msg->hwnd ? sendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
         switch (msg->wParam) {
         case VK_TAB:
             if (!(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
@@ -288,8 +289,7 @@ BOOL isDialogMessage(HWND dialog, MSG* msg) {
             sendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                         reinterpret_cast<LPARAM>(getDlgItem(dialog, IDCANCEL)));
             return TRUE;
-        default:
-            break;
+        default: break;
         }
     }
     translateMessage(msg);
@@ -400,7 +400,9 @@ BOOL checkDlgButton(HWND dialog, int id, UINT check) {
     return sendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0) == 0 && getDlgItem(dialog, id) ? TRUE : FALSE;
 }
 
-UINT isDlgButtonChecked(HWND dialog, int id) { return static_cast<UINT>(sendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0)); }
+UINT isDlgButtonChecked(HWND dialog, int id) {
+    return static_cast<UINT>(sendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
+}
 
 BOOL checkRadioButton(HWND dialog, int first, int last, int check) {
     for (int id = first; id <= last; ++id) {

@@ -22,7 +22,7 @@ struct DialogItemTemplate {
     short x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     DWORD style = 0;                     // WS_CHILD is always added
     DWORD exStyle = 0;
-    bool visible = true;                 // adds WS_VISIBLE
+    bool visible = true;  // adds WS_VISIBLE
 };
 
 struct DialogTemplate {
@@ -38,12 +38,12 @@ struct DialogTemplate {
 BOOL mapDialogRect(HWND dialog, RECT* rect);
 RECT dialogUnitsToPixels(short x, short y, short cx, short cy);
 
-HWND createDialogIndirectParam(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent,
-                               DLGPROC proc, LPARAM param);
+HWND createDialogIndirectParam(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent, DLGPROC proc,
+                               LPARAM param);
 // Runs the dialog modally (its owner disabled meanwhile); returns the value
 // given to endDialog, or -1 when the dialog could not be made.
-INT_PTR dialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent,
-                               DLGPROC proc, LPARAM param);
+INT_PTR dialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent, DLGPROC proc,
+                               LPARAM param);
 // The same with the template taken from the module's resources by id; -1 /
 // nullptr (last error "not found") when the module has no such dialog.
 HWND createDialogParam(HINSTANCE instance, int templateId, HWND parent, DLGPROC proc, LPARAM param);

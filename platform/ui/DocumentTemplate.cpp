@@ -11,12 +11,9 @@ DocumentTemplate::DocumentTemplate(HINSTANCE instance, UINT resourceId, UINT men
       menuId_(menuId),
       makeDocument_(std::move(document)),
       makeFrame_(std::move(frame)),
-      view_(std::move(view))
-{
-}
+      view_(std::move(view)) {}
 
-std::u16string DocumentTemplate::field(size_t index) const
-{
+std::u16string DocumentTemplate::field(size_t index) const {
     std::u16string text = loadString(instance_, resourceId_);
     size_t start = 0;
     for (size_t i = 0; i < index; ++i) {
@@ -29,13 +26,9 @@ std::u16string DocumentTemplate::field(size_t index) const
     return text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
 }
 
-std::u16string DocumentTemplate::frameCaption() const
-{
-    return field(0);
-}
+std::u16string DocumentTemplate::frameCaption() const { return field(0); }
 
-bool DocumentTemplate::openNewDocument()
-{
+bool DocumentTemplate::openNewDocument() {
     close();
     std::unique_ptr<Document> document = makeDocument_ ? makeDocument_() : std::make_unique<Document>();
     std::unique_ptr<FrameWindow> frame = makeFrame_ ? makeFrame_() : nullptr;
@@ -50,8 +43,7 @@ bool DocumentTemplate::openNewDocument()
     return true;
 }
 
-void DocumentTemplate::close()
-{
+void DocumentTemplate::close() {
     frame_.reset();
     document_.reset();
 }

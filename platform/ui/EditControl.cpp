@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Clipboard.h"
-#include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlPainter.h"
 
@@ -153,10 +153,8 @@ LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     }
-    case WM_GETTEXT:
-        return copyTextForGetText(text_, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(text_.size());
+    case WM_GETTEXT: return copyTextForGetText(text_, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(text_.size());
     case WM_CHAR: {
         if (style() & ES_READONLY) {
             return 0;
@@ -199,20 +197,11 @@ LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 }
             }
             return 0;
-        case VK_LEFT:
-            selStart_ = selEnd_ = selStart_ > 0 ? selStart_ - 1 : 0;
-            return 0;
-        case VK_RIGHT:
-            selStart_ = selEnd_ = std::min(selEnd_ + 1, text_.size());
-            return 0;
-        case VK_HOME:
-            selStart_ = selEnd_ = 0;
-            return 0;
-        case VK_END:
-            selStart_ = selEnd_ = text_.size();
-            return 0;
-        default:
-            return 0;
+        case VK_LEFT: selStart_ = selEnd_ = selStart_ > 0 ? selStart_ - 1 : 0; return 0;
+        case VK_RIGHT: selStart_ = selEnd_ = std::min(selEnd_ + 1, text_.size()); return 0;
+        case VK_HOME: selStart_ = selEnd_ = 0; return 0;
+        case VK_END: selStart_ = selEnd_ = text_.size(); return 0;
+        default: return 0;
         }
     case EM_GETSEL:
         if (wParam) {
@@ -223,21 +212,15 @@ LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<size_t>(selStart_, 0xFFFF)),
                                              static_cast<WORD>(std::min<size_t>(selEnd_, 0xFFFF))));
-    case EM_SETSEL:
-        setSelection(static_cast<long>(static_cast<intptr_t>(wParam)), static_cast<long>(lParam));
-        return 0;
+    case EM_SETSEL: setSelection(static_cast<long>(static_cast<intptr_t>(wParam)), static_cast<long>(lParam)); return 0;
     case EM_REPLACESEL: {
         const auto* value = reinterpret_cast<const char16_t*>(lParam);
         replaceSelection(value ? value : u"", wParam != 0, true);
         return 0;
     }
-    case EM_LIMITTEXT:
-        limit_ = wParam == 0 ? 0x7FFFFFFE : wParam;
-        return 0;
-    case EM_GETLIMITTEXT:
-        return static_cast<LRESULT>(limit_);
-    case EM_CANUNDO:
-        return canUndo_ ? TRUE : FALSE;
+    case EM_LIMITTEXT: limit_ = wParam == 0 ? 0x7FFFFFFE : wParam; return 0;
+    case EM_GETLIMITTEXT: return static_cast<LRESULT>(limit_);
+    case EM_CANUNDO: return canUndo_ ? TRUE : FALSE;
     case EM_UNDO:
     case WM_UNDO: {
         if (!canUndo_ || (style() & ES_READONLY)) {
@@ -258,28 +241,21 @@ LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case EM_SETREADONLY: {
         DWORD s = style();
-        setWindowLong(window_, GWL_STYLE, static_cast<LONG_PTR>(wParam ? (s | ES_READONLY) : (s & ~static_cast<DWORD>(ES_READONLY))));
+        setWindowLong(window_, GWL_STYLE,
+                      static_cast<LONG_PTR>(wParam ? (s | ES_READONLY) : (s & ~static_cast<DWORD>(ES_READONLY))));
         return TRUE;
     }
     case EM_SETPASSWORDCHAR:
         passwordChar_ = static_cast<char16_t>(wParam);
         invalidateRect(window_, nullptr, TRUE);
         return 0;
-    case EM_GETPASSWORDCHAR:
-        return passwordChar_;
-    case EM_GETMODIFY:
-        return modified_ ? TRUE : FALSE;
-    case EM_SETMODIFY:
-        modified_ = wParam != 0;
-        return 0;
-    case EM_GETLINECOUNT:
-        return lineCount();
-    case EM_LINEINDEX:
-        return lineStart(static_cast<int>(static_cast<intptr_t>(wParam)));
-    case EM_LINEFROMCHAR:
-        return lineOf(static_cast<intptr_t>(wParam) < 0 ? selStart_ : wParam);
-    case EM_LINELENGTH:
-        return static_cast<LRESULT>(lineLength(static_cast<intptr_t>(wParam) < 0 ? selStart_ : wParam));
+    case EM_GETPASSWORDCHAR: return passwordChar_;
+    case EM_GETMODIFY: return modified_ ? TRUE : FALSE;
+    case EM_SETMODIFY: modified_ = wParam != 0; return 0;
+    case EM_GETLINECOUNT: return lineCount();
+    case EM_LINEINDEX: return lineStart(static_cast<int>(static_cast<intptr_t>(wParam)));
+    case EM_LINEFROMCHAR: return lineOf(static_cast<intptr_t>(wParam) < 0 ? selStart_ : wParam);
+    case EM_LINELENGTH: return static_cast<LRESULT>(lineLength(static_cast<intptr_t>(wParam) < 0 ? selStart_ : wParam));
     case EM_GETLINE: {
         // wParam: line; lParam: buffer whose first word holds its capacity.
         auto* buffer = reinterpret_cast<char16_t*>(lParam);
@@ -315,20 +291,14 @@ LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
-    case WM_LBUTTONDOWN:
-        setFocus(window_);
-        return 0;
-    case WM_SETFOCUS:
-        notifyParent(window_, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        notifyParent(window_, EN_KILLFOCUS);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multiLine() ? DLGC_WANTALLKEYS : 0);
+    case WM_LBUTTONDOWN: setFocus(window_); return 0;
+    case WM_SETFOCUS: notifyParent(window_, EN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: notifyParent(window_, EN_KILLFOCUS); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multiLine() ? DLGC_WANTALLKEYS : 0);
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
-            bool colored = ControlPainter::parentColors(dc, window_, (style() & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, client);
+            bool colored = ControlPainter::parentColors(
+                dc, window_, (style() & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, client);
             if (!colored) {
                 dc->fillRect(client, gdi::kWhite);
             }
@@ -341,8 +311,7 @@ LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ControlPainter::text(dc, window_, displayText(), gdi::inflateRect(client, -2, -1), format, colored);
         });
         return 0;
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

@@ -29,7 +29,8 @@ BOOL runFileDialog(OPENFILENAME* request, bool save) {
         return FALSE;
     }
     size_t name = path.find_last_of(u"\\/");
-    std::u16string_view last = name == std::u16string::npos ? std::u16string_view(path) : std::u16string_view(path).substr(name + 1);
+    std::u16string_view last =
+        name == std::u16string::npos ? std::u16string_view(path) : std::u16string_view(path).substr(name + 1);
     if (request->lpstrDefExt && *request->lpstrDefExt && last.find(u'.') == std::u16string_view::npos) {
         path += u".";
         path += request->lpstrDefExt;

@@ -6,8 +6,7 @@
 
 namespace plat::ui {
 
-bool FormView::create(FrameWindow& frame, Document* document, const RECT& place)
-{
+bool FormView::create(FrameWindow& frame, Document* document, const RECT& place) {
     setFrameAndDocument(frame, document);
     const DialogTemplate* source = form_ ? &*form_ : nullptr;
     if (!source) {
@@ -30,14 +29,12 @@ bool FormView::create(FrameWindow& frame, Document* document, const RECT& place)
     return true;
 }
 
-void FormView::updateData(bool save)
-{
+void FormView::updateData(bool save) {
     DataExchange exchange(window(), save);
     doDataExchange(exchange);
 }
 
-void FormView::scrollTo(POINT position)
-{
+void FormView::scrollTo(POINT position) {
     int dx = scroll_.x - position.x;
     int dy = scroll_.y - position.y;
     scroll_ = position;
@@ -45,41 +42,28 @@ void FormView::scrollTo(POINT position)
         scrollWindowEx(window(), dx, dy, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
 }
 
-LRESULT FormView::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT FormView::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (lParam != 0)
             return onControl(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
         return frame() && frame()->routeCommand(LOWORD(wParam)) ? TRUE : FALSE;
-    case WM_DRAWITEM:
-        reflectMessage(window(), message, wParam, lParam);
-        return TRUE;
-    case WM_SETTINGCHANGE:
-        onSettingChange(wParam);
-        return TRUE;
-    case WM_PAINT:
-        paint();
-        return TRUE;
+    case WM_DRAWITEM: reflectMessage(window(), message, wParam, lParam); return TRUE;
+    case WM_SETTINGCHANGE: onSettingChange(wParam); return TRUE;
+    case WM_PAINT: paint(); return TRUE;
     case WM_ERASEBKGND:
         if (onEraseBackground(reinterpret_cast<HDC>(wParam))) {
             setWindowLong(window(), DWL_MSGRESULT, 1);
             return TRUE;
         }
         return FALSE;
-    case WM_LBUTTONDOWN:
-        onPenDown(POINT {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        return TRUE;
-    case WM_LBUTTONUP:
-        onPenUp(POINT {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_LBUTTONDOWN: onPenDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return TRUE;
+    case WM_LBUTTONUP: onPenUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return TRUE;
+    default: return FALSE;
     }
 }
 
-BOOL FormView::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL FormView::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         bindWindow(dialog, reinterpret_cast<FormView*>(lParam));
         return FALSE;

@@ -34,8 +34,7 @@ public:
 
 protected:
     // A notification of control `id` (WM_COMMAND with a control); true when handled.
-    virtual bool onControl(int id, WORD code)
-    {
+    virtual bool onControl(int id, WORD code) {
         (void)id;
         (void)code;
         return false;
@@ -52,7 +51,7 @@ private:
     HINSTANCE instance_ = nullptr;
     int templateId_ = 0;
     std::optional<DialogTemplate> form_;
-    POINT scroll_ {0, 0};
+    POINT scroll_{0, 0};
 };
 
 }  // namespace plat::ui

@@ -19,8 +19,7 @@ constexpr UINT kReleaseRetiredViews = WM_APP + 0x3E0;
 
 }  // namespace
 
-FrameWindow::~FrameWindow()
-{
+FrameWindow::~FrameWindow() {
     retired_.clear();
     if (window_ && isWindow(window_)) {
         setWindowLong(window_, GWL_USERDATA, 0);
@@ -28,8 +27,7 @@ FrameWindow::~FrameWindow()
     }
 }
 
-bool FrameWindow::create(HINSTANCE instance, std::u16string_view caption, UINT menuId, Document* document)
-{
+bool FrameWindow::create(HINSTANCE instance, std::u16string_view caption, UINT menuId, Document* document) {
     document_ = document;
     WNDCLASS existing;
     if (!getClassInfo(kFrameClass, &existing)) {
@@ -65,19 +63,14 @@ bool FrameWindow::create(HINSTANCE instance, std::u16string_view caption, UINT m
     return true;
 }
 
-HMENU FrameWindow::menu() const
-{
-    return window_ ? getMenu(window_) : nullptr;
-}
+HMENU FrameWindow::menu() const { return window_ ? getMenu(window_) : nullptr; }
 
-bool FrameWindow::deleteMenuItem(UINT command)
-{
+bool FrameWindow::deleteMenuItem(UINT command) {
     HMENU holder = menu() ? findMenuItem(menu(), command) : nullptr;
     return holder && deleteMenu(holder, command, MF_BYCOMMAND);
 }
 
-bool FrameWindow::enableMenuItem(UINT command, bool enabled)
-{
+bool FrameWindow::enableMenuItem(UINT command, bool enabled) {
     HMENU holder = menu() ? findMenuItem(menu(), command) : nullptr;
     if (!holder)
         return false;
@@ -85,17 +78,15 @@ bool FrameWindow::enableMenuItem(UINT command, bool enabled)
            kMenuItemNotFound;
 }
 
-bool FrameWindow::isMenuItemEnabled(UINT command) const
-{
+bool FrameWindow::isMenuItemEnabled(UINT command) const {
     HMENU holder = menu() ? findMenuItem(menu(), command) : nullptr;
     if (!holder)
         return false;
     return (getMenuState(holder, command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
 }
 
-RECT FrameWindow::viewArea() const
-{
-    RECT client {0, 0, 0, 0};
+RECT FrameWindow::viewArea() const {
+    RECT client{0, 0, 0, 0};
     if (window_)
         getClientRect(window_, &client);
     // The bar's own style counts: the frame may not be shown yet.
@@ -109,8 +100,7 @@ RECT FrameWindow::viewArea() const
     return client;
 }
 
-void FrameWindow::setActiveView(View* view)
-{
+void FrameWindow::setActiveView(View* view) {
     View* previous = activeView_;
     activeView_ = view;
     if (previous && previous != view)
@@ -122,8 +112,7 @@ void FrameWindow::setActiveView(View* view)
     }
 }
 
-bool FrameWindow::routeCommand(UINT command)
-{
+bool FrameWindow::routeCommand(UINT command) {
     if (activeView_ && activeView_->onCommand(command))
         return true;
     if (onCommand(command))
@@ -132,8 +121,7 @@ bool FrameWindow::routeCommand(UINT command)
     return application && application->onCommand(command);
 }
 
-void FrameWindow::retireView(std::unique_ptr<View> view)
-{
+void FrameWindow::retireView(std::unique_ptr<View> view) {
     if (!view)
         return;
     if (activeView_ == view.get())
@@ -145,31 +133,22 @@ void FrameWindow::retireView(std::unique_ptr<View> view)
         postMessage(window_, kReleaseRetiredViews, 0, 0);
 }
 
-LRESULT FrameWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT FrameWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kReleaseRetiredViews:
-        retired_.clear();
-        return 0;
-    case WM_COMMAND:
-        routeCommand(LOWORD(wParam));
-        return 0;
-    case WM_CLOSE:
-        destroyWindow(window_);
-        return 0;
+    case kReleaseRetiredViews: retired_.clear(); return 0;
+    case WM_COMMAND: routeCommand(LOWORD(wParam)); return 0;
+    case WM_CLOSE: destroyWindow(window_); return 0;
     case WM_DESTROY: {
         Application* application = Application::current();
         if (application && application->mainFrame() == this)
             postQuitMessage(0);
         return 0;
     }
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 
-LRESULT FrameWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT FrameWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCT*>(lParam);
         setWindowLong(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));

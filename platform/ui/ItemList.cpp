@@ -12,8 +12,9 @@ int ItemList::add(std::u16string_view text) {
         return count() - 1;
     }
     auto lowered = wideToLower(text);
-    auto it = std::upper_bound(items_.begin(), items_.end(), lowered,
-                               [](const std::u16string& value, const Item& item) { return value < wideToLower(item.text); });
+    auto it =
+        std::upper_bound(items_.begin(), items_.end(), lowered,
+                         [](const std::u16string& value, const Item& item) { return value < wideToLower(item.text); });
     it = items_.insert(it, Item{std::u16string(text)});
     return static_cast<int>(it - items_.begin());
 }

@@ -73,14 +73,10 @@ LRESULT ListBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         top_ = 0;
         invalidateRect(window_, nullptr, TRUE);
         return 0;
-    case LB_GETCOUNT:
-        return items_.count();
-    case LB_GETTEXT:
-        return copyText(index, lParam);
-    case LB_GETTEXTLEN:
-        return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).text.size()) : LB_ERR;
-    case LB_GETITEMDATA:
-        return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).data) : LB_ERR;
+    case LB_GETCOUNT: return items_.count();
+    case LB_GETTEXT: return copyText(index, lParam);
+    case LB_GETTEXTLEN: return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).text.size()) : LB_ERR;
+    case LB_GETITEMDATA: return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).data) : LB_ERR;
     case LB_SETITEMDATA:
         if (!items_.valid(index)) {
             return LB_ERR;
@@ -94,8 +90,7 @@ LRESULT ListBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         current_ = items_.valid(index) ? index : -1;
         invalidateRect(window_, nullptr, TRUE);
         return items_.valid(index) ? index : LB_ERR;
-    case LB_GETCURSEL:
-        return multiple() ? current_ : (items_.valid(current_) ? current_ : LB_ERR);
+    case LB_GETCURSEL: return multiple() ? current_ : (items_.valid(current_) ? current_ : LB_ERR);
     case LB_SETSEL: {
         if (!multiple()) {
             return LB_ERR;
@@ -164,14 +159,10 @@ LRESULT ListBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         top_ = index;
         invalidateRect(window_, nullptr, TRUE);
         return 0;
-    case LB_GETTOPINDEX:
-        return top_;
-    case LB_SETCARETINDEX:
-        return items_.valid(index) ? (current_ = multiple() ? index : current_, 0) : LB_ERR;
-    case LB_GETCARETINDEX:
-        return current_ < 0 ? 0 : current_;
-    case LB_GETITEMHEIGHT:
-        return itemHeight_;
+    case LB_GETTOPINDEX: return top_;
+    case LB_SETCARETINDEX: return items_.valid(index) ? (current_ = multiple() ? index : current_, 0) : LB_ERR;
+    case LB_GETCARETINDEX: return current_ < 0 ? 0 : current_;
+    case LB_GETITEMHEIGHT: return itemHeight_;
     case LB_SETITEMHEIGHT:
         itemHeight_ = std::max(1, static_cast<int>(LOWORD(static_cast<uintptr_t>(lParam))));
         return 0;
@@ -199,8 +190,7 @@ LRESULT ListBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             dc->fillRect(client, gdi::kWhite);
@@ -216,8 +206,7 @@ LRESULT ListBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
         });
         return 0;
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

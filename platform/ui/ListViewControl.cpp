@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/text/WideText.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlPainter.h"
 #include "platform/ui/ImageList.h"
@@ -277,8 +277,7 @@ LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
     }
-    case LVM_GETITEMTEXT:
-        return copyText(index, reinterpret_cast<LVITEM*>(lParam));
+    case LVM_GETITEMTEXT: return copyText(index, reinterpret_cast<LVITEM*>(lParam));
     case LVM_DELETEITEM: {
         if (!valid(index)) {
             return FALSE;
@@ -296,8 +295,7 @@ LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             handle(LVM_DELETEITEM, items_.size() - 1, 0);
         }
         return TRUE;
-    case LVM_GETITEMCOUNT:
-        return count;
+    case LVM_GETITEMCOUNT: return count;
     case LVM_GETNEXTITEM: {
         UINT flags = LOWORD(static_cast<uintptr_t>(lParam));
         for (int i = index + 1; i < count; ++i) {
@@ -328,7 +326,8 @@ LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case LVM_GETITEMSTATE:
-        return valid(index) ? static_cast<LRESULT>(items_[static_cast<size_t>(index)].state & static_cast<UINT>(lParam)) : 0;
+        return valid(index) ? static_cast<LRESULT>(items_[static_cast<size_t>(index)].state & static_cast<UINT>(lParam))
+                            : 0;
     case LVM_GETSELECTEDCOUNT:
         return std::count_if(items_.begin(), items_.end(), [](const Item& item) { return item.state & LVIS_SELECTED; });
     case LVM_FINDITEM: {
@@ -347,8 +346,7 @@ LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return -1;
     }
-    case LVM_ENSUREVISIBLE:
-        return valid(index) ? TRUE : FALSE;
+    case LVM_ENSUREVISIBLE: return valid(index) ? TRUE : FALSE;
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
         DWORD previous = extendedStyle_;
         DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
@@ -405,8 +403,7 @@ LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         notifyParent(window_, click.hdr, NM_DBLCLK);
         return 0;
     }
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             dc->fillRect(client, gdi::kWhite);
@@ -421,8 +418,7 @@ LRESULT ListViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             paintRows(dc, client);
         });
         return 0;
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

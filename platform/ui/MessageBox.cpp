@@ -32,14 +32,10 @@ std::deque<std::function<void()>>& threadQueue() {
 int unattendedAnswer(UINT flags) {
     switch (flags & MB_TYPEMASK) {
     case MB_YESNO:
-    case MB_YESNOCANCEL:
-        return IDNO;
-    case MB_ABORTRETRYIGNORE:
-        return IDABORT;
-    case MB_RETRYCANCEL:
-        return IDCANCEL;
-    default:
-        return IDOK;
+    case MB_YESNOCANCEL: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_RETRYCANCEL: return IDCANCEL;
+    default: return IDOK;
     }
 }
 

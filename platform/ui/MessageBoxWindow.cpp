@@ -30,18 +30,12 @@ struct Button {
 
 std::vector<Button> buttonsFor(UINT flags) {
     switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, u"Abort"}, {IDRETRY, u"Retry"}, {IDIGNORE, u"Ignore"}};
-    case MB_YESNOCANCEL:
-        return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
-    case MB_YESNO:
-        return {{IDYES, u"Yes"}, {IDNO, u"No"}};
-    case MB_RETRYCANCEL:
-        return {{IDRETRY, u"Retry"}, {IDCANCEL, u"Cancel"}};
-    default:
-        return {{IDOK, u"OK"}};
+    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"Abort"}, {IDRETRY, u"Retry"}, {IDIGNORE, u"Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO: return {{IDYES, u"Yes"}, {IDNO, u"No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, u"Retry"}, {IDCANCEL, u"Cancel"}};
+    default: return {{IDOK, u"OK"}};
     }
 }
 
@@ -53,9 +47,7 @@ struct BoxState {
 BOOL boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* state = reinterpret_cast<BoxState*>(getWindowLong(dialog, DWL_USER));
     switch (message) {
-    case WM_INITDIALOG:
-        setWindowLong(dialog, DWL_USER, lParam);
-        return TRUE;
+    case WM_INITDIALOG: setWindowLong(dialog, DWL_USER, lParam); return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = beginPaint(dialog, &paint);
@@ -68,7 +60,8 @@ BOOL boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             dc->setBkMode(gdi::TRANSPARENT);
             dc->setTextColor(gdi::sysColor(gdi::COLOR_CAPTIONTEXT));
             RECT caption{6, 0, client.right - 6, kCaptionHeight};
-            dc->drawText(state->caption, caption, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX | gdi::DT_END_ELLIPSIS);
+            dc->drawText(state->caption, caption,
+                         gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX | gdi::DT_END_ELLIPSIS);
         }
         endPaint(dialog, &paint);
         return TRUE;
@@ -86,8 +79,7 @@ BOOL boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -104,12 +96,14 @@ std::optional<int> showMessageBoxWindow(HWND owner, const MessageBoxRequest& req
     box.style = WS_POPUP | WS_VISIBLE | DS_CENTER | DS_MODALFRAME;
     box.cx = kBoxWidth;
     box.cy = kBoxHeight;
-    box.items.push_back({WC_STATIC, -1, request.text.c_str(), 4, kTextTop, kBoxWidth - 8, kButtonTop - kTextTop - 2, 0});
+    box.items.push_back(
+        {WC_STATIC, -1, request.text.c_str(), 4, kTextTop, kBoxWidth - 8, kButtonTop - kTextTop - 2, 0});
     const short count = static_cast<short>(state.buttons.size());
     short left = static_cast<short>((kBoxWidth - count * kButtonWidth - (count - 1) * kButtonGap) / 2);
     for (short i = 0; i < count; ++i) {
         DWORD style = WS_TABSTOP | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        box.items.push_back({WC_BUTTON, state.buttons[static_cast<size_t>(i)].id, state.buttons[static_cast<size_t>(i)].text,
+        box.items.push_back({WC_BUTTON, state.buttons[static_cast<size_t>(i)].id,
+                             state.buttons[static_cast<size_t>(i)].text,
                              static_cast<short>(left + i * (kButtonWidth + kButtonGap)), kButtonTop, kButtonWidth,
                              kButtonHeight, style});
     }

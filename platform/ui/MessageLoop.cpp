@@ -147,8 +147,8 @@ BOOL translateMessage(const MSG* msg) {
         return FALSE;
     }
     WPARAM key = msg->wParam;
-    bool printable = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == VK_SPACE ||
-                     key == VK_RETURN || key == VK_BACK;
+    bool printable = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == VK_SPACE || key == VK_RETURN ||
+                     key == VK_BACK;
     if (!printable || getKeyState(VK_CONTROL) < 0) {
         return FALSE;
     }
@@ -286,8 +286,8 @@ BOOL destroyAcceleratorTable(HACCEL table) {
 short getKeyState(int virtualKey) { return t_keysDown.count(virtualKey) ? static_cast<short>(0x8000) : 0; }
 
 int translateAccelerator(HWND window, HACCEL table, const MSG* msg) {
-    if (!window || !table || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN &&
-                                      msg->message != WM_CHAR)) {
+    if (!window || !table || !msg ||
+        (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_CHAR)) {
         return 0;
     }
     bool control = getKeyState(VK_CONTROL) < 0;

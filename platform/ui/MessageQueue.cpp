@@ -197,7 +197,8 @@ UINT_PTR MessageQueue::setTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPR
         id = nextThreadTimerId_++;
     }
     Timer timer{window, id, elapseMs, TimerClock::now() + elapseMs, proc};
-    auto same = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
+    auto same =
+        std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
     if (same != timers_.end()) {
         *same = timer;
     } else {
@@ -209,7 +210,8 @@ UINT_PTR MessageQueue::setTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPR
 
 bool MessageQueue::killTimer(HWND window, UINT_PTR id) {
     std::lock_guard lock(mutex_);
-    auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
+    auto it =
+        std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
     if (it == timers_.end()) {
         return false;
     }
@@ -264,9 +266,7 @@ bool MessageQueue::hasTimers() const {
     return !timers_.empty();
 }
 
-bool MessageQueue::hasWorkLocked() const {
-    return !posted_.empty() || !sent_.empty() || quitPending_ || woken_;
-}
+bool MessageQueue::hasWorkLocked() const { return !posted_.empty() || !sent_.empty() || quitPending_ || woken_; }
 
 bool MessageQueue::waitForWork(std::optional<int64_t> timeoutMs) {
     std::unique_lock lock(mutex_);

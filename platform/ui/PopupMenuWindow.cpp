@@ -70,7 +70,8 @@ LRESULT popupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                     continue;
                 }
                 dc->setTextColor(gdi::sysColor(entry.enabled ? gdi::COLOR_MENUTEXT : gdi::COLOR_GRAYTEXT));
-                RECT text{entry.place.left + kTextMargin, entry.place.top, entry.place.right - kTextMargin, entry.place.bottom};
+                RECT text{entry.place.left + kTextMargin, entry.place.top, entry.place.right - kTextMargin,
+                          entry.place.bottom};
                 dc->drawText(entry.text, text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_LEFT);
             }
         }
@@ -97,8 +98,7 @@ LRESULT popupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    default:
-        return defWindowProc(window, message, wParam, lParam);
+    default: return defWindowProc(window, message, wParam, lParam);
     }
 }
 

@@ -35,12 +35,9 @@ LRESULT ProgressControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         setPosition(position_);
         return previous;
     }
-    case PBM_GETRANGE:
-        return wParam ? low_ : high_;
-    case PBM_SETPOS:
-        return setPosition(static_cast<int>(wParam));
-    case PBM_DELTAPOS:
-        return setPosition(position_ + static_cast<int>(static_cast<intptr_t>(wParam)));
+    case PBM_GETRANGE: return wParam ? low_ : high_;
+    case PBM_SETPOS: return setPosition(static_cast<int>(wParam));
+    case PBM_DELTAPOS: return setPosition(position_ + static_cast<int>(static_cast<intptr_t>(wParam)));
     case PBM_SETSTEP: {
         int previous = step_;
         step_ = static_cast<int>(static_cast<intptr_t>(wParam));
@@ -56,15 +53,13 @@ LRESULT ProgressControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         setPosition(next);
         return previous;
     }
-    case PBM_GETPOS:
-        return position_;
+    case PBM_GETPOS: return position_;
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             ControlPainter::progress(dc, client, low_, high_, position_);
         });
         return 0;
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

@@ -43,8 +43,8 @@ HWND makePage(HWND sheet, SheetState& state, int index) {
     DialogTemplate child = state.templates[static_cast<size_t>(index)];
     child.style = (child.style & ~static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_VISIBLE)) | WS_CHILD | DS_CONTROL;
     child.x = child.y = 0;
-    HWND made = createDialogIndirectParam(page.hInstance, child, sheet, page.pfnDlgProc,
-                                          reinterpret_cast<LPARAM>(&page));
+    HWND made =
+        createDialogIndirectParam(page.hInstance, child, sheet, page.pfnDlgProc, reinterpret_cast<LPARAM>(&page));
     if (made) {
         moveWindow(made, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
     }
@@ -158,13 +158,13 @@ BOOL sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case PSM_GETCURRENTPAGEHWND:
         setWindowLong(sheet, DWL_MSGRESULT,
-                      state && state->current >= 0 ? reinterpret_cast<LONG_PTR>(state->pages[static_cast<size_t>(state->current)]) : 0);
+                      state && state->current >= 0
+                          ? reinterpret_cast<LONG_PTR>(state->pages[static_cast<size_t>(state->current)])
+                          : 0);
         return TRUE;
     case PSM_CHANGED:
-    case PSM_UNCHANGED:
-        return TRUE;
-    default:
-        return FALSE;
+    case PSM_UNCHANGED: return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -204,4 +204,3 @@ INT_PTR propertySheet(const PROPSHEETHEADER& header) {
 }
 
 }  // namespace plat::ui
-

@@ -291,18 +291,10 @@ void ScreenLink::publish() {
 void ScreenLink::deliver(HWND topLevel, const ScreenInput& input) {
     switch (input.kind) {
     case ScreenInput::Kind::Tap:
-    case ScreenInput::Kind::Hold:
-        tapAtScreenPoint(input.point, input.kind == ScreenInput::Kind::Hold);
-        break;
-    case ScreenInput::Kind::Down:
-        deliverPointer(WM_LBUTTONDOWN, input.point);
-        break;
-    case ScreenInput::Kind::Move:
-        deliverPointer(WM_MOUSEMOVE, input.point);
-        break;
-    case ScreenInput::Kind::Up:
-        deliverPointer(WM_LBUTTONUP, input.point);
-        break;
+    case ScreenInput::Kind::Hold: tapAtScreenPoint(input.point, input.kind == ScreenInput::Kind::Hold); break;
+    case ScreenInput::Kind::Down: deliverPointer(WM_LBUTTONDOWN, input.point); break;
+    case ScreenInput::Kind::Move: deliverPointer(WM_MOUSEMOVE, input.point); break;
+    case ScreenInput::Kind::Up: deliverPointer(WM_LBUTTONUP, input.point); break;
     case ScreenInput::Kind::Key:
     case ScreenInput::Kind::Char: {
         HWND target = getFocus();

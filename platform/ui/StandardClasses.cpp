@@ -1,5 +1,6 @@
 #include <mutex>
 
+#include "platform/gdi/SystemColors.h"
 #include "platform/ui/ButtonControl.h"
 #include "platform/ui/ComboBoxControl.h"
 #include "platform/ui/ControlMessages.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/EditControl.h"
 #include "platform/ui/ListBoxControl.h"
 #include "platform/ui/StaticControl.h"
-#include "platform/gdi/SystemColors.h"
 
 namespace plat::ui {
 

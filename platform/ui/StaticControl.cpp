@@ -1,8 +1,8 @@
 #include "platform/ui/StaticControl.h"
 
 #include "platform/gdi/DeviceContext.h"
-#include "platform/ui/ControlMessages.h"
 #include "platform/gdi/Surface.h"
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlPainter.h"
 
 namespace plat::ui {
@@ -17,15 +17,13 @@ LRESULT StaticControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         invalidateRect(window_, nullptr, TRUE);
         return static_cast<LRESULT>(previous);
     }
-    case STM_GETIMAGE:
-        return static_cast<LRESULT>(image_);
+    case STM_GETIMAGE: return static_cast<LRESULT>(image_);
     case WM_LBUTTONUP:
         if (getWindowLong(window_, GWL_STYLE) & SS_NOTIFY) {
             notifyParent(window_, STN_CLICKED);
         }
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
+    case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             DWORD kind = static_cast<DWORD>(getWindowLong(window_, GWL_STYLE)) & 0x1F;
@@ -42,8 +40,7 @@ LRESULT StaticControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ControlPainter::text(dc, window_, windowText(window_), client, format | gdi::DT_WORDBREAK, colored);
         });
         return 0;
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

@@ -6,14 +6,12 @@
 
 namespace plat::ui {
 
-StaticSplitter::~StaticSplitter()
-{
+StaticSplitter::~StaticSplitter() {
     if (frame_)
         frame_->setActiveView(nullptr);
 }
 
-bool StaticSplitter::createStatic(FrameWindow& frame, int rows, int columns)
-{
+bool StaticSplitter::createStatic(FrameWindow& frame, int rows, int columns) {
     if (rows <= 0 || columns <= 0)
         return false;
     frame_ = &frame;
@@ -24,33 +22,29 @@ bool StaticSplitter::createStatic(FrameWindow& frame, int rows, int columns)
     return true;
 }
 
-StaticSplitter::Pane* StaticSplitter::pane(int row, int column)
-{
+StaticSplitter::Pane* StaticSplitter::pane(int row, int column) {
     if (row < 0 || column < 0 || row >= rows_ || column >= columns_)
         return nullptr;
     return &panes_[size_t(row) * size_t(columns_) + size_t(column)];
 }
 
-const StaticSplitter::Pane* StaticSplitter::pane(int row, int column) const
-{
+const StaticSplitter::Pane* StaticSplitter::pane(int row, int column) const {
     return const_cast<StaticSplitter*>(this)->pane(row, column);
 }
 
-View* StaticSplitter::view(int row, int column) const
-{
+View* StaticSplitter::view(int row, int column) const {
     const Pane* found = pane(row, column);
     return found ? found->view.get() : nullptr;
 }
 
-RECT StaticSplitter::paneRect(int row, int column) const
-{
-    RECT area = frame_ ? frame_->viewArea() : RECT {0, 0, 0, 0};
+RECT StaticSplitter::paneRect(int row, int column) const {
+    RECT area = frame_ ? frame_->viewArea() : RECT{0, 0, 0, 0};
     auto span = [](LONG start, LONG end, const std::vector<LONG>& ideals, int index) {
         LONG at = start;
         for (int i = 0; i < index; ++i)
             at = std::min(end, at + std::max<LONG>(0, ideals[size_t(i)]));
         LONG until = std::min(end, at + std::max<LONG>(0, ideals[size_t(index)]));
-        return std::pair<LONG, LONG> {at, until};
+        return std::pair<LONG, LONG>{at, until};
     };
     std::vector<LONG> heights, widths;
     for (int r = 0; r < rows_; ++r)
@@ -58,17 +52,16 @@ RECT StaticSplitter::paneRect(int row, int column) const
     for (int c = 0; c < columns_; ++c)
         widths.push_back(pane(0, c)->ideal.cx);
     if (!pane(row, column))
-        return RECT {0, 0, 0, 0};
+        return RECT{0, 0, 0, 0};
     auto [top, bottom] = span(area.top, area.bottom, heights, row);
     // The last column takes the rest of the width.
     auto [left, right] = span(area.left, area.right, widths, column);
     if (column == columns_ - 1)
         right = area.right;
-    return RECT {left, top, right, bottom};
+    return RECT{left, top, right, bottom};
 }
 
-void StaticSplitter::recalcLayout()
-{
+void StaticSplitter::recalcLayout() {
     for (int r = 0; r < rows_; ++r) {
         for (int c = 0; c < columns_; ++c) {
             Pane* found = pane(r, c);
@@ -81,8 +74,7 @@ void StaticSplitter::recalcLayout()
     }
 }
 
-bool StaticSplitter::createView(int row, int column, const ViewFactory& factory, SIZE ideal)
-{
+bool StaticSplitter::createView(int row, int column, const ViewFactory& factory, SIZE ideal) {
     Pane* found = pane(row, column);
     if (!found || !factory || !frame_)
         return false;
@@ -95,8 +87,7 @@ bool StaticSplitter::createView(int row, int column, const ViewFactory& factory,
     return true;
 }
 
-bool StaticSplitter::replaceView(int row, int column, const ViewFactory& factory, SIZE ideal)
-{
+bool StaticSplitter::replaceView(int row, int column, const ViewFactory& factory, SIZE ideal) {
     Pane* found = pane(row, column);
     if (!found || !factory || !frame_)
         return false;

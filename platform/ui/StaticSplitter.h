@@ -43,7 +43,7 @@ public:
 private:
     struct Pane {
         std::unique_ptr<View> view;
-        SIZE ideal {0, 0};
+        SIZE ideal{0, 0};
     };
     Pane* pane(int row, int column);
     const Pane* pane(int row, int column) const;

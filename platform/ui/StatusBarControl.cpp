@@ -51,9 +51,7 @@ void StatusBarControl::paint() {
 
 LRESULT StatusBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        placeAtBottom();
-        return 0;
+    case WM_CREATE: placeAtBottom(); return 0;
     case WM_SIZE:
         // Sent on by the parent when it changes size.
         if (getParent(window_)) {
@@ -125,9 +123,7 @@ LRESULT StatusBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         simple_ = wParam != 0;
         invalidateRect(window_, nullptr, TRUE);
         return 0;
-    case WM_PAINT:
-        paint();
-        return 0;
+    case WM_PAINT: paint(); return 0;
     case WM_LBUTTONUP: {
         // A tap: the parent hit-tests the parts itself (at the message's
         // position).
@@ -135,8 +131,7 @@ LRESULT StatusBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         notifyParent(window_, click, NM_CLICK);
         return 0;
     }
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

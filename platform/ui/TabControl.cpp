@@ -132,10 +132,8 @@ LRESULT TabControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         current_ = -1;
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
-    case TCM_GETITEMCOUNT:
-        return count;
-    case TCM_GETCURSEL:
-        return current_;
+    case TCM_GETITEMCOUNT: return count;
+    case TCM_GETCURSEL: return current_;
     case TCM_SETCURSEL: {
         if (index < 0 || index >= count) {
             return -1;
@@ -159,8 +157,7 @@ LRESULT TabControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case kUserSelectMessage:
-        return selectByUser(index) ? TRUE : FALSE;
+    case kUserSelectMessage: return selectByUser(index) ? TRUE : FALSE;
     case WM_LBUTTONDOWN: {
         const int tab = tabAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (tab >= 0) {
@@ -178,8 +175,7 @@ LRESULT TabControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ControlPainter::tabs(dc, places_, labels, current_);
         });
         return 0;
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

@@ -12,9 +12,7 @@ namespace {
 std::atomic<int64_t> g_offset{0};
 }
 
-int64_t TimerClock::now() {
-    return static_cast<int64_t>(DeviceClock::nowMs()) + g_offset.load();
-}
+int64_t TimerClock::now() { return static_cast<int64_t>(DeviceClock::nowMs()) + g_offset.load(); }
 
 bool TimerClock::waitForWork(MessageQueue& queue) {
     auto delay = queue.nextTimerDelayMs();

@@ -113,8 +113,13 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return index >= 0 && (buttons_[static_cast<size_t>(index)].fsState & bit) ? TRUE : FALSE;
     };
     switch (message) {
-    case TB_BUTTONSTRUCTSIZE:
-        return 0;
+    case TB_BUTTONSTRUCTSIZE: return 0;
+    case TB_SETIMAGELIST: {
+        HIMAGELIST before = images_;
+        images_ = reinterpret_cast<HIMAGELIST>(lParam);
+        invalidateRect(window_, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(before);
+    }
     case TB_ADDBUTTONS: {
         const auto* added = reinterpret_cast<const TBBUTTON*>(lParam);
         for (size_t i = 0; added && i < std::min<size_t>(wParam, 256); ++i) {
@@ -139,22 +144,14 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         labelWidths_.erase(labelWidths_.begin() + static_cast<long>(wParam));
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
-    case TB_BUTTONCOUNT:
-        return static_cast<LRESULT>(buttons_.size());
-    case TB_ENABLEBUTTON:
-        return setBit(TBSTATE_ENABLED, LOWORD(static_cast<uintptr_t>(lParam)) != 0);
-    case TB_CHECKBUTTON:
-        return setBit(TBSTATE_CHECKED, LOWORD(static_cast<uintptr_t>(lParam)) != 0);
-    case TB_HIDEBUTTON:
-        return setBit(TBSTATE_HIDDEN, LOWORD(static_cast<uintptr_t>(lParam)) != 0);
-    case TB_ISBUTTONENABLED:
-        return hasBit(TBSTATE_ENABLED);
-    case TB_ISBUTTONCHECKED:
-        return hasBit(TBSTATE_CHECKED);
-    case TB_ISBUTTONHIDDEN:
-        return hasBit(TBSTATE_HIDDEN);
-    case TB_GETSTATE:
-        return index < 0 ? -1 : buttons_[static_cast<size_t>(index)].fsState;
+    case TB_BUTTONCOUNT: return static_cast<LRESULT>(buttons_.size());
+    case TB_ENABLEBUTTON: return setBit(TBSTATE_ENABLED, LOWORD(static_cast<uintptr_t>(lParam)) != 0);
+    case TB_CHECKBUTTON: return setBit(TBSTATE_CHECKED, LOWORD(static_cast<uintptr_t>(lParam)) != 0);
+    case TB_HIDEBUTTON: return setBit(TBSTATE_HIDDEN, LOWORD(static_cast<uintptr_t>(lParam)) != 0);
+    case TB_ISBUTTONENABLED: return hasBit(TBSTATE_ENABLED);
+    case TB_ISBUTTONCHECKED: return hasBit(TBSTATE_CHECKED);
+    case TB_ISBUTTONHIDDEN: return hasBit(TBSTATE_HIDDEN);
+    case TB_GETSTATE: return index < 0 ? -1 : buttons_[static_cast<size_t>(index)].fsState;
     case TB_SETSTATE:
         if (index < 0) {
             return FALSE;
@@ -162,11 +159,8 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         buttons_[static_cast<size_t>(index)].fsState = static_cast<BYTE>(LOWORD(static_cast<uintptr_t>(lParam)));
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
-    case kUserPressMessage:
-        return press(index) ? TRUE : FALSE;
-    case WM_LBUTTONUP:
-        press(hit(GET_X_LPARAM(lParam)));
-        return 0;
+    case kUserPressMessage: return press(index) ? TRUE : FALSE;
+    case WM_LBUTTONUP: press(hit(GET_X_LPARAM(lParam))); return 0;
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             std::vector<std::pair<int, bool>> shown;
@@ -176,19 +170,29 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 }
             }
             ControlPainter::toolButtons(dc, client, shown);
+            const int imageCount = images_ ? imageListGetImageCount(images_) : 0;
             for (size_t i = 0; i < buttons_.size(); ++i) {
-                if ((buttons_[i].fsState & TBSTATE_HIDDEN) || labels_[i].empty()) {
+                const TBBUTTON& button = buttons_[i];
+                if ((button.fsState & TBSTATE_HIDDEN) || (button.fsStyle & TBSTYLE_SEP)) {
+                    continue;
+                }
+                if (labels_[i].empty()) {
+                    if (button.iBitmap >= 0 && button.iBitmap < imageCount) {
+                        imageListDraw(images_, button.iBitmap, dc, leftOf(i) + (widthOf(i) - images_->width()) / 2,
+                                      (client.bottom - images_->height()) / 2, ILD_TRANSPARENT);
+                    }
                     continue;
                 }
                 RECT place{leftOf(i), 0, leftOf(i) + widthOf(i), client.bottom};
                 dc->setBkMode(gdi::TRANSPARENT);
-                dc->setTextColor(gdi::sysColor((buttons_[i].fsState & TBSTATE_ENABLED) ? gdi::COLOR_BTNTEXT : gdi::COLOR_WINDOW));
-                dc->drawText(labels_[i], place, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_CENTER | gdi::DT_NOPREFIX);
+                dc->setTextColor(
+                    gdi::sysColor((buttons_[i].fsState & TBSTATE_ENABLED) ? gdi::COLOR_BTNTEXT : gdi::COLOR_WINDOW));
+                dc->drawText(labels_[i], place,
+                             gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_CENTER | gdi::DT_NOPREFIX);
             }
         });
         return 0;
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

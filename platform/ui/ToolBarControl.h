@@ -6,13 +6,16 @@
 // an entry that holds a submenu opens that menu above the bar.
 //
 // A button added with iString pointing at a text (a value above 0xFFFF) shows
-// that text and is as wide as it needs; other buttons are kButtonWidth wide.
+// that text and is as wide as it needs; other buttons are kButtonWidth wide
+// and show image iBitmap of the bar's image list (TB_SETIMAGELIST), centred,
+// when the list holds it.
 
 #include <string>
 #include <vector>
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlSupport.h"
+#include "platform/ui/ImageList.h"
 
 namespace plat::ui {
 
@@ -36,6 +39,7 @@ private:
     std::vector<TBBUTTON> buttons_;
     std::vector<std::u16string> labels_;  // each button's text ("" for none)
     std::vector<int> labelWidths_;        // the width each text needs
+    HIMAGELIST images_ = nullptr;         // the caller's; not owned
 };
 
 // Puts a menu bar at the bottom of `parent` for `menu`: the menu becomes the

@@ -59,7 +59,8 @@ uintptr_t TreeViewControl::insert(const TVINSERTSTRUCT& request) {
         at = siblings.begin();
     } else if (request.hInsertAfter == TVI_SORT) {
         auto key = wideToLower(node.text);
-        at = std::find_if(siblings.begin(), siblings.end(), [&](uintptr_t other) { return key < wideToLower(nodes_[other].text); });
+        at = std::find_if(siblings.begin(), siblings.end(),
+                          [&](uintptr_t other) { return key < wideToLower(nodes_[other].text); });
     } else if (request.hInsertAfter && request.hInsertAfter != TVI_LAST) {
         auto after = std::find(siblings.begin(), siblings.end(), idOf(request.hInsertAfter));
         at = after == siblings.end() ? siblings.end() : after + 1;
@@ -173,12 +174,9 @@ std::vector<uintptr_t> TreeViewControl::visibleItems() {
 uintptr_t TreeViewControl::next(uintptr_t id, UINT relation) {
     switch (relation) {
     case TVGN_ROOT:
-    case TVGN_FIRSTVISIBLE:
-        return roots_.empty() ? 0 : roots_.front();
-    case TVGN_CARET:
-        return selected_;
-    default:
-        break;
+    case TVGN_FIRSTVISIBLE: return roots_.empty() ? 0 : roots_.front();
+    case TVGN_CARET: return selected_;
+    default: break;
     }
     auto it = nodes_.find(id);
     if (it == nodes_.end()) {
@@ -260,20 +258,21 @@ LRESULT TreeViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case TVM_EXPAND:
         return expand(idOf(reinterpret_cast<HTREEITEM>(lParam)), static_cast<UINT>(wParam) & 0x3) ? TRUE : FALSE;
-    case TVM_GETCOUNT:
-        return static_cast<LRESULT>(nodes_.size());
+    case TVM_GETCOUNT: return static_cast<LRESULT>(nodes_.size());
     case TVM_SETIMAGELIST: {
         LPARAM previous = imageList_;
         imageList_ = lParam;
         return previous;
     }
     case TVM_GETNEXTITEM:
-        return reinterpret_cast<LRESULT>(itemOf(next(idOf(reinterpret_cast<HTREEITEM>(lParam)), static_cast<UINT>(wParam))));
+        return reinterpret_cast<LRESULT>(
+            itemOf(next(idOf(reinterpret_cast<HTREEITEM>(lParam)), static_cast<UINT>(wParam))));
     case TVM_SELECTITEM:
         if (wParam != TVGN_CARET && wParam != TVGN_FIRSTVISIBLE) {
             return FALSE;
         }
-        return wParam == TVGN_FIRSTVISIBLE || select(idOf(reinterpret_cast<HTREEITEM>(lParam)), TVC_UNKNOWN) ? TRUE : FALSE;
+        return wParam == TVGN_FIRSTVISIBLE || select(idOf(reinterpret_cast<HTREEITEM>(lParam)), TVC_UNKNOWN) ? TRUE
+                                                                                                             : FALSE;
     case TVM_ENSUREVISIBLE: {
         uintptr_t id = idOf(reinterpret_cast<HTREEITEM>(lParam));
         if (!nodes_.count(id)) {
@@ -291,7 +290,8 @@ LRESULT TreeViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         const Node& node = nodes_[idOf(item->hItem)];
         if ((item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-            copyTextForGetText(node.text, static_cast<WPARAM>(item->cchTextMax), reinterpret_cast<LPARAM>(item->pszText));
+            copyTextForGetText(node.text, static_cast<WPARAM>(item->cchTextMax),
+                               reinterpret_cast<LPARAM>(item->pszText));
         }
         if (item->mask & TVIF_PARAM) {
             item->lParam = node.data;
@@ -367,10 +367,8 @@ LRESULT TreeViewControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             paintRows(dc, client);
         });
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

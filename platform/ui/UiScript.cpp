@@ -84,8 +84,8 @@ std::optional<POINT> parsePoint(std::string_view word) {
 }
 
 std::optional<int> parseAnswer(std::string_view word) {
-    static const std::pair<const char*, int> names[] = {{"ok", IDOK},         {"cancel", IDCANCEL}, {"yes", IDYES},
-                                                        {"no", IDNO},         {"abort", IDABORT},   {"retry", IDRETRY},
+    static const std::pair<const char*, int> names[] = {{"ok", IDOK},        {"cancel", IDCANCEL}, {"yes", IDYES},
+                                                        {"no", IDNO},        {"abort", IDABORT},   {"retry", IDRETRY},
                                                         {"ignore", IDIGNORE}};
     std::string lower;
     for (char c : word) {
@@ -104,7 +104,7 @@ std::optional<int> parseAnswer(std::string_view word) {
 
 std::optional<UINT> parseKey(std::string_view word) {
     static const std::pair<const char*, UINT> names[] = {
-        {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE}, {"tab", VK_TAB},
+        {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},  {"tab", VK_TAB},
         {"back", VK_BACK},    {"delete", VK_DELETE}, {"left", VK_LEFT},     {"right", VK_RIGHT}, {"up", VK_UP},
         {"down", VK_DOWN},    {"home", VK_HOME},     {"end", VK_END},       {"space", VK_SPACE}};
     std::string lower;

@@ -60,17 +60,17 @@ struct UiScriptStep {
 
     Kind kind = Kind::Idle;
     int line = 0;
-    std::string source;        // the line as written
-    int id = 0;                // control id, template id, menu command
-    std::u16string text;       // substring, text to type, expected text, file, item text
-    int answer = 0;            // message box answer (IDOK ...)
+    std::string source;   // the line as written
+    int id = 0;           // control id, template id, menu command
+    std::u16string text;  // substring, text to type, expected text, file, item text
+    int answer = 0;       // message box answer (IDOK ...)
     SelectBy selectBy = SelectBy::Index;
-    int64_t number = 0;        // index, data, expected state, milliseconds
+    int64_t number = 0;  // index, data, expected state, milliseconds
     POINT point;
     UINT key = 0;
-    bool control = false;      // ctrl+ held with the key
-    bool cancel = false;       // "menu cancel"
-    bool byTemplateId = false; // expect-dialog #id
+    bool control = false;       // ctrl+ held with the key
+    bool cancel = false;        // "menu cancel"
+    bool byTemplateId = false;  // expect-dialog #id
     std::vector<std::u16string> items;
 };
 

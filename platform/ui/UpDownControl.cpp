@@ -47,7 +47,8 @@ void UpDownControl::step(int delta) {
     HWND parent = getParent(window_);
     if (parent) {
         UINT scroll = (getWindowLong(window_, GWL_STYLE) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
-        sendMessage(parent, scroll, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(position_)), reinterpret_cast<LPARAM>(window_));
+        sendMessage(parent, scroll, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(position_)),
+                    reinterpret_cast<LPARAM>(window_));
     }
 }
 
@@ -63,8 +64,7 @@ LRESULT UpDownControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         high_ = static_cast<int>(lParam);
         setPosition(position_);
         return 0;
-    case UDM_GETRANGE:
-        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(high_), static_cast<WORD>(low_)));
+    case UDM_GETRANGE: return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(high_), static_cast<WORD>(low_)));
     case UDM_GETRANGE32:
         if (wParam) {
             *reinterpret_cast<int*>(wParam) = low_;
@@ -78,15 +78,13 @@ LRESULT UpDownControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         setPosition(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam))));
         return previous;
     }
-    case UDM_GETPOS:
-        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(position_), 0));
+    case UDM_GETPOS: return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(position_), 0));
     case UDM_SETBUDDY: {
         HWND previous = buddy_;
         buddy_ = reinterpret_cast<HWND>(wParam);
         return reinterpret_cast<LRESULT>(previous);
     }
-    case UDM_GETBUDDY:
-        return reinterpret_cast<LRESULT>(buddy_);
+    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(buddy_);
     case WM_LBUTTONDOWN: {
         // The upper (or, horizontal, right) half steps up.
         RECT client;
@@ -96,8 +94,7 @@ LRESULT UpDownControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         step(up ? 1 : -1);
         return 0;
     }
-    default:
-        return defWindowProc(window_, message, wParam, lParam);
+    default: return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

@@ -15,4 +15,4 @@ namespace plat::ui {
 // bar or menu bar (wParam: the command id); answered TRUE when the bar has the
 // command enabled and sent it to its parent.
 inline constexpr UINT kUserPressMessage = 0xC0F1;
-}
+}  // namespace plat::ui

@@ -38,8 +38,7 @@ public:
     // Paints the view (WM_PAINT); the background was erased already.
     virtual void onDraw(HDC dc) { (void)dc; }
     // Erases the background; false lets the window's class do it.
-    virtual bool onEraseBackground(HDC dc)
-    {
+    virtual bool onEraseBackground(HDC dc) {
         (void)dc;
         return false;
     }
@@ -56,8 +55,7 @@ protected:
     // paint, erase and pen handlers above, then the window's default handling.
     virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void attach(HWND window) { window_ = window; }
-    void setFrameAndDocument(FrameWindow& frame, Document* document)
-    {
+    void setFrameAndDocument(FrameWindow& frame, Document* document) {
         frame_ = &frame;
         document_ = document;
     }

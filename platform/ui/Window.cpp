@@ -13,8 +13,8 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
-#include "platform/ui/ControlSupport.h"
 #include "platform/text/WideText.h"
+#include "platform/ui/ControlSupport.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/TimerClock.h"
 #include "platform/ui/WindowDirectory.h"
@@ -68,7 +68,7 @@ struct Table {
     std::recursive_mutex mutex;
     std::unordered_map<uintptr_t, std::shared_ptr<WindowRecord>> windows;
     std::map<std::u16string, std::shared_ptr<ClassRecord>> classes;  // lower-case names
-    std::vector<HWND> topLevel;                                       // front first
+    std::vector<HWND> topLevel;                                      // front first
     uint32_t nextSerial = 1;
     SIZE screen{240, 320};
 };
@@ -603,8 +603,7 @@ LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
+    case WM_NCCREATE: return TRUE;
     case WM_SETTEXT: {
         const auto* text = reinterpret_cast<const char16_t*>(lParam);
         {
@@ -617,16 +616,10 @@ LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         invalidateRect(window, nullptr, TRUE);
         return TRUE;
     }
-    case WM_GETTEXT:
-        return copyTextForGetText(record->text, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(record->text.size());
-    case WM_CLOSE:
-        destroyWindow(window);
-        return 0;
-    case WM_PAINT:
-        validateRect(window, nullptr);
-        return 0;
+    case WM_GETTEXT: return copyTextForGetText(record->text, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(record->text.size());
+    case WM_CLOSE: destroyWindow(window); return 0;
+    case WM_PAINT: validateRect(window, nullptr); return 0;
     case WM_ERASEBKGND: {
         auto* dc = reinterpret_cast<HDC>(wParam);
         uintptr_t background = record->windowClass->info.hbrBackground;
@@ -643,10 +636,8 @@ LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             invalidateRect(window, nullptr, TRUE);
         }
         return 0;
-    case WM_GETFONT:
-        return static_cast<LRESULT>(record->font);
-    default:
-        return 0;
+    case WM_GETFONT: return static_cast<LRESULT>(record->font);
+    default: return 0;
     }
 }
 
@@ -661,17 +652,11 @@ LONG_PTR getWindowLong(HWND window, int index) {
             return 0;
         }
         switch (index) {
-        case GWL_HWNDPARENT:
-            return reinterpret_cast<LONG_PTR>(info->parent ? info->parent : info->owner);
-        case GWL_ID:
-            return info->id;
-        case GWL_STYLE:
-            return static_cast<LONG_PTR>(info->style);
-        case GWL_EXSTYLE:
-            return static_cast<LONG_PTR>(info->exStyle);
-        default:
-            setLastError(kErrAccessDenied);
-            return 0;
+        case GWL_HWNDPARENT: return reinterpret_cast<LONG_PTR>(info->parent ? info->parent : info->owner);
+        case GWL_ID: return info->id;
+        case GWL_STYLE: return static_cast<LONG_PTR>(info->style);
+        case GWL_EXSTYLE: return static_cast<LONG_PTR>(info->exStyle);
+        default: setLastError(kErrAccessDenied); return 0;
         }
     }
     if (!record) {
@@ -679,22 +664,14 @@ LONG_PTR getWindowLong(HWND window, int index) {
         return 0;
     }
     switch (index) {
-    case GWL_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(record->proc);
-    case GWL_HINSTANCE:
-        return reinterpret_cast<LONG_PTR>(record->instance);
-    case GWL_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(record->parent ? record->parent : record->owner);
-    case GWL_ID:
-        return static_cast<LONG_PTR>(record->id);
-    case GWL_STYLE:
-        return static_cast<LONG_PTR>(record->style);
-    case GWL_EXSTYLE:
-        return static_cast<LONG_PTR>(record->exStyle);
-    case GWL_USERDATA:
-        return record->userData;
-    default:
-        break;
+    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(record->proc);
+    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(record->instance);
+    case GWL_HWNDPARENT: return reinterpret_cast<LONG_PTR>(record->parent ? record->parent : record->owner);
+    case GWL_ID: return static_cast<LONG_PTR>(record->id);
+    case GWL_STYLE: return static_cast<LONG_PTR>(record->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(record->exStyle);
+    case GWL_USERDATA: return record->userData;
+    default: break;
     }
     size_t slot = static_cast<size_t>(index) / 4;
     if (index < 0 || index % 4 != 0 || slot >= record->words.size()) {
@@ -711,18 +688,10 @@ LONG_PTR setWindowLong(HWND window, int index, LONG_PTR value) {
     }
     LONG_PTR previous = getWindowLong(window, index);
     switch (index) {
-    case GWL_WNDPROC:
-        record->proc = reinterpret_cast<WNDPROC>(value);
-        return previous;
-    case GWL_HINSTANCE:
-        record->instance = reinterpret_cast<HINSTANCE>(value);
-        return previous;
-    case GWL_HWNDPARENT:
-        record->owner = reinterpret_cast<HWND>(value);
-        return previous;
-    case GWL_ID:
-        record->id = static_cast<UINT_PTR>(value);
-        return previous;
+    case GWL_WNDPROC: record->proc = reinterpret_cast<WNDPROC>(value); return previous;
+    case GWL_HINSTANCE: record->instance = reinterpret_cast<HINSTANCE>(value); return previous;
+    case GWL_HWNDPARENT: record->owner = reinterpret_cast<HWND>(value); return previous;
+    case GWL_ID: record->id = static_cast<UINT_PTR>(value); return previous;
     case GWL_STYLE:
         record->style = static_cast<DWORD>(value);
         invalidateRect(window, nullptr, TRUE);
@@ -731,11 +700,8 @@ LONG_PTR setWindowLong(HWND window, int index, LONG_PTR value) {
         record->exStyle = static_cast<DWORD>(value);
         layoutChanged();
         return previous;
-    case GWL_USERDATA:
-        record->userData = value;
-        return previous;
-    default:
-        break;
+    case GWL_USERDATA: record->userData = value; return previous;
+    default: break;
     }
     size_t slot = static_cast<size_t>(index) / 4;
     if (index < 0 || index % 4 != 0 || slot >= record->words.size()) {
@@ -801,7 +767,7 @@ HWND getWindow(HWND window, UINT relation) {
         return record ? record->owner : foreign->owner;
     }
     HWND parent = record ? record->parent : foreign->parent;
-    std::vector<HWND> siblings = parent    ? childWindows(parent)
+    std::vector<HWND> siblings = parent   ? childWindows(parent)
                                  : record ? topLevelWindows()
                                           : WindowDirectory::foreignTopLevel(WindowDirectory::ownerProcess(window));
     auto it = std::find(siblings.begin(), siblings.end(), window);
@@ -809,16 +775,11 @@ HWND getWindow(HWND window, UINT relation) {
         return nullptr;
     }
     switch (relation) {
-    case GW_HWNDFIRST:
-        return siblings.front();
-    case GW_HWNDLAST:
-        return siblings.back();
-    case GW_HWNDNEXT:
-        return it + 1 == siblings.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV:
-        return it == siblings.begin() ? nullptr : *(it - 1);
-    default:
-        return nullptr;
+    case GW_HWNDFIRST: return siblings.front();
+    case GW_HWNDLAST: return siblings.back();
+    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : *(it - 1);
+    default: return nullptr;
     }
 }
 
@@ -863,12 +824,11 @@ int getWindowText(HWND window, char16_t* buffer, int capacity) {
         return 0;
     }
     buffer[0] = 0;
-    return static_cast<int>(sendMessage(window, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        sendMessage(window, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int getWindowTextLength(HWND window) {
-    return static_cast<int>(sendMessage(window, WM_GETTEXTLENGTH, 0, 0));
-}
+int getWindowTextLength(HWND window) { return static_cast<int>(sendMessage(window, WM_GETTEXTLENGTH, 0, 0)); }
 
 std::u16string windowText(HWND window) {
     int length = getWindowTextLength(window);
@@ -974,7 +934,8 @@ BOOL isWindowEnabled(HWND window) {
 }
 
 BOOL moveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
-    return setWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return setWindowPos(window, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL setWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
@@ -1465,7 +1426,8 @@ int scrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
         for (HWND child : childWindows(window)) {
             if (auto childRecord = find(child)) {
                 RECT r = childRecord->rect;
-                setWindowPos(child, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+                setWindowPos(child, nullptr, r.left + dx, r.top + dy, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
             }
         }
     }
@@ -1503,7 +1465,8 @@ BOOL killTimer(HWND window, UINT_PTR id) {
 // ---- message position ---------------------------------------------------------
 
 DWORD getMessagePos() {
-    return MAKELONG(static_cast<WORD>(static_cast<int16_t>(t_messagePos.x)), static_cast<WORD>(static_cast<int16_t>(t_messagePos.y)));
+    return MAKELONG(static_cast<WORD>(static_cast<int16_t>(t_messagePos.x)),
+                    static_cast<WORD>(static_cast<int16_t>(t_messagePos.y)));
 }
 
 DWORD getMessageTime() { return t_messageTime; }

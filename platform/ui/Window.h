@@ -82,8 +82,8 @@ BOOL getClassInfo(std::u16string_view className, WNDCLASS* out);
 int getClassName(HWND window, char16_t* buffer, int capacity);
 std::u16string className(HWND window);
 
-HWND createWindow(DWORD exStyle, const char16_t* className, const char16_t* title, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param);
+HWND createWindow(DWORD exStyle, const char16_t* className, const char16_t* title, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param);
 BOOL destroyWindow(HWND window);
 BOOL isWindow(HWND window);
 // True when `window` is a descendant of `ancestor`.
@@ -150,7 +150,7 @@ BOOL getWindowRect(HWND window, RECT* out);  // screen coordinates
 BOOL getClientRect(HWND window, RECT* out);
 BOOL clientToScreen(HWND window, POINT* point);
 BOOL screenToClient(HWND window, POINT* point);
-HWND windowFromPoint(POINT screenPoint);           // the deepest visible window there
+HWND windowFromPoint(POINT screenPoint);  // the deepest visible window there
 HWND childWindowFromPoint(HWND parent, POINT clientPoint);
 
 // Focus, activation, z-order.

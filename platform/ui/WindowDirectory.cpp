@@ -22,6 +22,7 @@
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/io/RetryOnInterrupt.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/ScreenLink.h"
@@ -57,13 +58,13 @@ enum class RequestKind : uint32_t {
 enum class ReplyStatus : uint32_t { Done = 0, NoWindow = 1, Refused = 2 };
 
 constexpr uint32_t kNoText = 0xFFFFFFFF;
-constexpr uint32_t kMaxText = 1024;       // longer class names or titles are refused
-constexpr uint32_t kMaxNumbers = 65536;   // longer lists of windows are refused
+constexpr uint32_t kMaxText = 1024;      // longer class names or titles are refused
+constexpr uint32_t kMaxNumbers = 65536;  // longer lists of windows are refused
 constexpr int kReplyTimeoutMs = 2000;
 // At most this many connections stay open for further requests (one for each
 // process that tells the screen about its frames).
 constexpr size_t kMaxKeptConnections = 64;
-constexpr int kWaitSliceMs = 5;  // how often a waiting sender looks at its own queue
+constexpr int kWaitSliceMs = 5;              // how often a waiting sender looks at its own queue
 constexpr DWORD kErrMessageSyncOnly = 1159;  // the message's parameters cannot leave the process
 constexpr DWORD kErrInvalidWindowHandle = 1400;
 
@@ -178,10 +179,8 @@ bool crossesProcesses(UINT message) {
     case CB_GETCURSEL:
     case CB_GETLBTEXTLEN:
     case CB_SETCURSEL:
-    case CB_SHOWDROPDOWN:
-        return true;
-    default:
-        return false;
+    case CB_SHOWDROPDOWN: return true;
+    default: return false;
     }
 }
 
@@ -217,14 +216,11 @@ bool readAll(int fd, void* data, size_t size) {
     auto* bytes = static_cast<char*>(data);
     while (size > 0) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, kReplyTimeoutMs) <= 0) {
+        if (pollRetrying(&p, 1, kReplyTimeoutMs) <= 0) {
             return false;
         }
-        ssize_t n = ::read(fd, bytes, size);
+        ssize_t n = retryOnInterrupt([&] { return ::read(fd, bytes, size); });
         if (n <= 0) {
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
             return false;
         }
         bytes += n;
@@ -234,19 +230,7 @@ bool readAll(int fd, void* data, size_t size) {
 }
 
 bool writeAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return sendFully(fd, data, size, MSG_NOSIGNAL) == static_cast<int64_t>(size);
 }
 
 bool readText(int fd, uint32_t length, std::u16string& out, bool& present) {
@@ -272,7 +256,8 @@ bool writeReply(int fd, const Reply& reply) {
     std::u16string text = reply.text.value_or(std::u16string());
     text.resize(std::min<size_t>(text.size(), kMaxText));
     wire.textLength = reply.text ? static_cast<uint32_t>(text.size()) : kNoText;
-    return writeAll(fd, &wire, sizeof(wire)) && writeAll(fd, reply.numbers.data(), wire.numberCount * sizeof(uint64_t)) &&
+    return writeAll(fd, &wire, sizeof(wire)) &&
+           writeAll(fd, reply.numbers.data(), wire.numberCount * sizeof(uint64_t)) &&
            (!reply.text || writeAll(fd, text.data(), text.size() * sizeof(char16_t)));
 }
 
@@ -334,20 +319,18 @@ Reply answerOnWindowThread(const WireRequest& request, const std::u16string& tex
         if (request.message == WM_GETTEXT) {
             size_t capacity = std::min<size_t>(request.wParam, kMaxText + 1);
             std::u16string buffer(capacity, u'\0');
-            LRESULT copied = capacity == 0 ? 0
-                                           : sendMessage(window, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(buffer.data()));
-            buffer.resize(std::min<size_t>(static_cast<size_t>(std::max<LRESULT>(copied, 0)), capacity ? capacity - 1 : 0));
+            LRESULT copied =
+                capacity == 0 ? 0 : sendMessage(window, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(buffer.data()));
+            buffer.resize(
+                std::min<size_t>(static_cast<size_t>(std::max<LRESULT>(copied, 0)), capacity ? capacity - 1 : 0));
             Reply reply = valueReply(static_cast<uint64_t>(buffer.size()));
             reply.text = buffer;
             return reply;
         }
         return valueReply(static_cast<uint64_t>(sendMessage(window, request.message, request.wParam, request.lParam)));
-    case RequestKind::Show:
-        return valueReply(showWindow(window, static_cast<int>(request.wParam)) ? 1 : 0);
-    case RequestKind::Enable:
-        return valueReply(enableWindow(window, request.wParam ? TRUE : FALSE) ? 1 : 0);
-    default:
-        return statusReply(ReplyStatus::Refused);
+    case RequestKind::Show: return valueReply(showWindow(window, static_cast<int>(request.wParam)) ? 1 : 0);
+    case RequestKind::Enable: return valueReply(enableWindow(window, request.wParam ? TRUE : FALSE) ? 1 : 0);
+    default: return statusReply(ReplyStatus::Refused);
     }
 }
 
@@ -381,8 +364,7 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         setForegroundWindow(window);
         postMessage(window, WM_ACTIVATE, WA_ACTIVE, 0);
         return valueReply(1);
-    case RequestKind::Exists:
-        return valueReply(isLiveLocalWindow(window) ? 1 : 0);
+    case RequestKind::Exists: return valueReply(isLiveLocalWindow(window) ? 1 : 0);
     case RequestKind::Title:
     case RequestKind::ClassName: {
         if (!isLiveLocalWindow(window)) {
@@ -398,10 +380,8 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
     case RequestKind::ChildById:
         return isLiveLocalWindow(window) ? valueReply(handleValue(getDlgItem(window, static_cast<int>(request.wParam))))
                                          : statusReply(ReplyStatus::NoWindow);
-    case RequestKind::Info:
-        return isLiveLocalWindow(window) ? infoReply(window) : statusReply(ReplyStatus::NoWindow);
-    case RequestKind::TopLevel:
-        return handlesReply(topLevelWindows());
+    case RequestKind::Info: return isLiveLocalWindow(window) ? infoReply(window) : statusReply(ReplyStatus::NoWindow);
+    case RequestKind::TopLevel: return handlesReply(topLevelWindows());
     case RequestKind::ScreenNotice: {
         std::function<void(uint32_t, bool)> handler;
         {
@@ -422,7 +402,8 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         ScreenInput input;
         input.kind = static_cast<ScreenInput::Kind>(request.message);
         input.key = static_cast<UINT>(request.wParam);
-        input.point = POINT{static_cast<int16_t>(request.lParam & 0xFFFF), static_cast<int16_t>((request.lParam >> 16) & 0xFFFF)};
+        input.point =
+            POINT{static_cast<int16_t>(request.lParam & 0xFFFF), static_cast<int16_t>((request.lParam >> 16) & 0xFFFF)};
         bool queued = callOnWindowThread(window, [window, input] { ScreenLink::deliver(window, input); });
         return queued ? valueReply(1) : statusReply(ReplyStatus::NoWindow);
     }
@@ -443,8 +424,7 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
     }
     case RequestKind::Send:
     case RequestKind::Show:
-    case RequestKind::Enable:
-        break;  // answered on the window's thread
+    case RequestKind::Enable: break;  // answered on the window's thread
     }
     return statusReply(ReplyStatus::Refused);
 }
@@ -459,7 +439,8 @@ bool serveClient(const std::shared_ptr<Client>& client) {
     WireRequest request;
     std::u16string className, title;
     bool hasClass = false, hasTitle = false;
-    if (!readAll(client->fd, &request, sizeof(request)) || !readText(client->fd, request.classLength, className, hasClass) ||
+    if (!readAll(client->fd, &request, sizeof(request)) ||
+        !readText(client->fd, request.classLength, className, hasClass) ||
         !readText(client->fd, request.titleLength, title, hasTitle)) {
         return false;
     }
@@ -475,8 +456,7 @@ bool serveClient(const std::shared_ptr<Client>& client) {
     }
     // The answer is written by the window's thread when it pumps; when that
     // thread ends first, the dropped call closes the connection.
-    bool queued = isLiveLocalWindow(window) &&
-                  callOnWindowThread(window, [client, request, title] {
+    bool queued = isLiveLocalWindow(window) && callOnWindowThread(window, [client, request, title] {
                       writeReply(client->fd, answerOnWindowThread(request, title));
                   });
     if (!queued) {
@@ -495,10 +475,7 @@ void serve(Listener* listener) {
         for (const auto& client : kept) {
             fds.push_back({client->fd, POLLIN, 0});
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (pollRetrying(fds.data(), fds.size(), -1) < 0) {
             return;
         }
         if (fds[1].revents) {
@@ -539,11 +516,11 @@ bool waitReadable(int fd, int timeoutMs, bool serveOwnQueue) {
     for (;;) {
         int slice = serveOwnQueue ? std::min(kWaitSliceMs, timeoutMs - waited) : timeoutMs - waited;
         pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, std::max(slice, 0));
+        int ready = pollRetrying(&p, 1, std::max(slice, 0));
         if (ready > 0) {
             return true;
         }
-        if (ready < 0 && errno != EINTR) {
+        if (ready < 0) {
             return false;
         }
         waited += std::max(slice, 0);
@@ -901,9 +878,9 @@ std::optional<ForeignWindowInfo> WindowDirectory::foreignInfo(HWND window) {
     info.id = static_cast<int>(n[kId]);
     info.style = static_cast<DWORD>(n[kStyle]);
     info.exStyle = static_cast<DWORD>(n[kExStyle]);
-    info.rect = RECT{static_cast<LONG>(static_cast<int64_t>(n[kLeft])), static_cast<LONG>(static_cast<int64_t>(n[kTop])),
-                     static_cast<LONG>(static_cast<int64_t>(n[kRight])),
-                     static_cast<LONG>(static_cast<int64_t>(n[kBottom]))};
+    info.rect =
+        RECT{static_cast<LONG>(static_cast<int64_t>(n[kLeft])), static_cast<LONG>(static_cast<int64_t>(n[kTop])),
+             static_cast<LONG>(static_cast<int64_t>(n[kRight])), static_cast<LONG>(static_cast<int64_t>(n[kBottom]))};
     return info;
 }
 
@@ -1044,8 +1021,28 @@ bool WindowDirectory::processAnswers(uint32_t pid) {
     return ask(pid, request, nullptr, nullptr).has_value();
 }
 
+namespace {
+
+// The handle value the device's foreground file holds; nullopt when there is
+// none or it cannot be read.
+std::optional<uint64_t> storedForeground(const fs::path& dir) {
+    std::ifstream in(dir / "foreground");
+    uint64_t value = 0;
+    if (!(in >> value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
 void WindowDirectory::setForeground(HWND window) {
     fs::path dir = directory();
+    // Writing the same window again changes nothing, and replacing the file
+    // makes the file system wait for the writes of the one it replaces.
+    if (storedForeground(dir) == handleValue(window)) {
+        return;
+    }
     fs::path temporary = dir / ("foreground." + std::to_string(::getpid()) + ".tmp");
     {
         std::ofstream out(temporary, std::ios::trunc);
@@ -1056,12 +1053,11 @@ void WindowDirectory::setForeground(HWND window) {
 }
 
 HWND WindowDirectory::foreground() {
-    std::ifstream in(directory() / "foreground");
-    uint64_t value = 0;
-    if (!(in >> value)) {
+    std::optional<uint64_t> value = storedForeground(directory());
+    if (!value) {
         return nullptr;
     }
-    HWND window = handleFrom(value);
+    HWND window = handleFrom(*value);
     return isWindow(window) ? window : nullptr;
 }
 

@@ -30,7 +30,7 @@
 namespace plat::ui {
 struct ScreenInput;
 struct ScreenIcon;
-}
+}  // namespace plat::ui
 
 namespace plat::ui {
 

@@ -62,7 +62,7 @@ TEST_F(AdminListsTest, AnEmptyDeviceShowsTheDefaultListsNoneEnabled) {
     AdminLists lists;
     ASSERT_TRUE(lists.load());
     EXPECT_EQ(titles(lists.apps), (std::vector<std::u16string>{u"QVR_ASSISTANT", u"QVR_CONNECT", u"QVR_BROWSER",
-                                                                u"QVR_EMAIL", u"QVR_BEAM", u"QVR_IE", u""}));
+                                                               u"QVR_EMAIL", u"QVR_BEAM", u"QVR_IE", u""}));
     for (size_t i = 0; i + 1 < lists.apps.size(); ++i) {
         EXPECT_EQ(lists.apps[i].id, i);
         EXPECT_EQ(textOf(lists.apps[i].path), textOf(lists.apps[i].title));

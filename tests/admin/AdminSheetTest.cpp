@@ -144,7 +144,6 @@ TEST_F(AdminSheetTest, AnEmptyDatabaseShowsTheDefaultListsOnEveryPageAndOkStores
     EXPECT_TRUE(storedRestrictions().empty());
 }
 
-
 TEST_F(AdminSheetTest, AccessTogglesOnlyOnTheCheckImageAndPerLevel) {
     const int result = runSheet(tab(1) +
                                 "select 1017 1\n"  // a tap on the text marks the row only
@@ -184,8 +183,7 @@ TEST_F(AdminSheetTest, NetworksAddModifyDeleteRestrictionsAndRoamingPerLevel) {
                                 "assert-text 1022 Germany\nassert-items 1031 <ALL>|D1|D2\nassert-text 1031 D2\n"
                                 "assert-text 1032 GPRS\n"
                                 "select 1024 0\nclick 1007\nassert-items 1024 France\n" +
-                                screenshot("networks_edited") +
-                                "select 1000 1\nassert-checked 1021 1\nclick 1\n");
+                                screenshot("networks_edited") + "select 1000 1\nassert-checked 1021 1\nclick 1\n");
     EXPECT_EQ(result, IDOK_);
     const auto stored = storedRestrictions();
     ASSERT_EQ(stored.size(), 2u);
@@ -213,7 +211,8 @@ TEST_F(AdminSheetTest, ApplicationNewPropertiesMovesDeleteTogglesAndLogo) {
         "assert-enabled 1004 1\nassert-enabled 1007 1\n"
         "click 1004\nexpect-dialog App Properties\nassert-text 1018 Notes\nassert-text 1019 Take notes\n"
         "assert-checked 1011 1\nassert-checked 1012 0\ntype 1018 Memo\n" +
-        screenshot("app_properties") + "click 1\n"
+        screenshot("app_properties") +
+        "click 1\n"
         "click 1003\n"
         "assert-items 1001 QVR_ASSISTANT|QVR_CONNECT|QVR_BROWSER|Memo|QVR_EMAIL|QVR_BEAM|QVR_IE\n"
         "click 1002\nclick 1002\n"
@@ -226,8 +225,8 @@ TEST_F(AdminSheetTest, ApplicationNewPropertiesMovesDeleteTogglesAndLogo) {
         "assert-items 1001 QVR_ASSISTANT|Memo|QVR_CONNECT|QVR_BROWSER|QVR_EMAIL|QVR_BEAM|QVR_IE\n"
         "click 1006\nexpect-dialog App Logo\nassert-text 1013 255\nassert-text 1014 255\n"
         "type 1018 Acme\ntype 1009 \\logo.bmp\ntype 1013 300\ntype 1014 abc\nclick 1\n"
-        "expect-msgbox Please enter an integer. -> ok\ntype 1014 -5\n" + screenshot("app_logo") + "click 1\n" +
-        screenshot("application_edited") + "click 1\n");
+        "expect-msgbox Please enter an integer. -> ok\ntype 1014 -5\n" +
+        screenshot("app_logo") + "click 1\n" + screenshot("application_edited") + "click 1\n");
     EXPECT_EQ(result, IDOK_);
     const auto apps = storedApps();
     ASSERT_EQ(apps.size(), 8u);
@@ -262,8 +261,7 @@ TEST_F(AdminSheetTest, BrowseChoosesAFileOrAFolderOverTheDeviceFiles) {
         "assert-items 1040 PocketPC|My Documents|Windows\n"
         "select 1040 2\nassert-text 1039 \\Windows\\\nassert-items 1041 a.exe|b.exe\n"
         "select 1041 1\nassert-text 1039 \\Windows\\b.exe\n" +
-        screenshot("browse_file") +
-        "click 1\nassert-text 1020 \\Windows\\b.exe\ntype 1018 Tool\nclick 1\n" + tab(3) +
+        screenshot("browse_file") + "click 1\nassert-text 1020 \\Windows\\b.exe\ntype 1018 Tool\nclick 1\n" + tab(3) +
         "click 1010\nexpect-dialog Browse Folder\nassert-text 1038 Browse Folder\nassert-visible 1041 0\n" +
         tapTreeButton(1, 1) +
         "assert-items 1040 PocketPC|My Documents|Corp|Windows\n"
@@ -282,10 +280,11 @@ TEST_F(AdminSheetTest, BrowseChoosesAFileOrAFolderOverTheDeviceFiles) {
 TEST_F(AdminSheetTest, ExportWritesTheSavedListsForTheLevelAndImportBringsThemBack) {
     ASSERT_TRUE(plat::createDirectory(u"\\My Documents"));
     const int result = runSheet(
-        tab(3) + "click 1026\nexpect-msgbox Database Import Failed ! -> ok\n"
+        tab(3) +
+        "click 1026\nexpect-msgbox Database Import Failed ! -> ok\n"
         "click 1027\nexpect-msgbox The changes will be applied before Export. -> yes\n"
-        "expect-msgbox Database Export Failed ! -> ok\n" + tab(0) +
-        "click 1005\nexpect-dialog App Properties\ntype 1018 Tool\ntype 1020 \\tool.exe\nclick 1\n" + tab(3) +
+        "expect-msgbox Database Export Failed ! -> ok\n" +
+        tab(0) + "click 1005\nexpect-dialog App Properties\ntype 1018 Tool\ntype 1020 \\tool.exe\nclick 1\n" + tab(3) +
         "click 1010\nexpect-dialog Browse Folder\nselect 1040 1\nclick 1\n"
         "assert-text 1025 \\My Documents\\velmora_db.dat\n"
         "select 1000 0\nclick 1027\nexpect-msgbox Continue? -> no\n"

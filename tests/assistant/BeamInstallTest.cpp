@@ -28,13 +28,11 @@ namespace {
 
 constexpr char16_t kInstalledChooser[] = u"\\Storage\\Velmora\\chooser.exe";
 
-void putFile(std::u16string_view path, const std::string& content)
-{
+void putFile(std::u16string_view path, const std::string& content) {
     ASSERT_TRUE(plat::writeWholeFile(path, content.data(), content.size()));
 }
 
-std::string getFile(std::u16string_view path)
-{
+std::string getFile(std::u16string_view path) {
     std::vector<uint8_t> bytes;
     if (!plat::readWholeFile(path, bytes))
         return {};
@@ -42,8 +40,7 @@ std::string getFile(std::u16string_view path)
 }
 
 // The suite installed under the mail client's root folder "\Storage".
-void installSuite()
-{
+void installSuite() {
     auto key = plat::RegistryKey::create(plat::Hive::LocalMachine, u"PMail\\Attachments");
     ASSERT_TRUE(key);
     key->setString(u"TopDir", u"Storage");
@@ -56,8 +53,7 @@ void installSuite()
 
 class BeamInstall : public ConnectionTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // Making the receiver's root pointed the device at it: the sender comes first.
         plat::DeviceRoot::use(device.path());
         ConnectionTest::SetUp();
@@ -65,8 +61,7 @@ protected:
         plat::setExecutablePath(kInstalledChooser);
         installSuite();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app.reset();
         plat::ui::destroyAllWindowsOfThread();
         plat::ProcessLauncher::clearFakes();
@@ -80,13 +75,13 @@ protected:
     TempDeviceRoot receiver;
 };
 
-TEST_F(BeamInstall, BeamedSuiteInstallsOnAnotherDevice)
-{
-    app = std::make_unique<CChooserApp>(std::vector<std::u16string> {});
+TEST_F(BeamInstall, BeamedSuiteInstallsOnAnotherDevice) {
+    app = std::make_unique<CChooserApp>(std::vector<std::u16string>{});
     ASSERT_TRUE(app->initInstance());
-    expectScript("click 1006\n"
-                 "expect-msgbox transmit the Velmora suite via infrared -> ok\n"
-                 "expect-msgbox Do you want to Beam now? -> ok\n");
+    expectScript(
+        "click 1006\n"
+        "expect-msgbox transmit the Velmora suite via infrared -> ok\n"
+        "expect-msgbox Do you want to Beam now? -> ok\n");
     ASSERT_TRUE(automation_->run()) << automation_->failure();
     std::ifstream sent(device.path() / "system" / "infrared" / "outbox" / "Velmora.exe", std::ios::binary);
     std::string image((std::istreambuf_iterator<char>(sent)), {});

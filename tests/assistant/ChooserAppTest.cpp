@@ -23,7 +23,7 @@
 #include "assistant/MainFrame.h"
 #include "assistant/PocketInboxAccounts.h"
 #include "core/connection/ConnStatus.h"
-#include "core/connection/DialUpEntry.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileExport.h"
 #include "platform/fs/File.h"
@@ -36,8 +36,8 @@
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/Painting.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/core/database/RecordBuilders.h"
@@ -52,49 +52,42 @@ namespace {
 constexpr char16_t kImport[] = u"\\My Documents\\velmora_db.dat";
 constexpr char kImportBox[] = "expect-msgbox Do you wish to import the Velmora Configuration Database?";
 
-void setSwitch(const char16_t* name, DWORD value)
-{
+void setSwitch(const char16_t* name, DWORD value) {
     auto key = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Installer");
     ASSERT_TRUE(key);
     key->setDword(name, value);
 }
 
-bool dedicatedEntryExists()
-{
+bool dedicatedEntryExists() {
     plat::ras::RasEntry entry;
     return plat::ras::RasPhoneBook::getEntryProperties(u"QVRConnection", &entry) == 0;
 }
 
 class ChooserTest : public ConnectionTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ConnectionTest::SetUp();
         plat::createDirectory(u"\\My Documents");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app.reset();
         plat::ui::destroyAllWindowsOfThread();
         ConnectionTest::TearDown();
     }
 
     // Runs start-up with `script` answering what it shows.
-    bool start(std::vector<std::u16string> arguments, const std::string& script = "")
-    {
+    bool start(std::vector<std::u16string> arguments, const std::string& script = "") {
         expectScript(script);
         app = std::make_unique<CChooserApp>(std::move(arguments));
         return app->initInstance();
     }
     // Runs the rest of the script against the running program.
-    void run(const std::string& lines)
-    {
+    void run(const std::string& lines) {
         expectScript(lines);
         EXPECT_TRUE(automation_->run()) << automation_->failure();
     }
     // The message texts the automation met.
-    std::vector<std::u16string> messages() const
-    {
+    std::vector<std::u16string> messages() const {
         std::vector<std::u16string> texts;
         for (const auto& event : automation_->events()) {
             if (event.kind == Automation::Event::Kind::MessageBox)
@@ -102,24 +95,18 @@ protected:
         }
         return texts;
     }
-    void writeExport()
-    {
-        ASSERT_EQ(MakeFlatFileFromDatabase(kImport, 0, 0, 0), 1);
-    }
-    void writeDamagedImport()
-    {
+    void writeExport() { ASSERT_EQ(MakeFlatFileFromDatabase(kImport, 0, 0, 0), 1); }
+    void writeDamagedImport() {
         const char junk[] = "this is no export file";
         ASSERT_TRUE(plat::writeWholeFile(kImport, junk, sizeof(junk)));
     }
-    void dropDatabase()
-    {
+    void dropDatabase() {
         CQVRDatabase db;
         db.DeleteAllDBs();
         ASSERT_FALSE(CQVRDatabase::IsDatabaseExisting(ELEM_ALL));
     }
     // The phone on a cable with the dedicated entry built for GSM data.
-    void readyToConnect()
-    {
+    void readyToConnect() {
         attachPhone({});
         writeSelection(kCableConnType, 1);
         uint16_t closed = LoopbackListener::closedPort();
@@ -152,8 +139,7 @@ struct StartRoad {
 
 class StartRoads : public ChooserTest, public ::testing::WithParamInterface<StartRoad> {};
 
-TEST_P(StartRoads, ImportAndDatabaseCheck)
-{
+TEST_P(StartRoads, ImportAndDatabaseCheck) {
     const StartRoad& road = GetParam();
     if (road.corporate)
         setSwitch(u"CorpBuild", 1);
@@ -181,38 +167,36 @@ const std::string kNo = std::string(kImportBox) + " -> no\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Chooser, StartRoads,
-    ::testing::Values(
-        StartRoad {"Plain", false, true, ImportFile::None, "", true, false, nullptr},
-        StartRoad {"ImportYes", false, true, ImportFile::Export, kYes, true, false, nullptr},
-        StartRoad {"ImportNoDeletes", false, true, ImportFile::Export, kNo, true, false, nullptr},
-        StartRoad {"DamagedImportStops", false, true, ImportFile::Damaged,
-                   kYes + "expect-msgbox Velmora Database Import failed -> ok\n", false, true,
-                   u"Velmora Database Import failed. File might be corrupted."},
-        StartRoad {"NoDatabase", false, false, ImportFile::None, "expect-msgbox Needed files -> ok\n", false, false,
-                   u"Needed files or database are missing or corrupted. Please reinstall."},
-        StartRoad {"CorporatePlainNoKeeps", true, true, ImportFile::Export, kNo, true, true, nullptr},
-        StartRoad {"CorporatePlainYes", true, true, ImportFile::Export, kYes, true, false, nullptr},
-        StartRoad {"CorporateMissing", true, false, ImportFile::None, "expect-msgbox Corporate Database is missing -> ok\n",
-                   false, false,
-                   u"Corporate Database is missing.\r\nPlease store the velmora_db.dat database, given by your "
-                   u"administrator, in \"My Documents\" folder of your PDA."},
-        StartRoad {"CorporateNoUpdateTarget", true, false, ImportFile::Export,
-                   "expect-msgbox Corporate Database does not exist -> ok\n", false, true,
-                   u"Corporate Database does not exist, to make an update."}),
+    ::testing::Values(StartRoad{"Plain", false, true, ImportFile::None, "", true, false, nullptr},
+                      StartRoad{"ImportYes", false, true, ImportFile::Export, kYes, true, false, nullptr},
+                      StartRoad{"ImportNoDeletes", false, true, ImportFile::Export, kNo, true, false, nullptr},
+                      StartRoad{"DamagedImportStops", false, true, ImportFile::Damaged,
+                                kYes + "expect-msgbox Velmora Database Import failed -> ok\n", false, true,
+                                u"Velmora Database Import failed. File might be corrupted."},
+                      StartRoad{"NoDatabase", false, false, ImportFile::None, "expect-msgbox Needed files -> ok\n",
+                                false, false, u"Needed files or database are missing or corrupted. Please reinstall."},
+                      StartRoad{"CorporatePlainNoKeeps", true, true, ImportFile::Export, kNo, true, true, nullptr},
+                      StartRoad{"CorporatePlainYes", true, true, ImportFile::Export, kYes, true, false, nullptr},
+                      StartRoad{
+                          "CorporateMissing", true, false, ImportFile::None,
+                          "expect-msgbox Corporate Database is missing -> ok\n", false, false,
+                          u"Corporate Database is missing.\r\nPlease store the velmora_db.dat database, given by your "
+                          u"administrator, in \"My Documents\" folder of your PDA."},
+                      StartRoad{"CorporateNoUpdateTarget", true, false, ImportFile::Export,
+                                "expect-msgbox Corporate Database does not exist -> ok\n", false, true,
+                                u"Corporate Database does not exist, to make an update."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ChooserTest, SecondStartOnlyBringsTheFirstToTheFront)
-{
+TEST_F(ChooserTest, SecondStartOnlyBringsTheFirstToTheFront) {
     ASSERT_TRUE(start({}));
     HWND first = frame()->window();
-    auto second = std::make_unique<CChooserApp>(std::vector<std::u16string> {});
+    auto second = std::make_unique<CChooserApp>(std::vector<std::u16string>{});
     EXPECT_FALSE(second->initInstance());
     EXPECT_EQ(plat::ui::getForegroundWindow(), first);
     EXPECT_EQ(plat::ui::topLevelWindows().size(), 1u);
 }
 
-TEST_F(ChooserTest, FirstRunWithoutOlderMailAccountsSucceeds)
-{
+TEST_F(ChooserTest, FirstRunWithoutOlderMailAccountsSucceeds) {
     attachPhone({});
     writeSelection(kCableConnType, 1);
     // The installer's first run ends the program; no message when all went well.
@@ -221,8 +205,7 @@ TEST_F(ChooserTest, FirstRunWithoutOlderMailAccountsSucceeds)
     EXPECT_TRUE(dedicatedEntryExists());
 }
 
-TEST_F(ChooserTest, FirstRunAsksForTheKindAndMovesOlderMailAccounts)
-{
+TEST_F(ChooserTest, FirstRunAsksForTheKindAndMovesOlderMailAccounts) {
     attachPhone({});
     writeSelection(kCableConnType, 0);
     auto old = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Mail Accounts\\Work");
@@ -239,7 +222,7 @@ TEST_F(ChooserTest, FirstRunAsksForTheKindAndMovesOlderMailAccounts)
     EXPECT_FALSE(start({u"/i"}, "expect-dialog Select Connection\nselect 1000 text=GSM\nclick 1\n"));
     EXPECT_TRUE(automation_->finished()) << automation_->failure();
     EXPECT_TRUE(messages().empty());
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     ASSERT_TRUE(ReadSelection(&selection));
     EXPECT_EQ(selection.PROTOCOLId, 1);
     EXPECT_TRUE(dedicatedEntryExists());
@@ -247,16 +230,14 @@ TEST_F(ChooserTest, FirstRunAsksForTheKindAndMovesOlderMailAccounts)
     EXPECT_TRUE(RegistryKey::open(Hive::LocalMachine, u"PMail\\ServiceInfo\\Work"));
 }
 
-TEST_F(ChooserTest, FirstRunThatCannotBuildTheEntrySaysSo)
-{
+TEST_F(ChooserTest, FirstRunThatCannotBuildTheEntrySaysSo) {
     // No phone and no modem: the entry cannot be built.
     writeSelection(kCableConnType, 1);
     EXPECT_FALSE(start({u"/i"}, "expect-msgbox Initialization failed -> ok\n"));
     EXPECT_TRUE(automation_->finished());
 }
 
-TEST_F(ChooserTest, SwitchOnlyCountsInLowerCaseAndOutsideTheCorporateEdition)
-{
+TEST_F(ChooserTest, SwitchOnlyCountsInLowerCaseAndOutsideTheCorporateEdition) {
     EXPECT_TRUE(start({u"/I"}));
     app.reset();
     plat::ui::destroyAllWindowsOfThread();
@@ -277,8 +258,7 @@ struct MenuCase {
 
 class MenuByEdition : public ChooserTest, public ::testing::WithParamInterface<MenuCase> {};
 
-TEST_P(MenuByEdition, ItemsFollowEditionLevelAndAccess)
-{
+TEST_P(MenuByEdition, ItemsFollowEditionLevelAndAccess) {
     const MenuCase& c = GetParam();
     setSwitch(u"CorpBuild", c.corporate);
     setSwitch(u"BraktonBuild", c.maker);
@@ -302,26 +282,45 @@ TEST_P(MenuByEdition, ItemsFollowEditionLevelAndAccess)
 INSTANTIATE_TEST_SUITE_P(
     Chooser, MenuByEdition,
     ::testing::Values(
-        MenuCase {"Plain", 0, 0, 0, {},
-                  {kCommandVPNSettings, kCommandWINSConfiguration, kCommandEMailWizard, kCommandPersonalNetwork,
-                   kCommandAbout, kCommandHelp, kCommandExit},
-                  {kCommandAdministrator, kCommandSecurity}, true},
-        MenuCase {"DeviceMaker", 0, 1, 0, {}, {kCommandSecurity, kCommandVPNSettings}, {kCommandAdministrator}, true},
-        MenuCase {"CorporateAdministratorWithoutRights", 1, 0, 3, {},
-                  {kCommandAdministrator},
-                  {kCommandVPNSettings, kCommandSecurity, kCommandWINSConfiguration, kCommandEMailWizard,
-                   kCommandPersonalNetwork},
-                  false},
-        MenuCase {"CorporateUserWithSomeRights", 1, 0, 1, {kAreaVPN, kAreaAssistant, kAreaWINS},
-                  {kCommandVPNSettings, kCommandWINSConfiguration},
-                  {kCommandAdministrator, kCommandSecurity, kCommandEMailWizard, kCommandPersonalNetwork}, true},
+        MenuCase{"Plain",
+                 0,
+                 0,
+                 0,
+                 {},
+                 {kCommandVPNSettings, kCommandWINSConfiguration, kCommandEMailWizard, kCommandPersonalNetwork,
+                  kCommandAbout, kCommandHelp, kCommandExit},
+                 {kCommandAdministrator, kCommandSecurity},
+                 true},
+        MenuCase{"DeviceMaker", 0, 1, 0, {}, {kCommandSecurity, kCommandVPNSettings}, {kCommandAdministrator}, true},
+        MenuCase{"CorporateAdministratorWithoutRights",
+                 1,
+                 0,
+                 3,
+                 {},
+                 {kCommandAdministrator},
+                 {kCommandVPNSettings, kCommandSecurity, kCommandWINSConfiguration, kCommandEMailWizard,
+                  kCommandPersonalNetwork},
+                 false},
+        MenuCase{"CorporateUserWithSomeRights",
+                 1,
+                 0,
+                 1,
+                 {kAreaVPN, kAreaAssistant, kAreaWINS},
+                 {kCommandVPNSettings, kCommandWINSConfiguration},
+                 {kCommandAdministrator, kCommandSecurity, kCommandEMailWizard, kCommandPersonalNetwork},
+                 true},
         // Level 2 users have the other bit: level 1's rights are not theirs.
-        MenuCase {"CorporateOtherLevel", 1, 0, 2, {kAreaVPN, kAreaAssistant}, {},
-                  {kCommandVPNSettings, kCommandAdministrator}, false}),
+        MenuCase{"CorporateOtherLevel",
+                 1,
+                 0,
+                 2,
+                 {kAreaVPN, kAreaAssistant},
+                 {},
+                 {kCommandVPNSettings, kCommandAdministrator},
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ChooserTest, ExportIsEnabledOnceAnOverrideExistsAndWritesTheFile)
-{
+TEST_F(ChooserTest, ExportIsEnabledOnceAnOverrideExistsAndWritesTheFile) {
     CQVRDatabase db;
     ASSERT_TRUE(db.AddOverride(makeOverride(kIspId, 2, "apn.example")));
     ASSERT_TRUE(start({}));
@@ -331,14 +330,12 @@ TEST_F(ChooserTest, ExportIsEnabledOnceAnOverrideExistsAndWritesTheFile)
 }
 
 int g_adminSheetRuns = 0;
-extern "C" int countAdminSheetRun()
-{
+extern "C" int countAdminSheetRun() {
     ++g_adminSheetRuns;
     return 1;
 }
 
-TEST_F(ChooserTest, AdministratorRunsTheSheetByNameAndToleratesItsAbsence)
-{
+TEST_F(ChooserTest, AdministratorRunsTheSheetByNameAndToleratesItsAbsence) {
     setSwitch(u"CorpBuild", 1);
     setSwitch(u"UserLevel", 3);
     ASSERT_TRUE(start({}));
@@ -357,8 +354,7 @@ TEST_F(ChooserTest, AdministratorRunsTheSheetByNameAndToleratesItsAbsence)
     plat::Library::clearFakes();
 }
 
-TEST_F(ChooserTest, AboutAndHelpOpenAndClose)
-{
+TEST_F(ChooserTest, AboutAndHelpOpenAndClose) {
     ASSERT_TRUE(start({}));
     run("click 1000\nexpect-dialog About Velmora\nassert-text 1001 4.1.4\nclick 1\n"
         "menu 32782\nexpect-dialog Help\nclick 1\n");
@@ -366,8 +362,7 @@ TEST_F(ChooserTest, AboutAndHelpOpenAndClose)
 
 // --- the Connect road -------------------------------------------------------
 
-TEST_F(ChooserTest, ConnectThenDisconnectThroughThePanel)
-{
+TEST_F(ChooserTest, ConnectThenDisconnectThroughThePanel) {
     readyToConnect();
     ASSERT_TRUE(start({}));
     run("click 1007\nexpect-dialog QVRConnection Progress\n");
@@ -382,16 +377,14 @@ TEST_F(ChooserTest, ConnectThenDisconnectThroughThePanel)
     EXPECT_EQ(status, QVR_STATUS_DIAL);
 }
 
-TEST_F(ChooserTest, ConnectWithoutAnEntrySendsTheUserToTheAssistant)
-{
+TEST_F(ChooserTest, ConnectWithoutAnEntrySendsTheUserToTheAssistant) {
     ASSERT_TRUE(start({}));
     run("click 1007\nexpect-msgbox perform an \"Autodetect\" before your first connection -> ok\n");
     EXPECT_NE(dynamic_cast<CAssistantView*>(currentView()), nullptr);
     EXPECT_EQ(frame()->activeView(), currentView());
 }
 
-TEST_F(ChooserTest, ExplorerConnectsFirstThenStartsTheSystemBrowser)
-{
+TEST_F(ChooserTest, ExplorerConnectsFirstThenStartsTheSystemBrowser) {
     readyToConnect();
     int started = 0;
     plat::ProcessLauncher::registerFake(u"\\windows\\iexplore.exe", [&](const auto&) {
@@ -406,8 +399,7 @@ TEST_F(ChooserTest, ExplorerConnectsFirstThenStartsTheSystemBrowser)
     plat::ProcessLauncher::clearFakes();
 }
 
-TEST_F(ChooserTest, WWWWithoutTheBrowserSaysItIsMissing)
-{
+TEST_F(ChooserTest, WWWWithoutTheBrowserSaysItIsMissing) {
     readyToConnect();
     ASSERT_TRUE(start({}));
     run("click 1003\nexpect-msgbox Browser (QVRWeb.exe) is missing -> ok\n");
@@ -415,8 +407,7 @@ TEST_F(ChooserTest, WWWWithoutTheBrowserSaysItIsMissing)
 
 // --- the assistant view -----------------------------------------------------
 
-TEST_F(ChooserTest, AssistantListsFollowTheDatabaseAndOkBuildsTheEntry)
-{
+TEST_F(ChooserTest, AssistantListsFollowTheDatabaseAndOkBuildsTheEntry) {
     attachPhone({});
     ASSERT_TRUE(start({}));
     run("click 1001\n"
@@ -436,7 +427,7 @@ TEST_F(ChooserTest, AssistantListsFollowTheDatabaseAndOkBuildsTheEntry)
         "click 1015\n");
     auto* view = dynamic_cast<CChooserView*>(currentView());
     EXPECT_NE(view, nullptr) << "OK returns to the home view";
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     ASSERT_TRUE(ReadSelection(&selection));
     EXPECT_EQ(selection.ISPId, LONG(kIspId));
     EXPECT_EQ(selection.SIMId, LONG(kIspId));
@@ -447,8 +438,7 @@ TEST_F(ChooserTest, AssistantListsFollowTheDatabaseAndOkBuildsTheEntry)
     EXPECT_TRUE(dedicatedEntryExists());
 }
 
-TEST_F(ChooserTest, AssistantShowsTheStoredChoiceAndCancelReturnsHome)
-{
+TEST_F(ChooserTest, AssistantShowsTheStoredChoiceAndCancelReturnsHome) {
     attachPhone({});
     writeSelection(kCableConnType, 1, 1);
     ASSERT_TRUE(start({}));
@@ -461,15 +451,14 @@ TEST_F(ChooserTest, AssistantShowsTheStoredChoiceAndCancelReturnsHome)
     run("click 1016\n");
     EXPECT_NE(dynamic_cast<CChooserView*>(currentView()), nullptr);
     // Cancel stores nothing.
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     ASSERT_TRUE(ReadSelection(&selection));
     EXPECT_EQ(selection.AUTODETECT, 1);
 }
 
-TEST_F(ChooserTest, FailedBuildPutsBackTheOldChoiceAndItsEntry)
-{
+TEST_F(ChooserTest, FailedBuildPutsBackTheOldChoiceAndItsEntry) {
     readyToConnect();
-    CURRENT_SELECTION before {};
+    CURRENT_SELECTION before{};
     ASSERT_TRUE(ReadSelection(&before));
     // A second device in the database that this handheld has no modem for.
     CQVRDatabase db;
@@ -490,7 +479,7 @@ TEST_F(ChooserTest, FailedBuildPutsBackTheOldChoiceAndItsEntry)
     plat::ui::sendMessage(devices, CB_SETCURSEL, WPARAM(index), 0);
     run("click 1015\nexpect-msgbox Invalid -> ok\n");
     EXPECT_EQ(currentView(), view);
-    CURRENT_SELECTION after {};
+    CURRENT_SELECTION after{};
     ASSERT_TRUE(ReadSelection(&after));
     EXPECT_EQ(after.CONN_TYPEId, before.CONN_TYPEId);
     EXPECT_TRUE(dedicatedEntryExists());
@@ -509,15 +498,13 @@ constexpr char16_t kFreshFlatFile[] = u"\\Program Files\\Velmora\\dbFlat.txt";
 const std::string kPackerBytes = "the packer program";
 const std::string kArchiveBytes = "the packed suite";
 
-void putDeviceFile(std::u16string_view path, const std::string& content)
-{
+void putDeviceFile(std::u16string_view path, const std::string& content) {
     ASSERT_TRUE(plat::writeWholeFile(path, content.data(), content.size()));
 }
 
 class Beaming : public ChooserTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ChooserTest::SetUp();
         previousPath = plat::executablePath();
         plat::setExecutablePath(kInstalledChooser);
@@ -533,21 +520,18 @@ protected:
             return 0;
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ChooserTest::TearDown();
         plat::ProcessLauncher::clearFakes();
         plat::Library::clearFakes();
         plat::setExecutablePath(previousPath);
     }
-    std::string expectedImage() const
-    {
+    std::string expectedImage() const {
         uint32_t n = uint32_t(kArchiveBytes.size());
         std::string trailer = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)};
         return kPackerBytes + kArchiveBytes + trailer;
     }
-    std::string beamed() const
-    {
+    std::string beamed() const {
         std::ifstream in(device.path() / "system" / "infrared" / "outbox" / "Velmora.exe", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -561,8 +545,7 @@ protected:
 constexpr char kBeamQuestion[] = "click 1006\nexpect-msgbox transmit the Velmora suite via infrared -> ";
 constexpr char kBeamNow[] = "expect-msgbox Do you want to Beam now? -> ";
 
-TEST_F(Beaming, ImageReachesTheInfraredSenderAndNothingIsLeft)
-{
+TEST_F(Beaming, ImageReachesTheInfraredSenderAndNothingIsLeft) {
     // An image left by an earlier beam is replaced, not appended to.
     putDeviceFile(kBeamImage, "an old image that is much longer than the new one");
     ASSERT_TRUE(start({}));
@@ -575,8 +558,7 @@ TEST_F(Beaming, ImageReachesTheInfraredSenderAndNothingIsLeft)
     EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
 }
 
-TEST_F(Beaming, CancelAtEitherQuestion)
-{
+TEST_F(Beaming, CancelAtEitherQuestion) {
     ASSERT_TRUE(start({}));
     run(std::string(kBeamQuestion) + "cancel\n");
     EXPECT_TRUE(packerArguments.empty());
@@ -587,8 +569,7 @@ TEST_F(Beaming, CancelAtEitherQuestion)
     EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
 }
 
-TEST_F(Beaming, FailedExportStopsTheBeam)
-{
+TEST_F(Beaming, FailedExportStopsTheBeam) {
     // An old export must not travel in place of a fresh one.
     putDeviceFile(kFreshFlatFile, "an old export");
     plat::Library::registerFake(u"QVR_DLL.dll", {});
@@ -598,8 +579,7 @@ TEST_F(Beaming, FailedExportStopsTheBeam)
     EXPECT_FALSE(plat::fileExists(kFreshFlatFile));
 }
 
-TEST_F(Beaming, MissingArchiveLeavesNoPartialImage)
-{
+TEST_F(Beaming, MissingArchiveLeavesNoPartialImage) {
     packerWritesArchive = false;
     ASSERT_TRUE(start({}));
     run(std::string(kBeamQuestion) + "ok\nexpect-msgbox archive could not be opened -> ok\n");
@@ -615,8 +595,7 @@ namespace {
 
 class Launcher : public ChooserTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ChooserTest::SetUp();
         setSwitch(u"CorpBuild", 1);
         setSwitch(u"UserLevel", 1);
@@ -627,8 +606,7 @@ protected:
         header.userLevels = 30;
         ASSERT_TRUE(db.AddApp(header));
     }
-    void addApp(DWORD id, const char16_t* title, const char16_t* path, DWORD levels, const char16_t* message = u"")
-    {
+    void addApp(DWORD id, const char16_t* title, const char16_t* path, DWORD levels, const char16_t* message = u"") {
         APP record = makeApp(id, title);
         setText(record.path, path);
         setText(record.message, message);
@@ -636,10 +614,9 @@ protected:
         ASSERT_TRUE(db.AddApp(record));
     }
     CCorpChooserView* launcher() const { return dynamic_cast<CCorpChooserView*>(currentView()); }
-    std::string tapOn(size_t n, size_t k) const
-    {
+    std::string tapOn(size_t n, size_t k) const {
         POINT at = LauncherSlot(n, k);
-        POINT screen {at.x + 10, at.y + 10};
+        POINT screen{at.x + 10, at.y + 10};
         plat::ui::clientToScreen(launcher()->window(), &screen);
         return "tap " + std::to_string(screen.x) + "," + std::to_string(screen.y) + "\n";
     }
@@ -647,8 +624,7 @@ protected:
     CQVRDatabase db;
 };
 
-TEST(LauncherLayout, LogoFitsTheBoxAndUnusableSizesDrawNothing)
-{
+TEST(LauncherLayout, LogoFitsTheBoxAndUnusableSizesDrawNothing) {
     struct Case {
         LONG width, height;
         SIZE fitted;
@@ -667,8 +643,7 @@ TEST(LauncherLayout, LogoFitsTheBoxAndUnusableSizesDrawNothing)
     EXPECT_EQ(LauncherSlot(3, 3).x, -1);
 }
 
-TEST_F(Launcher, ShowsTheUsersApplicationsAndStartsATappedOne)
-{
+TEST_F(Launcher, ShowsTheUsersApplicationsAndStartsATappedOne) {
     addApp(1, u"Connect", u"QVR_CONNECT", 0x01);
     addApp(2, u"Managers only", u"\\Program Files\\Reports.exe", 0x10);
     addApp(3, u"Orders", u"\\Program Files\\Orders.exe", 0x11, u"Orders start now.");
@@ -686,22 +661,21 @@ TEST_F(Launcher, ShowsTheUsersApplicationsAndStartsATappedOne)
     run(tapOn(2, 1) + "expect-msgbox Orders start now. -> ok\n");
     EXPECT_EQ(started.size(), 1u);
     // The logo box shows the header's message under its title.
-    POINT logo {120, 120};
+    POINT logo{120, 120};
     plat::ui::clientToScreen(launcher()->window(), &logo);
     run("tap " + std::to_string(logo.x) + "," + std::to_string(logo.y) +
         "\nexpect-msgbox Call the help desk on 555. -> ok\n");
     ASSERT_FALSE(automation_->events().empty());
     EXPECT_EQ(automation_->events().back().caption, u"Acme Mobile");
     // Between the icons and outside the logo nothing happens.
-    POINT empty {20, 150};
+    POINT empty{20, 150};
     plat::ui::clientToScreen(launcher()->window(), &empty);
     run("tap " + std::to_string(empty.x) + "," + std::to_string(empty.y) + "\nidle\n");
     EXPECT_EQ(started.size(), 1u);
     plat::ProcessLauncher::clearFakes();
 }
 
-TEST_F(Launcher, TheAdministratorsSheetSavesAndTheLauncherShowsWhatItSaved)
-{
+TEST_F(Launcher, TheAdministratorsSheetSavesAndTheLauncherShowsWhatItSaved) {
     setSwitch(u"UserLevel", 3);
     addApp(1, u"Orders", u"\\Program Files\\Orders.exe", 0x11);
     ASSERT_TRUE(start({}));
@@ -716,15 +690,13 @@ TEST_F(Launcher, TheAdministratorsSheetSavesAndTheLauncherShowsWhatItSaved)
     EXPECT_EQ(db.GetRecordCount(ELEM_APP), 1);  // the header alone
 }
 
-TEST_F(Launcher, AProgramThatDoesNotStartIsReported)
-{
+TEST_F(Launcher, AProgramThatDoesNotStartIsReported) {
     addApp(1, u"Missing", u"\\Program Files\\Missing.exe", 0x01);
     ASSERT_TRUE(start({}));
     run(tapOn(1, 0) + "expect-msgbox Failed to load the application ! -> ok\n");
 }
 
-TEST_F(Launcher, MoreThanEightApplicationsShowTheFirstEight)
-{
+TEST_F(Launcher, MoreThanEightApplicationsShowTheFirstEight) {
     for (DWORD id = 1; id <= 11; ++id)
         addApp(id, u"App", u"\\Program Files\\App.exe", 0x01);
     ASSERT_TRUE(start({}));
@@ -735,8 +707,7 @@ TEST_F(Launcher, MoreThanEightApplicationsShowTheFirstEight)
     plat::ui::recordRepaint();
 }
 
-TEST_F(Launcher, ConnectActionConnectsAndHangsUp)
-{
+TEST_F(Launcher, ConnectActionConnectsAndHangsUp) {
     readyToConnect();
     addApp(1, u"Connect", u"QVR_CONNECT", 0x01);
     ASSERT_TRUE(start({}));
@@ -754,8 +725,7 @@ namespace {
 
 constexpr char16_t kAccountsKey[] = u"PMail\\ServiceInfo";
 
-std::vector<uint8_t> storedPassword(const std::u16string& account)
-{
+std::vector<uint8_t> storedPassword(const std::u16string& account) {
     auto key = RegistryKey::open(Hive::LocalMachine, std::u16string(kAccountsKey) + u"\\" + account);
     plat::RegValue value;
     if (!key || key->query(u"SvcPass", &value) != 0)
@@ -765,8 +735,7 @@ std::vector<uint8_t> storedPassword(const std::u16string& account)
 
 class MailView : public ChooserTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ChooserTest::SetUp();
         // The Pocket PC 2000 mail client is installed, without accounts.
         ASSERT_TRUE(RegistryKey::create(Hive::LocalMachine, u"PMail"));
@@ -777,15 +746,13 @@ protected:
         ASSERT_TRUE(db.AddEMail(&preset, 1));
     }
     CEmailEditView* mailView() const { return dynamic_cast<CEmailEditView*>(currentView()); }
-    std::string fillNew(const std::string& profile, const std::string& email, const std::string& protocol) const
-    {
+    std::string fillNew(const std::string& profile, const std::string& email, const std::string& protocol) const {
         return "type 1016 " + profile + "\ntype 1011 " + email + "\ntype 1007 secret\nclick 1010\n" +
                "select 1055 text=" + protocol + "\n";
     }
 };
 
-TEST_F(MailView, AddsAnAccountWithThePresetsServersAndOffersTheSenderAccount)
-{
+TEST_F(MailView, AddsAnAccountWithThePresetsServersAndOffersTheSenderAccount) {
     ASSERT_TRUE(start({}));
     run("menu 32781\n");
     ASSERT_NE(mailView(), nullptr);
@@ -813,8 +780,7 @@ TEST_F(MailView, AddsAnAccountWithThePresetsServersAndOffersTheSenderAccount)
     EXPECT_EQ(SenderAccountPassword(), u"plimsol");
 }
 
-TEST_F(MailView, SelectProtocolPlaceholderSavesNothing)
-{
+TEST_F(MailView, SelectProtocolPlaceholderSavesNothing) {
     ASSERT_TRUE(start({}));
     run("menu 32781\n" + fillNew("Work", "bob@nowhere.example", "<Select Protocol>") +
         "type 1012 in.nowhere.example\ntype 1013 out.nowhere.example\nclick 1004\n");
@@ -825,8 +791,7 @@ TEST_F(MailView, SelectProtocolPlaceholderSavesNothing)
     EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(MailView, ModifyKeepsTheStoredPasswordAndDeleteRemoves)
-{
+TEST_F(MailView, ModifyKeepsTheStoredPasswordAndDeleteRemoves) {
     ASSERT_EQ(ppc2000::AddPmailService(1, u"Home", 0, u"pop.home", u"me", u"stored-secret", FALSE, TRUE, u"smtp.home",
                                        u"QVRConnection", u"me@home.example", u""),
               0);
@@ -856,8 +821,7 @@ TEST_F(MailView, ModifyKeepsTheStoredPasswordAndDeleteRemoves)
 namespace {
 
 std::optional<int> runChooser(const std::filesystem::path& root, const std::string& script,
-                              std::vector<std::u16string> arguments = {})
-{
+                              std::vector<std::u16string> arguments = {}) {
     auto path = root / "chooser-script.txt";
     std::ofstream(path) << script;
     arguments.push_back(u"--ui-script");
@@ -865,8 +829,7 @@ std::optional<int> runChooser(const std::filesystem::path& root, const std::stri
     return plat::ProcessLauncher::run(u"\\Program Files\\Velmora\\chooser.exe", arguments);
 }
 
-TEST_F(ChooserTest, ProgramRunsItsScriptAndPaintsItsViews)
-{
+TEST_F(ChooserTest, ProgramRunsItsScriptAndPaintsItsViews) {
     auto home = device.path() / "home.png";
     auto assistant = device.path() / "assistant.png";
     EXPECT_EQ(runChooser(device.path(), "screenshot " + home.string() + "\nclick 1001\n" +

@@ -40,24 +40,18 @@ constexpr UINT kDialogs[] = {kPersonalNetworkDialogId, kSelectConnectionDialogId
 // Statuses and dialling states whose texts chooser shows.
 constexpr DWORD kStatuses[] = {0, 14, 0x2000, 4002, 4005, 5002, 5003, 5006, 5010, 5012, 5013, 5014, 5024, 5027};
 
-const std::set<std::u16string> kSameEverywhere = {u"",        u"OK",      u"PIN:",          u"PUK",
-                                                  u"APN:",    u"HSCSD",   u".",             u"Velmora",
-                                                  u"QVRConnection", u"Velmora Wireless Internet"};
+const std::set<std::u16string> kSameEverywhere = {
+    u"", u"OK", u"PIN:", u"PUK", u"APN:", u"HSCSD", u".", u"Velmora", u"QVRConnection", u"Velmora Wireless Internet"};
 
-void setLanguage(DWORD languageId)
-{
+void setLanguage(DWORD languageId) {
     auto key = plat::RegistryKey::create(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer");
     ASSERT_TRUE(key);
     key->setDword(u"LanguageID", languageId);
 }
 
-BOOL quietProcedure(HWND, UINT, WPARAM, LPARAM)
-{
-    return FALSE;
-}
+BOOL quietProcedure(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-std::vector<std::u16string> dialogTexts(UINT id)
-{
+std::vector<std::u16string> dialogTexts(UINT id) {
     std::vector<std::u16string> texts;
     HWND dialog = plat::ui::createDialogParam(chooserResources().instance(), int(id), nullptr, quietProcedure, 0);
     if (!dialog)
@@ -70,8 +64,7 @@ std::vector<std::u16string> dialogTexts(UINT id)
     return texts;
 }
 
-void menuTexts(const std::vector<plat::ui::MenuItemTemplate>& items, std::vector<std::u16string>* texts)
-{
+void menuTexts(const std::vector<plat::ui::MenuItemTemplate>& items, std::vector<std::u16string>* texts) {
     for (const plat::ui::MenuItemTemplate& item : items) {
         if (item.text)
             texts->push_back(item.text);
@@ -81,8 +74,7 @@ void menuTexts(const std::vector<plat::ui::MenuItemTemplate>& items, std::vector
 
 class ChooserLanguageCopies : public DeviceTest {};
 
-TEST_F(ChooserLanguageCopies, DialogsMenuAndMessagesAreInTheUsersLanguage)
-{
+TEST_F(ChooserLanguageCopies, DialogsMenuAndMessagesAreInTheUsersLanguage) {
     std::vector<std::vector<std::u16string>> englishDialogs;
     for (UINT id : kDialogs)
         englishDialogs.push_back(dialogTexts(id));

@@ -15,9 +15,8 @@ namespace {
 
 constexpr char16_t kConnection[] = u"SOFTWARE\\Velmora\\Connection";
 
-CURRENT_SELECTION sample()
-{
-    CURRENT_SELECTION selection {};
+CURRENT_SELECTION sample() {
+    CURRENT_SELECTION selection{};
     selection.ISPId = 2001;
     selection.PHONEId = 7;
     selection.CONN_TYPEId = 0x75384546;
@@ -33,8 +32,7 @@ class ChooserSelectionTest : public DeviceTest {};
 
 }  // namespace
 
-TEST_F(ChooserSelectionTest, WrittenSelectionReadsBackWithoutThePhoneNetwork)
-{
+TEST_F(ChooserSelectionTest, WrittenSelectionReadsBackWithoutThePhoneNetwork) {
     CURRENT_SELECTION written = sample();
     ASSERT_TRUE(WriteSelection(&written));
     auto key = RegistryKey::open(Hive::LocalMachine, kConnection);
@@ -49,22 +47,20 @@ TEST_F(ChooserSelectionTest, WrittenSelectionReadsBackWithoutThePhoneNetwork)
     EXPECT_EQ(0, std::memcmp(&read, &written, sizeof read));
 }
 
-TEST_F(ChooserSelectionTest, MissingOptionalValuesGetTheirDefaults)
-{
+TEST_F(ChooserSelectionTest, MissingOptionalValuesGetTheirDefaults) {
     CURRENT_SELECTION written = sample();
     ASSERT_TRUE(WriteSelection(&written));
     auto key = RegistryKey::open(Hive::LocalMachine, kConnection);
     for (const char16_t* name : {u"SIMId", u"PROTOCOLId", u"AUTODETECT"})
         key->deleteValue(name);
-    CURRENT_SELECTION read {};
+    CURRENT_SELECTION read{};
     ASSERT_TRUE(ReadSelection(&read));
     EXPECT_EQ(read.SIMId, written.ISPId);
     EXPECT_EQ(read.PROTOCOLId, 0);  // the first run then asks for the connection kind
     EXPECT_EQ(read.AUTODETECT, 1);
 }
 
-TEST_F(ChooserSelectionTest, MissingKeyOrRequiredValueFails)
-{
+TEST_F(ChooserSelectionTest, MissingKeyOrRequiredValueFails) {
     CURRENT_SELECTION read = sample();
     EXPECT_FALSE(ReadSelection(&read));
     EXPECT_EQ(read.ISPId, 0);

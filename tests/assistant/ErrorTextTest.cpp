@@ -16,8 +16,7 @@ class ErrorTextTest : public DeviceTest {};
 
 }  // namespace
 
-TEST_F(ErrorTextTest, EveryCodeWithATextGetsItsEnglishText)
-{
+TEST_F(ErrorTextTest, EveryCodeWithATextGetsItsEnglishText) {
     const struct {
         DWORD status;
         const char* text;
@@ -44,8 +43,9 @@ TEST_F(ErrorTextTest, EveryCodeWithATextGetsItsEnglishText)
         {5005, "Currently another connection is active."},
         {5006, "QVR-Connection established."},
         {5007, "QVR Database not found. Please re-install Velmora."},
-        {5008, "The mobile provider that you are currently using is no longer a valid provider for Velmora. Please "
-               "contact Velmora support."},
+        {5008,
+         "The mobile provider that you are currently using is no longer a valid provider for Velmora. Please "
+         "contact Velmora support."},
         {5009, "Currently active connection is not a valid QVRConnection."},
         {5010, "An error occured while dialing. Please check the connection between your PDA and Mobile."},
         {5011, "Connection handle is invalid. Unable to disconnect."},
@@ -58,10 +58,12 @@ TEST_F(ErrorTextTest, EveryCodeWithATextGetsItsEnglishText)
         {5018, "GPRS Error: Accesspoint not found or corrupted."},
         {5019, "Needed connection information missing. Please reset the connection using \"Assistant\"."},
         {5020, "GPRS connection is invalid. Reset the connection with \"Assistant\"."},
-        {5021, "The username of the current connection doesnot match with QVRConnection username. Please reset the "
-               "connection with \"Assistant\""},
-        {5022, "The password of the current connection doesnot match with QVRConnection password. Please reset the "
-               "connection with \"Assistant\"."},
+        {5021,
+         "The username of the current connection doesnot match with QVRConnection username. Please reset the "
+         "connection with \"Assistant\""},
+        {5022,
+         "The password of the current connection doesnot match with QVRConnection password. Please reset the "
+         "connection with \"Assistant\"."},
         {5023, "QVRConnection is corrupted. Please reset the connection with \"Assistant\"."},
         {5024, "Unable to instantiate QVRUtil.dll. Please make sure that the dll exists."},
         {5027, "Velmora cannot connect as the \"Tavo Phone\" is currently blocking the port."},
@@ -74,23 +76,21 @@ TEST_F(ErrorTextTest, EveryCodeWithATextGetsItsEnglishText)
     }
 }
 
-TEST_F(ErrorTextTest, NumbersAreFilledIntoTheErrorCodeTexts)
-{
+TEST_F(ErrorTextTest, NumbersAreFilledIntoTheErrorCodeTexts) {
     EXPECT_EQ(ErrorText(4004, 1460), u"A win32 error occured. ErrorCode = 1460");
     EXPECT_EQ(ErrorText(4004, 0xFFFFFFFF), u"A win32 error occured. ErrorCode = -1");
     // Codes without a text of their own, among them those the callers keep silent.
     for (DWORD status : {5000u, 5025u, 5026u, 5028u, 87u, 4u, 4009u, 0x2002u}) {
         SCOPED_TRACE(status);
-        EXPECT_EQ(ErrorText(status, 1460), u"An unknown error occured. ErrorCode = " +
-                                                plat::utf8ToWide(std::to_string(status)));
+        EXPECT_EQ(ErrorText(status, 1460),
+                  u"An unknown error occured. ErrorCode = " + plat::utf8ToWide(std::to_string(status)));
     }
 }
 
-TEST_F(ErrorTextTest, TextsFollowTheLanguageButTheUnknownErrorTextIsNotMapped)
-{
+TEST_F(ErrorTextTest, TextsFollowTheLanguageButTheUnknownErrorTextIsNotMapped) {
     // German copies of a status text and of the unknown error text.
-    chooserResources().addStrings({{1020, u"QVR-Verbindung ist nicht aktiv."},
-                                   {1083, u"Unbekannter Fehler. Fehlercode = %d"}});
+    chooserResources().addStrings(
+        {{1020, u"QVR-Verbindung ist nicht aktiv."}, {1083, u"Unbekannter Fehler. Fehlercode = %d"}});
     plat::RegistryKey::create(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer")->setDword(u"LanguageID", 2);
     EXPECT_EQ(ErrorText(5003, 0), u"QVR-Verbindung ist nicht aktiv.");
     EXPECT_EQ(ErrorText(5006, 0), u"Die QVR-Verbindung ist hergestellt.");  // chooser's own German copy

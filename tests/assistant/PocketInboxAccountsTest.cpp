@@ -27,8 +27,7 @@ constexpr const char16_t* kServiceInfo = u"PMail\\ServiceInfo";
 std::u16string accountPath(const std::u16string& account) { return std::u16string(kServiceInfo) + u"\\" + account; }
 
 // Every value of a key, by name.
-std::map<std::u16string, RegValue> valuesOf(const std::u16string& path)
-{
+std::map<std::u16string, RegValue> valuesOf(const std::u16string& path) {
     std::map<std::u16string, RegValue> values;
     auto key = RegistryKey::open(Hive::LocalMachine, path);
     if (!key)
@@ -40,8 +39,7 @@ std::map<std::u16string, RegValue> valuesOf(const std::u16string& path)
     return values;
 }
 
-std::vector<uint8_t> textBytes(std::u16string_view text, bool withZero = true)
-{
+std::vector<uint8_t> textBytes(std::u16string_view text, bool withZero = true) {
     std::vector<uint8_t> bytes;
     for (char16_t c : text) {
         bytes.push_back(static_cast<uint8_t>(c));
@@ -52,14 +50,12 @@ std::vector<uint8_t> textBytes(std::u16string_view text, bool withZero = true)
     return bytes;
 }
 
-std::vector<uint8_t> dwordBytes(DWORD v)
-{
+std::vector<uint8_t> dwordBytes(DWORD v) {
     return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
             static_cast<uint8_t>(v >> 24)};
 }
 
-std::vector<uint8_t> scrambledBytes(const char16_t* password)
-{
+std::vector<uint8_t> scrambledBytes(const char16_t* password) {
     DWORD length = 0;
     auto buffer = ppc2000::ScramblePassword(password, &length);
     return std::vector<uint8_t>(buffer.get(), buffer.get() + length);
@@ -77,36 +73,31 @@ struct Account {
     std::u16string email = u"jdoe@example.net";
 };
 
-int32_t add(const Account& a)
-{
+int32_t add(const Account& a) {
     return ppc2000::AddPmailService(a.type, a.name, 0, a.incoming, a.userId, a.password, a.remember, a.makeDefault,
                                     a.smtp, u"QVRConnection", a.email, u"");
 }
 
 class PocketInboxAccountsTest : public DeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         auto pmail = RegistryKey::create(Hive::LocalMachine, u"PMail");
         pmail->setString(u"OptionStrings", u"cached");
         pmail->setDword(u"Options", 7);
     }
 
-    static bool optionCacheCleared()
-    {
+    static bool optionCacheCleared() {
         auto values = valuesOf(u"PMail");
         return !values.count(u"OptionStrings") && !values.count(u"Options");
     }
 
-    static std::optional<std::u16string> currentService()
-    {
+    static std::optional<std::u16string> currentService() {
         auto services = RegistryKey::open(Hive::LocalMachine, kServiceInfo);
         return services ? services->getString(u"CurSvc") : std::nullopt;
     }
 
     // Every folder of the store: identifier -> name.
-    static std::map<FolderId, std::u16string> folders()
-    {
+    static std::map<FolderId, std::u16string> folders() {
         std::map<FolderId, std::u16string> all;
         auto store = PocketInboxStore::open(false);
         if (!store)
@@ -119,8 +110,7 @@ protected:
         return all;
     }
 
-    static std::optional<FolderId> folderUnder(FolderId parent, const std::u16string& name)
-    {
+    static std::optional<FolderId> folderUnder(FolderId parent, const std::u16string& name) {
         auto store = PocketInboxStore::open(false);
         FolderId id = 0;
         if (!store || !store->findFolder(parent, name, &id))
@@ -131,8 +121,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PocketInboxAccountsTest, AnAccountIsASubkeyOfTheServiceInfo)
-{
+TEST_F(PocketInboxAccountsTest, AnAccountIsASubkeyOfTheServiceInfo) {
     EXPECT_FALSE(ppc2000::AreThereAnyMailAccounts());
     auto services = RegistryKey::create(Hive::LocalMachine, kServiceInfo);
     ASSERT_TRUE(services);
@@ -142,8 +131,7 @@ TEST_F(PocketInboxAccountsTest, AnAccountIsASubkeyOfTheServiceInfo)
     EXPECT_TRUE(ppc2000::AreThereAnyMailAccounts());
 }
 
-TEST_F(PocketInboxAccountsTest, AddingWritesTheServiceValuesInTheClientsOrderAndTheFolders)
-{
+TEST_F(PocketInboxAccountsTest, AddingWritesTheServiceValuesInTheClientsOrderAndTheFolders) {
     Account work;
     work.makeDefault = TRUE;
     ASSERT_EQ(ppc2000::AddPmailService(work.type, work.name, 99, work.incoming, work.userId, work.password, TRUE, TRUE,
@@ -158,15 +146,24 @@ TEST_F(PocketInboxAccountsTest, AddingWritesTheServiceValuesInTheClientsOrderAnd
         std::vector<uint8_t> data;
     };
     const Expected expected[] = {
-        {u"NumFolders", plat::kRegDword, dwordBytes(5)},      {u"Attachments", plat::kRegDword, dwordBytes(0)},
-        {u"SchedPlus", plat::kRegDword, dwordBytes(0)},       {u"CopyMaxLines", plat::kRegDword, dwordBytes(100)},
-        {u"GrabRead", plat::kRegDword, dwordBytes(1)},        {u"CopyAllLines", plat::kRegDword, dwordBytes(0)},
-        {u"TypeOfGrab", plat::kRegDword, dwordBytes(1)},      {u"CheckBoxNDays", plat::kRegDword, dwordBytes(1)},
-        {u"NDays", plat::kRegDword, dwordBytes(3)},           {u"SendUsingMIME", plat::kRegDword, dwordBytes(1)},
-        {u"NewMailNotify", plat::kRegDword, dwordBytes(0)},   {u"SvcAutoDisco", plat::kRegDword, dwordBytes(0)},
-        {u"DoRefresh", plat::kRegDword, dwordBytes(1)},       {u"RefreshTime", plat::kRegDword, dwordBytes(15)},
-        {u"SvcDomain", plat::kRegSz, textBytes(u"corp")},     {u"SvcRtn", plat::kRegSz, textBytes(work.email)},
-        {u"SvcSMTPHost", plat::kRegSz, textBytes(work.smtp)}, {u"SvcRemember", plat::kRegDword, dwordBytes(1)},
+        {u"NumFolders", plat::kRegDword, dwordBytes(5)},
+        {u"Attachments", plat::kRegDword, dwordBytes(0)},
+        {u"SchedPlus", plat::kRegDword, dwordBytes(0)},
+        {u"CopyMaxLines", plat::kRegDword, dwordBytes(100)},
+        {u"GrabRead", plat::kRegDword, dwordBytes(1)},
+        {u"CopyAllLines", plat::kRegDword, dwordBytes(0)},
+        {u"TypeOfGrab", plat::kRegDword, dwordBytes(1)},
+        {u"CheckBoxNDays", plat::kRegDword, dwordBytes(1)},
+        {u"NDays", plat::kRegDword, dwordBytes(3)},
+        {u"SendUsingMIME", plat::kRegDword, dwordBytes(1)},
+        {u"NewMailNotify", plat::kRegDword, dwordBytes(0)},
+        {u"SvcAutoDisco", plat::kRegDword, dwordBytes(0)},
+        {u"DoRefresh", plat::kRegDword, dwordBytes(1)},
+        {u"RefreshTime", plat::kRegDword, dwordBytes(15)},
+        {u"SvcDomain", plat::kRegSz, textBytes(u"corp")},
+        {u"SvcRtn", plat::kRegSz, textBytes(work.email)},
+        {u"SvcSMTPHost", plat::kRegSz, textBytes(work.smtp)},
+        {u"SvcRemember", plat::kRegDword, dwordBytes(1)},
         {u"SvcProfile", plat::kRegSz, textBytes(u"QVRConnection")},
         {u"SvcPass", plat::kRegBinary, scrambledBytes(u"secret")},
         {u"SvcUser", plat::kRegSz, textBytes(work.userId)},
@@ -196,13 +193,12 @@ TEST_F(PocketInboxAccountsTest, AddingWritesTheServiceValuesInTheClientsOrderAnd
         ASSERT_TRUE(id);
         FolderProperties properties;
         ASSERT_TRUE(store->folderProperties(*id, &properties));
-        EXPECT_EQ(properties, (FolderProperties {2, u"Work", flags}));
+        EXPECT_EQ(properties, (FolderProperties{2, u"Work", flags}));
     }
     EXPECT_EQ(folders().size(), 4u);
 }
 
-TEST_F(PocketInboxAccountsTest, TheServiceKeyFollowsTheType)
-{
+TEST_F(PocketInboxAccountsTest, TheServiceKeyFollowsTheType) {
     const std::pair<int, const char16_t*> cases[] = {{0, u"IMAP4"}, {1, u"SMTP"}, {2, u""}, {-1, u""}};
     for (const auto& [type, serviceKey] : cases) {
         Account account;
@@ -214,8 +210,7 @@ TEST_F(PocketInboxAccountsTest, TheServiceKeyFollowsTheType)
     }
 }
 
-TEST_F(PocketInboxAccountsTest, AddingAnExistingAccountGives4001AndChangesNothing)
-{
+TEST_F(PocketInboxAccountsTest, AddingAnExistingAccountGives4001AndChangesNothing) {
     Account first;
     ASSERT_EQ(add(first), 0);
     RegistryKey::create(Hive::LocalMachine, kServiceInfo)->setString(u"CurSvc", u"Other");
@@ -242,8 +237,7 @@ TEST_F(PocketInboxAccountsTest, AddingAnExistingAccountGives4001AndChangesNothin
     EXPECT_EQ(pmail->getString(u"OptionStrings"), u"cached");
 }
 
-TEST_F(PocketInboxAccountsTest, AnExistingFolderOfTheAccountIsKeptAndNoSecondIsMade)
-{
+TEST_F(PocketInboxAccountsTest, AnExistingFolderOfTheAccountIsKeptAndNoSecondIsMade) {
     {
         auto store = PocketInboxStore::open(true);
         ASSERT_TRUE(store->putFolder(256, kRootFolder, u"Work"));
@@ -252,24 +246,22 @@ TEST_F(PocketInboxAccountsTest, AnExistingFolderOfTheAccountIsKeptAndNoSecondIsM
     Account work;
     ASSERT_EQ(add(work), 0);
     EXPECT_TRUE(RegistryKey::open(Hive::LocalMachine, accountPath(u"Work")));
-    EXPECT_EQ(folders(), (std::map<FolderId, std::u16string> {{256, u"Work"}, {257, u"Archive"}}));
+    EXPECT_EQ(folders(), (std::map<FolderId, std::u16string>{{256, u"Work"}, {257, u"Archive"}}));
 }
 
-TEST_F(PocketInboxAccountsTest, FoldersTakeTheFirstFreeIdentifiers)
-{
+TEST_F(PocketInboxAccountsTest, FoldersTakeTheFirstFreeIdentifiers) {
     {
         auto store = PocketInboxStore::open(true);
         ASSERT_TRUE(store->putFolder(256, kRootFolder, u"Old"));
         ASSERT_TRUE(store->putFolder(258, kRootFolder, u"Older"));
     }
-    ASSERT_EQ(add(Account {}), 0);
-    const std::map<FolderId, std::u16string> expected {{256, u"Old"},   {257, u"Work"},   {258, u"Older"},
-                                                       {259, u"Inbox"}, {260, u"Outbox"}, {261, u"Sent"}};
+    ASSERT_EQ(add(Account{}), 0);
+    const std::map<FolderId, std::u16string> expected{{256, u"Old"},   {257, u"Work"},   {258, u"Older"},
+                                                      {259, u"Inbox"}, {260, u"Outbox"}, {261, u"Sent"}};
     EXPECT_EQ(folders(), expected);
 }
 
-TEST_F(PocketInboxAccountsTest, FolderNamesFollowTheInstalledLanguage)
-{
+TEST_F(PocketInboxAccountsTest, FolderNamesFollowTheInstalledLanguage) {
     struct Case {
         DWORD language;
         const char16_t* inbox;
@@ -297,27 +289,24 @@ TEST_F(PocketInboxAccountsTest, FolderNamesFollowTheInstalledLanguage)
     }
 }
 
-TEST_F(PocketInboxAccountsTest, AddingWithoutTheMailClientsKeyFailsWithItsCode)
-{
+TEST_F(PocketInboxAccountsTest, AddingWithoutTheMailClientsKeyFailsWithItsCode) {
     RegistryKey::deleteKey(Hive::LocalMachine, u"PMail");
-    EXPECT_EQ(add(Account {}), static_cast<int32_t>(plat::kErrFileNotFound));
+    EXPECT_EQ(add(Account{}), static_cast<int32_t>(plat::kErrFileNotFound));
     EXPECT_FALSE(RegistryKey::open(Hive::LocalMachine, kServiceInfo));
     EXPECT_TRUE(folders().empty());
 }
 
-TEST_F(PocketInboxAccountsTest, AFolderStoreThatCannotBeOpenedFailsTheAddAfterTheValues)
-{
+TEST_F(PocketInboxAccountsTest, AFolderStoreThatCannotBeOpenedFailsTheAddAfterTheValues) {
     std::filesystem::create_directories(plat::DeviceRoot::systemDir() / "pmailstore.db");
-    const int32_t result = add(Account {});
+    const int32_t result = add(Account{});
     EXPECT_EQ(static_cast<uint32_t>(result) & 0xFFFF0000u, 0x80070000u);
     EXPECT_NE(result & 0xFFFF, 0);
     EXPECT_TRUE(RegistryKey::open(Hive::LocalMachine, accountPath(u"Work")));
     EXPECT_TRUE(optionCacheCleared());
 }
 
-TEST_F(PocketInboxAccountsTest, AccountNamesThatAreNoKeyNamesAreRefused)
-{
-    ASSERT_EQ(add(Account {}), 0);
+TEST_F(PocketInboxAccountsTest, AccountNamesThatAreNoKeyNamesAreRefused) {
+    ASSERT_EQ(add(Account{}), 0);
     for (const char16_t* name : {u"", u"Work\\Sub", u"..\\Work"}) {
         SCOPED_TRACE(testing::Message() << std::u16string(name).size());
         Account bad;
@@ -330,26 +319,24 @@ TEST_F(PocketInboxAccountsTest, AccountNamesThatAreNoKeyNamesAreRefused)
     }
     std::vector<std::u16string> names;
     ASSERT_TRUE(ppc2000::GetPmailServices(&names));
-    EXPECT_EQ(names, std::vector<std::u16string> {u"Work"});
+    EXPECT_EQ(names, std::vector<std::u16string>{u"Work"});
     EXPECT_EQ(valuesOf(accountPath(u"Work")).size(), 23u);
 }
 
-TEST_F(PocketInboxAccountsTest, ServicesAreListedInCreationOrder)
-{
-    std::vector<std::u16string> names {u"kept"};
+TEST_F(PocketInboxAccountsTest, ServicesAreListedInCreationOrder) {
+    std::vector<std::u16string> names{u"kept"};
     EXPECT_FALSE(ppc2000::GetPmailServices(&names));
-    EXPECT_EQ(names, std::vector<std::u16string> {u"kept"});
+    EXPECT_EQ(names, std::vector<std::u16string>{u"kept"});
     for (const char16_t* name : {u"Zeta", u"Alpha", u"Mid"}) {
         Account account;
         account.name = name;
         ASSERT_EQ(add(account), 0);
     }
     ASSERT_TRUE(ppc2000::GetPmailServices(&names));
-    EXPECT_EQ(names, (std::vector<std::u16string> {u"kept", u"Zeta", u"Alpha", u"Mid"}));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"kept", u"Zeta", u"Alpha", u"Mid"}));
 }
 
-TEST_F(PocketInboxAccountsTest, ServiceInfoReadsTheAccountBack)
-{
+TEST_F(PocketInboxAccountsTest, ServiceInfoReadsTheAccountBack) {
     struct Case {
         const char* what;
         int type;
@@ -388,8 +375,7 @@ TEST_F(PocketInboxAccountsTest, ServiceInfoReadsTheAccountBack)
     }
 }
 
-TEST_F(PocketInboxAccountsTest, ServiceInfoLeavesMissingTextsAndReadsAMissingRememberAsZero)
-{
+TEST_F(PocketInboxAccountsTest, ServiceInfoLeavesMissingTextsAndReadsAMissingRememberAsZero) {
     auto key = RegistryKey::create(Hive::LocalMachine, accountPath(u"Bare"));
     key->setString(u"SvcUser", u"bare");
     key->setString(u"SvcRtn", std::u16string(600, u'x'));  // longer than the read buffer
@@ -410,8 +396,7 @@ TEST_F(PocketInboxAccountsTest, ServiceInfoLeavesMissingTextsAndReadsAMissingRem
     EXPECT_FALSE(ppc2000::GetPmailServiceInfo(u"Bare", nullptr));
 }
 
-TEST_F(PocketInboxAccountsTest, ModifyingRewritesTheAccountsValuesAndKeepsTheRest)
-{
+TEST_F(PocketInboxAccountsTest, ModifyingRewritesTheAccountsValuesAndKeepsTheRest) {
     Account work;
     ASSERT_EQ(add(work), 0);
     Account home;
@@ -444,8 +429,7 @@ TEST_F(PocketInboxAccountsTest, ModifyingRewritesTheAccountsValuesAndKeepsTheRes
     EXPECT_FALSE(RegistryKey::open(Hive::LocalMachine, accountPath(u"Missing")));
 }
 
-TEST_F(PocketInboxAccountsTest, DeletingTheDefaultAccountMakesTheFirstRemainingOneDefault)
-{
+TEST_F(PocketInboxAccountsTest, DeletingTheDefaultAccountMakesTheFirstRemainingOneDefault) {
     for (const char16_t* name : {u"First", u"Second", u"Third"}) {
         Account account;
         account.name = name;
@@ -478,25 +462,23 @@ TEST_F(PocketInboxAccountsTest, DeletingTheDefaultAccountMakesTheFirstRemainingO
     EXPECT_TRUE(folders().empty());
 }
 
-TEST_F(PocketInboxAccountsTest, AnAccountsFolderIsFoundAfterAnEarlierAccountWasDeleted)
-{
+TEST_F(PocketInboxAccountsTest, AnAccountsFolderIsFoundAfterAnEarlierAccountWasDeleted) {
     for (const char16_t* name : {u"First", u"Second"})
-        ASSERT_EQ(add(Account {.name = name}), 0);
+        ASSERT_EQ(add(Account{.name = name}), 0);
     ASSERT_TRUE(ppc2000::DeletePmailService(u"First"));  // frees 256..259
     ASSERT_TRUE(ppc2000::DeletePmailService(u"Second"));
     EXPECT_TRUE(folders().empty());
 
-    ASSERT_EQ(add(Account {.name = u"Third"}), 0);
-    ASSERT_EQ(add(Account {.name = u"Fourth"}), 0);
+    ASSERT_EQ(add(Account{.name = u"Third"}), 0);
+    ASSERT_EQ(add(Account{.name = u"Fourth"}), 0);
     ASSERT_TRUE(ppc2000::DeletePmailService(u"Third"));
     // Fourth's folder sits behind the freed identifiers: adding it again keeps one folder.
     RegistryKey::deleteKey(Hive::LocalMachine, accountPath(u"Fourth"));
-    ASSERT_EQ(add(Account {.name = u"Fourth"}), 0);
+    ASSERT_EQ(add(Account{.name = u"Fourth"}), 0);
     EXPECT_EQ(folders().size(), 4u);
 }
 
-TEST_F(PocketInboxAccountsTest, DeletingWithoutAFolderStoreStillRemovesTheAccount)
-{
+TEST_F(PocketInboxAccountsTest, DeletingWithoutAFolderStoreStillRemovesTheAccount) {
     ASSERT_EQ(RegistryKey::create(Hive::LocalMachine, accountPath(u"Work"))->setString(u"SvcUser", u"x"), 0);
     RegistryKey::open(Hive::LocalMachine, kServiceInfo)->setString(u"CurSvc", u"Work");
     std::filesystem::create_directories(plat::DeviceRoot::systemDir() / "pmailstore.db");
@@ -506,8 +488,7 @@ TEST_F(PocketInboxAccountsTest, DeletingWithoutAFolderStoreStillRemovesTheAccoun
     EXPECT_TRUE(optionCacheCleared());
 }
 
-TEST_F(PocketInboxAccountsTest, DeletingAnAccountWithoutAFolderSucceeds)
-{
+TEST_F(PocketInboxAccountsTest, DeletingAnAccountWithoutAFolderSucceeds) {
     ASSERT_TRUE(RegistryKey::create(Hive::LocalMachine, accountPath(u"Work")));
     EXPECT_TRUE(ppc2000::DeletePmailService(u"Work"));
     EXPECT_FALSE(RegistryKey::open(Hive::LocalMachine, accountPath(u"Work")));

@@ -11,23 +11,20 @@ using ppc2000::ScramblePassword;
 
 namespace {
 
-std::vector<uint8_t> scrambled(const char16_t* password)
-{
+std::vector<uint8_t> scrambled(const char16_t* password) {
     DWORD length = 0;
     auto buffer = ScramblePassword(password, &length);
     EXPECT_TRUE(buffer);
     return buffer ? std::vector<uint8_t>(buffer.get(), buffer.get() + length) : std::vector<uint8_t>();
 }
 
-uint8_t stored(size_t position, char16_t c)
-{
+uint8_t stored(size_t position, char16_t c) {
     return pocketInboxPasswordTransforms()[position % 7].scramble(static_cast<uint8_t>(c));
 }
 
 }  // namespace
 
-TEST(PocketInboxPasswordTest, EachCharacterTakesItsPositionsTransformInTheEvenBytes)
-{
+TEST(PocketInboxPasswordTest, EachCharacterTakesItsPositionsTransformInTheEvenBytes) {
     struct Case {
         const char16_t* password;
         std::vector<uint8_t> expected;
@@ -37,8 +34,8 @@ TEST(PocketInboxPasswordTest, EachCharacterTakesItsPositionsTransformInTheEvenBy
         {u"abc", {stored(0, 'a'), 0, stored(1, 'b'), 0, stored(2, 'c'), 0, 0, 0}},
         // The eighth character starts the transforms again.
         {u"aaaaaaaa",
-         {stored(0, 'a'), 0, stored(1, 'a'), 0, stored(2, 'a'), 0, stored(3, 'a'), 0, stored(4, 'a'), 0,
-          stored(5, 'a'), 0, stored(6, 'a'), 0, stored(0, 'a'), 0, 0, 0}},
+         {stored(0, 'a'), 0, stored(1, 'a'), 0, stored(2, 'a'), 0, stored(3, 'a'), 0, stored(4, 'a'), 0, stored(5, 'a'),
+          0, stored(6, 'a'), 0, stored(0, 'a'), 0, 0, 0}},
         // Low bytes from 128 up leave 0; only the low byte counts.
         {u"\u00E9x\u0141", {0, 0, stored(1, 'x'), 0, stored(2, 'A'), 0, 0, 0}},
     };
@@ -48,8 +45,7 @@ TEST(PocketInboxPasswordTest, EachCharacterTakesItsPositionsTransformInTheEvenBy
     }
 }
 
-TEST(PocketInboxPasswordTest, AThreeCharacterPasswordIsEightBytesWithTheOddBytesZeroAndReadsBack)
-{
+TEST(PocketInboxPasswordTest, AThreeCharacterPasswordIsEightBytesWithTheOddBytesZeroAndReadsBack) {
     const std::vector<uint8_t> bytes = scrambled(u"p4$");
     ASSERT_EQ(bytes.size(), 8u);
     for (size_t odd : {1, 3, 5, 7})
@@ -62,7 +58,6 @@ TEST(PocketInboxPasswordTest, AThreeCharacterPasswordIsEightBytesWithTheOddBytes
     EXPECT_NE(bytes[0], 'p');
 }
 
-TEST(PocketInboxPasswordTest, ANullPasswordIsAnEmptyOne)
-{
-    EXPECT_EQ(scrambled(nullptr), (std::vector<uint8_t> {0, 0}));
+TEST(PocketInboxPasswordTest, ANullPasswordIsAnEmptyOne) {
+    EXPECT_EQ(scrambled(nullptr), (std::vector<uint8_t>{0, 0}));
 }

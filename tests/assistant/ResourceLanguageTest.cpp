@@ -16,8 +16,7 @@ namespace {
 
 // Resources holding copies of string 47, menu 911 and dialog 1134 in every
 // language but Italian, and an empty Spanish string 47.
-plat::ui::ResourceModule& languageCopies()
-{
+plat::ui::ResourceModule& languageCopies() {
     static plat::ui::ResourceModule* module = [] {
         auto* made = new plat::ui::ResourceModule(u"language-copies");
         made->addStrings({{47, u"en"}, {1047, u"de"}, {3047, u""}, {4047, u"fr"}});
@@ -35,12 +34,8 @@ plat::ui::ResourceModule& languageCopies()
 
 class ResourceLanguageTest : public DeviceTest {
 protected:
-    void setDevice(DWORD lcid)
-    {
-        RegistryKey::create(Hive::LocalMachine, u"System\\Device")->setDword(u"LCID", lcid);
-    }
-    void setInstalled(std::optional<DWORD> language)
-    {
+    void setDevice(DWORD lcid) { RegistryKey::create(Hive::LocalMachine, u"System\\Device")->setDword(u"LCID", lcid); }
+    void setInstalled(std::optional<DWORD> language) {
         auto key = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Installer");
         if (language)
             key->setDword(u"LanguageID", *language);
@@ -51,8 +46,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ResourceLanguageTest, InstallerValueOrDeviceLanguageChoosesTheCopies)
-{
+TEST_F(ResourceLanguageTest, InstallerValueOrDeviceLanguageChoosesTheCopies) {
     struct Case {
         std::optional<DWORD> installed;
         DWORD deviceLcid;
@@ -63,10 +57,10 @@ TEST_F(ResourceLanguageTest, InstallerValueOrDeviceLanguageChoosesTheCopies)
     const Case cases[] = {
         {1, 0x0407, 47, 911, 1134},
         {2, 0x0409, 1047, 922, 2134},
-        {3, 0x0409, 47, 911, 1134},    // no Italian copies
-        {4, 0x0409, 47, 944, 4134},    // the Spanish string is empty
+        {3, 0x0409, 47, 911, 1134},  // no Italian copies
+        {4, 0x0409, 47, 944, 4134},  // the Spanish string is empty
         {5, 0x0409, 4047, 955, 5134},
-        {7, 0x0407, 47, 911, 1134},    // a stored language outside the five
+        {7, 0x0407, 47, 911, 1134},  // a stored language outside the five
         {std::nullopt, 0x0409, 47, 911, 1134},
         {std::nullopt, 0x0407, 1047, 922, 2134},
         {std::nullopt, 0x040C, 4047, 955, 5134},
@@ -85,8 +79,7 @@ TEST_F(ResourceLanguageTest, InstallerValueOrDeviceLanguageChoosesTheCopies)
     }
 }
 
-TEST_F(ResourceLanguageTest, IdsOutsideTheSchemeStayAsGiven)
-{
+TEST_F(ResourceLanguageTest, IdsOutsideTheSchemeStayAsGiven) {
     setInstalled(2);
     ResourceLanguage german = CurrentResourceLanguage();
     const plat::ui::ResourceModule& resources = languageCopies();
@@ -103,8 +96,7 @@ TEST_F(ResourceLanguageTest, IdsOutsideTheSchemeStayAsGiven)
     EXPECT_EQ(LocalDialogResourceIdIn(resources, german, 6134), 6134u);
 }
 
-TEST_F(ResourceLanguageTest, ChoosersOwnResourcesFallBackToTheGivenIds)
-{
+TEST_F(ResourceLanguageTest, ChoosersOwnResourcesFallBackToTheGivenIds) {
     // English: the copies exist.
     setDevice(0x0409);
     EXPECT_EQ(LocalDialogResourceId(kInitialisationBaseDialogId), kInitialisationDialogId);

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <optional>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "browser/BrowserModule.h"
 #include "browser/BrowserResourceIds.h"
 #include "browser/BrowserStrings.h"
+#include "browser/ImportProgressWindow.h"
 #include "browser/SettingsResources.h"
 #include "engine/browser/LocalizedResourceId.h"
 #include "platform/registry/RegistryKey.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/UiScript.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
@@ -38,10 +40,10 @@ struct Language {
     DWORD languageId;  // the installer's LanguageID
     const char* name;
     UINT offset;
-    const char16_t* exitCommand;       // the Go menu's Exit
-    const char16_t* findCaption;       // caption of the Find dialog
-    const char16_t* findFinished;      // IDS_FIND_FINISHED
-    const char16_t* startPage;         // IDS_START_PAGE
+    const char16_t* exitCommand;   // the Go menu's Exit
+    const char16_t* findCaption;   // caption of the Find dialog
+    const char16_t* findFinished;  // IDS_FIND_FINISHED
+    const char16_t* startPage;     // IDS_START_PAGE
 };
 
 constexpr Language kLanguages[] = {
@@ -58,9 +60,17 @@ constexpr Language kLanguages[] = {
 };
 
 // Every dialog and sheet page of QVRWeb that has language copies.
-constexpr UINT kDialogs[] = {IDD_FIND,      IDD_PAGE_INFO,       IDD_ABOUT,          IDD_URL_PAGE,
-                             IDD_BOOKMARK,  IDD_OFFLINE_REQUEST, IDD_BOOKMARKS_PAGE, IDD_DROVIXS_PAGE,
-                             IDD_SETTINGS_CUSTOM, IDD_SETTINGS_ADVANCED};
+constexpr UINT kDialogs[] = {IDD_FIND,
+                             IDD_PAGE_INFO,
+                             IDD_ABOUT,
+                             IDD_URL_PAGE,
+                             IDD_BOOKMARK,
+                             IDD_OFFLINE_REQUEST,
+                             IDD_BOOKMARKS_PAGE,
+                             IDD_DROVIXS_PAGE,
+                             IDD_SETTINGS_CUSTOM,
+                             IDD_SETTINGS_ADVANCED,
+                             IDD_IMPORT_PROGRESS};
 constexpr UINT kMenus[] = {IDR_MAIN_MENU_BAR, IDR_BOOKMARK_MENU, IDR_SHEET_MENU_BAR};
 
 // Messages, states, tool tips and column titles.
@@ -72,29 +82,30 @@ constexpr UINT kStrings[] = {IDS_FIND_FINISHED,        IDS_CONNECT_UNKNOWN,  IDS
                              IDS_START_PAGE,           IDS_HOME_PAGE,        IDS_SYSTEM_OUT_OF_MEMORY};
 
 // Texts that read the same in every language.
-const std::set<std::u16string> kSameEverywhere = {u"", u"OK", u"URL", u"URL:", u"Drovixs", u"QVRWeb",
-                                                  u"Options...", u"Password:", u"Online / Offline",
-                                                  u"Assistant\nAssistant", u"Error", u"File"};
+const std::set<std::u16string> kSameEverywhere = {u"",
+                                                  u"OK",
+                                                  u"URL",
+                                                  u"URL:",
+                                                  u"Drovixs",
+                                                  u"QVRWeb",
+                                                  u"Options...",
+                                                  u"Password:",
+                                                  u"Online / Offline",
+                                                  u"Assistant\nAssistant",
+                                                  u"Error",
+                                                  u"File"};
 
-void setLanguage(DWORD languageId)
-{
+void setLanguage(DWORD languageId) {
     auto key = plat::RegistryKey::create(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer");
     ASSERT_TRUE(key);
     key->setDword(u"LanguageID", languageId);
 }
 
-BOOL quietProcedure(HWND, UINT, WPARAM, LPARAM)
-{
-    return FALSE;
-}
+BOOL quietProcedure(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-HINSTANCE instance()
-{
-    return browserModule().instance();
-}
+HINSTANCE instance() { return browserModule().instance(); }
 
-std::vector<std::u16string> dialogTexts(UINT id)
-{
+std::vector<std::u16string> dialogTexts(UINT id) {
     std::vector<std::u16string> texts;
     HWND dialog = plat::ui::createDialogParam(instance(), int(id), nullptr, quietProcedure, 0);
     if (!dialog)
@@ -107,8 +118,7 @@ std::vector<std::u16string> dialogTexts(UINT id)
     return texts;
 }
 
-void menuTexts(const std::vector<plat::ui::MenuItemTemplate>& items, std::vector<std::u16string>* texts)
-{
+void menuTexts(const std::vector<plat::ui::MenuItemTemplate>& items, std::vector<std::u16string>* texts) {
     for (const plat::ui::MenuItemTemplate& item : items) {
         if (item.text)
             texts->push_back(item.text);
@@ -116,29 +126,25 @@ void menuTexts(const std::vector<plat::ui::MenuItemTemplate>& items, std::vector
     }
 }
 
-std::vector<std::u16string> menuTexts(UINT id)
-{
+std::vector<std::u16string> menuTexts(UINT id) {
     std::vector<std::u16string> texts;
     if (const plat::ui::MenuTemplate* menu = browserModule().menu(id))
         menuTexts(menu->items, &texts);
     return texts;
 }
 
-std::u16string localString(UINT id)
-{
+std::u16string localString(UINT id) {
     return plat::ui::loadString(instance(), qvr::LocalizedResourceId(instance(), id, qvr::RT_STRING));
 }
 
-size_t count(const std::u16string& text, const std::u16string& part)
-{
+size_t count(const std::u16string& text, const std::u16string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::u16string::npos; at = text.find(part, at + part.size()))
         ++n;
     return n;
 }
 
-std::string screenshotPath(const char* name)
-{
+std::string screenshotPath(const char* name) {
     const char* bin = std::getenv("VELMORA_BIN_DIR");
     std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
     std::filesystem::create_directories(folder);
@@ -147,8 +153,7 @@ std::string screenshotPath(const char* name)
 
 class BrowserLanguageCopies : public velmora::test::DeviceTest {};
 
-TEST_F(BrowserLanguageCopies, DialogsMenusAndMessagesAreInTheUsersLanguage)
-{
+TEST_F(BrowserLanguageCopies, DialogsMenusAndMessagesAreInTheUsersLanguage) {
     std::vector<std::vector<std::u16string>> englishDialogs;
     for (UINT id : kDialogs)
         englishDialogs.push_back(dialogTexts(id + kEnglishOffset));
@@ -215,8 +220,7 @@ TEST_F(BrowserLanguageCopies, DialogsMenusAndMessagesAreInTheUsersLanguage)
 // Every English resource of the module has a copy in every language, so no
 // user of a language with copies is shown the German base copy instead; every
 // string is translated.
-TEST_F(BrowserLanguageCopies, EveryEnglishResourceHasACopyInEachLanguage)
-{
+TEST_F(BrowserLanguageCopies, EveryEnglishResourceHasACopyInEachLanguage) {
     const plat::ui::ResourceModule& module = browserModule();
     for (UINT id = 1; id < kEnglishOffset; ++id) {
         for (const Language& language : kLanguages) {
@@ -237,8 +241,7 @@ TEST_F(BrowserLanguageCopies, EveryEnglishResourceHasACopyInEachLanguage)
 
 // A resource with a text that a language's table lacks is copied in English
 // under that language's id; copies already present are kept.
-TEST_F(BrowserLanguageCopies, AMissingTranslationFallsBackToEnglish)
-{
+TEST_F(BrowserLanguageCopies, AMissingTranslationFallsBackToEnglish) {
     plat::ui::ResourceModule module(u"BrowserLanguageFixture");
     module.addStrings({{kEnglishOffset + 5, u"Find"},
                        {kEnglishOffset + 6, u"A text no table knows"},
@@ -278,8 +281,7 @@ TEST_F(BrowserLanguageCopies, AMissingTranslationFallsBackToEnglish)
     EXPECT_FALSE(module.hasMenu(25201));
 }
 
-BOOL closingProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
+BOOL closingProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_COMMAND && (wParam & 0xFFFF) == IDCANCEL) {
         plat::ui::endDialog(dialog, IDCANCEL);
         return TRUE;
@@ -287,8 +289,7 @@ BOOL closingProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     return message == WM_INITDIALOG;
 }
 
-TEST_F(BrowserLanguageCopies, FrenchOfflineRequestDialogScreenshot)
-{
+TEST_F(BrowserLanguageCopies, FrenchOfflineRequestDialogScreenshot) {
     setLanguage(5);
     const UINT id = qvr::LocalizedResourceId(instance(), IDD_OFFLINE_REQUEST, qvr::RT_DIALOG);
     ASSERT_EQ(id, IDD_OFFLINE_REQUEST + 25000u);
@@ -296,13 +297,50 @@ TEST_F(BrowserLanguageCopies, FrenchOfflineRequestDialogScreenshot)
     std::string error;
     auto script = plat::ui::UiScript::parse("expect-dialog #" + std::to_string(id) +
                                                 "\nassert-caption Requête hors ligne\nassert-text 1053 Demander hors "
-                                                "ligne\nscreenshot " + shot + "\nclick 2\n",
+                                                "ligne\nscreenshot " +
+                                                shot + "\nclick 2\n",
                                             error);
     ASSERT_TRUE(script) << error;
     plat::ui::Automation automation(std::move(*script));
     plat::ui::dialogBoxParam(instance(), int(id), nullptr, closingProcedure, 0);
     EXPECT_TRUE(automation.succeeded()) << automation.failure();
     EXPECT_GT(std::filesystem::file_size(shot), 0u);
+}
+
+// The package import's window: the French copy, on top, the share of the
+// records handled in its field and bar (integer division: never 100 while a
+// record is left), and gone with the object.
+TEST_F(BrowserLanguageCopies, FrenchImportProgressWindowShowsTheShareDone) {
+    struct Case {
+        size_t done, total;
+        const char16_t* text;
+        int position;
+    };
+    const Case kCases[] = {{0, 3, u"0 %", 0},      {1, 3, u"33 %", 33}, {2, 3, u"66 %", 66},
+                           {99, 100, u"99 %", 99}, {0, 0, u"0 %", 0},   {7, 7, u"100 %", 100}};
+    for (const Case& c : kCases) {
+        EXPECT_EQ(ImportProgressWindow::percentText(c.done, c.total), c.text);
+        EXPECT_EQ(ImportProgressWindow::percent(c.done, c.total), c.position);
+    }
+
+    setLanguage(5);
+    HWND shown = nullptr;
+    {
+        ImportProgressWindow progress(instance(), nullptr);
+        shown = progress.window();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(plat::ui::dialogTemplateId(shown), int(IDD_IMPORT_PROGRESS + 25000));
+        EXPECT_TRUE(plat::ui::isWindowVisible(shown));
+        EXPECT_EQ(plat::ui::windowText(shown), u"Importation");
+        EXPECT_EQ(plat::ui::dlgItemText(shown, IDC_IMPORT_PERCENT), u"0 %");
+        progress.show(2, 3);
+        EXPECT_EQ(plat::ui::dlgItemText(shown, IDC_IMPORT_PERCENT), u"66 %");
+        EXPECT_EQ(plat::ui::sendDlgItemMessage(shown, IDC_IMPORT_BAR, PBM_GETPOS, 0, 0), 66);
+        const std::string shot = screenshotPath("qvrweb_import_progress_french.png");
+        ASSERT_TRUE(plat::ui::saveScreenshot(shot));
+        EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    }
+    EXPECT_FALSE(plat::ui::isWindow(shown));
 }
 
 }  // namespace

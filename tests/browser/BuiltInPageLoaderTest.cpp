@@ -10,10 +10,10 @@
 #include "browser/FileSchemeFactory.h"
 #include "browser/LocalSchemeFactory.h"
 #include "browser/QVRSettings.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/EngineSchemeFactory.h"
-#include "engine/browser/NavigationDispatch.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "tests/browser/PageFiles.h"
 #include "tests/engine/browser/LoaderFixture.h"
 
@@ -122,8 +122,8 @@ TEST_F(BuiltInPageLoaderTest, HelpAddressesLookForTheHelpResource) {
 
 TEST_F(BuiltInPageLoaderTest, PagesOfTheMainWindowAreNotServedWithoutIt) {
     ASSERT_EQ(open("splash:"), qvr::kNavigateDone);
-    for (const char* url : {"about:anything", "local://SNAPSHOT", "res:bookmark", "local://OFF",
-                            "local://offline?TYPE=reply&ID=5"}) {
+    for (const char* url :
+         {"about:anything", "local://SNAPSHOT", "res:bookmark", "local://OFF", "local://offline?TYPE=reply&ID=5"}) {
         EXPECT_EQ(open(url), qvr::kNavigateNothing) << url;
     }
     EXPECT_STREQ(qvr::DocumentUrl(current()), "splash:");

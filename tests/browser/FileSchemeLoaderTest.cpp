@@ -4,9 +4,9 @@
 #include <string>
 
 #include "browser/FileSchemeFactory.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/EngineSchemeFactory.h"
-#include "engine/browser/NavigationDispatch.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "platform/fs/File.h"
 #include "tests/browser/PageFiles.h"
 #include "tests/engine/browser/LoaderFixture.h"

@@ -5,7 +5,7 @@
 
 #include "browser/LocalRequest.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/SimpleRequest.h"
+#include "engine/browser/requests/SimpleRequest.h"
 
 namespace qvrweb::test {
 namespace {

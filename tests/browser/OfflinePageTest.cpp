@@ -17,10 +17,10 @@
 #include "browser/OfflineRecordFields.h"
 #include "browser/OfflineStore.h"
 #include "browser/QVRSettings.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/EngineSchemeFactory.h"
-#include "engine/browser/NavigationDispatch.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "platform/fs/File.h"
 #include "tests/browser/PageFiles.h"
 #include "tests/engine/browser/LoaderFixture.h"
@@ -141,8 +141,8 @@ TEST_F(OfflinePageTest, KeptRequestItsImportedReplyAndBothShownAgain) {
     deliver(reply);
     reply->Release();  // the import holds its own reference while it runs
     waitForImports();
-    EXPECT_EQ(read(id, kOfflineMaskState).state, kOfflineListedFirst | kOfflineStatusListed | kOfflineReplyStored |
-                                                     kOfflineRequestStored);
+    EXPECT_EQ(read(id, kOfflineMaskState).state,
+              kOfflineListedFirst | kOfflineStatusListed | kOfflineReplyStored | kOfflineRequestStored);
 
     const int32_t stacked = stackSize();
     ASSERT_GE(stacked, 1);

@@ -70,13 +70,11 @@ TEST_F(OfflineReplyProgram, KeptRequestsReplyIsImportedAndShown) {
     proxy.addPage(kRepliesPage, news);
     proxysim::ReplyScript script;
     // type 2 = keep, 66 = keep and last part; field 1 = ready to show
-    script.segments = {{2, 1, 0, offlineRecord(16, {1, 0, id})},
-                       {2, 1, 0, offlineRecord(15, {1, 0, id})},
-                       {66, 1, 0, news}};
+    script.segments = {
+        {2, 1, 0, offlineRecord(16, {1, 0, id})}, {2, 1, 0, offlineRecord(15, {1, 0, id})}, {66, 1, 0, news}};
     proxy.script({});  // the new session's key exchange
     proxy.script(script);
     EXPECT_EQ(run("idle\nmenu 3843\n", {plat::utf8ToWide(kRepliesPage)}), 0);
-
 
     ASSERT_EQ(qvrweb::OfflineStoreOpen(&store, u"Velmora", nullptr, nullptr), qvrweb::kOfflineOk);
     plat::ObjectId entry = 0;

@@ -11,9 +11,9 @@
 #include "browser/DefaultContentHandler.h"
 #include "browser/OfflineRecordFields.h"
 #include "browser/OfflineReplyImport.h"
-#include "engine/browser/ContentHandlerRegistry.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/StoreRecordSet.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/schemes/ContentHandlerRegistry.h"
+#include "engine/browser/store/StoreRecordSet.h"
 #include "platform/fs/File.h"
 #include "platform/process/DeviceRandom.h"
 #include "platform/protect/DataProtection.h"
@@ -100,7 +100,8 @@ protected:
     void TearDown() override { OfflineStoreClose(&store); }
 
     // Keeps a request and answers its id.
-    uint16_t addRequest(const char* url, qvr::LoaderSink* sink = nullptr, const OfflineCredentials* credentials = nullptr) {
+    uint16_t addRequest(const char* url, qvr::LoaderSink* sink = nullptr,
+                        const OfflineCredentials* credentials = nullptr) {
         const DWORD before = store->database->count();
         EXPECT_EQ(OfflineStoreAddRequest(store, url, credentials, sink), kOfflineOk);
         EXPECT_EQ(store->database->count(), before + 1);
@@ -110,7 +111,8 @@ protected:
                 break;
             }
             auto props = store->database->read(&wanted);
-            if (props && !(*props)[1].missing && std::string(reinterpret_cast<const char*>((*props)[1].blob.data())) == url) {
+            if (props && !(*props)[1].missing &&
+                std::string(reinterpret_cast<const char*>((*props)[1].blob.data())) == url) {
                 return static_cast<uint16_t>((*props)[0].integer);
             }
         }
@@ -275,9 +277,11 @@ TEST_F(OfflineStoreTest, DamagedReplyListReadsAsNone) {
     EXPECT_EQ(e.mask, 0u);
 }
 
-const plat::Property* rawProperty(OfflineStore* store, uint16_t id, uint16_t property, std::vector<plat::Property>& keep) {
+const plat::Property* rawProperty(OfflineStore* store, uint16_t id, uint16_t property,
+                                  std::vector<plat::Property>& keep) {
     plat::ObjectId entry = 0;
-    if (OfflineStoreFind(store, id, &entry) != kOfflineOk || !store->database->seek(plat::SeekType::ByObjectId, entry)) {
+    if (OfflineStoreFind(store, id, &entry) != kOfflineOk ||
+        !store->database->seek(plat::SeekType::ByObjectId, entry)) {
         return nullptr;
     }
     const std::vector<uint16_t> wanted = {property};
@@ -310,7 +314,13 @@ TEST_F(OfflineStoreTest, CredentialsAreSealedAndOlderPlainOnesStillRead) {
     } cases[] = {
         {"plain pair of an older store", {'b', 'o', 'b', 0, 'p', 'w', 0}, true, "bob", "pw"},
         {"user only", {'b', 'o', 'b'}, true, "bob", ""},
-        {"altered seal", [&] { auto b = raw->blob; b.back() ^= 1; return b; }(), false, "", ""},
+        {"altered seal",
+         [&] {
+             auto b = raw->blob;
+             b.back() ^= 1;
+             return b;
+         }(),
+         false, "", ""},
     };
     for (const Case& c : cases) {
         store->database->write(entry, {plat::Property::ofBlob(kOfflinePropCredentials, c.blob)});

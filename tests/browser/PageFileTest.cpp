@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "browser/DrovixPackage.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 #include "tests/browser/PageFiles.h"
 
 namespace qvrweb::test {
@@ -86,8 +86,8 @@ TEST(PageFile, PickChoosesThePageNamedByTheQueryWithItsSubResources) {
         {"", {"http://site/a", "nc:1", "nc:2"}},
         {"http://site/b", {"http://site/b", "nc:3"}},
         {"http://site/c", {"http://site/c"}},
-        {"http://site/", {"http://site/a", "nc:1", "nc:2"}},    // a prefix names nothing
-        {"nc:3", {"http://site/a", "nc:1", "nc:2"}},            // sub-resources are no pages
+        {"http://site/", {"http://site/a", "nc:1", "nc:2"}},  // a prefix names nothing
+        {"nc:3", {"http://site/a", "nc:1", "nc:2"}},          // sub-resources are no pages
         {"http://site/missing", {"http://site/a", "nc:1", "nc:2"}},
     };
     for (const Case& c : cases) {
@@ -103,7 +103,8 @@ TEST(PageFile, ARecordWithoutAddressEndsThePage) {
 }
 
 TEST(PageFile, RecordsThatShowEachOtherDoNotFitTogether) {
-    const Bytes loop = pageFile({page("http://site/a", block(subPage("nc:1"))), page("nc:1", block(subPage("http://site/a")))});
+    const Bytes loop =
+        pageFile({page("http://site/a", block(subPage("nc:1"))), page("nc:1", block(subPage("http://site/a")))});
     ASSERT_TRUE(PageFile::check(loop.data(), loop.size()));
     const std::vector<size_t> both = PageFile::pick(loop.data(), loop.size(), "");
     ASSERT_EQ(both.size(), 2u);

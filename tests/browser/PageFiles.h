@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 
 namespace qvrweb::test {
 
@@ -28,7 +28,9 @@ inline Bytes record(uint8_t kind, const Bytes& fixed, const Bytes& body) {
 
 inline Bytes block(const Bytes& children) { return record(1, Bytes{0, 0, 0, 0, 0, 240, 0, 20}, children); }
 // A sub-page showing the page of another address.
-inline Bytes subPage(const std::string& url) { return record(10, Bytes{0, 0, 0, 0, 0, 10, 0, 10}, record(2, {}, text(url))); }
+inline Bytes subPage(const std::string& url) {
+    return record(10, Bytes{0, 0, 0, 0, 0, 10, 0, 10}, record(2, {}, text(url)));
+}
 
 // A page (kind 3) with its address and further children; `pad` lengthens the
 // title so that records of several lengths can be made.
@@ -58,8 +60,8 @@ inline Bytes package(const std::vector<Bytes>& records, const std::string& type 
     file[77] = static_cast<uint8_t>(records.size());
     uint32_t offset = static_cast<uint32_t>(78 + 8 * records.size());
     for (const Bytes& r : records) {
-        file.insert(file.end(), {uint8_t(offset >> 24), uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset),
-                                 0, 0, 0, 0});
+        file.insert(file.end(),
+                    {uint8_t(offset >> 24), uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset), 0, 0, 0, 0});
         offset += static_cast<uint32_t>(r.size());
     }
     for (const Bytes& r : records) {

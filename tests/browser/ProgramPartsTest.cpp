@@ -24,16 +24,17 @@ TEST(ProgressPercent, FollowsThePartsAndNeverDividesByZero) {
         int percent;
     };
     const Case cases[] = {
-        {{0, 0, 1, 1}, 0, 0},              // nothing expected: 0, no division by zero
-        {{500, 1000, 1, 1}, 0, 50},        // one part of 1000 bytes
+        {{0, 0, 1, 1}, 0, 0},        // nothing expected: 0, no division by zero
+        {{500, 1000, 1, 1}, 0, 50},  // one part of 1000 bytes
         {{1000, 1000, 1, 1}, 0, 100},
-        {{10, 0, 2, 0}, 5000, 0},          // no parts: the expected size is negative
+        {{10, 0, 2, 0}, 5000, 0},           // no parts: the expected size is negative
         {{30720, 61440, 2, 2}, 61440, 99},  // second part of two, first remembered
     };
     for (const Case& c : cases) {
         uint32_t remembered = c.remembered;
         EXPECT_EQ(ProgressPercent(c.counters, &remembered), c.percent)
-            << c.counters.received << "/" << c.counters.first << " part " << c.counters.part << " of " << c.counters.parts;
+            << c.counters.received << "/" << c.counters.first << " part " << c.counters.part << " of "
+            << c.counters.parts;
     }
     uint32_t remembered = 0;
     ProgressPercent({10, 777, 1, 3}, &remembered);

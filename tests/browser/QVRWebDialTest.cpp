@@ -14,7 +14,7 @@
 #include "browser/SettingsKeys.h"
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/DialUpEntry.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "platform/process/ProcessLauncher.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
@@ -30,8 +30,7 @@ constexpr char16_t kProgram[] = u"\\Program Files\\Velmora\\QVRWeb.exe";
 
 class QVRWebDial : public ConnectionTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ConnectionTest::SetUp();
         proxy_.addUser("anna", "secret");
         for (const auto& [url, record] : proxysim::demoPages())
@@ -48,15 +47,13 @@ protected:
         advanced->setDword(u"HistorySize", 409600);
         advanced->setDword(u"CacheSize", 409600);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         proxy_.stop();
         ConnectionTest::TearDown();
     }
 
     // The dial-up entry of the chosen connection, on the phone.
-    void readyToDial(phonesim::PhoneProfile profile = {})
-    {
+    void readyToDial(phonesim::PhoneProfile profile = {}) {
         attachPhone(std::move(profile));
         writeSelection(kCableConnType);
         DWORD status = 99;
@@ -66,16 +63,14 @@ protected:
         ASSERT_EQ(status, QVR_STATUS_DIAL) << "no connection is up before QVRWeb starts";
     }
 
-    int run(const std::string& script)
-    {
+    int run(const std::string& script) {
         const std::filesystem::path file = device.path() / "script.txt";
         std::ofstream(file) << script;
         auto code = plat::ProcessLauncher::run(kProgram, {u"--ui-script", plat::utf8ToWide(file.string())});
         return code ? *code : -1;
     }
 
-    std::vector<std::string> pagesRequested() const
-    {
+    std::vector<std::string> pagesRequested() const {
         std::vector<std::string> pages;
         for (const auto& request : proxy_.requests()) {
             if (!request.url.empty())
@@ -91,14 +86,13 @@ protected:
 struct DialCase {
     const char* name;
     phonesim::DialOutcome outcome;
-    const char* script;                 // after the dial
-    std::vector<std::string> pages;     // fetched from the proxy
+    const char* script;              // after the dial
+    std::vector<std::string> pages;  // fetched from the proxy
 };
 
 class QVRWebDialCases : public QVRWebDial, public ::testing::WithParamInterface<DialCase> {};
 
-TEST_P(QVRWebDialCases, TheFirstRequestDialsTheEntry)
-{
+TEST_P(QVRWebDialCases, TheFirstRequestDialsTheEntry) {
     const DialCase& c = GetParam();
     phonesim::PhoneProfile profile;
     profile.dialOutcome = c.outcome;
@@ -112,21 +106,22 @@ TEST_P(QVRWebDialCases, TheFirstRequestDialsTheEntry)
     EXPECT_EQ(pagesRequested(), c.pages);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, QVRWebDialCases,
-    ::testing::Values(DialCase{"Connected", phonesim::DialOutcome::Connect,
-                               "idle\n"
-                               "assert-caption Velmora - QVRWeb\n"
-                               "menu 3843\n",
-                               {proxysim::kDemoStartPage}},
-                      // The dial fails: the user is told, and nothing is fetched.
-                      // (A dial watched from a window reports a failed line
-                      // as a general failure, which has no text of its own.)
-                      DialCase{"Busy", phonesim::DialOutcome::Busy,
-                               "expect-msgbox Unknown connection error. -> ok\n"
-                               "idle\n"
-                               "menu 3843\n",
-                               {}}),
-    [](const ::testing::TestParamInfo<DialCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, QVRWebDialCases,
+                         ::testing::Values(DialCase{"Connected",
+                                                    phonesim::DialOutcome::Connect,
+                                                    "idle\n"
+                                                    "assert-caption Velmora - QVRWeb\n"
+                                                    "menu 3843\n",
+                                                    {proxysim::kDemoStartPage}},
+                                           // The dial fails: the user is told, and nothing is fetched.
+                                           // (A dial watched from a window reports a failed line
+                                           // as a general failure, which has no text of its own.)
+                                           DialCase{"Busy",
+                                                    phonesim::DialOutcome::Busy,
+                                                    "expect-msgbox Unknown connection error. -> ok\n"
+                                                    "idle\n"
+                                                    "menu 3843\n",
+                                                    {}}),
+                         [](const ::testing::TestParamInfo<DialCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,11 +29,10 @@
 
 namespace {
 
-using velmora::test::LoopbackListener;
 using qvrweb::test::demoPage;
 using qvrweb::test::kProgram;
 using qvrweb::test::screenshotPath;
-
+using velmora::test::LoopbackListener;
 
 // A Drovix package: Palm header of type "OPkg", then the records.
 std::vector<uint8_t> package(const std::vector<std::vector<uint8_t>>& records) {
@@ -73,34 +72,36 @@ const char* kTapNews = "tap 40,86\n";
 
 TEST_F(QVRWebProgram, StartPageLinkBackForwardFindAndAbout) {
     const std::string script = std::string("idle\n") +
-        "assert-caption Velmora - QVRWeb\n"
-        "screenshot " + screenshotPath("qvrweb_start_page.png") + "\n" +
-        kTapNews +
-        "idle\n"
-        "assert-caption Velmora News - QVRWeb\n"
-        "screenshot " + screenshotPath("qvrweb_proxy_page.png") + "\n"
-        "click 3073\n"
-        "idle\n"
-        "assert-caption Velmora - QVRWeb\n"
-        "click 3074\n"
-        "idle\n"
-        "assert-caption Velmora News - QVRWeb\n"
-        // Find: a text on the page, then one that is not.
-        "menu 40008\n"
-        "expect-dialog #13081\n"
-        "assert-enabled 1 0\n"
-        "type 1000 mobile world\n"
-        "click 1\n"
-        "idle\n"
-        "menu 40008\n"
-        "expect-dialog #13081\n"
-        "type 1000 elephants\n"
-        "click 1\n"
-        "expect-msgbox Finished searching the document. -> ok\n"
-        // About.
-        "menu 3842\n"
-        "expect-dialog #13072\n"
-        "click 1\n";
+                               "assert-caption Velmora - QVRWeb\n"
+                               "screenshot " +
+                               screenshotPath("qvrweb_start_page.png") + "\n" + kTapNews +
+                               "idle\n"
+                               "assert-caption Velmora News - QVRWeb\n"
+                               "screenshot " +
+                               screenshotPath("qvrweb_proxy_page.png") +
+                               "\n"
+                               "click 3073\n"
+                               "idle\n"
+                               "assert-caption Velmora - QVRWeb\n"
+                               "click 3074\n"
+                               "idle\n"
+                               "assert-caption Velmora News - QVRWeb\n"
+                               // Find: a text on the page, then one that is not.
+                               "menu 40008\n"
+                               "expect-dialog #13081\n"
+                               "assert-enabled 1 0\n"
+                               "type 1000 mobile world\n"
+                               "click 1\n"
+                               "idle\n"
+                               "menu 40008\n"
+                               "expect-dialog #13081\n"
+                               "type 1000 elephants\n"
+                               "click 1\n"
+                               "expect-msgbox Finished searching the document. -> ok\n"
+                               // About.
+                               "menu 3842\n"
+                               "expect-dialog #13072\n"
+                               "click 1\n";
     EXPECT_EQ(run(script), 0);
     std::vector<std::string> pages;
     for (const auto& request : proxy.requests()) {
@@ -125,18 +126,22 @@ TEST_F(QVRWebProgram, PageInformationFromTheStatusBar) {
     held.style = proxysim::ReplyStyle::Hold;
     proxy.script(held);
     const std::string script = std::string("idle\n") + kTapNews +
-        "idle\n"
-        "screenshot " + screenshotPath("qvrweb_status_bar.png") + "\n"
-        "tap 230,284\n"
-        "expect-dialog #13086\n"
-        "screenshot " + screenshotPath("qvrweb_page_info.png") + "\n"
-        "assert-text 1066 Velmora\n"
-        "assert-text 1071 \n"
-        "assert-text 1065 http://mobile.velmora.net/en/\n"
-        "assert-text 1068 start/\n"
-        "assert-text 1069 \n"
-        "click 1\n"
-        "menu 3843\n";
+                               "idle\n"
+                               "screenshot " +
+                               screenshotPath("qvrweb_status_bar.png") +
+                               "\n"
+                               "tap 230,284\n"
+                               "expect-dialog #13086\n"
+                               "screenshot " +
+                               screenshotPath("qvrweb_page_info.png") +
+                               "\n"
+                               "assert-text 1066 Velmora\n"
+                               "assert-text 1071 \n"
+                               "assert-text 1065 http://mobile.velmora.net/en/\n"
+                               "assert-text 1068 start/\n"
+                               "assert-text 1069 \n"
+                               "click 1\n"
+                               "menu 3843\n";
     EXPECT_EQ(run(script, {u"--ui-load-wait", u"1000"}), 0);
     const auto requests = proxy.requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -206,35 +211,34 @@ TEST_F(QVRWebProgram, TypedAddressesGoFirstAndOpenTheirPage) {
 }
 
 TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
-    const std::string script =
-        "idle\n" + std::string(kTapNews) +
-        "idle\n"
-        // Add Bookmark: the dialog shows the page's title and address.
-        "menu 3332\n"
-        "expect-dialog #13082\n"
-        "assert-text 1046 Velmora News\n"
-        "assert-text 1048 http://news.velmora.test/demo\n"
-        "click 1\n"
-        "click 3073\n"
-        "idle\n"
-        "assert-caption Velmora - QVRWeb\n"
-        // Bookmarks: listed, and a tap opens it.
-        "menu 3077\n"
-        "expect-dialog Open\n"
-        "assert-items 1040 Velmora News\n"
-        "select 1040 0\n"
-        "idle\n"
-        "assert-caption Velmora News - QVRWeb\n"
-        // Edit (tap and hold on the item): saved under the new title.
-        "menu 3077\n"
-        "expect-dialog Open\n"
-        "hold 40,58\n"
-        "menu 2560\n"
-        "expect-dialog #13082\n"
-        "type 1046 Velmora Headlines\n"
-        "click 1\n"
-        "assert-items 1040 Velmora Headlines\n"
-        "click 2\n";
+    const std::string script = "idle\n" + std::string(kTapNews) +
+                               "idle\n"
+                               // Add Bookmark: the dialog shows the page's title and address.
+                               "menu 3332\n"
+                               "expect-dialog #13082\n"
+                               "assert-text 1046 Velmora News\n"
+                               "assert-text 1048 http://news.velmora.test/demo\n"
+                               "click 1\n"
+                               "click 3073\n"
+                               "idle\n"
+                               "assert-caption Velmora - QVRWeb\n"
+                               // Bookmarks: listed, and a tap opens it.
+                               "menu 3077\n"
+                               "expect-dialog Open\n"
+                               "assert-items 1040 Velmora News\n"
+                               "select 1040 0\n"
+                               "idle\n"
+                               "assert-caption Velmora News - QVRWeb\n"
+                               // Edit (tap and hold on the item): saved under the new title.
+                               "menu 3077\n"
+                               "expect-dialog Open\n"
+                               "hold 40,58\n"
+                               "menu 2560\n"
+                               "expect-dialog #13082\n"
+                               "type 1046 Velmora Headlines\n"
+                               "click 1\n"
+                               "assert-items 1040 Velmora Headlines\n"
+                               "click 2\n";
     EXPECT_EQ(run(script), 0);
     const auto listed = qvrweb::ListBookmarks({}, true);
     ASSERT_EQ(listed.size(), 1u);
@@ -250,13 +254,14 @@ TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
 // user agrees; the same address typed by the user applies at once.
 TEST_F(QVRWebProgram, PrefsFromAProxyPageAsksFirst) {
     auto openProfileAndTap = [](const std::string& answer) {
-        return std::string("idle\n"
-                           "menu 40010\n"
-                           "expect-dialog Open\n"
-                           "type 1073 http://mobile.velmora.net/en/profile/\n"
-                           "click 1074\n"
-                           "idle\n"
-                           "assert-caption Velmora Profile - QVRWeb\n") +
+        return std::string(
+                   "idle\n"
+                   "menu 40010\n"
+                   "expect-dialog Open\n"
+                   "type 1073 http://mobile.velmora.net/en/profile/\n"
+                   "click 1074\n"
+                   "idle\n"
+                   "assert-caption Velmora Profile - QVRWeb\n") +
                kTapNews + "expect-msgbox proxy.velmora.test -> " + answer + "\nidle\nmenu 3843\n";
     };
     auto storedHost = [] {
@@ -285,28 +290,38 @@ TEST_F(QVRWebProgram, PrefsFromAProxyPageAsksFirst) {
 }
 
 TEST_F(QVRWebProgram, OfflineModeKeepsTheRequestUntilOnlineAgain) {
-    const std::string script = std::string("idle\n") +
-        "menu 3329\n" + kTapNews +
-        // The Offline Request dialog: "Request Offline" is chosen; with
-        // authentication the two fields open.
-        "expect-dialog #13083\n"
-        "assert-checked 1053 1\n"
-        "assert-enabled 1046 0\n"
-        "click 1051\n"
-        "assert-enabled 1046 1\n"
-        "type 1046 anna\n"
-        "type 1048 letmein\n"
-        "click 1\n"
-        "idle\n"
-        "assert-caption Velmora - QVRWeb\n"
-        // Cancelled: nothing is kept, nothing is sent.
-        + kTapNews +
-        "expect-dialog #13083\n"
-        "click 2\n"
-        "idle\n"
-        "menu 3329\n" + kTapNews +
-        "idle\n"
-        "assert-caption Velmora News - QVRWeb\n";
+    const std::string script = std::string("idle\n") + "menu 3329\n" + kTapNews +
+                               // The Offline Request dialog: "Request Offline" is chosen; with
+                               // authentication the two fields open.
+                               "expect-dialog #13083\n"
+                               "assert-checked 1053 1\n"
+                               "assert-enabled 1046 0\n"
+                               "click 1051\n"
+                               "assert-enabled 1046 1\n"
+                               "type 1046 anna\n"
+                               "type 1048 letmein\n"
+                               "assert-enabled 1054 1\n"
+                               "click 1054\n"
+                               "click 1\n"
+                               "idle\n"
+                               "assert-caption Velmora - QVRWeb\n"
+                               // The next question starts afresh: "Request Offline", empty
+                               // fields; the remember box keeps nothing. Cancelled: nothing
+                               // is kept, nothing is sent.
+                               + kTapNews +
+                               "expect-dialog #13083\n"
+                               "assert-checked 1053 1\n"
+                               "assert-checked 1051 0\n"
+                               "assert-checked 1054 0\n"
+                               "assert-enabled 1054 0\n"
+                               "assert-text 1046 \n"
+                               "assert-text 1048 \n"
+                               "click 2\n"
+                               "idle\n"
+                               "menu 3329\n" +
+                               kTapNews +
+                               "idle\n"
+                               "assert-caption Velmora News - QVRWeb\n";
     EXPECT_EQ(run(script), 0);
     int newsRequests = 0;
     for (const auto& request : proxy.requests()) {
@@ -378,12 +393,11 @@ TEST_F(QVRWebProgram, BuiltInAddressesOpenTheSheetAndTheAboutBox) {
 
 TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
     const std::vector<uint8_t> news = demoPage(proxysim::kDemoNewsPage);
-    const std::vector<uint8_t> bytes =
-        package({pageFileRecord("news"), news, demoPage(proxysim::kDemoProfilePage)});
+    const std::vector<uint8_t> bytes = package({pageFileRecord("news"), news, demoPage(proxysim::kDemoProfilePage)});
     plat::createDirectory(u"\\My Documents");
     ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\package.pdb", bytes.data(), bytes.size()));
     // "qvrdrovix:" imports and closes the program.
-    EXPECT_EQ(run("idle\n", {u"qvrdrovix:\\My Documents\\package.pdb"}), 0);
+    EXPECT_EQ(run("expect-dialog #13087\nidle\n", {u"qvrdrovix:\\My Documents\\package.pdb"}), 0);
     std::vector<uint8_t> written;
     ASSERT_TRUE(plat::readWholeFile(u"\\My Documents\\news.bxd", written));
     ASSERT_EQ(written.size() % 4, 0u);
@@ -393,7 +407,7 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
     // At start: "QVRDrovix.pdb" is imported and deleted.
     const std::vector<uint8_t> start = package({pageFileRecord("start"), demoPage(proxysim::kDemoStartPage)});
     ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\QVRDrovix.pdb", start.data(), start.size()));
-    EXPECT_EQ(run("idle\nmenu 3843\n"), 0);
+    EXPECT_EQ(run("expect-dialog #13087\nidle\nmenu 3843\n"), 0);
     EXPECT_TRUE(plat::fileExists(u"\\My Documents\\start.bxd"));
     EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
 
@@ -416,6 +430,38 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
     EXPECT_EQ(run(script), 0);
     EXPECT_TRUE(plat::fileExists(u"\\My Documents\\news.bxd"));
     EXPECT_FALSE(plat::fileExists(u"\\My Documents\\start.bxd"));
+}
+
+// The import's progress window (English copy of dialog 3087) comes up for
+// the start-time package and for the language package, and is gone once
+// each import is over, also when a record beyond the end of the file cuts
+// the import short. A package that isn't one shows nothing.
+TEST_F(QVRWebProgram, PackageImportsShowTheirProgressWindowUntilTheyEnd) {
+    plat::createDirectory(u"\\My Documents");
+    // The header lists a fourth record that the file cuts off.
+    const std::vector<uint8_t> start = package(
+        {pageFileRecord("start"), demoPage(proxysim::kDemoStartPage), demoPage(proxysim::kDemoProfilePage), {3}});
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\QVRDrovix.pdb", start.data(), start.size()));
+    const std::vector<uint8_t> language = package({demoPage(proxysim::kDemoNewsPage)});
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\velmora_uk.pdb", language.data(), language.size()));
+    const std::string script =
+        "expect-dialog #13087\n"
+        "expect-dialog #13087\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n"
+        "screenshot " +
+        screenshotPath("qvrweb_after_package_import.png") + "\n";
+    EXPECT_EQ(run(script), 0);
+    EXPECT_TRUE(plat::fileExists(u"\\My Documents\\start.bxd"));
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\velmora_uk.pdb"));
+
+    // Not a package (type other than "OPkg"): no window, and still deleted.
+    std::vector<uint8_t> other = start;
+    other[60] = 'X';
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\QVRDrovix.pdb", other.data(), other.size()));
+    EXPECT_EQ(run("idle\nassert-caption Velmora - QVRWeb\n"), 0);
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
 }
 
 TEST_F(QVRWebProgram, ASecondStartBringsTheFirstForwardAndEnds) {

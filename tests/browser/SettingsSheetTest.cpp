@@ -16,16 +16,16 @@
 #include "browser/SettingsSheet.h"
 #include "browser/SettingsStore.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 #include "engine/transport/GuestDefaults.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/bxti.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/SecretValue.h"
+#include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/PropertySheet.h"
-#include "platform/text/WideText.h"
 #include "platform/ui/Window.h"
 #include "tests/engine/browser/WidgetFixture.h"
 
@@ -76,8 +76,8 @@ protected:
             mainClass.lpszClassName = u"SettingsTestMain";
             ASSERT_NE(plat::ui::registerClass(mainClass), 0);
         }
-        main = plat::ui::createWindow(0, u"SettingsTestMain", u"QVRWeb", WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                                      nullptr, nullptr, nullptr);
+        main = plat::ui::createWindow(0, u"SettingsTestMain", u"QVRWeb", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                                      nullptr, nullptr);
         ASSERT_NE(main, nullptr);
         plat::ui::setWindowLong(main, kMainWindowWidgetWord, reinterpret_cast<LONG_PTR>(widget));
         // The browser's start: the installer's settings, handed to the engine.
@@ -175,9 +175,8 @@ TEST_F(SettingsSheetTest, AnEditedPasswordBecomesTheNewDigest) {
     EXPECT_EQ(std::u16string(settings().userName), u"Anna");
     EXPECT_STREQ(widget->userName, "anna");
     EXPECT_EQ(std::u16string(settings().password), digestOf("n3w-secret"));
-    EXPECT_EQ(std::memcmp(widget->credential, plat::wideToAnsi(digestOf("n3w-secret")).data(),
-                          qvr::kPasswordDigestChars),
-              0);
+    EXPECT_EQ(
+        std::memcmp(widget->credential, plat::wideToAnsi(digestOf("n3w-secret")).data(), qvr::kPasswordDigestChars), 0);
     EXPECT_EQ(storedPassword(), digestOf("n3w-secret"));
     EXPECT_FALSE(settings().homePage);
     EXPECT_FALSE(key(kSettingsCustomKey).getString(u"HomePage"));

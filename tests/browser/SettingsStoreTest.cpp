@@ -95,10 +95,10 @@ TEST_F(SettingsStoreTest, InstallerDefaultsGiveThePlainInitialPasswordAsNew) {
     EXPECT_EQ(std::u16string(s.userName), u"Guest.Anna");
     EXPECT_EQ(std::u16string(s.engineUserName), u"guest.anna");
     EXPECT_EQ(std::u16string(s.password), u"Initial1");
-    EXPECT_EQ(s.securityBits, kSecurityNewPassword | kSecuritySavePassword | kSecurityAlwaysEncrypt |
-                                  kSecurityAuthenticate);
+    EXPECT_EQ(s.securityBits,
+              kSecurityNewPassword | kSecuritySavePassword | kSecurityAlwaysEncrypt | kSecurityAuthenticate);
     EXPECT_EQ(s.proxyPort, 8001);
-    EXPECT_EQ(s.timeout, 90u);  // stored as "TimeOut"
+    EXPECT_EQ(s.timeout, 90u);                                       // stored as "TimeOut"
     EXPECT_EQ(std::u16string(s.proxyHost), qvr::kShippedProxyHost);  // stored without its terminator
     EXPECT_EQ(s.settingsPage, 3u);
     EXPECT_EQ(s.viewBits, kViewHideLocation);
@@ -120,8 +120,7 @@ TEST_F(SettingsStoreTest, SavingADigestStoresItProtectedAndDropsTheInitialMark) 
     ASSERT_EQ(password.type, plat::kRegBinary);
     EXPECT_TRUE(plat::isProtectedBlob(password.data.data(), password.data.size()));
     const std::vector<uint8_t> clear = textBytes(kDigest, false);
-    EXPECT_EQ(std::search(password.data.begin(), password.data.end(), clear.begin(), clear.end()),
-              password.data.end());
+    EXPECT_EQ(std::search(password.data.begin(), password.data.end(), clear.begin(), clear.end()), password.data.end());
     EXPECT_FALSE(hasValue(kSettingsSecurityKey, u"QVRInitPass"));
 
     QVRSettings again;
@@ -213,8 +212,7 @@ TEST_F(SettingsStoreTest, BitValuesAreTakenOnlyWithTheirTypeAndWithinTheirField)
         {"port as text", u"VOSK", plat::kRegSz, textBytes(u"80", true), 8001, 60, shipped},
         {"time-out in any case", u"TIMEOUT", plat::kRegDword, {30, 0, 0, 0}, 8001, 30, shipped},
         {"time-out as binary", u"Timeout", plat::kRegBinary, {30, 0, 0, 0}, 8001, 60, shipped},
-        {"host with terminator", u"Host", plat::kRegSz, textBytes(u"proxy.example", true), 8001, 60,
-         u"proxy.example"},
+        {"host with terminator", u"Host", plat::kRegSz, textBytes(u"proxy.example", true), 8001, 60, u"proxy.example"},
         {"host without terminator", u"Host", plat::kRegSz, textBytes(u"proxy.example", false), 8001, 60,
          u"proxy.example"},
         {"host filling its field", u"Host", plat::kRegSz, textBytes(host64, true), 8001, 60, host64},

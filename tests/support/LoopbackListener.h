@@ -18,10 +18,9 @@ namespace velmora::test {
 
 class LoopbackListener {
 public:
-    explicit LoopbackListener(std::string reply = {}) : reply_(std::move(reply))
-    {
+    explicit LoopbackListener(std::string reply = {}) : reply_(std::move(reply)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr {};
+        sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
@@ -31,8 +30,7 @@ public:
         port_ = ntohs(addr.sin_port);
         thread_ = std::thread([this] { run(); });
     }
-    ~LoopbackListener()
-    {
+    ~LoopbackListener() {
         stop_ = true;
         if (thread_.joinable())
             thread_.join();
@@ -43,10 +41,9 @@ public:
     int accepted() const { return accepted_; }
 
     // A loopback port that nothing listens on (bound, then closed again).
-    static uint16_t closedPort()
-    {
+    static uint16_t closedPort() {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr {};
+        sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
@@ -57,10 +54,9 @@ public:
     }
 
 private:
-    void run()
-    {
+    void run() {
         while (!stop_) {
-            pollfd pfd {fd_, POLLIN, 0};
+            pollfd pfd{fd_, POLLIN, 0};
             if (::poll(&pfd, 1, 20) <= 0)
                 continue;
             int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -71,7 +67,7 @@ private:
                 std::string request;
                 char buffer[1024];
                 while (request.find("\r\n\r\n") == std::string::npos) {
-                    pollfd cp {c, POLLIN, 0};
+                    pollfd cp{c, POLLIN, 0};
                     if (::poll(&cp, 1, 2000) <= 0)
                         break;
                     ssize_t n = ::recv(c, buffer, sizeof buffer, 0);

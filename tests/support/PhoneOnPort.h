@@ -20,8 +20,7 @@ inline constexpr uint32_t kDiallerEscapeGuardMs = 60;
 
 // The profile with the tests' short escape guard time, and the dialler set
 // to match it.
-inline phonesim::PhoneProfile withTestGuardTimes(phonesim::PhoneProfile profile)
-{
+inline phonesim::PhoneProfile withTestGuardTimes(phonesim::PhoneProfile profile) {
     profile.escapeGuardMs = kPhoneEscapeGuardMs;
     plat::ras::RasDialer::setEscapeGuardTime(kDiallerEscapeGuardMs);
     return profile;
@@ -29,8 +28,7 @@ inline phonesim::PhoneProfile withTestGuardTimes(phonesim::PhoneProfile profile)
 
 class PhoneOnPort {
 public:
-    explicit PhoneOnPort(phonesim::PhoneProfile profile = {}) : phone_(withTestGuardTimes(std::move(profile)))
-    {
+    explicit PhoneOnPort(phonesim::PhoneProfile profile = {}) : phone_(withTestGuardTimes(std::move(profile))) {
         plat::TelephonyConfig config = plat::TelephonyConfig::load();
         std::erase_if(config.ports, [](const plat::TelephonyPort& p) { return p.name == kPhonePort; });
         std::erase_if(config.lines, [](const plat::TelephonyLine& l) { return l.name == kPhoneLine; });

@@ -14,15 +14,14 @@ namespace {
 
 constexpr DWORD kHeaderId = 9999;
 
-int usage()
-{
-    std::fprintf(stderr, "usage: devctl app-add ID TITLE PATH [--levels BITS] [--message TEXT] [--internet]"
-                         " [--rgb R,G,B]\n");
+int usage() {
+    std::fprintf(stderr,
+                 "usage: devctl app-add ID TITLE PATH [--levels BITS] [--message TEXT] [--internet]"
+                 " [--rgb R,G,B]\n");
     return 2;
 }
 
-bool parseNumber(const std::string& text, DWORD* value)
-{
+bool parseNumber(const std::string& text, DWORD* value) {
     try {
         size_t used = 0;
         unsigned long parsed = std::stoul(text, &used, 0);
@@ -35,11 +34,10 @@ bool parseNumber(const std::string& text, DWORD* value)
     }
 }
 
-int run(const Args& args)
-{
+int run(const Args& args) {
     if (args.size() < 3)
         return usage();
-    APP record {};
+    APP record{};
     if (!parseNumber(args[0], &record.id))
         return usage();
     plat::copyToField(record.title, std::size(record.title), plat::utf8ToWide(args[1]));
@@ -79,8 +77,9 @@ int run(const Args& args)
     return 0;
 }
 
-const CommandRegistration registration({"app-add", "app-add ID TITLE PATH [--levels BITS] [--message T] [--internet] [--rgb R,G,B]",
-                                        "add a corporate launcher application (9999: the header)", &run});
+const CommandRegistration registration(
+    {"app-add", "app-add ID TITLE PATH [--levels BITS] [--message T] [--internet] [--rgb R,G,B]",
+     "add a corporate launcher application (9999: the header)", &run});
 
 }  // namespace
 

@@ -10,9 +10,9 @@ namespace devctl {
 using Args = std::vector<std::string>;
 
 struct Command {
-    std::string name;      // "reg-dump"
-    std::string usage;     // "reg-dump [HKLM|HKCU] [key path]"
-    std::string summary;   // one line for the help text
+    std::string name;              // "reg-dump"
+    std::string usage;             // "reg-dump [HKLM|HKCU] [key path]"
+    std::string summary;           // one line for the help text
     int (*run)(const Args& args);  // exit code
 };
 

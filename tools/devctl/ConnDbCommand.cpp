@@ -19,7 +19,8 @@
 namespace {
 
 bool parseNumber(const std::string& text, unsigned long& value) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     char* end = nullptr;
     value = std::strtoul(text.c_str(), &end, 0);
     return end && *end == '\0';
@@ -60,19 +61,19 @@ int create(const devctl::Args& args) {
 bool readRecord(CQVRDatabase& db, CONN_ELEM kind, LONG i, std::vector<uint8_t>& buffer) {
     void* r = buffer.data();
     switch (kind) {
-        case ELEM_PHONE: return db.GetPhone(static_cast<PHONE*>(r), i, TRUE);
-        case ELEM_COUNTRY: return db.GetCountry(static_cast<COUNTRY*>(r), i, TRUE);
-        case ELEM_ISP: return db.GetISP(static_cast<ISP*>(r), i, TRUE);
-        case ELEM_CONN_TYPE: return db.GetConnType(static_cast<CONN_TYPE*>(r), i, TRUE);
-        case ELEM_EMAIL: return db.GetEMail(static_cast<EMAIL*>(r), i, TRUE);
-        case ELEM_PROTOCOL: return db.GetProtocol(static_cast<PROTOCOL*>(r), i, TRUE);
-        case ELEM_ROAMING: return db.GetRoaming(static_cast<ROAMING*>(r), i, TRUE);
-        case ELEM_OVERRIDE: return db.GetOverride(static_cast<OVERRIDE*>(r), i, TRUE);
-        case ELEM_PROXY_SERVER: return db.GetProxyServer(static_cast<PROXY_SERVER*>(r), i, TRUE);
-        case ELEM_APP: return db.GetApp(static_cast<APP*>(r), i, TRUE);
-        case ELEM_ACCESS: return db.GetAccess(static_cast<ACCESS*>(r), i, TRUE);
-        case ELEM_DISABLE: return db.GetDisable(static_cast<DISABLE*>(r), i, TRUE);
-        default: return false;
+    case ELEM_PHONE: return db.GetPhone(static_cast<PHONE*>(r), i, TRUE);
+    case ELEM_COUNTRY: return db.GetCountry(static_cast<COUNTRY*>(r), i, TRUE);
+    case ELEM_ISP: return db.GetISP(static_cast<ISP*>(r), i, TRUE);
+    case ELEM_CONN_TYPE: return db.GetConnType(static_cast<CONN_TYPE*>(r), i, TRUE);
+    case ELEM_EMAIL: return db.GetEMail(static_cast<EMAIL*>(r), i, TRUE);
+    case ELEM_PROTOCOL: return db.GetProtocol(static_cast<PROTOCOL*>(r), i, TRUE);
+    case ELEM_ROAMING: return db.GetRoaming(static_cast<ROAMING*>(r), i, TRUE);
+    case ELEM_OVERRIDE: return db.GetOverride(static_cast<OVERRIDE*>(r), i, TRUE);
+    case ELEM_PROXY_SERVER: return db.GetProxyServer(static_cast<PROXY_SERVER*>(r), i, TRUE);
+    case ELEM_APP: return db.GetApp(static_cast<APP*>(r), i, TRUE);
+    case ELEM_ACCESS: return db.GetAccess(static_cast<ACCESS*>(r), i, TRUE);
+    case ELEM_DISABLE: return db.GetDisable(static_cast<DISABLE*>(r), i, TRUE);
+    default: return false;
     }
 }
 
@@ -138,8 +139,10 @@ int show(const devctl::Args& args) {
 }
 
 int run(const devctl::Args& args) {
-    if (!args.empty() && args[0] == "create") return create(args);
-    if (!args.empty() && args[0] == "show") return show(args);
+    if (!args.empty() && args[0] == "create")
+        return create(args);
+    if (!args.empty() && args[0] == "show")
+        return show(args);
     std::fprintf(stderr, "usage: devctl conndb create [version] | conndb show [kind]\n");
     return 2;
 }

@@ -81,17 +81,13 @@ std::string describeProperty(const plat::Property& p) {
     case plat::PropType::I2:
     case plat::PropType::I4:
     case plat::PropType::UI2:
-    case plat::PropType::UI4:
-        out += std::to_string(p.integer);
-        break;
+    case plat::PropType::UI4: out += std::to_string(p.integer); break;
     case plat::PropType::FileTime:
         std::snprintf(buffer, sizeof buffer, "0x%08x%08x", static_cast<unsigned>(p.fileTime.dwHighDateTime),
                       static_cast<unsigned>(p.fileTime.dwLowDateTime));
         out += buffer;
         break;
-    case plat::PropType::String:
-        out += quoted(plat::wideToUtf8(p.text));
-        break;
+    case plat::PropType::String: out += quoted(plat::wideToUtf8(p.text)); break;
     case plat::PropType::Blob:
         for (size_t i = 0; i < p.blob.size(); ++i) {
             std::snprintf(buffer, sizeof buffer, i == 0 ? "%02x" : " %02x", p.blob[i]);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/PalmImportEntry.h"
 #include "platform/text/WideText.h"
 #include "tools/devctl/Command.h"

@@ -16,8 +16,7 @@ namespace devctl {
 
 namespace {
 
-const char* stateName(DWORD state)
-{
+const char* stateName(DWORD state) {
     switch (state) {
     case plat::ras::RASCS_Connected: return "connected";
     case plat::ras::RASCS_Disconnected: return "disconnected";
@@ -25,14 +24,12 @@ const char* stateName(DWORD state)
     }
 }
 
-std::string ipText(DWORD a)
-{
+std::string ipText(DWORD a) {
     return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." + std::to_string((a >> 8) & 255) +
            "." + std::to_string(a & 255);
 }
 
-int list()
-{
+int list() {
     auto book = plat::RegistryKey::open(plat::Hive::CurrentUser, u"Comm\\RasBook");
     std::u16string name;
     for (DWORD i = 0; book && book->enumSubkey(i, &name) == 0; ++i) {
@@ -58,8 +55,7 @@ int list()
     return 0;
 }
 
-int run(const Args& args)
-{
+int run(const Args& args) {
     if (args.empty())
         return list();
     if (args.size() == 2 && args[0] == "hangup") {
@@ -81,7 +77,7 @@ int run(const Args& args)
 }
 
 const CommandRegistration registration({"ras", "ras [hangup HANDLE]",
-                                  "dial-up phone book entries and connections; hang one up", &run});
+                                        "dial-up phone book entries and connections; hang one up", &run});
 
 }  // namespace
 

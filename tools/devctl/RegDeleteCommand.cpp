@@ -24,7 +24,8 @@ int run(const Args& args) {
     LONG error = 0;
     if (args.size() == 3) {
         auto key = plat::RegistryKey::open(*hive, path, &error);
-        if (key) error = key->deleteValue(plat::utf8ToWide(args[2]));
+        if (key)
+            error = key->deleteValue(plat::utf8ToWide(args[2]));
     } else {
         error = plat::RegistryKey::deleteKey(*hive, path);
     }

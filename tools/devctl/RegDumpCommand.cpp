@@ -12,7 +12,8 @@ namespace {
 
 void dumpKey(const plat::RegistryKey& key) {
     std::string path = hiveName(key.hive());
-    if (!key.path().empty()) path += "\\" + plat::wideToUtf8(key.path());
+    if (!key.path().empty())
+        path += "\\" + plat::wideToUtf8(key.path());
     std::printf("%s\n", path.c_str());
     std::u16string name;
     plat::RegValue value;
@@ -20,7 +21,8 @@ void dumpKey(const plat::RegistryKey& key) {
         std::printf("  %s\n", describeValue(name, value).c_str());
     }
     std::vector<std::u16string> children;
-    for (DWORD i = 0; key.enumSubkey(i, &name) == 0; ++i) children.push_back(name);
+    for (DWORD i = 0; key.enumSubkey(i, &name) == 0; ++i)
+        children.push_back(name);
     for (const auto& child : children) {
         std::u16string childPath = key.path().empty() ? child : key.path() + u"\\" + child;
         if (auto sub = plat::RegistryKey::open(key.hive(), childPath)) {

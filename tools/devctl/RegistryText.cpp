@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/text/Format.h"
 #include "platform/text/WideText.h"
 
@@ -14,9 +15,12 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -26,13 +30,16 @@ std::optional<uint32_t> parseDword(std::string_view text) {
         base = 16;
         text.remove_prefix(2);
     }
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     uint64_t v = 0;
     for (char c : text) {
         int d = hexDigit(c);
-        if (d < 0 || static_cast<unsigned>(d) >= base) return std::nullopt;
+        if (d < 0 || static_cast<unsigned>(d) >= base)
+            return std::nullopt;
         v = v * base + static_cast<unsigned>(d);
-        if (v > 0xFFFFFFFFULL) return std::nullopt;
+        if (v > 0xFFFFFFFFULL)
+            return std::nullopt;
     }
     return static_cast<uint32_t>(v);
 }
@@ -42,11 +49,13 @@ std::optional<std::vector<uint8_t>> parseHex(std::string_view text) {
     int high = -1;
     for (char c : text) {
         if (c == ' ' || c == ':' || c == ',') {
-            if (high >= 0) return std::nullopt;  // separators only between whole bytes
+            if (high >= 0)
+                return std::nullopt;  // separators only between whole bytes
             continue;
         }
         int d = hexDigit(c);
-        if (d < 0) return std::nullopt;
+        if (d < 0)
+            return std::nullopt;
         if (high < 0) {
             high = d;
         } else {
@@ -54,7 +63,8 @@ std::optional<std::vector<uint8_t>> parseHex(std::string_view text) {
             high = -1;
         }
     }
-    if (high >= 0) return std::nullopt;
+    if (high >= 0)
+        return std::nullopt;
     return out;
 }
 
@@ -77,8 +87,10 @@ std::string quoted(std::u16string_view text) { return "\"" + plat::wideToUtf8(te
 }  // namespace
 
 std::optional<plat::Hive> parseHive(std::string_view text) {
-    if (equalsNoCase(text, "HKLM") || equalsNoCase(text, "HKEY_LOCAL_MACHINE")) return plat::Hive::LocalMachine;
-    if (equalsNoCase(text, "HKCU") || equalsNoCase(text, "HKEY_CURRENT_USER")) return plat::Hive::CurrentUser;
+    if (equalsNoCase(text, "HKLM") || equalsNoCase(text, "HKEY_LOCAL_MACHINE"))
+        return plat::Hive::LocalMachine;
+    if (equalsNoCase(text, "HKCU") || equalsNoCase(text, "HKEY_CURRENT_USER"))
+        return plat::Hive::CurrentUser;
     return std::nullopt;
 }
 
@@ -121,42 +133,44 @@ std::string describeValue(std::u16string_view name, const plat::RegValue& value)
     out += " = ";
     const auto& data = value.data;
     switch (value.type) {
-        case plat::kRegDword:
-            if (data.size() == 4) {
-                uint32_t v = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
-                return out + plat::formatAnsi("REG_DWORD %u (0x%08X)", v, v);
-            }
-            return out + "REG_DWORD [" + hexBytes(data) + "] (" + std::to_string(data.size()) + " bytes)";
-        case plat::kRegSz:
-        case plat::kRegExpandSz: {
-            std::u16string text = textOf(data);
-            bool terminated = !text.empty() && text.back() == u'\0';
-            if (terminated) text.pop_back();
-            out += value.type == plat::kRegSz ? "REG_SZ " : "REG_EXPAND_SZ ";
-            out += quoted(text);
-            if (!terminated || data.size() % 2) out += " (" + std::to_string(data.size()) + " bytes, no NUL)";
-            return out;
+    case plat::kRegDword:
+        if (data.size() == 4) {
+            uint32_t v = plat::bytes::readLE32(data.data());
+            return out + plat::formatAnsi("REG_DWORD %u (0x%08X)", v, v);
         }
-        case plat::kRegMultiSz: {
-            out += "REG_MULTI_SZ";
-            std::u16string text = textOf(data);
-            size_t start = 0;
-            while (start < text.size()) {
-                size_t end = text.find(u'\0', start);
-                if (end == std::u16string::npos) end = text.size();
-                if (end == start) break;
-                out += " " + quoted(std::u16string_view(text).substr(start, end - start));
-                start = end + 1;
-            }
-            return out;
+        return out + "REG_DWORD [" + hexBytes(data) + "] (" + std::to_string(data.size()) + " bytes)";
+    case plat::kRegSz:
+    case plat::kRegExpandSz: {
+        std::u16string text = textOf(data);
+        bool terminated = !text.empty() && text.back() == u'\0';
+        if (terminated)
+            text.pop_back();
+        out += value.type == plat::kRegSz ? "REG_SZ " : "REG_EXPAND_SZ ";
+        out += quoted(text);
+        if (!terminated || data.size() % 2)
+            out += " (" + std::to_string(data.size()) + " bytes, no NUL)";
+        return out;
+    }
+    case plat::kRegMultiSz: {
+        out += "REG_MULTI_SZ";
+        std::u16string text = textOf(data);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find(u'\0', start);
+            if (end == std::u16string::npos)
+                end = text.size();
+            if (end == start)
+                break;
+            out += " " + quoted(std::u16string_view(text).substr(start, end - start));
+            start = end + 1;
         }
-        case plat::kRegBinary:
-            return out + "REG_BINARY " + std::to_string(data.size()) + " bytes: " + hexBytes(data);
-        case plat::kRegNone:
-            return out + "REG_NONE " + std::to_string(data.size()) + " bytes: " + hexBytes(data);
-        default:
-            return out + plat::formatAnsi("type %u", value.type) + " " + std::to_string(data.size()) +
-                   " bytes: " + hexBytes(data);
+        return out;
+    }
+    case plat::kRegBinary: return out + "REG_BINARY " + std::to_string(data.size()) + " bytes: " + hexBytes(data);
+    case plat::kRegNone: return out + "REG_NONE " + std::to_string(data.size()) + " bytes: " + hexBytes(data);
+    default:
+        return out + plat::formatAnsi("type %u", value.type) + " " + std::to_string(data.size()) +
+               " bytes: " + hexBytes(data);
     }
 }
 

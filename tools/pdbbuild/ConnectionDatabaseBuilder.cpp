@@ -1,11 +1,11 @@
 #include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace velmora::pdbbuild {
 
-using bytes::appendBE16;
-using bytes::appendBE32;
+using plat::bytes::appendBE16;
+using plat::bytes::appendBE32;
 
 namespace {
 constexpr uint32_t kTocMark = 1000;
@@ -51,9 +51,7 @@ void ConnectionDatabaseBuilder::addOverride(const std::vector<std::string>& text
     records_.push_back({kOverrideType, recordBytes(kOverrideType, texts)});
 }
 
-void ConnectionDatabaseBuilder::addRaw(std::vector<uint8_t> data) {
-    records_.push_back({kRawType, std::move(data)});
-}
+void ConnectionDatabaseBuilder::addRaw(std::vector<uint8_t> data) { records_.push_back({kRawType, std::move(data)}); }
 
 std::vector<uint8_t> ConnectionDatabaseBuilder::build() const {
     PalmDatabaseWriter writer = writer_;

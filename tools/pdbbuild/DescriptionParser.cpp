@@ -16,14 +16,17 @@ using palm::FieldSpec;
 namespace {
 
 struct Token {
-    std::string key;    // empty for a bare word
+    std::string key;  // empty for a bare word
     std::string value;
 };
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -43,7 +46,8 @@ bool readValue(std::string_view line, size_t& at, std::string& out, std::string&
             out += c;
             continue;
         }
-        if (at >= line.size()) break;
+        if (at >= line.size())
+            break;
         char e = line[at++];
         if (e == 'x' && at + 1 < line.size() && hexDigit(line[at]) >= 0 && hexDigit(line[at + 1]) >= 0) {
             out += static_cast<char>(hexDigit(line[at]) * 16 + hexDigit(line[at + 1]));
@@ -66,17 +70,21 @@ bool readValue(std::string_view line, size_t& at, std::string& out, std::string&
 bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error) {
     size_t at = 0;
     while (true) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
-        if (at >= line.size() || line[at] == '#') return true;
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
+            ++at;
+        if (at >= line.size() || line[at] == '#')
+            return true;
         Token token;
         if (line[at] != '"') {
             size_t start = at;
-            while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '=' && line[at] != '\r') ++at;
+            while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '=' && line[at] != '\r')
+                ++at;
             std::string word(line.substr(start, at - start));
             if (at < line.size() && line[at] == '=') {
                 ++at;
                 token.key = word;
-                if (!readValue(line, at, token.value, error)) return false;
+                if (!readValue(line, at, token.value, error))
+                    return false;
             } else {
                 token.value = word;
             }
@@ -111,14 +119,16 @@ struct KindInfo {
 std::optional<KindInfo> kindNamed(const std::string& name) {
     using T = palm::FileRecordType;
     static const std::map<std::string, T> typed = {
-        {"phone", T::Phone}, {"country", T::Country}, {"isp", T::Isp}, {"conntype", T::ConnType},
+        {"phone", T::Phone},       {"country", T::Country}, {"isp", T::Isp},           {"conntype", T::ConnType},
         {"protocol", T::Protocol}, {"roaming", T::Roaming}, {"proxy", T::ProxyServer},
     };
     if (auto it = typed.find(name); it != typed.end()) {
         return KindInfo{palm::fieldsOf(it->second), false, false, static_cast<uint32_t>(it->second)};
     }
-    if (name == "mail") return KindInfo{palm::fieldsOf(palm::TocRecordKind::MailPreset), true, false, 0};
-    if (name == "override") return KindInfo{palm::fieldsOf(palm::TocRecordKind::Override), false, true, 0};
+    if (name == "mail")
+        return KindInfo{palm::fieldsOf(palm::TocRecordKind::MailPreset), true, false, 0};
+    if (name == "override")
+        return KindInfo{palm::fieldsOf(palm::TocRecordKind::Override), false, true, 0};
     return std::nullopt;
 }
 
@@ -143,39 +153,32 @@ bool encodeRecord(const KindInfo& kind, const std::vector<Token>& tokens, const 
     };
     for (const FieldSpec& spec : kind.specs) {
         switch (spec.encoding) {
-            case FieldEncoding::Skipped:
-                texts.emplace_back();
-                break;
-            case FieldEncoding::PlainNumber:
-                texts.push_back(take(spec.propId, "0"));
-                break;
-            case FieldEncoding::Text: {
-                std::string v = take(spec.propId, "");
-                texts.push_back(spec.scrambled ? scramble(v) : v);
-                break;
-            }
-            case FieldEncoding::ScrambledNumber:
-                texts.push_back(scramble(take(spec.propId, "0")));
-                break;
-            case FieldEncoding::TextAndNumber: {
-                std::string v = take(spec.propId, "");
-                std::string n = take(spec.second, "");
-                texts.push_back(v.empty() ? n : v);
-                break;
-            }
-            case FieldEncoding::DeviceCode: {
-                std::string v = take(spec.second, "");
-                std::string w = take(spec.propId, "");
-                texts.push_back(scramble(v.empty() ? w : v));
-                break;
-            }
-            case FieldEncoding::UnscrambledText:
-                texts.push_back(scramble(take(spec.propId, "")));
-                break;
-            case FieldEncoding::ImapFlag:
-                if (values.count("imap")) used.insert("imap");
-                texts.push_back(values.count("imap") ? values["imap"] : "0");
-                break;
+        case FieldEncoding::Skipped: texts.emplace_back(); break;
+        case FieldEncoding::PlainNumber: texts.push_back(take(spec.propId, "0")); break;
+        case FieldEncoding::Text: {
+            std::string v = take(spec.propId, "");
+            texts.push_back(spec.scrambled ? scramble(v) : v);
+            break;
+        }
+        case FieldEncoding::ScrambledNumber: texts.push_back(scramble(take(spec.propId, "0"))); break;
+        case FieldEncoding::TextAndNumber: {
+            std::string v = take(spec.propId, "");
+            std::string n = take(spec.second, "");
+            texts.push_back(v.empty() ? n : v);
+            break;
+        }
+        case FieldEncoding::DeviceCode: {
+            std::string v = take(spec.second, "");
+            std::string w = take(spec.propId, "");
+            texts.push_back(scramble(v.empty() ? w : v));
+            break;
+        }
+        case FieldEncoding::UnscrambledText: texts.push_back(scramble(take(spec.propId, ""))); break;
+        case FieldEncoding::ImapFlag:
+            if (values.count("imap"))
+                used.insert("imap");
+            texts.push_back(values.count("imap") ? values["imap"] : "0");
+            break;
         }
     }
     for (const auto& [key, value] : values) {
@@ -213,8 +216,10 @@ bool parseLine(const std::vector<Token>& tokens, const Scrambler& scramble, Conn
             return false;
         }
         std::vector<std::string> texts;
-        for (size_t i = 2; i < tokens.size(); ++i) texts.push_back(tokens[i].value);
-        builder.addRaw(ConnectionDatabaseBuilder::recordBytes(static_cast<uint32_t>(std::stoul(tokens[1].value)), texts));
+        for (size_t i = 2; i < tokens.size(); ++i)
+            texts.push_back(tokens[i].value);
+        builder.addRaw(
+            ConnectionDatabaseBuilder::recordBytes(static_cast<uint32_t>(std::stoul(tokens[1].value)), texts));
         return true;
     }
     auto kind = kindNamed(word);
@@ -238,13 +243,14 @@ bool parseLine(const std::vector<Token>& tokens, const Scrambler& scramble, Conn
 
 }  // namespace
 
-bool buildFromDescription(std::string_view description, const Scrambler& scramble,
-                          ConnectionDatabaseBuilder& builder, std::string& error) {
+bool buildFromDescription(std::string_view description, const Scrambler& scramble, ConnectionDatabaseBuilder& builder,
+                          std::string& error) {
     size_t lineNumber = 0;
     size_t at = 0;
     while (at <= description.size()) {
         size_t end = description.find('\n', at);
-        if (end == std::string_view::npos) end = description.size();
+        if (end == std::string_view::npos)
+            end = description.size();
         std::string_view line = description.substr(at, end - at);
         at = end + 1;
         ++lineNumber;

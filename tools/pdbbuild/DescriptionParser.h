@@ -29,7 +29,7 @@ using Scrambler = std::function<std::string(std::string_view)>;
 
 // Adds the described records to the builder. False with a message naming the
 // line when the description is not understood.
-bool buildFromDescription(std::string_view description, const Scrambler& scramble,
-                          ConnectionDatabaseBuilder& builder, std::string& error);
+bool buildFromDescription(std::string_view description, const Scrambler& scramble, ConnectionDatabaseBuilder& builder,
+                          std::string& error);
 
 }  // namespace velmora::pdbbuild

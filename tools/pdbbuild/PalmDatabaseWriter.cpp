@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "core/database/BigEndian.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace velmora::pdbbuild {
 
-using bytes::appendBE16;
-using bytes::appendBE32;
+using plat::bytes::appendBE16;
+using plat::bytes::appendBE32;
 
 namespace {
 
@@ -37,20 +37,20 @@ std::vector<uint8_t> PalmDatabaseWriter::build() const {
     std::vector<uint8_t> out;
     appendPadded(out, name_, 31);
     out.push_back(0);
-    appendBE16(out, 0);         // attributes
+    appendBE16(out, 0);  // attributes
     appendBE16(out, version_);
     for (int i = 0; i < 6; ++i) {
-        appendBE32(out, 0);     // dates, modification number, info ids
+        appendBE32(out, 0);  // dates, modification number, info ids
     }
     appendPadded(out, type_, 4);
     appendPadded(out, creator_, 4);
-    appendBE32(out, 0);         // unique-id seed
-    appendBE32(out, 0);         // next record list
+    appendBE32(out, 0);  // unique-id seed
+    appendBE32(out, 0);  // next record list
     appendBE16(out, static_cast<uint16_t>(records_.size()));
     size_t offset = out.size() + 8 * records_.size();
     for (size_t i = 0; i < records_.size(); ++i) {
         appendBE32(out, static_cast<uint32_t>(offset));
-        out.push_back(0);       // attributes
+        out.push_back(0);  // attributes
         uint32_t uniqueId = static_cast<uint32_t>(i + 1);
         out.push_back(static_cast<uint8_t>(uniqueId >> 16));
         out.push_back(static_cast<uint8_t>(uniqueId >> 8));

@@ -5,12 +5,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <new>
-#include <stdexcept>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

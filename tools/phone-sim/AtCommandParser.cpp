@@ -6,20 +6,13 @@ namespace phonesim {
 
 namespace {
 
-char upper(char c)
-{
-    return char(std::toupper(static_cast<unsigned char>(c)));
-}
+char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::vector<std::string> splitAtArguments(std::string_view text)
-{
+std::vector<std::string> splitAtArguments(std::string_view text) {
     std::vector<std::string> args;
     std::string current;
     bool quoted = false;
@@ -42,8 +35,7 @@ std::vector<std::string> splitAtArguments(std::string_view text)
     return args;
 }
 
-AtLine parseAtLine(std::string_view line)
-{
+AtLine parseAtLine(std::string_view line) {
     AtLine result;
     while (!line.empty() && (line.front() == ' ' || line.front() == '\n'))
         line.remove_prefix(1);

@@ -14,7 +14,7 @@ namespace phonesim {
 
 struct AtCommand {
     enum class Form { Action, Set, Read, Test };
-    std::string name;               // upper case: "E", "&F", "+CPIN", "D"
+    std::string name;  // upper case: "E", "&F", "+CPIN", "D"
     Form form = Form::Action;
     std::string value;              // basic commands: the number ("0"); D: the dial string
     std::vector<std::string> args;  // Set form: the arguments, quotes removed

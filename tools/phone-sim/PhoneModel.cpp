@@ -5,8 +5,7 @@
 
 namespace phonesim {
 
-const char* simStateText(SimState state)
-{
+const char* simStateText(SimState state) {
     switch (state) {
     case SimState::Ready: return "READY";
     case SimState::PinNeeded: return "SIM PIN";
@@ -18,18 +17,11 @@ const char* simStateText(SimState state)
 
 PhoneModel::PhoneModel(PhoneProfile profile) : profile_(std::move(profile)) {}
 
-std::string PhoneModel::info(const std::string& text) const
-{
-    return "\r\n" + text + "\r\n";
-}
+std::string PhoneModel::info(const std::string& text) const { return "\r\n" + text + "\r\n"; }
 
-std::string PhoneModel::final(const char* code) const
-{
-    return std::string("\r\n") + code + "\r\n";
-}
+std::string PhoneModel::final(const char* code) const { return std::string("\r\n") + code + "\r\n"; }
 
-std::string PhoneModel::cmeError(int code) const
-{
+std::string PhoneModel::cmeError(int code) const {
     if (profile_.cmee == 1)
         return final(("+CME ERROR: " + std::to_string(code)).c_str());
     if (profile_.cmee == 2) {
@@ -43,8 +35,7 @@ std::string PhoneModel::cmeError(int code) const
     return final("ERROR");
 }
 
-std::string PhoneModel::completeEscape()
-{
+std::string PhoneModel::completeEscape() {
     if (!dataMode_ || escapePluses_ != 3 || nowMs_ - lastPlusMs_ < profile_.escapeGuardMs)
         return {};
     escapePluses_ = 0;
@@ -52,14 +43,12 @@ std::string PhoneModel::completeEscape()
     return profile_.silent ? std::string() : final("OK");
 }
 
-std::string PhoneModel::passTime(uint64_t nowMs)
-{
+std::string PhoneModel::passTime(uint64_t nowMs) {
     nowMs_ = std::max(nowMs_, nowMs);
     return completeEscape();
 }
 
-std::string PhoneModel::receive(std::string_view bytes)
-{
+std::string PhoneModel::receive(std::string_view bytes) {
     std::string out;
     for (char c : bytes) {
         if (dataMode_) {
@@ -68,9 +57,9 @@ std::string PhoneModel::receive(std::string_view bytes)
             // than a guard time apart, and once a guard time of silence
             // follows it (passTime); any other byte makes it data.
             uint32_t guard = profile_.escapeGuardMs;
-            bool counts = c == '+' && escapePluses_ < 3 &&
-                          (escapePluses_ == 0 ? nowMs_ - lastDataMs_ >= guard : nowMs_ - lastPlusMs_ < guard ||
-                                                                                    guard == 0);
+            bool counts =
+                c == '+' && escapePluses_ < 3 &&
+                (escapePluses_ == 0 ? nowMs_ - lastDataMs_ >= guard : nowMs_ - lastPlusMs_ < guard || guard == 0);
             if (counts) {
                 ++escapePluses_;
                 lastPlusMs_ = nowMs_;
@@ -100,8 +89,7 @@ std::string PhoneModel::receive(std::string_view bytes)
     return out + completeEscape();
 }
 
-std::string PhoneModel::dropCarrier()
-{
+std::string PhoneModel::dropCarrier() {
     bool wasUp = callActive_;
     callActive_ = false;
     dataMode_ = false;
@@ -110,8 +98,7 @@ std::string PhoneModel::dropCarrier()
     return final("NO CARRIER");
 }
 
-std::string PhoneModel::handleLine(const std::string& line)
-{
+std::string PhoneModel::handleLine(const std::string& line) {
     std::string trimmed = line;
     while (!trimmed.empty() && trimmed.front() == ' ')
         trimmed.erase(trimmed.begin());
@@ -136,8 +123,7 @@ std::string PhoneModel::handleLine(const std::string& line)
 
 // Returns the command's information text; sets *stop with a final result code
 // of its own (ERROR, CONNECT...) in the returned text.
-std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop)
-{
+std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop) {
     using Form = AtCommand::Form;
     auto error = [&]() {
         *stop = true;
@@ -169,8 +155,8 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop)
         profile_.dtrMode = cmd.value.empty() ? 0 : std::atoi(cmd.value.c_str());
         return {};
     }
-    if (n == "V" || n == "Q" || n == "X" || n == "Z" || n == "&F" || n == "&C" || n == "S" || n == "L" ||
-        n == "M" || n == "&K" || n == "+CRC" || n == "+CBST" || n == "+CHSN")
+    if (n == "V" || n == "Q" || n == "X" || n == "Z" || n == "&F" || n == "&C" || n == "S" || n == "L" || n == "M" ||
+        n == "&K" || n == "+CRC" || n == "+CBST" || n == "+CHSN")
         return {};
     if (n == "H") {
         callActive_ = false;
@@ -186,7 +172,8 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop)
     }
     if (n == "I" || n == "+GMI" || n == "+CGMI") {
         if (n == "+CGMI")
-            return info(std::string("+CGMI:") + (profile_.compactReplies ? "" : " ") + "\"" + profile_.manufacturer + "\"");
+            return info(std::string("+CGMI:") + (profile_.compactReplies ? "" : " ") + "\"" + profile_.manufacturer +
+                        "\"");
         if (n == "+GMI" && profile_.prefixedIdentification)
             return info("+GMI: \"" + profile_.manufacturer + "\"");
         return info(profile_.manufacturer);

@@ -36,12 +36,12 @@ struct PhoneProfile {
     std::string operatorCode = "26201";
     bool roaming = false;
     bool echo = true;
-    bool silent = false;  // answers nothing at all
+    bool silent = false;          // answers nothing at all
     bool compactReplies = false;  // "+CGMM:x" instead of "+CGMM: x", as some card modems answer
     // AT+GMI and AT+GMM answer with their prefix: +GMI: "Maker".
     bool prefixedIdentification = false;
-    int cmee = 0;  // 0: plain ERROR, 1: +CME ERROR: n, 2: +CME ERROR: text (AT+CMEE)
-    int dtrMode = 2;  // AT&D; recorded only (see above)
+    int cmee = 0;                   // 0: plain ERROR, 1: +CME ERROR: n, 2: +CME ERROR: text (AT+CMEE)
+    int dtrMode = 2;                // AT&D; recorded only (see above)
     uint32_t escapeGuardMs = 1000;  // AT S12 = 50 fiftieths of a second
     DialOutcome dialOutcome = DialOutcome::Connect;
 };

@@ -9,10 +9,11 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/io/RetryOnInterrupt.h"
+
 namespace phonesim {
 
-PhoneSimulator::PhoneSimulator(PhoneProfile profile) : model_(std::move(profile))
-{
+PhoneSimulator::PhoneSimulator(PhoneProfile profile) : model_(std::move(profile)) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0)
         return;
@@ -27,7 +28,7 @@ PhoneSimulator::PhoneSimulator(PhoneProfile profile) : model_(std::move(profile)
     // the suite opens and closes the port.
     slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ >= 0) {
-        termios tio {};
+        termios tio{};
         if (tcgetattr(slave_, &tio) == 0) {
             cfmakeraw(&tio);
             tcsetattr(slave_, TCSANOW, &tio);
@@ -38,8 +39,7 @@ PhoneSimulator::PhoneSimulator(PhoneProfile profile) : model_(std::move(profile)
     thread_ = std::thread([this] { run(); });
 }
 
-PhoneSimulator::~PhoneSimulator()
-{
+PhoneSimulator::~PhoneSimulator() {
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
@@ -49,17 +49,16 @@ PhoneSimulator::~PhoneSimulator()
         ::close(master_);
 }
 
-void PhoneSimulator::send(const std::string& bytes)
-{
+void PhoneSimulator::send(const std::string& bytes) {
     size_t done = 0;
     int spins = 0;
     while (done < bytes.size() && spins < 1000) {
-        ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        ssize_t n = plat::retryOnInterrupt([&] { return ::write(master_, bytes.data() + done, bytes.size() - done); });
         if (n > 0) {
             done += size_t(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        } else if (n < 0 && errno == EAGAIN) {
             ++spins;
-            pollfd pfd {master_, POLLOUT, 0};
+            pollfd pfd{master_, POLLOUT, 0};
             ::poll(&pfd, 1, 10);
         } else {
             return;
@@ -71,19 +70,17 @@ namespace {
 
 // The phone keeps its own time: the escape guard is a silence on the wire,
 // whatever clock the suite under test runs on.
-uint64_t phoneClockMs()
-{
+uint64_t phoneClockMs() {
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace
 
-void PhoneSimulator::run()
-{
+void PhoneSimulator::run() {
     char buffer[512];
     while (!stop_) {
-        pollfd pfd {master_, POLLIN, 0};
+        pollfd pfd{master_, POLLIN, 0};
         int rc = ::poll(&pfd, 1, 10);
         std::string reply;
         {
@@ -112,8 +109,7 @@ void PhoneSimulator::run()
     }
 }
 
-void PhoneSimulator::dropCarrier()
-{
+void PhoneSimulator::dropCarrier() {
     std::string reply;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -123,44 +119,37 @@ void PhoneSimulator::dropCarrier()
         send(reply);
 }
 
-void PhoneSimulator::setDialOutcome(DialOutcome outcome)
-{
+void PhoneSimulator::setDialOutcome(DialOutcome outcome) {
     std::lock_guard<std::mutex> lock(mutex_);
     model_.profile().dialOutcome = outcome;
 }
 
-void PhoneSimulator::setSilent(bool silent)
-{
+void PhoneSimulator::setSilent(bool silent) {
     std::lock_guard<std::mutex> lock(mutex_);
     model_.profile().silent = silent;
 }
 
-std::vector<std::string> PhoneSimulator::commandLines() const
-{
+std::vector<std::string> PhoneSimulator::commandLines() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return model_.commandLines();
 }
 
-PhoneProfile PhoneSimulator::profile() const
-{
+PhoneProfile PhoneSimulator::profile() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return model_.profile();
 }
 
-std::string PhoneSimulator::contextApn() const
-{
+std::string PhoneSimulator::contextApn() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return model_.contextApn();
 }
 
-std::string PhoneSimulator::lastDialString() const
-{
+std::string PhoneSimulator::lastDialString() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return model_.lastDialString();
 }
 
-bool PhoneSimulator::callActive() const
-{
+bool PhoneSimulator::callActive() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return model_.callActive();
 }
@@ -169,8 +158,7 @@ bool PhoneSimulator::callActive() const
 
 namespace phonesim {
 
-bool PhoneSimulator::inDataMode() const
-{
+bool PhoneSimulator::inDataMode() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return model_.inDataMode();
 }

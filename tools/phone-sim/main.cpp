@@ -13,12 +13,12 @@
 // telephony configuration of the device root ($VELMORA_DEVICE), so the suite's
 // programs find the phone there. Runs until interrupted.
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "platform/telephony/TelephonyConfig.h"
 #include "platform/text/WideText.h"
@@ -28,24 +28,20 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void onSignal(int)
-{
-    g_stop = 1;
-}
+void onSignal(int) { g_stop = 1; }
 
-int usage()
-{
-    std::fprintf(stderr, "usage: phone-sim [--port COM3:] [--pin N] [--puk N] [--sim ready|pin|puk] [--imsi N]\n"
-                         "                 [--maker T] [--model T] [--operator T] [--code N] [--roaming]\n"
-                         "                 [--dial connect|busy|nocarrier|nodialtone|silent] [--silent]\n"
-                         "                 [--prefixed] [--cmee 0|1|2] [--guard MS]\n");
+int usage() {
+    std::fprintf(stderr,
+                 "usage: phone-sim [--port COM3:] [--pin N] [--puk N] [--sim ready|pin|puk] [--imsi N]\n"
+                 "                 [--maker T] [--model T] [--operator T] [--code N] [--roaming]\n"
+                 "                 [--dial connect|busy|nocarrier|nodialtone|silent] [--silent]\n"
+                 "                 [--prefixed] [--cmee 0|1|2] [--guard MS]\n");
     return 2;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     phonesim::PhoneProfile profile;
     std::string port;
     for (int i = 1; i < argc; ++i) {
@@ -82,15 +78,15 @@ int main(int argc, char** argv)
             profile.escapeGuardMs = uint32_t(std::atoi(v));
         } else if (arg == "--sim") {
             std::string s = v;
-            profile.sim = s == "pin" ? phonesim::SimState::PinNeeded
-                        : s == "puk" ? phonesim::SimState::PukNeeded
-                                     : phonesim::SimState::Ready;
+            profile.sim = s == "pin"   ? phonesim::SimState::PinNeeded
+                          : s == "puk" ? phonesim::SimState::PukNeeded
+                                       : phonesim::SimState::Ready;
         } else if (arg == "--dial") {
             std::string s = v;
             profile.dialOutcome = s == "busy"         ? phonesim::DialOutcome::Busy
-                                : s == "nocarrier"    ? phonesim::DialOutcome::NoCarrier
-                                : s == "nodialtone"   ? phonesim::DialOutcome::NoDialtone
-                                : s == "silent"       ? phonesim::DialOutcome::Silent
+                                  : s == "nocarrier"  ? phonesim::DialOutcome::NoCarrier
+                                  : s == "nodialtone" ? phonesim::DialOutcome::NoDialtone
+                                  : s == "silent"     ? phonesim::DialOutcome::Silent
                                                       : phonesim::DialOutcome::Connect;
         } else {
             return usage();

@@ -154,7 +154,8 @@ std::vector<std::pair<std::string, Bytes>> demoPages() {
     };
     for (int i = 1; i <= 11; ++i) {
         const std::string url = "http://mobile.velmora.net/en/loop/" + std::to_string(i);
-        pages.emplace_back(url, page(url, "Loop page " + std::to_string(i), {run(4, "Loop page " + std::to_string(i))}, 40));
+        pages.emplace_back(url,
+                           page(url, "Loop page " + std::to_string(i), {run(4, "Loop page " + std::to_string(i))}, 40));
     }
     return pages;
 }

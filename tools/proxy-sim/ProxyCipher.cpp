@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace proxysim {
 
 namespace {
@@ -29,9 +31,7 @@ void put32(Bytes& out, uint32_t v) {
     }
 }
 
-uint32_t get32(const Bytes& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
+uint32_t get32(const Bytes& b, size_t at) { return plat::bytes::readBE32(b.data() + at); }
 
 struct Keys {
     DES_key_schedule des;
@@ -70,9 +70,11 @@ Bytes mac(const Keys& k, const uint8_t* data, size_t n) {
 void stream(Keys& k, const uint8_t* previous, uint8_t* out) {
     DES_cblock in;
     DES_cblock res;
-    for (int i = 0; i < 8; ++i) in[i] = previous[i] ^ k.pre[i];
+    for (int i = 0; i < 8; ++i)
+        in[i] = previous[i] ^ k.pre[i];
     DES_ecb_encrypt(&in, &res, &k.des, DES_ENCRYPT);
-    for (int i = 0; i < 8; ++i) out[i] = res[i] ^ k.post[i];
+    for (int i = 0; i < 8; ++i)
+        out[i] = res[i] ^ k.post[i];
 }
 
 }  // namespace
@@ -126,7 +128,8 @@ Bytes ProxyCipher::seal(const Bytes& plain, const Bytes& keyMaterial, const Byte
     for (size_t at = 0; at < body.size(); at += 8) {
         uint8_t ks[8];
         stream(k, previous, ks);
-        for (int i = 0; i < 8; ++i) body[at + i] ^= ks[i];
+        for (int i = 0; i < 8; ++i)
+            body[at + i] ^= ks[i];
         std::memcpy(previous, &body[at], 8);
     }
     block.insert(block.end(), body.begin(), body.end());
@@ -163,7 +166,8 @@ std::optional<Bytes> ProxyCipher::open(const Bytes& block, const Bytes& keyMater
         uint8_t ks[8];
         stream(k, previous, ks);
         std::memcpy(previous, &body[at], 8);
-        for (int i = 0; i < 8; ++i) body[at + i] ^= ks[i];
+        for (int i = 0; i < 8; ++i)
+            body[at + i] ^= ks[i];
     }
     uint8_t pad = body.back();
     if (pad < 1 || pad > 8 || body.size() < 4u + pad) {

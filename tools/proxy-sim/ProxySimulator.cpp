@@ -442,9 +442,7 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
     reply.userHash = request.userHash;
     switch (script->style) {
     case ReplyStyle::ShortText: return {encodeShortPacket(script->text)};
-    case ReplyStyle::SendAgain:
-        reply.flags = 0x60;
-        return {encodePacket(reply)};
+    case ReplyStyle::SendAgain: reply.flags = 0x60; return {encodePacket(reply)};
     case ReplyStyle::ResetSessionId:
         reply.flags = 0x24;
         reply.sessionId = 0xFFFF;
@@ -469,6 +467,26 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
         return {encodeShortPacket("no such page: " + seen.url)};
     }
     return pageReplies(known->first, session, page->second, encrypted || options_.encryptAlways, *script);
+}
+
+Bytes ProxySimulator::deflated(const Bytes& segment) {
+    // Two pages asked for in turn stay; large segments (the hostile replies
+    // of tests) are never kept, so the simulator holds little memory.
+    constexpr size_t kKeptSegments = 2;
+    constexpr size_t kLargestKeptSegment = 96 * 1024;
+    for (const auto& [plain, packed] : deflated_) {
+        if (plain == segment) {
+            return packed;
+        }
+    }
+    Bytes packed = deflateWindow10(segment);
+    if (segment.size() <= kLargestKeptSegment) {
+        if (deflated_.size() == kKeptSegments) {
+            deflated_.pop_back();
+        }
+        deflated_.emplace_front(segment, packed);
+    }
+    return packed;
 }
 
 std::vector<Bytes> ProxySimulator::pageReplies(uint16_t sessionId, const Session& session, const Bytes& page,
@@ -499,7 +517,7 @@ std::vector<Bytes> ProxySimulator::pageReplies(uint16_t sessionId, const Session
         reply.control = endless || i + 1 < parts ? kControlMoreFollows : 0x00;
         Bytes payload = segmentOf(i);
         if (options_.compress || endless) {
-            payload = deflateWindow10(payload);
+            payload = deflated(payload);
             reply.flags |= kFlagCompressed;
         }
         if (encrypt) {

@@ -4,9 +4,9 @@
 // hands out session keys, and answers with page records, encrypted and
 // compressed as asked. Scripted replies test the client's error paths.
 
-#include <cstdint>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <list>
@@ -36,9 +36,9 @@ enum class ReplyStyle {
     NewKey,          // a fresh session key for the known session (field 1)
     Hold,            // no reply: waits until the client closes the connection
     // Hostile proxies, for the client's bounds:
-    EndlessMore,     // the page, compressed, again and again, every packet saying "more follows"
-    Drip,            // the page, one byte every `intervalMs`
-    EndlessHeader,   // an HTTP reply header line that never ends
+    EndlessMore,    // the page, compressed, again and again, every packet saying "more follows"
+    Drip,           // the page, one byte every `intervalMs`
+    EndlessHeader,  // an HTTP reply header line that never ends
 };
 
 struct ReplyScript {
@@ -54,14 +54,14 @@ struct ReplyScript {
 };
 
 struct ProxyOptions {
-    bool tunnel = true;        // HTTP framing
-    bool keyExchange = true;   // new sessions get a key under the password digest
-    bool compress = false;     // compress reply payloads
+    bool tunnel = true;       // HTTP framing
+    bool keyExchange = true;  // new sessions get a key under the password digest
+    bool compress = false;    // compress reply payloads
     bool encryptAlways = false;
     // The style of every reply that is not scripted, and the pause of Drip.
     ReplyStyle mode = ReplyStyle::Normal;
     int dripIntervalMs = 4000;
-    RequestLimits limits;     // bounds of what one request may buffer
+    RequestLimits limits;        // bounds of what one request may buffer
     size_t maxConnections = 32;  // served at once; more are answered 503
 };
 
@@ -142,18 +142,21 @@ private:
     std::vector<Bytes> answer(SeenRequest& seen, ReplyScript* script);
     std::vector<Bytes> pageReplies(uint16_t sessionId, const Session& session, const Bytes& page, bool encrypt,
                                    const ReplyScript& script);
-    void send(plat::net::TcpSocket& socket, const Bytes& packet, const ReplyScript& script, int status,
-              bool* dropped);
+    // The segment deflated; the last two results of moderate size are kept,
+    // so that a page asked for again is not compressed again (the same bytes
+    // deflate to the same bytes). Called with lock_ held.
+    Bytes deflated(const Bytes& segment);
+    void send(plat::net::TcpSocket& socket, const Bytes& packet, const ReplyScript& script, int status, bool* dropped);
 
     ProxyOptions options_;
     std::unique_ptr<plat::net::TcpListener> listener_;
     std::thread thread_;
     std::mutex connectionsLock_;
     std::list<Connection> connections_;
-    bool stopping_ = false;  // guarded by connectionsLock_
-    uint64_t nextTicket_ = 0;             // guarded by connectionsLock_
-    std::set<uint64_t> unsettled_;        // guarded by connectionsLock_
-    std::condition_variable settled_;     // signalled with connectionsLock_
+    bool stopping_ = false;            // guarded by connectionsLock_
+    uint64_t nextTicket_ = 0;          // guarded by connectionsLock_
+    std::set<uint64_t> unsettled_;     // guarded by connectionsLock_
+    std::condition_variable settled_;  // signalled with connectionsLock_
     mutable std::mutex lock_;
     std::map<std::string, std::string> users_;  // name -> password
     std::map<std::string, Bytes> pages_;
@@ -163,6 +166,7 @@ private:
     std::map<Bytes, uint16_t> pendingByUser_;  // user hash -> session given by the last key exchange
     Bytes lastKey_;
     uint16_t nextSessionId_ = 0x0401;
+    std::deque<std::pair<Bytes, Bytes>> deflated_;  // segment -> deflated, newest first
 };
 
 }  // namespace proxysim

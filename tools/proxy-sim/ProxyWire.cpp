@@ -2,7 +2,10 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <stdexcept>
+
+#include "platform/bytes/ByteOrder.h"
 
 namespace proxysim {
 
@@ -16,21 +19,27 @@ void put32(Bytes& b, uint32_t v) {
     put16(b, static_cast<uint16_t>(v >> 16));
     put16(b, static_cast<uint16_t>(v));
 }
-uint16_t get16(const Bytes& b, size_t at) { return static_cast<uint16_t>((b[at] << 8) | b[at + 1]); }
-uint32_t get32(const Bytes& b, size_t at) { return (uint32_t(get16(b, at)) << 16) | get16(b, at + 2); }
+uint16_t get16(const Bytes& b, size_t at) { return plat::bytes::readBE16(b.data() + at); }
+uint32_t get32(const Bytes& b, size_t at) { return plat::bytes::readBE32(b.data() + at); }
 
 }  // namespace
 
 uint16_t crc16Xmodem(const Bytes& data) {
+    // The CRC of each byte value, so that a packet costs one look-up per byte.
+    static const auto table = [] {
+        std::array<uint16_t, 256> t{};
+        for (int value = 0; value < 256; ++value) {
+            uint16_t crc = static_cast<uint16_t>(value << 8);
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+            }
+            t[static_cast<size_t>(value)] = crc;
+        }
+        return t;
+    }();
     uint16_t crc = 0;
     for (uint8_t byte : data) {
-        for (int bit = 7; bit >= 0; --bit) {
-            bool top = ((crc >> 15) & 1) != ((byte >> bit) & 1);
-            crc = static_cast<uint16_t>(crc << 1);
-            if (top) {
-                crc ^= 0x1021;
-            }
-        }
+        crc = static_cast<uint16_t>((crc << 8) ^ table[((crc >> 8) ^ byte) & 0xFF]);
     }
     return crc;
 }
@@ -67,8 +76,14 @@ std::optional<WirePacket> parsePacket(const Bytes& bytes, bool* crcGood) {
 
 Bytes encodePacket(WirePacket p) {
     padArea(p.extension);
-    Bytes out = {p.flags, p.application, p.applicationVersion, p.version, p.control,
-                 static_cast<uint8_t>(6 + p.extension.size() / 4), 0, 0};
+    Bytes out = {p.flags,
+                 p.application,
+                 p.applicationVersion,
+                 p.version,
+                 p.control,
+                 static_cast<uint8_t>(6 + p.extension.size() / 4),
+                 0,
+                 0};
     put32(out, static_cast<uint32_t>(p.payload.size()));
     put16(out, p.deviceWord);
     put16(out, p.sessionId);

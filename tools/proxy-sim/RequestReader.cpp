@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace proxysim {
 
 namespace {
@@ -105,7 +107,7 @@ RequestStatus RequestReader::frameBarePacket() {
     }
     const Bytes& b = buffer_;
     const size_t words = b[5] > 6 ? b[5] - 6u : 0;
-    const size_t payload = (size_t{b[8]} << 24) | (size_t{b[9]} << 16) | (size_t{b[10]} << 8) | b[11];
+    const size_t payload = plat::bytes::readBE32(b.data() + 8);
     const size_t length = kPacketHeaderSize + words * 4 + payload;
     if (length > limits_.maxBodyBytes) {
         return fail(413, "Payload Too Large");

@@ -52,8 +52,8 @@ private:
     bool tunnel_;
     RequestLimits limits_;
     Bytes buffer_;
-    size_t scanned_ = 0;     // bytes of the buffer already searched for the head's end
-    bool framed_ = false;    // headLength_ and bodyLength_ belong to the request in front
+    size_t scanned_ = 0;   // bytes of the buffer already searched for the head's end
+    bool framed_ = false;  // headLength_ and bodyLength_ belong to the request in front
     size_t headLength_ = 0;
     size_t bodyLength_ = 0;
     int errorStatus_ = 0;

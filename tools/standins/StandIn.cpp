@@ -32,10 +32,10 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/process/Process.h"
-#include "platform/ui/ControlMessages.h"
-#include "platform/ui/Dialog.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 
@@ -64,24 +64,20 @@ constexpr WPARAM kFinishCommand = 32903;
 const char16_t* const kAddressLabel[] = {u"Geben Sie Ihre E-Mail-Adresse ein:", u"Enter e-mail address:",
                                          u"Escriba la direc. de correo electrónico:", u"Entrer l'adresse électronique:",
                                          u"Immettere l'indirizzo e-mail:"};
-const char16_t* const kSetupLabel[] = {u"E-Mail-Setup (2/5)", u"E-mail Setup (2/5)", u"Config. de correo electrónico (2/5)",
-                                       u"Configuration de la messagerrie (2/5)", u"Impostazione e-mail (2/5)"};
+const char16_t* const kSetupLabel[] = {u"E-Mail-Setup (2/5)", u"E-mail Setup (2/5)",
+                                       u"Config. de correo electrónico (2/5)", u"Configuration de la messagerrie (2/5)",
+                                       u"Impostazione e-mail (2/5)"};
 const char16_t* const kNameLabel[] = {u"Ihr Name:", u"Your name:", u"Su nombre:", u"Votre nom:", u"Nome:"};
 const char16_t* const kIncomingLabel[] = {u"Eingehende Mail:", u"Incoming mail:", u"Correo entrante:",
                                           u"Courrier entrant:", u"Posta in arrivo:"};
 
 int wizardLanguage() {
     switch (plat::defaultPrimaryLanguage()) {
-    case 9:
-        return 1;
-    case 10:
-        return 2;
-    case 12:
-        return 3;
-    case 16:
-        return 4;
-    default:
-        return 0;
+    case 9: return 1;
+    case 10: return 2;
+    case 12: return 3;
+    case 16: return 4;
+    default: return 0;
     }
 }
 
@@ -105,10 +101,9 @@ Wizard g_wizard;
 
 HWND addControl(const char16_t* className, const char16_t* text, DWORD style = 0) {
     const int height = std::u16string_view(className) == WC_COMBOBOX ? 80 : 20;
-    HWND control = plat::ui::createWindow(0, className, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 8,
-                                          g_wizard.nextTop, 220, height, g_wizard.dialog,
-                                          reinterpret_cast<HMENU>(static_cast<intptr_t>(g_wizard.nextId++)), nullptr,
-                                          nullptr);
+    HWND control = plat::ui::createWindow(
+        0, className, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 8, g_wizard.nextTop, 220, height,
+        g_wizard.dialog, reinterpret_cast<HMENU>(static_cast<intptr_t>(g_wizard.nextId++)), nullptr, nullptr);
     g_wizard.nextTop += 24;
     return control;
 }
@@ -125,9 +120,7 @@ void showPage(int number) {
         addControl(WC_STATIC, kAddressLabel[language]);
         g_wizard.address = addControl(WC_EDIT, u"", WS_BORDER);
         break;
-    case 2:
-        addControl(WC_STATIC, kSetupLabel[language]);
-        break;
+    case 2: addControl(WC_STATIC, kSetupLabel[language]); break;
     case 3:
         addControl(WC_STATIC, kNameLabel[language]);
         g_wizard.name = addControl(WC_EDIT, u"", WS_BORDER);
@@ -151,17 +144,14 @@ void showPage(int number) {
         addControl(WC_STATIC, u"Outgoing mail:");
         g_wizard.outgoing = addControl(WC_EDIT, u"", WS_BORDER);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void takePage() {
     using plat::ui::windowText;
     switch (g_wizard.page) {
-    case 1:
-        g_wizard.seenAddress = windowText(g_wizard.address);
-        break;
+    case 1: g_wizard.seenAddress = windowText(g_wizard.address); break;
     case 3:
         g_wizard.seenName = windowText(g_wizard.name);
         g_wizard.seenUser = windowText(g_wizard.user);
@@ -177,8 +167,7 @@ void takePage() {
         g_wizard.seenIncoming = windowText(g_wizard.incoming);
         g_wizard.seenOutgoing = windowText(g_wizard.outgoing);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -277,7 +266,8 @@ int beam(const std::vector<std::string>& arguments) {
     }
     auto outbox = plat::DeviceRoot::systemDir() / "infrared" / "outbox";
     std::filesystem::create_directories(outbox, ec);
-    std::filesystem::copy_file(*source, outbox / source->filename(), std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(*source, outbox / source->filename(), std::filesystem::copy_options::overwrite_existing,
+                               ec);
     return ec ? 1 : 0;
 }
 
@@ -315,8 +305,8 @@ int runWindow(const Program& program, const std::vector<std::string>& arguments)
     if (mailClient) {
         g_wizard.programName = program.name;
         g_wizard.main = window;
-        plat::ui::createWindow(0, TOOLBARCLASSNAME, u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr,
-                               nullptr, nullptr);
+        plat::ui::createWindow(0, TOOLBARCLASSNAME, u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr, nullptr,
+                               nullptr);
     }
     return plat::ui::runMessageLoop();
 }

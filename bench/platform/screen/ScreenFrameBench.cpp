@@ -1,52 +1,35 @@
 // A full-screen change from a program's paint to the device screen's present,
 // side by side with a bare SDL2 program presenting the same frame, both at
-// scale 2. The device screen's round: the window paints, its frame goes into
-// shared memory, the notice travels over the window directory, the screen asks
-// for the windows' place and title, takes the frame, composes it under the
-// navigation bar and presents. Needs a display: run it under xvfb-run (or
-// with SDL_VIDEODRIVER=offscreen).
+// scale 2. The device screen's round: the benchmark sends the frame program
+// (its own process, ScreenFrameProgram.cpp) a message; the program paints,
+// puts the frame into shared memory and sends the screen its notice over the
+// window directory, then answers; the screen takes the frame, composes it
+// under the navigation bar and presents. The bare round paints the same frame
+// and presents it through one streaming texture. Needs a display: run it
+// under xvfb-run (or with SDL_VIDEODRIVER=offscreen).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "bench/platform/screen/BenchFrame.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 #include "platform/process/Process.h"
+#include "platform/process/ProcessLauncher.h"
 #include "platform/screen/BareSdlPresenter.h"
 #include "platform/screen/DeviceScreen.h"
-#include "platform/ui/Painting.h"
-#include "platform/ui/ScreenLink.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
-constexpr int kScale = 2;
-constexpr int kWidth = 240;
-constexpr int kHeight = 320;
+using namespace velmora::bench;
 
-// The frame: the whole screen in a colour that changes every time, with a line of text.
-COLORREF g_shade = 0;
-
-void paintFrame(plat::gdi::DeviceContext& dc) {
-    g_shade = (g_shade + 0x030507) & 0xFFFFFF;
-    dc.fillRect(RECT{0, 0, kWidth, kHeight}, g_shade);
-    dc.textOut(10, 100, u"A full-screen change");
-}
-
-LRESULT frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        PAINTSTRUCT paint;
-        if (HDC dc = plat::ui::beginPaint(window, &paint)) {
-            paintFrame(*dc);
-        }
-        plat::ui::endPaint(window, &paint);
-        return 0;
-    }
-    return plat::ui::defWindowProc(window, message, wParam, lParam);
-}
+constexpr auto kProgramStartLimit = std::chrono::seconds(20);
 
 struct ScratchDevice {
     std::filesystem::path root =
@@ -58,51 +41,92 @@ struct ScratchDevice {
     }
 };
 
+// The frame program, started on the scratch device once the screen runs; it
+// is asked to end when the benchmark is done.
+class FrameProgram {
+public:
+    bool start(std::string* why) {
+        process_ = plat::ProcessLauncher::start(u"\\Windows\\screen_frame_program.exe", {});
+        if (!process_) {
+            *why = "the frame program cannot be started";
+            return false;
+        }
+        const auto limit = std::chrono::steady_clock::now() + kProgramStartLimit;
+        while (!(window_ = plat::ui::findWindow(kFrameWindowClass, nullptr))) {
+            if (std::chrono::steady_clock::now() > limit || process_->wait(0)) {
+                *why = "the frame program opened no window";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    ~FrameProgram() {
+        if (window_) {
+            plat::ui::postMessage(window_, WM_QUIT, 0, 0);
+        }
+        if (process_ && !process_->wait(10000)) {
+            plat::ui::postMessage(window_, WM_CLOSE, 0, 0);
+            process_->wait(10000);
+        }
+    }
+    // Asks for the next frame; true once the program has handed it to the screen.
+    bool nextFrame() const { return plat::ui::sendMessage(window_, kNextFrameMessage, 0, 0) == 1; }
+
+private:
+    std::unique_ptr<plat::ChildProcess> process_;
+    HWND window_ = nullptr;
+};
+
 void BM_DeviceScreenFrame(benchmark::State& state) {
     ScratchDevice device;
     plat::screen::DeviceScreen::Options options;
-    options.scale = kScale;
+    options.scale = kFrameScale;
     std::string why;
     auto screen = plat::screen::DeviceScreen::open(options, &why);
     if (!screen) {
         state.SkipWithError(why.c_str());
         return;
     }
-    plat::ui::WNDCLASS windowClass;
-    windowClass.lpfnWndProc = frameProc;
-    windowClass.lpszClassName = u"BenchFrame";
-    plat::ui::registerClass(windowClass);
-    HWND window = plat::ui::createWindow(0, u"BenchFrame", u"Frame", WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                                         nullptr, nullptr);
+    FrameProgram program;
+    if (!program.start(&why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    // The program's first notice brings its window to the screen.
+    if (!program.nextFrame() || !screen->update()) {
+        state.SkipWithError("the frame program's window did not come to the screen");
+        return;
+    }
     for (auto _ : state) {
-        plat::ui::invalidateRect(window, nullptr, FALSE);
-        plat::ui::updateWindow(window);
-        plat::ui::ScreenLink::publish();
+        if (!program.nextFrame()) {
+            state.SkipWithError("the frame program did not answer");
+            break;
+        }
         if (!screen->update()) {
             state.SkipWithError("the screen presented nothing");
             break;
         }
     }
-    plat::ui::destroyWindow(window);
-    plat::ui::unregisterClass(u"BenchFrame");
 }
-BENCHMARK(BM_DeviceScreenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeviceScreenFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BareSdlFrame(benchmark::State& state) {
     std::string why;
-    auto presenter = plat::screen::BareSdlPresenter::open(kWidth, kHeight, kScale, &why);
+    auto presenter = plat::screen::BareSdlPresenter::open(kFrameWidth, kFrameHeight, kFrameScale, &why);
     if (!presenter) {
         state.SkipWithError(why.c_str());
         return;
     }
-    auto surface = plat::gdi::Surface::create(kWidth, kHeight);
+    auto surface = plat::gdi::Surface::create(kFrameWidth, kFrameHeight);
+    COLORREF shade = 0;
     for (auto _ : state) {
         plat::gdi::DeviceContext dc(surface);
-        paintFrame(dc);
+        paintNextFrame(dc, shade);
         surface->flushCairo();
-        presenter->present(surface->row(0), kWidth * 4);
+        presenter->present(surface->row(0), kFrameWidth * 4);
     }
 }
-BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -12,8 +12,7 @@
 using namespace zol;
 using plat::tapi::LINEOPERATOR;
 
-TEST(ImsiFileTest, HomeNetworkFromTheFileBytes)
-{
+TEST(ImsiFileTest, HomeNetworkFromTheFileBytes) {
     struct Case {
         std::vector<BYTE> bytes;
         std::optional<long> network;
@@ -21,8 +20,8 @@ TEST(ImsiFileTest, HomeNetworkFromTheFileBytes)
     const Case cases[] = {
         {{0x08, 0x29, 0x26, 0x10, 0x32, 0x54, 0x76, 0x98, 0x10}, 26201},
         {{0x08, 0x49, 0x02, 0x51, 0x00, 0x00, 0x00, 0x00, 0x00}, 42015},
-        {{0x03, 0x29, 0x26, 0x10}, 26201},   // the shortest file that holds five digits
-        {{0x08, 0x09, 0x10, 0x00}, 100},     // leading zeros vanish in the number
+        {{0x03, 0x29, 0x26, 0x10}, 26201},  // the shortest file that holds five digits
+        {{0x08, 0x09, 0x10, 0x00}, 100},    // leading zeros vanish in the number
         {{0x02, 0x29, 0x26, 0x10, 0x32}, std::nullopt},
         {{0x00, 0x29, 0x26, 0x10, 0x32}, std::nullopt},
         {{0x08, 0x29, 0x26}, std::nullopt},  // too short
@@ -38,8 +37,7 @@ TEST(ImsiFileTest, HomeNetworkFromTheFileBytes)
 
 namespace {
 
-LINEOPERATOR makeOperator(DWORD valid, std::u16string_view longName, std::u16string_view numeric)
-{
+LINEOPERATOR makeOperator(DWORD valid, std::u16string_view longName, std::u16string_view numeric) {
     LINEOPERATOR op;
     std::memset(&op, 0, sizeof op);
     op.dwIndex = plat::tapi::LINEOPERATOR_CURRENT;
@@ -51,8 +49,7 @@ LINEOPERATOR makeOperator(DWORD valid, std::u16string_view longName, std::u16str
 
 }  // namespace
 
-TEST(OperatorRecordTest, NetworkNamesFromTheRecord)
-{
+TEST(OperatorRecordTest, NetworkNamesFromTheRecord) {
     struct Case {
         DWORD valid;
         std::u16string longName;
@@ -80,8 +77,7 @@ TEST(OperatorRecordTest, NetworkNamesFromTheRecord)
     }
 }
 
-TEST(CellularDeviceConfigTest, GprsAndGsmColumns)
-{
+TEST(CellularDeviceConfigTest, GprsAndGsmColumns) {
     std::vector<BYTE> block(kCellularConfigSize);
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<BYTE>(i | 1);

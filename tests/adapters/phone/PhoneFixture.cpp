@@ -5,8 +5,7 @@
 
 namespace velmora::test {
 
-void PhoneDeviceTest::SetUp()
-{
+void PhoneDeviceTest::SetUp() {
     radio.lines.push_back({u"Hayes Compatible on COM1:", u"HayesCompat", u"COM1:", 1});
     radio.lines.push_back({u"Cellular Line", u"Cellular", u"", 0, true});
     radio.operators.push_back({u"26201", u"Velnet Deutschland", u"Velnet", 7, false});
@@ -17,23 +16,13 @@ void PhoneDeviceTest::SetUp()
     useImsiFile({0x08, 0x29, 0x26, 0x10, 0x32, 0x54, 0x76, 0x98, 0x10});
 }
 
-void PhoneDeviceTest::TearDown()
-{
-    plat::ui::destroyAllWindowsOfThread();
-}
+void PhoneDeviceTest::TearDown() { plat::ui::destroyAllWindowsOfThread(); }
 
-void PhoneDeviceTest::saveRadio()
-{
-    ASSERT_EQ(radio.save(), 0u);
-}
+void PhoneDeviceTest::saveRadio() { ASSERT_EQ(radio.save(), 0u); }
 
-void PhoneDeviceTest::saveSim()
-{
-    ASSERT_EQ(sim.save(), 0u);
-}
+void PhoneDeviceTest::saveSim() { ASSERT_EQ(sim.save(), 0u); }
 
-void PhoneDeviceTest::useImsiFile(std::vector<BYTE> bytes)
-{
+void PhoneDeviceTest::useImsiFile(std::vector<BYTE> bytes) {
     sim.files.clear();
     sim.files.push_back({plat::sim::kEfImsi, std::move(bytes), 0});
     saveSim();

@@ -20,8 +20,7 @@ using velmora::test::PhoneDeviceTest;
 // (One test per program: the log opens once per process.)
 class PhoneLogTest : public PhoneDeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         auto key = plat::RegistryKey::create(plat::Hive::LocalMachine, u"Software\\Velmora");
         ASSERT_TRUE(key);
         key->setDword(u"Log", 1);
@@ -30,15 +29,13 @@ protected:
         PhoneDeviceTest::SetUp();
     }
 
-    std::string log()
-    {
+    std::string log() {
         std::ifstream in(device.files() / "Program Files" / "Velmora" / "zollog_log.txt", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 };
 
-TEST_F(PhoneLogTest, TheModuleTracesItsCalls)
-{
+TEST_F(PhoneLogTest, TheModuleTracesItsCalls) {
     plat::VirtualClock clock;
     radio.radio.unregisterReply = plat::tapi::LINEERR_OPERATIONFAILED;
     saveRadio();

@@ -21,17 +21,13 @@ namespace {
 
 constexpr LONG kTimedOut = static_cast<LONG>(0x800705B4);
 
-std::u16string registeredNetwork()
-{
-    return plat::TelephonyConfig::load().radio.registered;
-}
+std::u16string registeredNetwork() { return plat::TelephonyConfig::load().radio.registered; }
 
 }  // namespace
 
 // ---- getSIM ----
 
-TEST_F(PhoneDeviceTest, GetSimGivesTheHomeNetworkOfTheImsiFile)
-{
+TEST_F(PhoneDeviceTest, GetSimGivesTheHomeNetworkOfTheImsiFile) {
     struct Case {
         std::vector<BYTE> file;
         LONG result;
@@ -56,8 +52,7 @@ TEST_F(PhoneDeviceTest, GetSimGivesTheHomeNetworkOfTheImsiFile)
     }
 }
 
-TEST_F(PhoneDeviceTest, GetSimReturnsTheSimManagersErrors)
-{
+TEST_F(PhoneDeviceTest, GetSimReturnsTheSimManagersErrors) {
     char16_t text[6] = u"xxxxx";
     sim.files[0].readError = LONG(0x80E10042);
     saveSim();
@@ -81,8 +76,7 @@ TEST_F(PhoneDeviceTest, GetSimReturnsTheSimManagersErrors)
 
 // ---- getNet ----
 
-TEST_F(PhoneDeviceTest, GetNetGivesTheRegisteredNetwork)
-{
+TEST_F(PhoneDeviceTest, GetNetGivesTheRegisteredNetwork) {
     char16_t code[6] = u"xxxxx";
     std::vector<char16_t> name(255, u'x');
     ASSERT_EQ(getNet(code, name.data()), 0);
@@ -98,8 +92,7 @@ TEST_F(PhoneDeviceTest, GetNetGivesTheRegisteredNetwork)
     EXPECT_EQ(std::u16string(name.data()), u"Westline");
 }
 
-TEST_F(PhoneDeviceTest, GetNetWithoutNumericNameFailsAndKeepsTheName)
-{
+TEST_F(PhoneDeviceTest, GetNetWithoutNumericNameFailsAndKeepsTheName) {
     radio.operators[0].validFields = plat::tapi::LINEOPFORMAT_ALPHALONG;
     saveRadio();
     char16_t code[6] = u"xxxxx";
@@ -115,8 +108,7 @@ TEST_F(PhoneDeviceTest, GetNetWithoutNumericNameFailsAndKeepsTheName)
     EXPECT_EQ(getNet(code, name.data()), E_FAIL);
 }
 
-TEST_F(PhoneDeviceTest, GetNetReturnsTelephonyErrors)
-{
+TEST_F(PhoneDeviceTest, GetNetReturnsTelephonyErrors) {
     char16_t code[6];
     std::vector<char16_t> name(255);
     radio.radio.operatorError = plat::tapi::LINEERR_OPERATIONFAILED;
@@ -135,8 +127,7 @@ TEST_F(PhoneDeviceTest, GetNetReturnsTelephonyErrors)
 
 // ---- setNet ----
 
-TEST_F(PhoneDeviceTest, SetNetRegistersManuallyOnTheNetwork)
-{
+TEST_F(PhoneDeviceTest, SetNetRegistersManuallyOnTheNetwork) {
     plat::VirtualClock clock;
     ASSERT_EQ(setNet(u"26202"), 0);
     EXPECT_EQ(registeredNetwork(), u"26202");
@@ -147,8 +138,7 @@ TEST_F(PhoneDeviceTest, SetNetRegistersManuallyOnTheNetwork)
     EXPECT_EQ(std::u16string(name.data()), u"Orvia DE");
 }
 
-TEST_F(PhoneDeviceTest, SetNetReturnsTheRefusalOfEachStep)
-{
+TEST_F(PhoneDeviceTest, SetNetReturnsTheRefusalOfEachStep) {
     plat::VirtualClock clock;
     using namespace plat::tapi;
     struct Case {
@@ -187,8 +177,7 @@ TEST_F(PhoneDeviceTest, SetNetReturnsTheRefusalOfEachStep)
     EXPECT_EQ(setNet(u"26202"), E_FAIL);
 }
 
-TEST_F(PhoneDeviceTest, SetNetGivesUpOnAnUnansweredRequest)
-{
+TEST_F(PhoneDeviceTest, SetNetGivesUpOnAnUnansweredRequest) {
     plat::VirtualClock clock;
     for (int step = 0; step < 2; ++step) {
         SCOPED_TRACE(step == 0 ? "unregister" : "register");
@@ -212,8 +201,7 @@ namespace {
 
 int g_painted = 0;
 
-LRESULT countingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT countingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_USER)
         ++g_painted;
     return plat::ui::defWindowProc(window, message, wParam, lParam);
@@ -221,8 +209,7 @@ LRESULT countingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-TEST_F(PhoneDeviceTest, SetNetKeepsTheCallersWindowsLive)
-{
+TEST_F(PhoneDeviceTest, SetNetKeepsTheCallersWindowsLive) {
     using namespace plat::ui;
     plat::VirtualClock clock;
     radio.radio.replyDelayMs = 5000;
@@ -235,8 +222,8 @@ TEST_F(PhoneDeviceTest, SetNetKeepsTheCallersWindowsLive)
         registerClass(windowClass);
         registered = true;
     }
-    HWND window = createWindow(0, u"PhoneCaller", u"caller", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                               nullptr);
+    HWND window =
+        createWindow(0, u"PhoneCaller", u"caller", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     g_painted = 0;
     postMessage(window, WM_USER, 0, 0);
@@ -252,8 +239,7 @@ TEST_F(PhoneDeviceTest, SetNetKeepsTheCallersWindowsLive)
 
 // ---- setDeviceConfig and getDevConfig ----
 
-TEST_F(PhoneDeviceTest, SetDeviceConfigWritesTheDataCallSettings)
-{
+TEST_F(PhoneDeviceTest, SetDeviceConfigWritesTheDataCallSettings) {
     std::vector<BYTE> block(440, 0xAB);
     ASSERT_EQ(setDeviceConfig(7, u"internet.velnet", block.data()), 0);
     for (size_t i = 0; i < 12; ++i)
@@ -278,8 +264,7 @@ TEST_F(PhoneDeviceTest, SetDeviceConfigWritesTheDataCallSettings)
     EXPECT_EQ(block[432], 0xAB);
 }
 
-TEST_F(PhoneDeviceTest, SetDeviceConfigRefusesWhatWouldNotFit)
-{
+TEST_F(PhoneDeviceTest, SetDeviceConfigRefusesWhatWouldNotFit) {
     std::vector<BYTE> block(432, 0xAB);
     std::u16string longest(171, u'a');
     ASSERT_EQ(setDeviceConfig(0, longest.c_str(), block.data()), 0);
@@ -294,8 +279,7 @@ TEST_F(PhoneDeviceTest, SetDeviceConfigRefusesWhatWouldNotFit)
     EXPECT_EQ(setDeviceConfig(0, u"apn", nullptr), E_INVALIDARG);
 }
 
-TEST_F(PhoneDeviceTest, TheCellularLinesConfigurationTakesTheSettings)
-{
+TEST_F(PhoneDeviceTest, TheCellularLinesConfigurationTakesTheSettings) {
     // As the dial-up code does it: read the line's configuration, have the
     // module fill it, write it back.
     using namespace plat::tapi;
@@ -317,8 +301,7 @@ TEST_F(PhoneDeviceTest, TheCellularLinesConfigurationTakesTheSettings)
     EXPECT_EQ(version, 0x0010);  // the head is the driver's, kept as it was
 }
 
-TEST_F(PhoneDeviceTest, GetDevConfigReadsTheCellularLine)
-{
+TEST_F(PhoneDeviceTest, GetDevConfigReadsTheCellularLine) {
     EXPECT_EQ(getDevConfig(), 0);
     radio.lines.pop_back();
     saveRadio();

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "adapters/util/ConnMgrExports.h"
 #include "adapters/util/ConnectionWait.h"
 #include "adapters/util/QVRDestination.h"
+#include "core/connection/modules/ConnMgrExports.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/connmgr/ConnectionManager.h"
 #include "platform/connmgr/ConnectionManagerScript.h"
@@ -34,13 +34,11 @@ class ConnMgrConnectTest : public velmora::test::DeviceTest {
 protected:
     void TearDown() override { plat::ui::destroyAllWindowsOfThread(); }
 
-    static void script(std::vector<DWORD> statuses, bool terminal = false)
-    {
+    static void script(std::vector<DWORD> statuses, bool terminal = false) {
         ConnectionManagerScript::setConnectionScript({std::move(statuses), terminal});
     }
 
-    static std::u16string internetDestId()
-    {
+    static std::u16string internetDestId() {
         auto key = RegistryKey::open(Hive::LocalMachine, u"Software\\Microsoft\\ConnMgr\\Destinations\\QVRInternet");
         return key ? key->getString(u"DestId").value_or(u"") : u"";
     }
@@ -50,8 +48,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ConnMgrConnectTest, ValidationFindsTheSuitesDestination)
-{
+TEST_F(ConnMgrConnectTest, ValidationFindsTheSuitesDestination) {
     int status = kUnset;
     EXPECT_FALSE(PPC2002ValidateConnection(&status, 0));
     EXPECT_EQ(status, kNoEntry);
@@ -63,8 +60,7 @@ TEST_F(ConnMgrConnectTest, ValidationFindsTheSuitesDestination)
     EXPECT_TRUE(PPC2002ValidateConnection(nullptr, 0));
 }
 
-TEST_F(ConnMgrConnectTest, DestinationIsFoundByPartOfItsDescriptionOrByItsId)
-{
+TEST_F(ConnMgrConnectTest, DestinationIsFoundByPartOfItsDescriptionOrByItsId) {
     struct Case {
         const char16_t* keyName;
         const char16_t* keyDestId;
@@ -87,15 +83,15 @@ TEST_F(ConnMgrConnectTest, DestinationIsFoundByPartOfItsDescriptionOrByItsId)
         }
         DestinationInfo found;
         HRESULT rc = qvrutil::FindQVRDestination(&found);
-        EXPECT_EQ(rc == S_OK, c.found) << std::string(c.keyName, c.keyName + std::char_traits<char16_t>::length(c.keyName));
+        EXPECT_EQ(rc == S_OK, c.found) << std::string(c.keyName,
+                                                      c.keyName + std::char_traits<char16_t>::length(c.keyName));
         if (c.found) {
             EXPECT_EQ(found.guid, *plat::parseGuid(c.keyDestId));
         }
     }
 }
 
-TEST_F(ConnMgrConnectTest, LookupFailsWhenTheConnectionManagerIsNotReadyInTime)
-{
+TEST_F(ConnMgrConnectTest, LookupFailsWhenTheConnectionManagerIsNotReadyInTime) {
     PPC2002CreateConn();
     ConnectionManagerScript::setReadiness(ApiReadiness::NoEvent);
     int status = kUnset;
@@ -112,8 +108,7 @@ TEST_F(ConnMgrConnectTest, LookupFailsWhenTheConnectionManagerIsNotReadyInTime)
     EXPECT_TRUE(ConnectionManagerScript::connections().empty());
 }
 
-TEST_F(ConnMgrConnectTest, RasDeviceNameFollowsLastDevId)
-{
+TEST_F(ConnMgrConnectTest, RasDeviceNameFollowsLastDevId) {
     char16_t name[kRasDeviceNameCapacity] = u"untouched";
     EXPECT_EQ(PPC2002GetRasDeviceName(name, 0), E_FAIL) << "no destination yet";
     EXPECT_EQ(std::u16string(name), u"untouched");
@@ -123,7 +118,7 @@ TEST_F(ConnMgrConnectTest, RasDeviceNameFollowsLastDevId)
         std::optional<DWORD> lastDevId;
         const char16_t* name;
     } cases[] = {
-        {std::nullopt, u"QVRInternet"}, {0, u"QVRInternet"},   {1, u"QVRInternet"},
+        {std::nullopt, u"QVRInternet"}, {0, u"QVRInternet"},    {1, u"QVRInternet"},
         {3, u"QVRInternet02"},          {12, u"QVRInternet11"}, {0xFFFFFFFF, u"QVRInternet4294967294"},
     };
     for (const Case& c : cases) {
@@ -137,8 +132,7 @@ TEST_F(ConnMgrConnectTest, RasDeviceNameFollowsLastDevId)
     }
 }
 
-TEST_F(ConnMgrConnectTest, ConnectRequestsTheSuitesDestinationAndWaitsUntilItIsUp)
-{
+TEST_F(ConnMgrConnectTest, ConnectRequestsTheSuitesDestinationAndWaitsUntilItIsUp) {
     script({kStatusUnknown, kStatusWaitingConnection, kStatusWaitingConnection, kStatusConnected});
     HCONNECTION handle = 0;
     int status = kUnset;
@@ -166,8 +160,7 @@ TEST_F(ConnMgrConnectTest, ConnectRequestsTheSuitesDestinationAndWaitsUntilItIsU
     EXPECT_TRUE(PPC2002Disconnect(&handle)) << "TRUE whatever the release says";
 }
 
-TEST_F(ConnMgrConnectTest, FailedOrStalledRequestsGiveFailureAndAreWithdrawn)
-{
+TEST_F(ConnMgrConnectTest, FailedOrStalledRequestsGiveFailureAndAreWithdrawn) {
     struct Case {
         const char* what;
         std::vector<DWORD> statuses;
@@ -205,8 +198,7 @@ TEST_F(ConnMgrConnectTest, FailedOrStalledRequestsGiveFailureAndAreWithdrawn)
     EXPECT_EQ(handle, 0u);
 }
 
-TEST_F(ConnMgrConnectTest, InitStringIsTypedIntoTheHiddenTerminalWindow)
-{
+TEST_F(ConnMgrConnectTest, InitStringIsTypedIntoTheHiddenTerminalWindow) {
     script({kStatusWaitingConnection, kStatusWaitingConnection, kStatusWaitingConnection, kStatusConnected}, true);
     HCONNECTION handle = 0;
     ASSERT_TRUE(PPC2002Connect(&handle, nullptr, u"at+cgdcont=1,\"IP\",\"inet\"\r", 0));
@@ -218,8 +210,7 @@ TEST_F(ConnMgrConnectTest, InitStringIsTypedIntoTheHiddenTerminalWindow)
     EXPECT_FALSE(plat::ui::findLocalWindow(kTerminalClass, nullptr)) << "confirmed terminals close";
 }
 
-TEST_F(ConnMgrConnectTest, WithoutInitStringTheTerminalWindowIsLeftAlone)
-{
+TEST_F(ConnMgrConnectTest, WithoutInitStringTheTerminalWindowIsLeftAlone) {
     script({kStatusWaitingConnection, kStatusWaitingConnection, kStatusWaitingConnection, kStatusConnected}, true);
     HCONNECTION handle = 0;
     ASSERT_TRUE(PPC2002Connect(&handle, nullptr, nullptr, 0));
@@ -232,8 +223,7 @@ TEST_F(ConnMgrConnectTest, WithoutInitStringTheTerminalWindowIsLeftAlone)
     EXPECT_FALSE(plat::ui::isWindow(terminal)) << "released with its request";
 }
 
-TEST_F(ConnMgrConnectTest, TerminalControlIsSearchedDepthFirst)
-{
+TEST_F(ConnMgrConnectTest, TerminalControlIsSearchedDepthFirst) {
     using namespace plat::ui;
     HWND top = createWindow(0, u"static", u"top", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     HWND first = createWindow(0, u"static", u"first", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
@@ -246,8 +236,7 @@ TEST_F(ConnMgrConnectTest, TerminalControlIsSearchedDepthFirst)
     EXPECT_EQ(qvrutil::enumWindows(top), deep) << "first child's descendants come before the next sibling";
 }
 
-TEST_F(ConnMgrConnectTest, CallersWindowsStayResponsiveAndQuitIsKeptForTheirLoop)
-{
+TEST_F(ConnMgrConnectTest, CallersWindowsStayResponsiveAndQuitIsKeptForTheirLoop) {
     using namespace plat::ui;
     static int delivered = 0;
     delivered = 0;
@@ -273,8 +262,7 @@ TEST_F(ConnMgrConnectTest, CallersWindowsStayResponsiveAndQuitIsKeptForTheirLoop
     EXPECT_EQ(msg.wParam, 3u);
 }
 
-TEST_F(ConnMgrConnectTest, AnotherProcessSeesAndReleasesTheConnection)
-{
+TEST_F(ConnMgrConnectTest, AnotherProcessSeesAndReleasesTheConnection) {
     script({kStatusWaitingConnection, kStatusConnected});
     HCONNECTION handle = 0;
     ASSERT_TRUE(PPC2002Connect(&handle, nullptr, nullptr, 0));
@@ -301,8 +289,7 @@ TEST_F(ConnMgrConnectTest, AnotherProcessSeesAndReleasesTheConnection)
     EXPECT_EQ(ConnectionManager::connectionStatus(handle, &status), E_INVALIDARG);
 }
 
-TEST(QVRUtilLibrary, ExportsTheConnectionManagerFunctionsByTheirPlainNames)
-{
+TEST(QVRUtilLibrary, ExportsTheConnectionManagerFunctionsByTheirPlainNames) {
     const char* bin = std::getenv("VELMORA_BIN_DIR");
     ASSERT_TRUE(bin);
     void* library = dlopen((std::string(bin) + "/libQVRUtil.so").c_str(), RTLD_NOW);

@@ -3,9 +3,9 @@
 #include <regex>
 
 #include "adapters/util/ConnMgrEntries.h"
-#include "adapters/util/ConnMgrExports.h"
 #include "adapters/util/GuidString.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/connection/modules/ConnMgrExports.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
 #include "tests/support/DeviceFixture.h"
@@ -23,15 +23,13 @@ constexpr char16_t kProxies[] = u"Software\\Microsoft\\ConnMgr\\Providers\\{EF09
 constexpr char16_t kInternet[] = u"{436EF144-B4FB-4863-A041-8F905A62C572}";
 constexpr char16_t kWork[] = u"{A1182988-0D73-439E-87AD-2A5B369F808B}";
 
-bool looksLikeGuid(const std::u16string& text)
-{
+bool looksLikeGuid(const std::u16string& text) {
     static const std::regex shape("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
     return std::regex_match(plat::wideToUtf8(text), shape);
 }
 
 // The value exactly as stored: a REG_SZ keeps its terminating zero.
-RegValue stored(const std::u16string& path, const std::u16string& name)
-{
+RegValue stored(const std::u16string& path, const std::u16string& name) {
     RegValue value;
     auto key = RegistryKey::open(Hive::LocalMachine, path);
     if (key)
@@ -39,8 +37,7 @@ RegValue stored(const std::u16string& path, const std::u16string& name)
     return value;
 }
 
-RegValue text(std::u16string_view s)
-{
+RegValue text(std::u16string_view s) {
     RegValue v;
     v.type = plat::kRegSz;
     std::u16string withZero(s);
@@ -50,8 +47,7 @@ RegValue text(std::u16string_view s)
     return v;
 }
 
-RegValue number(DWORD n)
-{
+RegValue number(DWORD n) {
     RegValue v;
     v.type = plat::kRegDword;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&n);
@@ -59,15 +55,13 @@ RegValue number(DWORD n)
     return v;
 }
 
-void expectValue(const std::u16string& path, const std::u16string& name, const RegValue& expected)
-{
+void expectValue(const std::u16string& path, const std::u16string& name, const RegValue& expected) {
     RegValue actual = stored(path, name);
     EXPECT_EQ(actual.type, expected.type) << plat::wideToUtf8(path + u" " + name);
     EXPECT_EQ(actual.data, expected.data) << plat::wideToUtf8(path + u" " + name);
 }
 
-std::vector<std::u16string> subkeys(const std::u16string& path)
-{
+std::vector<std::u16string> subkeys(const std::u16string& path) {
     std::vector<std::u16string> names;
     auto key = RegistryKey::open(Hive::LocalMachine, path);
     std::u16string name;
@@ -76,15 +70,13 @@ std::vector<std::u16string> subkeys(const std::u16string& path)
     return names;
 }
 
-std::u16string destId(const std::u16string& destination)
-{
+std::u16string destId(const std::u16string& destination) {
     auto key = RegistryKey::open(Hive::LocalMachine, kDestinations + destination);
     return key ? key->getString(u"DestId").value_or(u"") : u"";
 }
 
 void expectProxyEntry(const std::u16string& path, const std::u16string& network, const std::u16string& proxy,
-                      const std::u16string& source)
-{
+                      const std::u16string& source) {
     expectValue(path, u"DestId", text(network));
     expectValue(path, u"Enable", number(1));
     expectValue(path, u"ExtraInfo", text(u""));
@@ -96,9 +88,8 @@ void expectProxyEntry(const std::u16string& path, const std::u16string& network,
     expectValue(path, u"Password", text(u""));
 }
 
-void storeVpn(DWORD active)
-{
-    VPN_CONFIG vpn {};
+void storeVpn(DWORD active) {
+    VPN_CONFIG vpn{};
     vpn.Active = active;
     ASSERT_TRUE(StoreVPNConfig(vpn));
 }
@@ -107,8 +98,7 @@ using ConnMgrEntriesTest = velmora::test::DeviceTest;
 
 }  // namespace
 
-TEST(MakeGuidString, GivesFreshUpperCaseGuidTexts)
-{
+TEST(MakeGuidString, GivesFreshUpperCaseGuidTexts) {
     std::u16string a, b;
     qvrutil::MakeGuidString(a);
     qvrutil::MakeGuidString(b);
@@ -119,8 +109,7 @@ TEST(MakeGuidString, GivesFreshUpperCaseGuidTexts)
     EXPECT_GE(a[15], u'1');
 }
 
-TEST_F(ConnMgrEntriesTest, InternetEntriesAreWrittenAsTheConnectionManagerReadsThem)
-{
+TEST_F(ConnMgrEntriesTest, InternetEntriesAreWrittenAsTheConnectionManagerReadsThem) {
     EXPECT_EQ(PPC2002CreateConn(), 0);
     std::u16string g1 = destId(u"QVRInternet");
     ASSERT_TRUE(looksLikeGuid(g1)) << plat::wideToUtf8(g1);
@@ -142,8 +131,7 @@ TEST_F(ConnMgrEntriesTest, InternetEntriesAreWrittenAsTheConnectionManagerReadsT
     EXPECT_FALSE(RegistryKey::open(Hive::LocalMachine, std::u16string(kConnections) + u"QVRVPN"));
 }
 
-TEST_F(ConnMgrEntriesTest, EachRunReplacesOneOlderProxyEntryOfItsKind)
-{
+TEST_F(ConnMgrEntriesTest, EachRunReplacesOneOlderProxyEntryOfItsKind) {
     RegistryKey::create(Hive::LocalMachine, std::u16string(kProxies) + u"\\Other-Proxy");
     PPC2002CreateConn();
     std::u16string first = destId(u"QVRInternet");
@@ -160,8 +148,7 @@ TEST_F(ConnMgrEntriesTest, EachRunReplacesOneOlderProxyEntryOfItsKind)
     EXPECT_EQ(subkeys(kProxies), (std::vector<std::u16string>{u"Other-Proxy", u"HTTP-old", u"HTTP-" + third}));
 }
 
-TEST_F(ConnMgrEntriesTest, AnActiveVpnAddsTheCorporateEntries)
-{
+TEST_F(ConnMgrEntriesTest, AnActiveVpnAddsTheCorporateEntries) {
     storeVpn(1);
     PPC2002CreateConn();
     std::u16string g1 = destId(u"QVRInternet");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "platform/mail/MessagingBalance.h"
 #include "platform/mail/MessagingFaults.h"
 #include "platform/mail/MessagingTypes.h"
@@ -22,23 +22,20 @@ constexpr char16_t kSettings[] = u"Software\\Microsoft\\Inbox\\Settings";
 constexpr char16_t kUserProviders[] = u"Software\\Microsoft\\Inbox\\SyncServiceProviders\\";
 constexpr char16_t kMachineProviders[] = u"SOFTWARE\\Microsoft\\Inbox\\SyncServiceProviders\\";
 
-void setDevice(const char16_t* platform, DWORD osMajor)
-{
+void setDevice(const char16_t* platform, DWORD osMajor) {
     auto key = RegistryKey::create(Hive::LocalMachine, u"System\\Device");
     key->setString(u"Platform", platform);
     key->setDword(u"OSMajor", osMajor);
 }
 
-RegValue stored(Hive hive, const std::u16string& path, const std::u16string& name)
-{
+RegValue stored(Hive hive, const std::u16string& path, const std::u16string& name) {
     RegValue value;
     if (auto key = RegistryKey::open(hive, path))
         key->query(name, &value);
     return value;
 }
 
-std::vector<uint8_t> textBytes(std::u16string_view text)
-{
+std::vector<uint8_t> textBytes(std::u16string_view text) {
     std::vector<uint8_t> bytes;
     for (char16_t c : text) {
         bytes.push_back(static_cast<uint8_t>(c));
@@ -47,8 +44,7 @@ std::vector<uint8_t> textBytes(std::u16string_view text)
     return bytes;
 }
 
-int32_t addAccount(const char16_t* name, int type, BOOL makeDefault, const char16_t* password = u"pw")
-{
+int32_t addAccount(const char16_t* name, int type, BOOL makeDefault, const char16_t* password = u"pw") {
     return AddEmailAccount(&type, name, nullptr, u"pop.example.org", u"anna", password, TRUE, makeDefault,
                            u"smtp.example.org", nullptr, u"anna@example.org");
 }
@@ -57,30 +53,26 @@ int32_t addAccount(const char16_t* name, int type, BOOL makeDefault, const char1
 class MailAccounts2002Test : public velmora::test::DeviceTest {
 protected:
     void SetUp() override { setDevice(u"PocketPC", 3); }
-    void TearDown() override
-    {
+    void TearDown() override {
         MessagingFaults::clear();
         EXPECT_TRUE(MessagingBalance::counts().allZero());
     }
 
-    std::vector<std::u16string> accounts()
-    {
+    std::vector<std::u16string> accounts() {
         std::vector<std::u16string> names;
         EXPECT_EQ(GetMailAccounts(&names), 0);
         return names;
     }
 };
 
-TEST_F(MailAccounts2002Test, OnlyTheSyncStoreMeansNoAccounts)
-{
+TEST_F(MailAccounts2002Test, OnlyTheSyncStoreMeansNoAccounts) {
     EXPECT_TRUE(accounts().empty());
     EXPECT_FALSE(AreThereAnyMailAccounts());
     EXPECT_EQ(IsMsgStoreExisting(u"ActiveSync"), TRUE);
     EXPECT_EQ(IsMsgStoreExisting(u"Work"), FALSE);
 }
 
-TEST_F(MailAccounts2002Test, AddWritesStoreAndRegistry)
-{
+TEST_F(MailAccounts2002Test, AddWritesStoreAndRegistry) {
     ASSERT_EQ(addAccount(u"Work", 1, TRUE), 0);
     EXPECT_EQ(accounts(), std::vector<std::u16string>{u"Work"});
     EXPECT_TRUE(AreThereAnyMailAccounts());
@@ -120,8 +112,7 @@ TEST_F(MailAccounts2002Test, AddWritesStoreAndRegistry)
     EXPECT_EQ(info.savePassword, 0);  // left as the caller set it
 }
 
-TEST_F(MailAccounts2002Test, ReAddingKeepsTheExistingProviderValues)
-{
+TEST_F(MailAccounts2002Test, ReAddingKeepsTheExistingProviderValues) {
     ASSERT_EQ(addAccount(u"Work", 1, FALSE), 0);
     int imap = 0;
     ASSERT_EQ(AddEmailAccount(&imap, u"Work", nullptr, u"imap.other.org", u"bob", u"x", FALSE, TRUE, u"smtp.other.org",
@@ -137,8 +128,7 @@ TEST_F(MailAccounts2002Test, ReAddingKeepsTheExistingProviderValues)
     EXPECT_EQ(info.userId, u"anna");
 }
 
-TEST_F(MailAccounts2002Test, ModifyRewritesAccountAndClearsCurrentUnlessDefault)
-{
+TEST_F(MailAccounts2002Test, ModifyRewritesAccountAndClearsCurrentUnlessDefault) {
     ASSERT_EQ(addAccount(u"Work", 1, TRUE), 0);
     ASSERT_EQ(addAccount(u"Home", 1, FALSE), 0);
     int imap = 0;
@@ -161,8 +151,7 @@ TEST_F(MailAccounts2002Test, ModifyRewritesAccountAndClearsCurrentUnlessDefault)
     EXPECT_EQ(stored(Hive::CurrentUser, kSettings, u"CurSvc").data.size(), 0u);
 }
 
-TEST_F(MailAccounts2002Test, DeleteRemovesStoreAndRegistry)
-{
+TEST_F(MailAccounts2002Test, DeleteRemovesStoreAndRegistry) {
     ASSERT_EQ(addAccount(u"Work", 1, TRUE), 0);
     ASSERT_EQ(addAccount(u"Home", 1, TRUE), 0);
     EXPECT_FALSE(DeleteMsgStoreEx(u"Nobody"));
@@ -183,8 +172,7 @@ TEST_F(MailAccounts2002Test, DeleteRemovesStoreAndRegistry)
     EXPECT_FALSE(AreThereAnyMailAccounts());
 }
 
-TEST_F(MailAccounts2002Test, BadArgumentsAreRefused)
-{
+TEST_F(MailAccounts2002Test, BadArgumentsAreRefused) {
     int pop = 1;
     EXPECT_EQ(AddEmailAccount(nullptr, u"Work", nullptr, u"a", u"b", u"c", 0, 0, u"d", nullptr, u"e"), -1);
     EXPECT_EQ(AddEmailAccount(&pop, nullptr, nullptr, u"a", u"b", u"c", 0, 0, u"d", nullptr, u"e"), -1);
@@ -195,8 +183,7 @@ TEST_F(MailAccounts2002Test, BadArgumentsAreRefused)
     EXPECT_EQ(GetMailAccounts(nullptr), E_INVALIDARG);
 }
 
-TEST_F(MailAccounts2002Test, MalformedWizardDataReadsAsMissing)
-{
+TEST_F(MailAccounts2002Test, MalformedWizardDataReadsAsMissing) {
     ASSERT_EQ(addAccount(u"Work", 1, TRUE), 0);
     auto wizData = RegistryKey::open(Hive::CurrentUser, u"Software\\Microsoft\\Inbox\\Settings\\WizData");
     ASSERT_TRUE(wizData);
@@ -206,8 +193,7 @@ TEST_F(MailAccounts2002Test, MalformedWizardDataReadsAsMissing)
     EXPECT_FALSE(GetEMailInfo(u"Work", &info));
 }
 
-TEST_F(MailAccounts2002Test, StartUpFaultsAreReturnedAndBalanced)
-{
+TEST_F(MailAccounts2002Test, StartUpFaultsAreReturnedAndBalanced) {
     const struct {
         MessagingOperation operation;
         HRESULT code;
@@ -235,8 +221,7 @@ TEST_F(MailAccounts2002Test, StartUpFaultsAreReturnedAndBalanced)
     EXPECT_FALSE(RegistryKey::open(Hive::CurrentUser, std::u16string(kUserProviders) + u"Work"));
 }
 
-TEST_F(MailAccounts2002Test, WorkFaultsAreHandled)
-{
+TEST_F(MailAccounts2002Test, WorkFaultsAreHandled) {
     ASSERT_EQ(addAccount(u"Work", 1, TRUE), 0);
     ASSERT_EQ(addAccount(u"Home", 1, TRUE), 0);
 
@@ -267,8 +252,7 @@ TEST_F(MailAccounts2002Test, WorkFaultsAreHandled)
 // Pocket PC 2003: accounts are records of the mail client's "pmailFolders".
 class MailAccounts2003Test : public velmora::test::DeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setDevice(u"PocketPC", 4);
         previous_ = plat::ui::setMessageBoxResponder([this](const plat::ui::MessageBoxRequest& request) {
             boxes.push_back(request.text + u"/" + request.caption);
@@ -277,16 +261,14 @@ protected:
     }
     void TearDown() override { plat::ui::setMessageBoxResponder(previous_); }
 
-    void addRecord(std::vector<plat::Property> props)
-    {
+    void addRecord(std::vector<plat::Property> props) {
         plat::PropertyDatabase::create(u"pmailFolders", 0, {});
         auto db = plat::PropertyDatabase::open(u"pmailFolders");
         ASSERT_TRUE(db);
         ASSERT_NE(db->write(0, props), 0u);
     }
 
-    static std::vector<uint8_t> passwordBlob(uint8_t lengthByte)
-    {
+    static std::vector<uint8_t> passwordBlob(uint8_t lengthByte) {
         std::vector<uint8_t> blob(96, 0);
         blob[88] = lengthByte;
         return blob;
@@ -296,8 +278,7 @@ protected:
     plat::ui::MessageBoxResponder previous_;
 };
 
-TEST_F(MailAccounts2003Test, ReadsTheAccountRecord)
-{
+TEST_F(MailAccounts2003Test, ReadsTheAccountRecord) {
     using plat::Property;
     addRecord({Property::ofText(0x3001, u"Other"), Property::ofText(0x3A00, u"someone")});
     addRecord({Property::ofText(0x3001, u"Work"), Property::ofText(0x3003, u"Work <anna@example.org>"),
@@ -336,13 +317,13 @@ TEST_F(MailAccounts2003Test, ReadsTheAccountRecord)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(MailAccounts2003Test, ModifyRewritesTheRecord)
-{
+TEST_F(MailAccounts2003Test, ModifyRewritesTheRecord) {
     using plat::Property;
-    addRecord({Property::ofText(0x3001, u"Work"), Property::ofText(0x3A00, u"anna"), Property::ofText(0x8302, u"POP3")});
+    addRecord(
+        {Property::ofText(0x3001, u"Work"), Property::ofText(0x3A00, u"anna"), Property::ofText(0x8302, u"POP3")});
     int imap = 0;
-    EXPECT_TRUE(ModifyMailAccount(u"Work", u"imap.new.org", u"bob", u"pw", 1, TRUE, u"smtp.new.org", u"bob@new.org",
-                                  &imap, 0));
+    EXPECT_TRUE(
+        ModifyMailAccount(u"Work", u"imap.new.org", u"bob", u"pw", 1, TRUE, u"smtp.new.org", u"bob@new.org", &imap, 0));
     EMailInfo info;
     ASSERT_TRUE(GetEMailInfo(u"Work", &info));
     EXPECT_EQ(info.emailAddress, u"bob@new.org");
@@ -367,8 +348,7 @@ TEST_F(MailAccounts2003Test, ModifyRewritesTheRecord)
     EXPECT_EQ(info.userId, u"bob");
 }
 
-TEST_F(MailAccounts2003Test, MissingDatabaseShowsTheDebugBoxAndStillSucceeds)
-{
+TEST_F(MailAccounts2003Test, MissingDatabaseShowsTheDebugBoxAndStillSucceeds) {
     EMailInfo info;
     info.userId = u"unchanged";
     EXPECT_TRUE(GetEMailInfo(u"Work", &info));

@@ -10,7 +10,7 @@
 
 #include "adapters/util/CoverWindowThread.h"
 #include "adapters/util/InboxAccountWizard.h"
-#include "adapters/util/MailAccountExports.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/mail/MessagingBalance.h"
 #include "platform/process/ProcessLauncher.h"
@@ -23,8 +23,7 @@ using plat::RegistryKey;
 
 namespace {
 
-void setDevice(DWORD lcid)
-{
+void setDevice(DWORD lcid) {
     auto key = RegistryKey::create(Hive::LocalMachine, u"System\\Device");
     key->setString(u"Platform", u"PocketPC");
     key->setDword(u"OSMajor", 4);
@@ -32,8 +31,7 @@ void setDevice(DWORD lcid)
 }
 
 // What the stand-in's finished wizard was given (name=value lines).
-std::map<std::string, std::string> wizardResult()
-{
+std::map<std::string, std::string> wizardResult() {
     std::map<std::string, std::string> result;
     std::ifstream in(plat::DeviceRoot::systemDir() / "standins" / "tmail.wizard");
     std::string line;
@@ -48,23 +46,20 @@ std::map<std::string, std::string> wizardResult()
 class MailClientProcessTest : public velmora::test::DeviceTest {
 protected:
     void SetUp() override { plat::ProcessLauncher::clearFakes(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         EXPECT_TRUE(plat::mail::MessagingBalance::counts().allZero());
         // The mail client was closed and the cover removed.
         EXPECT_EQ(plat::ui::findWindow(qvrutil::kMailClientWindowClass, nullptr), nullptr);
         EXPECT_EQ(qvrutil::CoverWindowThread::coverWindow(), nullptr);
     }
 
-    static int32_t add(int type, BOOL savePassword)
-    {
+    static int32_t add(int type, BOOL savePassword) {
         return AddEmailAccount(&type, u"Work", nullptr, u"mail.example.org", u"anna", u"s3cret", savePassword, TRUE,
                                u"smtp.example.org", nullptr, u"anna@example.org");
     }
 };
 
-TEST_F(MailClientProcessTest, PopAccountIsTypedIntoTheWizardOfAnotherProcess)
-{
+TEST_F(MailClientProcessTest, PopAccountIsTypedIntoTheWizardOfAnotherProcess) {
     setDevice(0x0409);
     ASSERT_EQ(add(1, TRUE), 0);
 
@@ -88,8 +83,7 @@ TEST_F(MailClientProcessTest, PopAccountIsTypedIntoTheWizardOfAnotherProcess)
     EXPECT_EQ(info.type, 1);
 }
 
-TEST_F(MailClientProcessTest, ImapAccountInItalianWithoutSavedPassword)
-{
+TEST_F(MailClientProcessTest, ImapAccountInItalianWithoutSavedPassword) {
     setDevice(0x0410);
     ASSERT_EQ(add(0, 2), 0);  // savePassword other than 1 leaves the box unchecked
     auto result = wizardResult();

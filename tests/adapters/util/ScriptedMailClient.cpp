@@ -16,17 +16,16 @@ namespace velmora::test {
 namespace {
 
 const char16_t* const kAddressLabel[] = {u"Geben Sie Ihre E-Mail-Adresse ein:", u"Enter e-mail address:",
-                                         u"Escriba la direc. de correo electrónico:",
-                                         u"Entrer l'adresse électronique:", u"Immettere l'indirizzo e-mail:"};
+                                         u"Escriba la direc. de correo electrónico:", u"Entrer l'adresse électronique:",
+                                         u"Immettere l'indirizzo e-mail:"};
 const char16_t* const kSetupLabel[] = {u"E-Mail-Setup (2/5)", u"E-mail Setup (2/5)",
-                                       u"Config. de correo electrónico (2/5)",
-                                       u"Configuration de la messagerrie (2/5)", u"Impostazione e-mail (2/5)"};
+                                       u"Config. de correo electrónico (2/5)", u"Configuration de la messagerrie (2/5)",
+                                       u"Impostazione e-mail (2/5)"};
 const char16_t* const kNameLabel[] = {u"Ihr Name:", u"Your name:", u"Su nombre:", u"Votre nom:", u"Nome:"};
 const char16_t* const kIncomingLabel[] = {u"Eingehende Mail:", u"Incoming mail:", u"Correo entrante:",
                                           u"Courrier entrant:", u"Posta in arrivo:"};
 
-HWND child(HWND parent, const char16_t* className, const char16_t* text, DWORD style = 0)
-{
+HWND child(HWND parent, const char16_t* className, const char16_t* text, DWORD style = 0) {
     static int nextId = 100;
     return createWindow(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 20, parent,
                         reinterpret_cast<HMENU>(static_cast<intptr_t>(nextId++)), nullptr, nullptr);
@@ -43,20 +42,17 @@ struct MailClientWindows {
     HWND fields[8] = {};
     WizardResult seen;
 
-    static MailClientWindows*& current()
-    {
+    static MailClientWindows*& current() {
         thread_local MailClientWindows* windows = nullptr;
         return windows;
     }
 
-    void clearPage()
-    {
+    void clearPage() {
         for (HWND c : childWindows(wizard))
             destroyWindow(c);
     }
 
-    void showPage(int number)
-    {
+    void showPage(int number) {
         clearPage();
         page = number;
         const int lang = client->language_;
@@ -65,9 +61,7 @@ struct MailClientWindows {
             child(wizard, WC_STATIC, kAddressLabel[lang]);
             fields[0] = child(wizard, WC_EDIT, u"");
             break;
-        case 2:
-            child(wizard, WC_STATIC, kSetupLabel[lang]);
-            break;
+        case 2: child(wizard, WC_STATIC, kSetupLabel[lang]); break;
         case 3:
             child(wizard, WC_STATIC, kNameLabel[lang]);
             fields[1] = child(wizard, WC_EDIT, u"");
@@ -95,12 +89,9 @@ struct MailClientWindows {
     }
 
     // Takes what was typed on the page being left.
-    void takePage()
-    {
+    void takePage() {
         switch (page) {
-        case 1:
-            seen.emailAddress = windowText(fields[0]);
-            break;
+        case 1: seen.emailAddress = windowText(fields[0]); break;
         case 3:
             seen.accountName = windowText(fields[1]);
             seen.userId = windowText(fields[2]);
@@ -119,8 +110,7 @@ struct MailClientWindows {
         }
     }
 
-    void finish()
-    {
+    void finish() {
         takePage();
         seen.finished = true;
         plat::PropertyDatabase::create(u"pmailFolders", 0, {});
@@ -139,8 +129,7 @@ struct MailClientWindows {
         wizard = nullptr;
     }
 
-    static BOOL wizardProc(HWND, UINT message, WPARAM wParam, LPARAM)
-    {
+    static BOOL wizardProc(HWND, UINT message, WPARAM wParam, LPARAM) {
         MailClientWindows* self = current();
         if (message != WM_COMMAND || !self)
             return FALSE;
@@ -156,8 +145,7 @@ struct MailClientWindows {
         return FALSE;
     }
 
-    static LRESULT mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
+    static LRESULT mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         MailClientWindows* self = current();
         if (message == WM_COMMAND && self) {
             {
@@ -178,8 +166,7 @@ struct MailClientWindows {
 };
 
 ScriptedMailClient::ScriptedMailClient(std::u16string devicePath, int language)
-    : devicePath_(std::move(devicePath)), language_(language)
-{
+    : devicePath_(std::move(devicePath)), language_(language) {
     WNDCLASS windowClass;
     windowClass.lpfnWndProc = &MailClientWindows::mainProc;
     windowClass.lpszClassName = u"Inbox.MainWnd";
@@ -187,13 +174,9 @@ ScriptedMailClient::ScriptedMailClient(std::u16string devicePath, int language)
     plat::ProcessLauncher::registerFake(devicePath_, [this](const std::vector<std::u16string>&) { return run(); });
 }
 
-ScriptedMailClient::~ScriptedMailClient()
-{
-    plat::ProcessLauncher::clearFakes();
-}
+ScriptedMailClient::~ScriptedMailClient() { plat::ProcessLauncher::clearFakes(); }
 
-int ScriptedMailClient::run()
-{
+int ScriptedMailClient::run() {
     {
         std::lock_guard lock(mutex_);
         ++starts_;
@@ -201,8 +184,8 @@ int ScriptedMailClient::run()
     MailClientWindows windows;
     windows.client = this;
     MailClientWindows::current() = &windows;
-    windows.main = createWindow(0, u"Inbox.MainWnd", u"Inbox", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                                nullptr);
+    windows.main =
+        createWindow(0, u"Inbox.MainWnd", u"Inbox", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
     child(windows.main, TOOLBARCLASSNAME, u"");
     MSG msg;
     while (getMessage(&msg, nullptr, 0, 0) > 0) {
@@ -214,26 +197,22 @@ int ScriptedMailClient::run()
     return 0;
 }
 
-WizardResult ScriptedMailClient::result() const
-{
+WizardResult ScriptedMailClient::result() const {
     std::lock_guard lock(mutex_);
     return result_;
 }
 
-int ScriptedMailClient::starts() const
-{
+int ScriptedMailClient::starts() const {
     std::lock_guard lock(mutex_);
     return starts_;
 }
 
-std::vector<unsigned> ScriptedMailClient::commands() const
-{
+std::vector<unsigned> ScriptedMailClient::commands() const {
     std::lock_guard lock(mutex_);
     return commands_;
 }
 
-WindowThread::WindowThread(std::function<void()> build)
-{
+WindowThread::WindowThread(std::function<void()> build) {
     std::mutex ready;
     std::condition_variable built;
     bool done = false;
@@ -263,13 +242,9 @@ WindowThread::WindowThread(std::function<void()> build)
     built.wait(lock, [&] { return done; });
 }
 
-WindowThread::~WindowThread()
-{
-    stop();
-}
+WindowThread::~WindowThread() { stop(); }
 
-void WindowThread::stop()
-{
+void WindowThread::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;

@@ -19,7 +19,8 @@ struct WizardResult {
     std::u16string emailAddress, accountName, userId, password, typeText, typeName, incoming, smtp;
     bool savePassword = false;
     int typeSelection = -1;
-    bool mainHidden = false;  // the main window was hidden when the wizard was opened  // the combo box's selection at the end (1 = POP3 as shown first)
+    bool mainHidden =
+        false;  // the main window was hidden when the wizard was opened  // the combo box's selection at the end (1 = POP3 as shown first)
 };
 
 class ScriptedMailClient {

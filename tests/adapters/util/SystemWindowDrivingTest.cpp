@@ -4,10 +4,10 @@
 
 #include "adapters/util/CoverWindowThread.h"
 #include "adapters/util/InboxAccountWizard.h"
-#include "adapters/util/MailAccountExports.h"
 #include "adapters/util/SystemCaptions.h"
 #include "adapters/util/SystemWindowExports.h"
 #include "adapters/util/UtilResources.h"
+#include "core/connection/modules/MailAccountExports.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/mail/MessagingBalance.h"
 #include "platform/objectstore/PropertyDatabase.h"
@@ -27,16 +27,14 @@ using velmora::test::WindowThread;
 
 namespace {
 
-void setDevice(DWORD osMajor, DWORD lcid)
-{
+void setDevice(DWORD osMajor, DWORD lcid) {
     auto key = RegistryKey::create(Hive::LocalMachine, u"System\\Device");
     key->setString(u"Platform", u"PocketPC");
     key->setDword(u"OSMajor", osMajor);
     key->setDword(u"LCID", lcid);
 }
 
-std::u16string caption(UINT id)
-{
+std::u16string caption(UINT id) {
     char16_t buffer[260] = {};
     qvrutil::LoadSystemCaption(id, buffer, 260);
     return buffer;
@@ -47,17 +45,16 @@ protected:
     plat::VirtualClock clock;
 };
 
-TEST_F(SystemWindowTest, CaptionsFollowTheSystemLocale)
-{
+TEST_F(SystemWindowTest, CaptionsFollowTheSystemLocale) {
     const struct {
         DWORD lcid;
         UINT offset;
         const char16_t* connect;
         const char16_t* modem;
     } cases[] = {
-        {0x0409, 100, u"Connect", u"Modem"},       {0x0410, 200, u"Connetti", u"Modem"},
-        {0x0C0A, 300, u"Conectar", u"Módem"},      {0x040C, 400, u"Se connecter", u"Modem"},
-        {0x0407, 0, u"Verbinden", u"Modem"},       {0x0413, 0, u"Verbinden", u"Modem"},  // Dutch: German captions
+        {0x0409, 100, u"Connect", u"Modem"},  {0x0410, 200, u"Connetti", u"Modem"},
+        {0x0C0A, 300, u"Conectar", u"Módem"}, {0x040C, 400, u"Se connecter", u"Modem"},
+        {0x0407, 0, u"Verbinden", u"Modem"},  {0x0413, 0, u"Verbinden", u"Modem"},  // Dutch: German captions
     };
     for (const auto& c : cases) {
         setDevice(4, c.lcid);
@@ -77,14 +74,12 @@ struct ConnectionSettings {
     std::atomic<bool> confirmed{false};
     bool askConfirmation = true;
 
-    static ConnectionSettings*& current()
-    {
+    static ConnectionSettings*& current() {
         static ConnectionSettings* settings = nullptr;
         return settings;
     }
 
-    static LRESULT tabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
+    static LRESULT tabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == 0x1330) {
             current()->focusedTab = static_cast<int>(wParam);
             return 0;
@@ -92,8 +87,7 @@ struct ConnectionSettings {
         return defWindowProc(window, message, wParam, lParam);
     }
 
-    static BOOL generalProc(HWND, UINT message, WPARAM wParam, LPARAM lParam)
-    {
+    static BOOL generalProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_COMMAND && wParam == 7090 && lParam != 0) {
             current()->deleteClicked = true;
             if (current()->askConfirmation) {
@@ -107,8 +101,7 @@ struct ConnectionSettings {
         return FALSE;
     }
 
-    static BOOL confirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-    {
+    static BOOL confirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         if (message == WM_COMMAND && wParam == 0x10000008) {
             current()->confirmed = true;
             destroyWindow(dialog);
@@ -116,13 +109,11 @@ struct ConnectionSettings {
         }
         return FALSE;
     }
-
 };
 
 // Makes the scripted sheet on the calling thread; the tab strip answers as the
 // system's "SysTabControl32".
-void buildConnectionSettings()
-{
+void buildConnectionSettings() {
     WNDCLASS tabs;
     tabs.lpfnWndProc = ConnectionSettings::tabProc;
     tabs.lpszClassName = u"SysTabControl32";
@@ -140,8 +131,7 @@ void buildConnectionSettings()
     createDialogIndirectParam(nullptr, page, top, ConnectionSettings::generalProc, 0);
 }
 
-TEST_F(SystemWindowTest, DeleteConnectionDrivesTheSettingsDialog)
-{
+TEST_F(SystemWindowTest, DeleteConnectionDrivesTheSettingsDialog) {
     setDevice(4, 0x0409);
     ConnectionSettings settings;
     ConnectionSettings::current() = &settings;
@@ -154,8 +144,7 @@ TEST_F(SystemWindowTest, DeleteConnectionDrivesTheSettingsDialog)
     ConnectionSettings::current() = nullptr;
 }
 
-TEST_F(SystemWindowTest, DeleteConnectionGivesUpWhenAWindowIsMissing)
-{
+TEST_F(SystemWindowTest, DeleteConnectionGivesUpWhenAWindowIsMissing) {
     setDevice(4, 0x0407);  // German captions: an English sheet is not found
     ConnectionSettings settings;
     ConnectionSettings::current() = &settings;
@@ -179,15 +168,13 @@ class InboxWizardTest : public SystemWindowTest {
 protected:
     void TearDown() override { EXPECT_TRUE(plat::mail::MessagingBalance::counts().allZero()); }
 
-    static int32_t add(int type, BOOL savePassword)
-    {
+    static int32_t add(int type, BOOL savePassword) {
         return AddEmailAccount(&type, u"Work", nullptr, u"mail.example.org", u"anna", u"s3cret", savePassword, TRUE,
                                u"smtp.example.org", nullptr, u"anna@example.org");
     }
 };
 
-TEST_F(InboxWizardTest, PopAccountIsTypedIntoTheWizard)
-{
+TEST_F(InboxWizardTest, PopAccountIsTypedIntoTheWizard) {
     setDevice(4, 0x0409);
     ScriptedMailClient mailClient(qvrutil::kMailClientProgram);
     EXPECT_EQ(add(1, TRUE), 0);
@@ -217,8 +204,7 @@ TEST_F(InboxWizardTest, PopAccountIsTypedIntoTheWizard)
     EXPECT_EQ(info.type, 1);
 }
 
-TEST_F(InboxWizardTest, ImapAccountInItalianWithoutSavedPassword)
-{
+TEST_F(InboxWizardTest, ImapAccountInItalianWithoutSavedPassword) {
     setDevice(4, 0x0410);
     ScriptedMailClient mailClient(qvrutil::kMailClientProgram, 4);
     EXPECT_EQ(add(0, 2), 0);  // savePassword other than 1 leaves the box unchecked
@@ -229,8 +215,7 @@ TEST_F(InboxWizardTest, ImapAccountInItalianWithoutSavedPassword)
     EXPECT_EQ(result.incoming, u"mail.example.org");
 }
 
-TEST_F(InboxWizardTest, RunningMailClientIsRestartedAndAStaleStoreRemoved)
-{
+TEST_F(InboxWizardTest, RunningMailClientIsRestartedAndAStaleStoreRemoved) {
     setDevice(3, 0x0409);
     ASSERT_EQ(add(1, TRUE), 0);  // a Pocket PC 2002 store of that name
     setDevice(4, 0x0409);
@@ -248,8 +233,7 @@ TEST_F(InboxWizardTest, RunningMailClientIsRestartedAndAStaleStoreRemoved)
     EXPECT_EQ(IsMsgStoreExisting(u"Work"), FALSE);
 }
 
-TEST_F(InboxWizardTest, MissingMailClientEndsAtTheBounds)
-{
+TEST_F(InboxWizardTest, MissingMailClientEndsAtTheBounds) {
     setDevice(4, 0x0409);
     // The mail client stand-in of the build would answer: make its start fail.
     plat::ProcessLauncher::registerFake(qvrutil::kMailClientProgram, nullptr);

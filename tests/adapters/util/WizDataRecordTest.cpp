@@ -12,15 +12,13 @@ using qvrutil::WizDataRecord;
 
 namespace {
 
-uint32_t u32At(const std::vector<uint8_t>& bytes, size_t at)
-{
+uint32_t u32At(const std::vector<uint8_t>& bytes, size_t at) {
     uint32_t value = 0;
     std::memcpy(&value, bytes.data() + at, 4);
     return value;
 }
 
-WizDataFields sampleFields()
-{
+WizDataFields sampleFields() {
     WizDataFields fields;
     fields.emailAddress = u"anna@example.org";
     fields.typeText = u"POP3";
@@ -32,8 +30,7 @@ WizDataFields sampleFields()
     return fields;
 }
 
-std::u16string textAt(const std::vector<uint8_t>& plain, size_t at)
-{
+std::u16string textAt(const std::vector<uint8_t>& plain, size_t at) {
     std::u16string text;
     for (; at + 1 < plain.size() && (plain[at] | plain[at + 1]); at += 2)
         text.push_back(static_cast<char16_t>(plain[at] | (plain[at + 1] << 8)));
@@ -42,8 +39,7 @@ std::u16string textAt(const std::vector<uint8_t>& plain, size_t at)
 
 }  // namespace
 
-TEST(WizDataRecordTest, HeaderLayoutAndTextOrder)
-{
+TEST(WizDataRecordTest, HeaderLayoutAndTextOrder) {
     const WizDataFields fields = sampleFields();
     std::vector<uint8_t> record = WizDataRecord::build(fields);
     const size_t chars = 16 + 4 + 15 + 16 + 4 + 6 + 0 + 4 + 12;
@@ -64,9 +60,15 @@ TEST(WizDataRecordTest, HeaderLayoutAndTextOrder)
     EXPECT_EQ(record[84], static_cast<uint8_t>('a' ^ key[0]));
 
     WizDataRecord::unscramble(record);
-    const std::u16string expected[9] = {fields.emailAddress, fields.typeText, fields.incomingServer,
-                                        fields.smtpServer,   fields.userId,   fields.password,
-                                        u"",                 fields.accountName, u"mailtrns.dll"};
+    const std::u16string expected[9] = {fields.emailAddress,
+                                        fields.typeText,
+                                        fields.incomingServer,
+                                        fields.smtpServer,
+                                        fields.userId,
+                                        fields.password,
+                                        u"",
+                                        fields.accountName,
+                                        u"mailtrns.dll"};
     EXPECT_EQ(u32At(record, 28), 84u);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(textAt(record, u32At(record, 28 + 4 * i)), expected[i]) << "text " << i;
@@ -74,8 +76,7 @@ TEST(WizDataRecordTest, HeaderLayoutAndTextOrder)
     EXPECT_EQ(record[record.size() - 2], 0);
 }
 
-TEST(WizDataRecordTest, ReadsBackFieldsAndLosesHighBytes)
-{
+TEST(WizDataRecordTest, ReadsBackFieldsAndLosesHighBytes) {
     WizDataFields fields = sampleFields();
     fields.password = u"p\u00e4\u0141w";  // ä survives, Ł (0x141) becomes 0x41
     fields.typeText = u"IMAP";
@@ -89,8 +90,7 @@ TEST(WizDataRecordTest, ReadsBackFieldsAndLosesHighBytes)
     EXPECT_EQ(parsed->password, u"p\u00e4\u0041w");
 }
 
-TEST(WizDataRecordTest, LongTextsAreCutAtNinetyNineCharacters)
-{
+TEST(WizDataRecordTest, LongTextsAreCutAtNinetyNineCharacters) {
     WizDataFields fields = sampleFields();
     fields.incomingServer = std::u16string(150, u'x');
     auto parsed = WizDataRecord::parse(WizDataRecord::build(fields));
@@ -99,8 +99,7 @@ TEST(WizDataRecordTest, LongTextsAreCutAtNinetyNineCharacters)
     EXPECT_EQ(parsed->smtpServer, fields.smtpServer);
 }
 
-TEST(WizDataRecordTest, MalformedRecordsAreRefused)
-{
+TEST(WizDataRecordTest, MalformedRecordsAreRefused) {
     const std::vector<uint8_t> good = WizDataRecord::build(sampleFields());
     struct Case {
         const char* name;
@@ -128,8 +127,7 @@ TEST(WizDataRecordTest, MalformedRecordsAreRefused)
         EXPECT_FALSE(WizDataRecord::parse(c.bytes)) << c.name;
 }
 
-TEST(LdapArrayTest, AddsNewEntriesInFrontAndRewritesExistingOnes)
-{
+TEST(LdapArrayTest, AddsNewEntriesInFrontAndRewritesExistingOnes) {
     std::vector<uint8_t> value = LdapArray::withEntry({}, u"Work", u"pop.old.org");
     ASSERT_EQ(value.size(), qvrutil::kLdapEntrySize);
     EXPECT_EQ(value[0], 'W');
@@ -151,8 +149,7 @@ TEST(LdapArrayTest, AddsNewEntriesInFrontAndRewritesExistingOnes)
     EXPECT_EQ(value[528 + 524], 1);
 }
 
-TEST(LdapArrayTest, LongTextsAreCutToTheirFields)
-{
+TEST(LdapArrayTest, LongTextsAreCutToTheirFields) {
     const std::u16string longName(80, u'n');
     const std::u16string longServer(300, u's');
     std::vector<uint8_t> value = LdapArray::withEntry({}, longName, longServer);

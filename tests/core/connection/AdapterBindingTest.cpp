@@ -13,10 +13,10 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/DeviceConfig.h"
-#include "core/connection/DialUpEntry.h"
-#include "core/connection/SimCheck.h"
-#include "core/connection/UtilModule.h"
+#include "core/connection/dialup/DialUpEntry.h"
+#include "core/connection/link/SimCheck.h"
+#include "core/connection/modules/UtilModule.h"
+#include "core/connection/tapi/DeviceConfig.h"
 #include "core/database/LastError.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/connmgr/ConnectionManagerScript.h"
@@ -35,8 +35,7 @@ using plat::RegistryKey;
 
 namespace {
 
-void setPlatform(const char16_t* platform, DWORD osMajor)
-{
+void setPlatform(const char16_t* platform, DWORD osMajor) {
     auto key = RegistryKey::create(Hive::LocalMachine, u"System\\Device");
     key->setString(u"Platform", platform);
     key->setDword(u"OSMajor", osMajor);
@@ -45,8 +44,7 @@ void setPlatform(const char16_t* platform, DWORD osMajor)
 // Points library loading at a folder; restores the build's bin folder after.
 class BinFolderOverride {
 public:
-    explicit BinFolderOverride(const std::filesystem::path& folder) : saved_(std::getenv("VELMORA_BIN_DIR") ?: "")
-    {
+    explicit BinFolderOverride(const std::filesystem::path& folder) : saved_(std::getenv("VELMORA_BIN_DIR") ?: "") {
         std::filesystem::create_directories(folder);
         setenv("VELMORA_BIN_DIR", folder.c_str(), 1);
     }
@@ -56,8 +54,7 @@ private:
     std::string saved_;
 };
 
-bool isLoadedInProcess(const char* file)
-{
+bool isLoadedInProcess(const char* file) {
     std::filesystem::path path = plat::binFolder() / file;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!handle)
@@ -69,14 +66,12 @@ bool isLoadedInProcess(const char* file)
 // Stand-ins for QVRUtil's exports that count their calls.
 int g_validateCalls = 0;
 int g_connectCalls = 0;
-BOOL fakeValidate(int* status, int)
-{
+BOOL fakeValidate(int* status, int) {
     ++g_validateCalls;
     *status = 5003;
     return TRUE;
 }
-BOOL fakeConnect(HCONNECTION* handle, int*, const char16_t*, int)
-{
+BOOL fakeConnect(HCONNECTION* handle, int*, const char16_t*, int) {
     ++g_connectCalls;
     *handle = 0x77;
     return TRUE;
@@ -85,8 +80,7 @@ BOOL fakeDisconnect(HCONNECTION*) { return TRUE; }
 HRESULT fakeRasName(char16_t*, int) { return 0; }
 HRESULT fakeCreateConn() { return 0; }
 
-plat::Library::SymbolTable fakeUtil(bool withCreateConn)
-{
+plat::Library::SymbolTable fakeUtil(bool withCreateConn) {
     plat::Library::SymbolTable table{
         {"PPC2002ValidateConnection", reinterpret_cast<void*>(&fakeValidate)},
         {"PPC2002Connect", reinterpret_cast<void*>(&fakeConnect)},
@@ -102,22 +96,19 @@ plat::Library::SymbolTable fakeUtil(bool withCreateConn)
 
 class AdapterBinding : public ConnectionTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetUtilModuleForTests();
         plat::Library::clearFakes();
         g_validateCalls = g_connectCalls = 0;
         ConnectionTest::SetUp();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ConnectionTest::TearDown();
         ResetUtilModuleForTests();
         plat::Library::clearFakes();
         plat::ui::destroyAllWindowsOfThread();
     }
-    void buildEntry()
-    {
+    void buildEntry() {
         DWORD status = 99;
         ASSERT_TRUE(AddConnection(&status, nullptr)) << status << " error " << g_dwLastError;
         EXPECT_EQ(status, 0u);
@@ -125,8 +116,7 @@ protected:
     plat::VirtualClock clock;
 };
 
-TEST_F(AdapterBinding, UtilIsBoundOnceAndKept)
-{
+TEST_F(AdapterBinding, UtilIsBoundOnceAndKept) {
     plat::Library::registerFake(u"QVRUtil.dll", fakeUtil(true));
     PPC2002Entries first;
     ASSERT_TRUE(BindUtilFunctions(&first));
@@ -152,8 +142,7 @@ TEST_F(AdapterBinding, UtilIsBoundOnceAndKept)
     EXPECT_NE(module->function<PPC2002ConnectFn>("PPC2002Connect"), nullptr) << "replaced, never released";
 }
 
-TEST_F(AdapterBinding, WithoutUtilEveryCallReports5024UntilItIsInstalled)
-{
+TEST_F(AdapterBinding, WithoutUtilEveryCallReports5024UntilItIsInstalled) {
     setPlatform(u"PocketPC", 3);
     attachPhone({});
     writeSelection(kCableConnType);
@@ -198,8 +187,7 @@ TEST_F(AdapterBinding, WithoutUtilEveryCallReports5024UntilItIsInstalled)
 
 // The Pocket PC 2002/2003 road through the real QVRUtil and the device's
 // Connection Manager.
-TEST_F(AdapterBinding, ConnMgrRoadConnectsAndAnyProcessReleases)
-{
+TEST_F(AdapterBinding, ConnMgrRoadConnectsAndAnyProcessReleases) {
     setPlatform(u"PocketPC", 3);
     attachPhone({});
     writeSelection(kCableConnType);
@@ -207,7 +195,8 @@ TEST_F(AdapterBinding, ConnMgrRoadConnectsAndAnyProcessReleases)
     EXPECT_FALSE(QVRValidate(&status));
     EXPECT_EQ(status, QVR_STATUS_NO_ENTRY);
     buildEntry();
-    auto destination = RegistryKey::open(Hive::LocalMachine, u"Software\\Microsoft\\ConnMgr\\Destinations\\QVRInternet");
+    auto destination =
+        RegistryKey::open(Hive::LocalMachine, u"Software\\Microsoft\\ConnMgr\\Destinations\\QVRInternet");
     ASSERT_TRUE(destination) << "QVRUtil wrote the Connection Manager entries";
     EXPECT_TRUE(QVRValidate(&status));
     EXPECT_EQ(status, QVR_STATUS_DIAL);
@@ -237,8 +226,7 @@ TEST_F(AdapterBinding, ConnMgrRoadConnectsAndAnyProcessReleases)
     EXPECT_EQ(GetSharedConnMgrHandle(), 0u);
 }
 
-TEST_F(AdapterBinding, ConnMgrFailureAndEarlierRequest)
-{
+TEST_F(AdapterBinding, ConnMgrFailureAndEarlierRequest) {
     setPlatform(u"PocketPC", 3);
     attachPhone({});
     writeSelection(kCableConnType);
@@ -264,8 +252,7 @@ TEST_F(AdapterBinding, ConnMgrFailureAndEarlierRequest)
     EXPECT_TRUE(ConnectionManagerScript::connections().empty());
 }
 
-TEST_F(AdapterBinding, Pocket2003TypesTheLongInitStringIntoTheTerminal)
-{
+TEST_F(AdapterBinding, Pocket2003TypesTheLongInitStringIntoTheTerminal) {
     setPlatform(u"PocketPC", 4);
     attachPhone({});
     writeSelection(kCableConnType);
@@ -287,8 +274,7 @@ TEST_F(AdapterBinding, Pocket2003TypesTheLongInitStringIntoTheTerminal)
 // freed after the call.
 class PhoneModuleBinding : public DeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetPhoneLinkState();
         plat::TelephonyConfig config;
         plat::TelephonyLine line{u"Cellular Line", u"Cellular", u"", 1};
@@ -301,8 +287,7 @@ protected:
         phone = zeroed<PHONE>();
     }
     // The radio's record after GetDeviceConfigEx, or empty when it failed.
-    std::vector<uint8_t> configure(LONG protocol)
-    {
+    std::vector<uint8_t> configure(LONG protocol) {
         std::u16string full;
         TapiHelp::QVRVarData<TapiHelp::VARSTRING> config;
         if (!GetDeviceConfigEx(u"Cellular Line", &isp, &phone, protocol, nullptr, config, &full, FALSE, nullptr))
@@ -310,8 +295,7 @@ protected:
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(config.get());
         return std::vector<uint8_t>(bytes + sizeof(TapiHelp::VARSTRING), bytes + config.totalSize());
     }
-    static DWORD dwordAt(const std::vector<uint8_t>& block, size_t offset)
-    {
+    static DWORD dwordAt(const std::vector<uint8_t>& block, size_t offset) {
         DWORD value = 0;
         std::memcpy(&value, block.data() + offset, 4);
         return value;
@@ -321,8 +305,7 @@ protected:
     PHONE phone;
 };
 
-TEST_F(PhoneModuleBinding, DeviceConfigIsFilledByThePhoneModuleLoadedForTheCall)
-{
+TEST_F(PhoneModuleBinding, DeviceConfigIsFilledByThePhoneModuleLoadedForTheCall) {
     ASSERT_FALSE(isLoadedInProcess("libQVRZOL.so"));
     std::vector<uint8_t> block = configure(3);
     ASSERT_GE(block.size(), 432u);
@@ -339,8 +322,7 @@ TEST_F(PhoneModuleBinding, DeviceConfigIsFilledByThePhoneModuleLoadedForTheCall)
     EXPECT_FALSE(isLoadedInProcess("libQVRZOL.so"));
 }
 
-TEST_F(PhoneModuleBinding, MissingModuleOrExportFailsTheStep)
-{
+TEST_F(PhoneModuleBinding, MissingModuleOrExportFailsTheStep) {
     {
         BinFolderOverride empty(device.path() / "nobin");
         EXPECT_TRUE(configure(3).empty());

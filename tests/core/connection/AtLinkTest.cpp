@@ -2,23 +2,22 @@
 
 #include <string>
 
-#include "core/connection/AtReply.h"
-#include "core/connection/ConnectionDialogs.h"
-#include "core/connection/PortLink.h"
-#include "core/connection/TapiModems.h"
-#include "platform/ui/Automation.h"
+#include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/connection/link/AtReply.h"
+#include "core/connection/link/PortLink.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/telephony/TelephonyConfig.h"
 #include "platform/text/WideText.h"
+#include "platform/ui/Automation.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/PhoneOnPort.h"
 
 using plat::Hive;
 using plat::RegistryKey;
 
-TEST(AtReply, ReplyTextEscapesControlBytes)
-{
+TEST(AtReply, ReplyTextEscapesControlBytes) {
     struct Case {
         std::string raw;
         std::u16string text;
@@ -34,8 +33,7 @@ TEST(AtReply, ReplyTextEscapesControlBytes)
         EXPECT_EQ(ReplyTextFromBytes(c.raw), c.text);
 }
 
-TEST(AtReply, StripEchoTakesTheValueOfRealReplies)
-{
+TEST(AtReply, StripEchoTakesTheValueOfRealReplies) {
     struct Case {
         const char16_t* reply;
         const char16_t* prefix;
@@ -65,8 +63,7 @@ TEST(AtReply, StripEchoTakesTheValueOfRealReplies)
     EXPECT_FALSE(ReplyHasOK(u"\\r\\nOK"));
 }
 
-TEST(AtReply, OnlyDigitsAndPlainNamesGoIntoCommands)
-{
+TEST(AtReply, OnlyDigitsAndPlainNamesGoIntoCommands) {
     for (const char16_t* pin : {u"1234", u"00000000"})
         EXPECT_TRUE(IsValidPin(pin));
     for (const char16_t* pin : {u"", u"123", u"123456789", u"12a4", u"12\"4", u"1234\r", u"١٢٣٤"})
@@ -81,8 +78,7 @@ TEST(AtReply, OnlyDigitsAndPlainNamesGoIntoCommands)
 
 class AtLink : public velmora::test::DeviceTest {};
 
-TEST_F(AtLink, SendsCommandsAndJudgesReplies)
-{
+TEST_F(AtLink, SendsCommandsAndJudgesReplies) {
     velmora::test::PhoneOnPort phone;
     PortHandle port = kPortClosed;
     ASSERT_EQ(PortInitialize(u"COM3:", &port), 0u);
@@ -92,9 +88,10 @@ TEST_F(AtLink, SendsCommandsAndJudgesReplies)
     {
         // The error dialog of a refused command; its Details tell there are none.
         std::string error;
-        auto script = plat::ui::UiScript::parse("expect-dialog #1135\nclick 1007\n"
-                                                "expect-msgbox No Details are available -> ok\nclick 1\n",
-                                                error);
+        auto script = plat::ui::UiScript::parse(
+            "expect-dialog #1135\nclick 1007\n"
+            "expect-msgbox No Details are available -> ok\nclick 1\n",
+            error);
         ASSERT_TRUE(script) << error;
         plat::ui::Automation automation(std::move(*script));
         EXPECT_EQ(sendAT(port, u"AT+NONSENSE\r", reply, 54, TRUE), -1);
@@ -108,8 +105,7 @@ TEST_F(AtLink, SendsCommandsAndJudgesReplies)
     EXPECT_EQ(port, kPortClosed);
 }
 
-TEST_F(AtLink, ExtendedErrorResultsEndTheReadAtOnce)
-{
+TEST_F(AtLink, ExtendedErrorResultsEndTheReadAtOnce) {
     phonesim::PhoneProfile profile;
     profile.cmee = 1;
     velmora::test::PhoneOnPort phone(profile);
@@ -129,8 +125,7 @@ TEST_F(AtLink, ExtendedErrorResultsEndTheReadAtOnce)
     EXPECT_FALSE(RawReplyComplete("\r\n+CPIN: SIM PIN\r\n"));
 }
 
-TEST_F(AtLink, LongRepliesAreCutAndSilenceEndsTheRead)
-{
+TEST_F(AtLink, LongRepliesAreCutAndSilenceEndsTheRead) {
     phonesim::PhoneProfile profile;
     profile.model = std::string(300, 'M');
     velmora::test::PhoneOnPort phone(profile);
@@ -153,8 +148,7 @@ TEST_F(AtLink, LongRepliesAreCutAndSilenceEndsTheRead)
     PortClose(&port);
 }
 
-TEST_F(AtLink, GetPortFindsExternalPlugAndPlayAndBluetoothModems)
-{
+TEST_F(AtLink, GetPortFindsExternalPlugAndPlayAndBluetoothModems) {
     EXPECT_EQ(GetPort(9999, nullptr), u"");
     EXPECT_EQ(GetPort(TapiHelp::FourCC("u8EZ"), nullptr), u"");
     {
@@ -174,7 +168,8 @@ TEST_F(AtLink, GetPortFindsExternalPlugAndPlayAndBluetoothModems)
         auto local = RegistryKey::create(Hive::CurrentUser, u"Software\\Rappore\\Bluetooth\\LocalDevices");
         local->setString(u"Default", u"adapter");
         auto remote = RegistryKey::create(
-            Hive::CurrentUser, u"Software\\Rappore\\Bluetooth\\LocalDevices\\adapter\\RemoteDevices\\00.0a.d9.12.34.56");
+            Hive::CurrentUser,
+            u"Software\\Rappore\\Bluetooth\\LocalDevices\\adapter\\RemoteDevices\\00.0a.d9.12.34.56");
         uint8_t linkKey[16] = {};
         remote->set(u"LinkKey", plat::kRegBinary, linkKey, sizeof linkKey);
         auto driver = RegistryKey::create(Hive::LocalMachine, u"Drivers\\RAPPORE\\load\\COM7");

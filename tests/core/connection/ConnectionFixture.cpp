@@ -1,8 +1,8 @@
 #include "tests/core/connection/ConnectionFixture.h"
 
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/SimCheck.h"
-#include "core/connection/TapiModems.h"
+#include "core/connection/link/SimCheck.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/net/NameResolver.h"
 #include "platform/ras/RasPhoneBook.h"
@@ -19,15 +19,13 @@ namespace {
 using plat::Hive;
 using plat::RegistryKey;
 
-void setDword(Hive hive, const char16_t* path, const char16_t* name, DWORD value)
-{
+void setDword(Hive hive, const char16_t* path, const char16_t* name, DWORD value) {
     auto key = RegistryKey::create(hive, path);
     ASSERT_TRUE(key);
     key->setDword(name, value);
 }
 
-void setString(Hive hive, const char16_t* path, const char16_t* name, const std::u16string& value)
-{
+void setString(Hive hive, const char16_t* path, const char16_t* name, const std::u16string& value) {
     auto key = RegistryKey::create(hive, path);
     ASSERT_TRUE(key);
     key->setString(name, value);
@@ -36,8 +34,7 @@ void setString(Hive hive, const char16_t* path, const char16_t* name, const std:
 int g_watchedControl = 0;
 WNDPROC g_watchedProcedure = nullptr;
 
-void lookAtWatchedControl(HWND, UINT, UINT_PTR id, DWORD)
-{
+void lookAtWatchedControl(HWND, UINT, UINT_PTR id, DWORD) {
     plat::ui::killTimer(nullptr, id);
     HWND dialog = plat::ui::getActiveWindow();
     g_watchedProcedure = reinterpret_cast<WNDPROC>(
@@ -46,8 +43,7 @@ void lookAtWatchedControl(HWND, UINT, UINT_PTR id, DWORD)
 
 }  // namespace
 
-std::string typeAddress(int firstId, const std::string& dotted)
-{
+std::string typeAddress(int firstId, const std::string& dotted) {
     std::string lines;
     size_t start = 0;
     for (int i = 0; i < 4; ++i) {
@@ -58,20 +54,15 @@ std::string typeAddress(int firstId, const std::string& dotted)
     return lines;
 }
 
-void watchControlProcedure(int controlId)
-{
+void watchControlProcedure(int controlId) {
     g_watchedControl = controlId;
     g_watchedProcedure = nullptr;
     plat::ui::setTimer(nullptr, 0, 10, lookAtWatchedControl);
 }
 
-WNDPROC watchedControlProcedure()
-{
-    return g_watchedProcedure;
-}
+WNDPROC watchedControlProcedure() { return g_watchedProcedure; }
 
-void ConnectionTest::expectScript(const std::string& lines)
-{
+void ConnectionTest::expectScript(const std::string& lines) {
     if (automation_ && automation_->succeeded())
         pendingScript_.clear();
     pendingScript_ += lines;
@@ -82,8 +73,7 @@ void ConnectionTest::expectScript(const std::string& lines)
     automation_ = std::make_unique<plat::ui::Automation>(std::move(*script));
 }
 
-void ConnectionTest::expectDialog(const DialogAnswer& answer)
-{
+void ConnectionTest::expectDialog(const DialogAnswer& answer) {
     std::string lines = "expect-dialog #" + std::to_string(answer.templateId) + "\n";
     for (const auto& [id, text] : answer.fields)
         lines += "type " + std::to_string(id) + " " + text + "\n";
@@ -91,8 +81,7 @@ void ConnectionTest::expectDialog(const DialogAnswer& answer)
     expectScript(lines);
 }
 
-std::vector<int> ConnectionTest::shownDialogs() const
-{
+std::vector<int> ConnectionTest::shownDialogs() const {
     std::vector<int> ids;
     if (automation_) {
         for (const auto& event : automation_->events()) {
@@ -103,8 +92,7 @@ std::vector<int> ConnectionTest::shownDialogs() const
     return ids;
 }
 
-void ConnectionTest::writeOtherProgramsEntry()
-{
+void ConnectionTest::writeOtherProgramsEntry() {
     using plat::ras::RasPhoneBook;
     plat::ras::RasEntry entry;
     RasPhoneBook::getEntryProperties(u"", &entry);
@@ -116,8 +104,7 @@ void ConnectionTest::writeOtherProgramsEntry()
     ASSERT_EQ(RasPhoneBook::setEntryDialParams(params, false), 0u);
 }
 
-void ConnectionTest::SetUp()
-{
+void ConnectionTest::SetUp() {
     // Every dialog goes through the automation: one that is not expected fails the test.
     expectScript("");
     ResetConnectionApiState();
@@ -172,16 +159,14 @@ void ConnectionTest::SetUp()
     ASSERT_TRUE(db.AddProxyServer(servers, 2));
 }
 
-void ConnectionTest::TearDown()
-{
+void ConnectionTest::TearDown() {
     EXPECT_FALSE(automation_->failed()) << automation_->failure();
     EXPECT_TRUE(automation_->finished()) << "expected dialogs did not open";
     automation_.reset();
     plat::net::clearRedirects();
 }
 
-void ConnectionTest::attachPhone(phonesim::PhoneProfile profile, bool cardModem)
-{
+void ConnectionTest::attachPhone(phonesim::PhoneProfile profile, bool cardModem) {
     phone = std::make_unique<phonesim::PhoneSimulator>(withTestGuardTimes(std::move(profile)));
     ASSERT_TRUE(phone->ok());
     plat::TelephonyConfig config;
@@ -199,9 +184,8 @@ void ConnectionTest::attachPhone(phonesim::PhoneProfile profile, bool cardModem)
     }
 }
 
-void ConnectionTest::writeSelection(LONG connType, LONG protocol, LONG autodetect)
-{
-    CURRENT_SELECTION selection {};
+void ConnectionTest::writeSelection(LONG connType, LONG protocol, LONG autodetect) {
+    CURRENT_SELECTION selection{};
     selection.ISPId = kIspId;
     selection.PHONEId = kPhoneId;
     selection.CONN_TYPEId = connType;
@@ -213,20 +197,17 @@ void ConnectionTest::writeSelection(LONG connType, LONG protocol, LONG autodetec
     ASSERT_TRUE(WriteCurrentSelection(&selection));
 }
 
-void ConnectionTest::setBrowserProxy(const std::u16string& host, DWORD port)
-{
+void ConnectionTest::setBrowserProxy(const std::u16string& host, DWORD port) {
     setString(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit", u"Host", host);
     setDword(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit", u"VOSK", port);
 }
 
-std::u16string ConnectionTest::browserHost()
-{
+std::u16string ConnectionTest::browserHost() {
     auto key = RegistryKey::open(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit");
     return key ? key->getString(u"Host").value_or(u"") : u"";
 }
 
-DWORD ConnectionTest::browserPort()
-{
+DWORD ConnectionTest::browserPort() {
     auto key = RegistryKey::open(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit");
     return key ? key->getDword(u"VOSK").value_or(0) : 0;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/ConnectionDialogs.h"
-#include "core/connection/ConnectionSettings.h"
+#include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/ui/Automation.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/LoopbackListener.h"

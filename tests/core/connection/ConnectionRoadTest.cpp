@@ -9,15 +9,15 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/DialUpEntry.h"
-#include "core/connection/TerminalCover.h"
+#include "core/connection/dialup/DialUpEntry.h"
+#include "core/connection/dialup/TerminalCover.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/net/NameResolver.h"
 #include "platform/ras/RasDialer.h"
 #include "platform/ras/RasPhoneBook.h"
-#include "platform/telephony/TapiTypes.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/telephony/TapiTypes.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/core/database/RecordBuilders.h"
 
@@ -28,8 +28,7 @@ using plat::ras::RasPhoneBook;
 namespace {
 
 template <typename Pred>
-bool eventually(Pred pred)
-{
+bool eventually(Pred pred) {
     for (int i = 0; i < 300; ++i) {
         if (pred())
             return true;
@@ -39,8 +38,7 @@ bool eventually(Pred pred)
 }
 
 // QVRValidate2 as another process of the device sees it.
-DWORD statusSeenByAnotherProcess()
-{
+DWORD statusSeenByAnotherProcess() {
     pid_t child = fork();
     if (child == 0) {
         DWORD status = 0;
@@ -57,14 +55,12 @@ DWORD statusSeenByAnotherProcess()
 
 class ConnectionRoad : public ConnectionTest {
 protected:
-    void buildEntry()
-    {
+    void buildEntry() {
         DWORD status = 99;
         ASSERT_TRUE(AddConnection(&status, nullptr)) << status;
         EXPECT_EQ(status, 0u);
     }
-    void listenOnPort80()
-    {
+    void listenOnPort80() {
         proxy = std::make_unique<LoopbackListener>();
         uint16_t closed = LoopbackListener::closedPort();
         plat::net::redirectPort(8001, closed);
@@ -72,8 +68,7 @@ protected:
         plat::net::redirectPort(25, closed);
     }
     // The device's plug-and-play card modem.
-    phonesim::PhoneProfile cardModem(phonesim::SimState sim = phonesim::SimState::PinNeeded)
-    {
+    phonesim::PhoneProfile cardModem(phonesim::SimState sim = phonesim::SimState::PinNeeded) {
         phonesim::PhoneProfile profile;
         profile.model = "EDS-000 GPRS card";
         profile.compactReplies = true;
@@ -95,8 +90,7 @@ struct Road {
 
 class WholeRoad : public ConnectionRoad, public ::testing::WithParamInterface<Road> {};
 
-TEST_P(WholeRoad, ValidateConnectProbeAndDisconnect)
-{
+TEST_P(WholeRoad, ValidateConnectProbeAndDisconnect) {
     const Road& road = GetParam();
     using phonesim::SimState;
     if (road.cardModem)
@@ -168,13 +162,12 @@ TEST_P(WholeRoad, ValidateConnectProbeAndDisconnect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sims, WholeRoad,
-                         ::testing::Values(Road {"ReadySimOnCable", false, false, false},
-                                           Road {"PinAskedWhileTheEntryIsBuilt", true, true, false},
-                                           Road {"PinAskedAtTheConnect", true, false, true}),
+                         ::testing::Values(Road{"ReadySimOnCable", false, false, false},
+                                           Road{"PinAskedWhileTheEntryIsBuilt", true, true, false},
+                                           Road{"PinAskedAtTheConnect", true, false, true}),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
-TEST_F(ConnectionRoad, DialFailuresEndWithDialFailed)
-{
+TEST_F(ConnectionRoad, DialFailuresEndWithDialFailed) {
     struct Case {
         phonesim::DialOutcome outcome;
         bool virtualClock;
@@ -202,8 +195,7 @@ TEST_F(ConnectionRoad, DialFailuresEndWithDialFailed)
     }
 }
 
-TEST_F(ConnectionRoad, UnreachableProxyLeavesTheSettings)
-{
+TEST_F(ConnectionRoad, UnreachableProxyLeavesTheSettings) {
     attachPhone({});
     writeSelection(kCableConnType);
     uint16_t closed = LoopbackListener::closedPort();
@@ -218,8 +210,7 @@ TEST_F(ConnectionRoad, UnreachableProxyLeavesTheSettings)
     EXPECT_TRUE(QVRDisconnect(handle, &status));
 }
 
-TEST_F(ConnectionRoad, StoredProxyThatAnswersIsKept)
-{
+TEST_F(ConnectionRoad, StoredProxyThatAnswersIsKept) {
     attachPhone({});
     writeSelection(kCableConnType);
     LoopbackListener stored;
@@ -235,8 +226,7 @@ TEST_F(ConnectionRoad, StoredProxyThatAnswersIsKept)
     QVRDisconnect(handle, &status);
 }
 
-TEST_F(ConnectionRoad, ForeignConnectionCountsAsUpButIsNeverHungUp)
-{
+TEST_F(ConnectionRoad, ForeignConnectionCountsAsUpButIsNeverHungUp) {
     attachPhone({});
     writeOtherProgramsEntry();
     plat::ras::RasDialParams params;
@@ -255,8 +245,7 @@ TEST_F(ConnectionRoad, ForeignConnectionCountsAsUpButIsNeverHungUp)
     EXPECT_EQ(RasDialer::hangUp(foreign), 0u);
 }
 
-TEST_F(ConnectionRoad, AutodetectFailingDetectionIsReportedAsShown)
-{
+TEST_F(ConnectionRoad, AutodetectFailingDetectionIsReportedAsShown) {
     attachPhone({});
     writeSelection(kCableConnType, 3, 1);
     buildEntry();
@@ -269,8 +258,7 @@ TEST_F(ConnectionRoad, AutodetectFailingDetectionIsReportedAsShown)
     EXPECT_FALSE(phone->callActive());
 }
 
-TEST_F(ConnectionRoad, AutodetectFindsThePhoneAndProtocolBeforeTheDial)
-{
+TEST_F(ConnectionRoad, AutodetectFindsThePhoneAndProtocolBeforeTheDial) {
     CQVRDatabase db;
     PHONE gprsPhone = makePhone(8, u"Velmora VT-100");
     gprsPhone.protocols = kProtocolBitGprs;
@@ -284,7 +272,7 @@ TEST_F(ConnectionRoad, AutodetectFindsThePhoneAndProtocolBeforeTheDial)
     HRASCONN handle = 0;
     ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
     EXPECT_EQ(status, QVR_STATUS_CONNECTED);
-    CURRENT_SELECTION stored {};
+    CURRENT_SELECTION stored{};
     ASSERT_TRUE(ReadCurrentSelection(&stored));
     EXPECT_EQ(stored.PHONEId, 8);
     EXPECT_EQ(stored.PROTOCOLId, 3);
@@ -297,8 +285,7 @@ TEST_F(ConnectionRoad, AutodetectFindsThePhoneAndProtocolBeforeTheDial)
 // built, checked before the dial, and sent as an initialisation command.
 class CardModemRoad : public ConnectionRoad {};
 
-TEST_F(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial)
-{
+TEST_F(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
     listenOnPort80();
@@ -327,12 +314,16 @@ TEST_F(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial)
     ASSERT_EQ(connection->query(u"SIMPINSAVED", &saved), 0);
     EXPECT_EQ(saved.type, DWORD(plat::kRegBinary));
     std::string bytes(saved.data.begin(), saved.data.end());
-    EXPECT_EQ(bytes.find(std::string("1\0" "2\0" "3\0" "4\0", 8)), std::string::npos);
+    EXPECT_EQ(bytes.find(std::string("1\0"
+                                     "2\0"
+                                     "3\0"
+                                     "4\0",
+                                     8)),
+              std::string::npos);
     EXPECT_TRUE(QVRDisconnect(handle, &status));
 }
 
-TEST_F(CardModemRoad, WrongPinGivenUpEndsWithFailure)
-{
+TEST_F(CardModemRoad, WrongPinGivenUpEndsWithFailure) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
     expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "9999"}}});
@@ -345,8 +336,7 @@ TEST_F(CardModemRoad, WrongPinGivenUpEndsWithFailure)
     EXPECT_EQ(phone->lastDialString(), "");
 }
 
-TEST_F(CardModemRoad, SimThatNeedsItsPukEndsWithFailureWhenNotGiven)
-{
+TEST_F(CardModemRoad, SimThatNeedsItsPukEndsWithFailureWhenNotGiven) {
     attachPhone(cardModem(phonesim::SimState::PukNeeded), true);
     writeSelection(kPnP);
     buildEntry();  // a SIM that wants its PUK does not ask for a PIN here
@@ -357,8 +347,7 @@ TEST_F(CardModemRoad, SimThatNeedsItsPukEndsWithFailureWhenNotGiven)
     EXPECT_EQ(status, QVR_STATUS_FAILURE);
 }
 
-TEST_F(CardModemRoad, PukAndNewPinUnblockTheSim)
-{
+TEST_F(CardModemRoad, PukAndNewPinUnblockTheSim) {
     attachPhone(cardModem(phonesim::SimState::PukNeeded), true);
     writeSelection(kPnP);
     buildEntry();
@@ -371,8 +360,7 @@ TEST_F(CardModemRoad, PukAndNewPinUnblockTheSim)
     QVRDisconnect(handle, &status);
 }
 
-TEST_F(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem)
-{
+TEST_F(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
     expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "12\"4"}}});
@@ -383,8 +371,7 @@ TEST_F(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem)
         EXPECT_EQ(line.find("12\""), std::string::npos) << line;
 }
 
-TEST_F(CardModemRoad, GsmCallOnALockedSimConfirmsTheTerminalWindowBehindTheCover)
-{
+TEST_F(CardModemRoad, GsmCallOnALockedSimConfirmsTheTerminalWindowBehindTheCover) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP, 1);
     expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
@@ -392,7 +379,7 @@ TEST_F(CardModemRoad, GsmCallOnALockedSimConfirmsTheTerminalWindowBehindTheCover
     // The modem's configuration asks for the terminal window before dialling.
     plat::ras::RasEntry entry;
     ASSERT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
-    plat::tapi::DEVMINICFG cfg {};
+    plat::tapi::DEVMINICFG cfg{};
     ASSERT_GE(entry.deviceInfo.size(), 24 + sizeof cfg);
     std::memcpy(&cfg, entry.deviceInfo.data() + 24, sizeof cfg);
     EXPECT_EQ(cfg.fwOptions, plat::tapi::kTerminalBeforeDial);
@@ -418,21 +405,18 @@ struct StandardRoad {
 
 class StandardPhoneRoad : public ConnectionRoad, public ::testing::WithParamInterface<StandardRoad> {
 protected:
-    static void modemSetUp(const char16_t* command)
-    {
+    static void modemSetUp(const char16_t* command) {
         auto init = plat::RegistryKey::create(plat::Hive::LocalMachine, u"Drivers\\Unimodem\\Init");
         ASSERT_TRUE(init);
         init->setString(u"1", command);
     }
-    void expectStatus(BOOL result, DWORD status, DWORD wanted)
-    {
+    void expectStatus(BOOL result, DWORD status, DWORD wanted) {
         EXPECT_TRUE(result);
         EXPECT_EQ(status, wanted);
     }
 };
 
-TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain)
-{
+TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain) {
     const StandardRoad& road = GetParam();
     using phonesim::SimState;
     phonesim::PhoneProfile profile;
@@ -503,8 +487,8 @@ TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, StandardPhoneRoad,
-                         ::testing::Values(StandardRoad {"CardModemUnlockedBeforeTheDial", true},
-                                           StandardRoad {"ExternalPhoneWithLockedSim", false}),
+                         ::testing::Values(StandardRoad{"CardModemUnlockedBeforeTheDial", true},
+                                           StandardRoad{"ExternalPhoneWithLockedSim", false}),
                          [](const ::testing::TestParamInfo<StandardRoad>& info) {
                              return std::string(info.param.name);
                          });

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/SecretValue.h"
 #include "platform/text/WideText.h"
@@ -31,7 +31,8 @@ protected:
     // The raw stored bytes of a value, to check that no secret is kept in plain.
     static std::string rawBytes(const RegistryKey& k, std::u16string_view name) {
         plat::RegValue value;
-        if (k.query(name, &value) != 0) return {};
+        if (k.query(name, &value) != 0)
+            return {};
         return std::string(value.data.begin(), value.data.end());
     }
     static bool containsWide(const std::string& bytes, std::u16string_view text) {

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "core/connection/ConnStatus.h"
-#include "core/connection/DialUpEntry.h"
-#include "core/connection/DialUpEntryHandOver.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/database/DialUpEntryHandOver.h"
+#include "platform/Error.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryDatabase.h"
 #include "platform/telephony/TapiTypes.h"
@@ -24,9 +25,8 @@ using plat::ras::RasPhoneBook;
 
 namespace {
 
-std::u16string dialModifierOf(const RasEntry& entry)
-{
-    plat::tapi::DEVMINICFG cfg {};
+std::u16string dialModifierOf(const RasEntry& entry) {
+    plat::tapi::DEVMINICFG cfg{};
     if (entry.deviceInfo.size() < 24 + sizeof cfg)
         return u"<none>";
     std::memcpy(&cfg, entry.deviceInfo.data() + 24, sizeof cfg);
@@ -37,18 +37,16 @@ std::u16string dialModifierOf(const RasEntry& entry)
 // locked phone book does, for as long as the object lives.
 class KeyThatCannotBeDeleted {
 public:
-    explicit KeyThatCannotBeDeleted(const std::string& name)
-    {
+    explicit KeyThatCannotBeDeleted(const std::string& name) {
         std::string sql = "CREATE TRIGGER kept_key BEFORE DELETE ON reg_keys WHEN old.name = '" + name +
                           "' BEGIN SELECT RAISE(ABORT, 'kept'); END";
         auto session = plat::RegistryDatabase::session();
-        ok = session.db() && sqlite3_exec(session.db(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = session.db() && session.exec(sql.c_str()) == plat::kErrSuccess;
     }
-    ~KeyThatCannotBeDeleted()
-    {
+    ~KeyThatCannotBeDeleted() {
         auto session = plat::RegistryDatabase::session();
         if (session.db())
-            sqlite3_exec(session.db(), "DROP TRIGGER IF EXISTS kept_key", nullptr, nullptr, nullptr);
+            session.exec("DROP TRIGGER IF EXISTS kept_key");
     }
     bool ok = false;
 };
@@ -57,8 +55,7 @@ public:
 
 class DialUpEntryTest : public ConnectionTest {};
 
-TEST_F(DialUpEntryTest, GprsEntryHoldsNumberContextAndCredentials)
-{
+TEST_F(DialUpEntryTest, GprsEntryHoldsNumberContextAndCredentials) {
     attachPhone({});
     writeSelection(kCableConnType, 3);
     DWORD status = 99;
@@ -75,17 +72,17 @@ TEST_F(DialUpEntryTest, GprsEntryHoldsNumberContextAndCredentials)
     EXPECT_EQ(params.userName, u"webuser");
     EXPECT_EQ(params.password, u"webpass");
     // No VPN wanted: no VPN entry.
-    EXPECT_EQ(RasPhoneBook::getEntryProperties(u"QVRVPN", &entry), DWORD(plat::ras::RAS_ERROR_CANNOT_FIND_PHONEBOOK_ENTRY));
+    EXPECT_EQ(RasPhoneBook::getEntryProperties(u"QVRVPN", &entry),
+              DWORD(plat::ras::RAS_ERROR_CANNOT_FIND_PHONEBOOK_ENTRY));
 }
 
-TEST_F(DialUpEntryTest, GsmEntryAbroadDialsTheNumberForUseAbroad)
-{
+TEST_F(DialUpEntryTest, GsmEntryAbroadDialsTheNumberForUseAbroad) {
     attachPhone({});
     CQVRDatabase db;
     COUNTRY france = makeCountry(33, u"France", "208");
     ASSERT_TRUE(db.AddCountry(&france, 1));
     writeSelection(kCableConnType, 1);
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     ReadCurrentSelection(&selection);
     selection.COUNTRYId = 33;
     WriteCurrentSelection(&selection);
@@ -101,8 +98,7 @@ TEST_F(DialUpEntryTest, GsmEntryAbroadDialsTheNumberForUseAbroad)
     EXPECT_EQ(params.password, u"dialpass");
 }
 
-TEST_F(DialUpEntryTest, MissingRecordsGiveTheirStatus)
-{
+TEST_F(DialUpEntryTest, MissingRecordsGiveTheirStatus) {
     attachPhone({});
     struct Case {
         LONG CURRENT_SELECTION::*field;
@@ -117,7 +113,7 @@ TEST_F(DialUpEntryTest, MissingRecordsGiveTheirStatus)
     };
     for (const Case& c : cases) {
         writeSelection(kCableConnType, 3);
-        CURRENT_SELECTION selection {};
+        CURRENT_SELECTION selection{};
         ReadCurrentSelection(&selection);
         selection.*c.field = c.value;
         WriteCurrentSelection(&selection);
@@ -127,11 +123,10 @@ TEST_F(DialUpEntryTest, MissingRecordsGiveTheirStatus)
     }
 }
 
-TEST_F(DialUpEntryTest, AccessPointNameThatBreaksTheCommandIsRefused)
-{
+TEST_F(DialUpEntryTest, AccessPointNameThatBreaksTheCommandIsRefused) {
     attachPhone({});
     CQVRDatabase db;
-    ISP isp {};
+    ISP isp{};
     ASSERT_TRUE(db.GetISP(&isp, 0, 0));
     setScrambled(isp.apn, "web\",\"x\"\r\nATD123");
     ASSERT_TRUE(db.AddISP(isp));
@@ -141,8 +136,7 @@ TEST_F(DialUpEntryTest, AccessPointNameThatBreaksTheCommandIsRefused)
     EXPECT_EQ(status, QVR_ENTRY_FAILED);
 }
 
-TEST_F(DialUpEntryTest, InitialisationThatWouldBeCutInTheDialModifierIsRefused)
-{
+TEST_F(DialUpEntryTest, InitialisationThatWouldBeCutInTheDialModifierIsRefused) {
     // +cgdcont=1,"IP","<apn>" takes 18 characters besides the name; the dial
     // modifier holds 40.
     struct Case {
@@ -172,7 +166,7 @@ TEST_F(DialUpEntryTest, InitialisationThatWouldBeCutInTheDialModifierIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.apn);
         CQVRDatabase db;
-        ISP isp {};
+        ISP isp{};
         ASSERT_TRUE(db.GetISP(&isp, 0, 0));
         setScrambled(isp.apn, c.apn.c_str());
         ASSERT_TRUE(db.AddISP(isp));
@@ -186,11 +180,10 @@ TEST_F(DialUpEntryTest, InitialisationThatWouldBeCutInTheDialModifierIsRefused)
     }
 }
 
-TEST_F(DialUpEntryTest, ProviderHintAsksForUserAndPassword)
-{
+TEST_F(DialUpEntryTest, ProviderHintAsksForUserAndPassword) {
     attachPhone({});
     CQVRDatabase db;
-    ISP isp {};
+    ISP isp{};
     ASSERT_TRUE(db.GetISP(&isp, 0, 0));
     setScrambled(isp.gprsUser, "(your user name)");
     ASSERT_TRUE(db.AddISP(isp));
@@ -210,8 +203,7 @@ TEST_F(DialUpEntryTest, ProviderHintAsksForUserAndPassword)
     EXPECT_EQ(params.password, u"mine");
 }
 
-TEST_F(DialUpEntryTest, ActiveOverrideWithoutUserAsksAndCancelGives4004)
-{
+TEST_F(DialUpEntryTest, ActiveOverrideWithoutUserAsksAndCancelGives4004) {
     attachPhone({});
     CQVRDatabase db;
     OVERRIDE ov = makeOverride(kIspId, kOverrideDialUp);
@@ -233,10 +225,9 @@ TEST_F(DialUpEntryTest, ActiveOverrideWithoutUserAsksAndCancelGives4004)
     EXPECT_EQ(params.userName, u"o");
 }
 
-TEST_F(DialUpEntryTest, VpnEntryIsBuiltAndReplaced)
-{
+TEST_F(DialUpEntryTest, VpnEntryIsBuiltAndReplaced) {
     attachPhone({});
-    VPN_CONFIG vpn {};
+    VPN_CONFIG vpn{};
     vpn.Active = 1;
     plat::copyToField(vpn.VPNhost, 50, u"vpn.example");
     plat::copyToField(vpn.VPNusername, 50, u"vpnuser");
@@ -262,10 +253,9 @@ TEST_F(DialUpEntryTest, VpnEntryIsBuiltAndReplaced)
     EXPECT_EQ(params.password, u"vpnpass");
 }
 
-TEST_F(DialUpEntryTest, VpnEntryThatCannotBeDeletedStopsWithOneError)
-{
+TEST_F(DialUpEntryTest, VpnEntryThatCannotBeDeletedStopsWithOneError) {
     attachPhone({});
-    VPN_CONFIG vpn {};
+    VPN_CONFIG vpn{};
     vpn.Active = 1;
     plat::copyToField(vpn.VPNhost, 50, u"vpn.example");
     ASSERT_TRUE(StoreVPNConfig(vpn));
@@ -294,8 +284,7 @@ TEST_F(DialUpEntryTest, VpnEntryThatCannotBeDeletedStopsWithOneError)
     EXPECT_EQ(entry.localPhoneNumber, u"old.example");
 }
 
-TEST(GetIPFromString, ReadsDottedText)
-{
+TEST(GetIPFromString, ReadsDottedText) {
     struct Case {
         const char16_t* text;
         DWORD value;
@@ -315,15 +304,14 @@ TEST(GetIPFromString, ReadsDottedText)
     }
 }
 
-TEST_F(DialUpEntryTest, PalmImportHandOverBuildsTheEntry)
-{
+TEST_F(DialUpEntryTest, PalmImportHandOverBuildsTheEntry) {
     attachPhone({});
     CQVRDatabase db;
-    CONN_TYPE cable {};
-    ISP isp {};
-    PHONE phoneRecord {};
-    COUNTRY country {};
-    PROTOCOL protocol {};
+    CONN_TYPE cable{};
+    ISP isp{};
+    PHONE phoneRecord{};
+    COUNTRY country{};
+    PROTOCOL protocol{};
     ASSERT_TRUE(db.GetConnType(&cable, 0, 1));
     ASSERT_TRUE(db.GetISP(&isp, 0, 1));
     ASSERT_TRUE(db.GetPhone(&phoneRecord, 0, 1));
@@ -334,4 +322,22 @@ TEST_F(DialUpEntryTest, PalmImportHandOverBuildsTheEntry)
     ASSERT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
     EXPECT_EQ(entry.localPhoneNumber, u"0800111222");
     EXPECT_EQ(handOverDialUpEntry(&cable, nullptr, &phoneRecord, &country, &protocol), DWORD(QVR_ENTRY_BAD_ARGUMENT));
+}
+
+// QVR_DLL installs the entry builder when it loads; without one the hand-over
+// is still recorded but fails instead of passing for built.
+TEST_F(DialUpEntryTest, PalmImportHandOverWithoutBuilderFails) {
+    const DialUpEntryBuilder installed = setDialUpEntryBuilder(nullptr);
+    EXPECT_EQ(installed, &setQVRConnection);
+    clearDialUpHandOver();
+    CQVRDatabase db;
+    ISP isp{};
+    ASSERT_TRUE(db.GetISP(&isp, 0, 1));
+    EXPECT_EQ(handOverDialUpEntry(nullptr, &isp, nullptr, nullptr, nullptr), DWORD(plat::kErrNotSupported));
+    auto handOver = lastDialUpHandOver();
+    ASSERT_TRUE(handOver);
+    EXPECT_TRUE(handOver->isp && !handOver->connType);
+    EXPECT_EQ(setDialUpEntryBuilder(installed), nullptr);
+    RasEntry entry;
+    EXPECT_NE(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u) << "no entry was built";
 }

@@ -7,10 +7,10 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/DialUpEntry.h"
-#include "core/connection/Dialling.h"
-#include "core/connection/TerminalCover.h"
-#include "core/connection/TrayIcon.h"
+#include "core/connection/dialup/DialUpEntry.h"
+#include "core/connection/dialup/Dialling.h"
+#include "core/connection/dialup/TerminalCover.h"
+#include "core/connection/dialup/TrayIcon.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/ras/RasConnectionTable.h"
 #include "platform/ras/RasDialer.h"
@@ -28,23 +28,20 @@ namespace {
 
 constexpr UINT kIconId = 15471;
 
-LRESULT plainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT plainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return ui::defWindowProc(window, message, wParam, lParam);
 }
 
 int g_terminalConfirmed = 0;
 
-LRESULT terminalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT terminalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK)
         ++g_terminalConfirmed;
     return ui::defWindowProc(window, message, wParam, lParam);
 }
 
 template <typename Pred>
-bool pumpUntil(Pred pred)
-{
+bool pumpUntil(Pred pred) {
     for (int i = 0; i < 500; ++i) {
         ui::runUntilIdle();
         if (pred())
@@ -58,8 +55,7 @@ bool pumpUntil(Pred pred)
 // or by a second process that keeps it up until it is released.
 class OtherProgramsConnection {
 public:
-    explicit OtherProgramsConnection(bool fromAnotherProcess)
-    {
+    explicit OtherProgramsConnection(bool fromAnotherProcess) {
         plat::ras::RasDialParams params;
         params.entryName = u"Office";
         if (!fromAnotherProcess) {
@@ -91,8 +87,7 @@ public:
             handle = 0;
         close(up[0]);
     }
-    ~OtherProgramsConnection()
-    {
+    ~OtherProgramsConnection() {
         if (child_ <= 0) {
             if (handle)
                 plat::ras::RasDialer::hangUp(handle);
@@ -101,8 +96,7 @@ public:
         close(release_);
         waitpid(child_, nullptr, 0);
     }
-    bool up() const
-    {
+    bool up() const {
         auto row = plat::ras::RasConnectionTable::find(handle);
         return handle != 0 && row && row->state == plat::ras::RASCS_Connected && !row->hangUpRequested;
     }
@@ -118,8 +112,7 @@ private:
 
 class DialWindow : public ConnectionTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ConnectionTest::SetUp();
         NotificationArea::reset();
         ui::WNDCLASS wc;
@@ -128,27 +121,23 @@ protected:
         ui::registerClass(wc);
         openWindow();
     }
-    void openWindow()
-    {
+    void openWindow() {
         window = ui::createWindow(0, u"VelmoraTestFrame", u"Velmora", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
                                   nullptr, nullptr);
         ASSERT_NE(window, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (ui::isWindow(window))
             ui::destroyWindow(window);
         ui::unregisterClass(u"VelmoraTestFrame");
         ConnectionTest::TearDown();
     }
-    void buildEntry()
-    {
+    void buildEntry() {
         DWORD status = 99;
         ASSERT_TRUE(AddConnection(&status, nullptr)) << status;
     }
     // Dials the cable entry of a default phone, the progress dialog expected.
-    bool connectOverCable(HRASCONN* handle, DWORD* status)
-    {
+    bool connectOverCable(HRASCONN* handle, DWORD* status) {
         attachPhone({});
         writeSelection(kCableConnType);
         buildEntry();
@@ -158,8 +147,7 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(DialWindow, ProgressTrayIconAndDisconnectFromTheIcon)
-{
+TEST_F(DialWindow, ProgressTrayIconAndDisconnectFromTheIcon) {
     DWORD status = 0;
     HRASCONN handle = 0;
     ASSERT_TRUE(connectOverCable(&handle, &status));
@@ -179,8 +167,7 @@ TEST_F(DialWindow, ProgressTrayIconAndDisconnectFromTheIcon)
     EXPECT_EQ(status, QVR_STATUS_DIAL);
 }
 
-TEST_F(DialWindow, TapWithoutConnectionRemovesTheIcon)
-{
+TEST_F(DialWindow, TapWithoutConnectionRemovesTheIcon) {
     DWORD status = 0;
     HRASCONN handle = 0;
     ASSERT_TRUE(connectOverCable(&handle, &status));
@@ -190,8 +177,7 @@ TEST_F(DialWindow, TapWithoutConnectionRemovesTheIcon)
     QVRDisconnect(handle, &status);
 }
 
-TEST_F(DialWindow, CancelWhileDiallingHangsUp)
-{
+TEST_F(DialWindow, CancelWhileDiallingHangsUp) {
     phonesim::PhoneProfile profile;
     profile.dialOutcome = phonesim::DialOutcome::Silent;
     attachPhone(profile);
@@ -207,8 +193,7 @@ TEST_F(DialWindow, CancelWhileDiallingHangsUp)
     EXPECT_EQ(count, 0u);
 }
 
-TEST_F(DialWindow, ErrorEventDuringTheDialGivesFailure)
-{
+TEST_F(DialWindow, ErrorEventDuringTheDialGivesFailure) {
     phonesim::PhoneProfile profile;
     profile.dialOutcome = phonesim::DialOutcome::Busy;
     attachPhone(profile);
@@ -223,8 +208,7 @@ TEST_F(DialWindow, ErrorEventDuringTheDialGivesFailure)
     EXPECT_TRUE(NotificationArea::icons().empty());
 }
 
-TEST_F(DialWindow, DialWithoutWaitingReportsDialling)
-{
+TEST_F(DialWindow, DialWithoutWaitingReportsDialling) {
     attachPhone({});
     writeSelection(kCableConnType);
     buildEntry();
@@ -237,8 +221,7 @@ TEST_F(DialWindow, DialWithoutWaitingReportsDialling)
     EXPECT_EQ(plat::ras::RasDialer::hangUp(handle), 0u);
 }
 
-TEST(TerminalCover, EndsWithTheAttemptWhenNoTerminalWindowComes)
-{
+TEST(TerminalCover, EndsWithTheAttemptWhenNoTerminalWindowComes) {
     StartTerminalCover();
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     DestroyCover();
@@ -246,16 +229,15 @@ TEST(TerminalCover, EndsWithTheAttemptWhenNoTerminalWindowComes)
     DestroyCover();  // safe without a cover
 }
 
-TEST(TerminalCover, HidesAndConfirmsTheTerminalWindow)
-{
+TEST(TerminalCover, HidesAndConfirmsTheTerminalWindow) {
     ui::WNDCLASS wc;
     wc.lpfnWndProc = terminalProcedure;
     wc.lpszClassName = u"TermWnd";
     ui::registerClass(wc);
     plat::VirtualClock clock;
     StartTerminalCover();
-    HWND terminal = ui::createWindow(0, u"TermWnd", u"Terminal", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                                     nullptr, nullptr);
+    HWND terminal =
+        ui::createWindow(0, u"TermWnd", u"Terminal", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(terminal, nullptr);
     g_terminalConfirmed = 0;
     EXPECT_TRUE(pumpUntil([] { return g_terminalConfirmed > 0; }));
@@ -278,8 +260,7 @@ TEST(TerminalCover, HidesAndConfirmsTheTerminalWindow)
     ui::unregisterClass(u"TermWnd");
 }
 
-TEST_F(DialWindow, ClosingTheWindowHangsUpTheSuitesConnection)
-{
+TEST_F(DialWindow, ClosingTheWindowHangsUpTheSuitesConnection) {
     DWORD status = 0;
     HRASCONN handle = 0;
     ASSERT_TRUE(connectOverCable(&handle, &status));
@@ -290,8 +271,7 @@ TEST_F(DialWindow, ClosingTheWindowHangsUpTheSuitesConnection)
     EXPECT_EQ(status, QVR_STATUS_DIAL);
 }
 
-TEST_F(DialWindow, InitialisationTextGetsItsAtPrefixOnlyWhenMissing)
-{
+TEST_F(DialWindow, InitialisationTextGetsItsAtPrefixOnlyWhenMissing) {
     attachPhone({});
     writeSelection(kCableConnType);
     buildEntry();
@@ -323,8 +303,7 @@ TEST_F(DialWindow, InitialisationTextGetsItsAtPrefixOnlyWhenMissing)
 // The suite may count another program's connection as up, but neither its
 // disconnect nor its icon ever hangs that connection up, whichever process
 // made it.
-TEST_F(DialWindow, OtherProgramsConnectionIsNeverHungUp)
-{
+TEST_F(DialWindow, OtherProgramsConnectionIsNeverHungUp) {
     enum class Action { Disconnect, TapAndChooseDisconnect, CloseTheWindow };
     attachPhone({});
     writeSelection(kCableConnType);

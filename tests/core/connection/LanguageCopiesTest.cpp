@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/ConnectionDialogTemplates.h"
-#include "core/connection/NetworkDialogIds.h"
-#include "core/connection/NetworkDialogTemplates.h"
-#include "core/connection/NetworkSettingsExports.h"
+#include "core/connection/dialogs/ConnectionDialogTemplates.h"
+#include "core/connection/dialogs/NetworkDialogIds.h"
+#include "core/connection/dialogs/NetworkDialogTemplates.h"
+#include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "core/services/Language.h"
 #include "core/services/QvrResourceModule.h"
 #include "platform/registry/RegistryKey.h"
@@ -51,30 +51,25 @@ constexpr UINT kDialogs[] = {1130, 1131, 1132, 1133, 1134, 1135, 1136, 1137, 113
 constexpr UINT kMessages[] = {3, 21, 22, 42, 43, 48, 53, 56, 57, 60, 62, 67, 75, 81, 83, 85, 86, 92};
 
 // Texts that read the same in every language.
-const std::set<std::u16string> kSameEverywhere = {u"",    u"OK",    u"PIN:", u"PUK",     u"PUK:",
+const std::set<std::u16string> kSameEverywhere = {u"",     u"OK",    u"PIN:", u"PUK",     u"PUK:",
                                                   u"APN:", u"HSCSD", u".",    u"Velmora", u"QVRConnection"};
 
-void setLanguage(DWORD languageId)
-{
+void setLanguage(DWORD languageId) {
     auto key = plat::RegistryKey::create(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer");
     ASSERT_TRUE(key);
     key->setDword(u"LanguageID", languageId);
 }
 
-BOOL quietProcedure(HWND, UINT, WPARAM, LPARAM)
-{
-    return FALSE;
-}
+BOOL quietProcedure(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 // The caption and the control texts of the current language's copy of a dialog.
-std::vector<std::u16string> openedTexts(UINT englishId, UINT* openedId)
-{
+std::vector<std::u16string> openedTexts(UINT englishId, UINT* openedId) {
     AddConnectionDialogs();
     AddNetworkDialogs();
     *openedId = LocalDialogId(englishId);
     std::vector<std::u16string> texts;
-    HWND dialog = plat::ui::createDialogParam(qvrResourceModule().instance(), int(*openedId), nullptr,
-                                              quietProcedure, 0);
+    HWND dialog =
+        plat::ui::createDialogParam(qvrResourceModule().instance(), int(*openedId), nullptr, quietProcedure, 0);
     if (!dialog)
         return texts;
     texts.push_back(plat::ui::windowText(dialog));
@@ -85,8 +80,7 @@ std::vector<std::u16string> openedTexts(UINT englishId, UINT* openedId)
     return texts;
 }
 
-std::string screenshotPath(const char* name)
-{
+std::string screenshotPath(const char* name) {
     const char* bin = std::getenv("VELMORA_BIN_DIR");
     std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
     std::filesystem::create_directories(folder);
@@ -98,8 +92,7 @@ std::string screenshotPath(const char* name)
 // The dialogs open here without the automation: only their texts are read.
 class LanguageCopies : public DeviceTest {};
 
-TEST_F(LanguageCopies, EveryDialogAndMessageOpensInItsLanguage)
-{
+TEST_F(LanguageCopies, EveryDialogAndMessageOpensInItsLanguage) {
     setLanguage(1);
     std::vector<std::vector<std::u16string>> english;
     for (UINT id : kDialogs) {
@@ -154,8 +147,7 @@ TEST_F(LanguageCopies, EveryDialogAndMessageOpensInItsLanguage)
 
 class GermanDialogs : public ConnectionTest {};
 
-TEST_F(GermanDialogs, SecuritySettingsAndPersonalNetworkScreenshots)
-{
+TEST_F(GermanDialogs, SecuritySettingsAndPersonalNetworkScreenshots) {
     setLanguage(2);
     writeSelection(kCableConnType, 1);
     std::string security = screenshotPath("security_settings_german.png");

@@ -6,7 +6,7 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/DialUpEntry.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/process/Process.h"
 #include "platform/registry/RegistryKey.h"
@@ -18,8 +18,7 @@ using namespace velmora::test;
 // in the log. (One test per program: the log opens once per process.)
 class PinLogTest : public ConnectionTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         auto key = plat::RegistryKey::create(plat::Hive::LocalMachine, u"Software\\Velmora");
         ASSERT_TRUE(key);
         key->setDword(u"Log", 1);
@@ -29,8 +28,7 @@ protected:
     }
 };
 
-TEST_F(PinLogTest, NoDigitOfAPinOrPukReachesTheLog)
-{
+TEST_F(PinLogTest, NoDigitOfAPinOrPukReachesTheLog) {
     phonesim::PhoneProfile profile;
     profile.model = "EDS-000 GPRS card";
     profile.compactReplies = true;

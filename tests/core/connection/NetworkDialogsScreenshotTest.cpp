@@ -7,15 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "core/connection/NetworkSettingsExports.h"
+#include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "tests/core/connection/ConnectionFixture.h"
 
 using namespace velmora::test;
 
 namespace {
 
-std::string screenshotPath(const char* name)
-{
+std::string screenshotPath(const char* name) {
     const char* bin = std::getenv("VELMORA_BIN_DIR");
     std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
     std::filesystem::create_directories(folder);
@@ -26,12 +25,13 @@ std::string screenshotPath(const char* name)
 
 class NetworkDialogsScreenshot : public ConnectionTest {};
 
-TEST_F(NetworkDialogsScreenshot, PersonalNetworkAndProviderSettings)
-{
+TEST_F(NetworkDialogsScreenshot, PersonalNetworkAndProviderSettings) {
     writeSelection(kCableConnType, 3);
     std::string personal = screenshotPath("personal_network_settings.png");
-    expectScript("expect-dialog #1146\nclick 1064\ntype 1006 webuser\ntype 1007 secret\ntype 1067 web.example\n"
-                 "type 1068 10\ntype 1069 0\ntype 1070 0\ntype 1071 1\nscreenshot " + personal + "\nclick 2\n");
+    expectScript(
+        "expect-dialog #1146\nclick 1064\ntype 1006 webuser\ntype 1007 secret\ntype 1067 web.example\n"
+        "type 1068 10\ntype 1069 0\ntype 1070 0\ntype 1071 1\nscreenshot " +
+        personal + "\nclick 2\n");
     EXPECT_EQ(DoDialog(0), IDCANCEL);
     EXPECT_GT(std::filesystem::file_size(personal), 0u);
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/connection/AtReply.h"
-#include "core/connection/NetworkReplies.h"
+#include "core/connection/link/AtReply.h"
+#include "core/connection/link/NetworkReplies.h"
 #include "platform/text/WideText.h"
 
-TEST(NetworkReplies, OperatorNameOfCopsReplies)
-{
+TEST(NetworkReplies, OperatorNameOfCopsReplies) {
     struct Case {
         const char16_t* reply;
         BOOL ok;
@@ -32,8 +31,7 @@ TEST(NetworkReplies, OperatorNameOfCopsReplies)
     }
 }
 
-TEST(NetworkReplies, NumericCodeOfCopsValues)
-{
+TEST(NetworkReplies, NumericCodeOfCopsValues) {
     struct Case {
         const char16_t* reply;
         const char16_t* code;
@@ -58,8 +56,7 @@ TEST(NetworkReplies, NumericCodeOfCopsValues)
     }
 }
 
-TEST(NetworkReplies, RegistrationStateOfCregReplies)
-{
+TEST(NetworkReplies, RegistrationStateOfCregReplies) {
     struct Case {
         const char16_t* reply;
         char16_t state;
@@ -79,21 +76,15 @@ TEST(NetworkReplies, RegistrationStateOfCregReplies)
     }
 }
 
-TEST(NetworkReplies, MakerAndModelMatching)
-{
+TEST(NetworkReplies, MakerAndModelMatching) {
     struct Case {
         const char16_t* a;
         const char16_t* b;
         bool match;
     } cases[] = {
-        {u"6310i", u"Nokia 6310i", true},
-        {u"Nokia 6310", u"6310i", false},
-        {u"6310", u"Nokia 6310", true},
-        {u"NOKIA", u"Nokia 6310i", true},
-        {u"Nokia 6310i", u"nokia", true},  // the shorter in the longer, either way round
-        {u"SIEMENS", u"Nokia", false},
-        {u"", u"Nokia", false},
-        {u"Nokia", u"", false},
+        {u"6310i", u"Nokia 6310i", true}, {u"Nokia 6310", u"6310i", false}, {u"6310", u"Nokia 6310", true},
+        {u"NOKIA", u"Nokia 6310i", true}, {u"Nokia 6310i", u"nokia", true},  // the shorter in the longer, either way round
+        {u"SIEMENS", u"Nokia", false},    {u"", u"Nokia", false},           {u"Nokia", u"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(plat::wideToUtf8(c.a) + " / " + plat::wideToUtf8(c.b));

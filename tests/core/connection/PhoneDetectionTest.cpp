@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/connection/ConnectionChoosers.h"
 #include "core/connection/DisableLists.h"
-#include "core/connection/PhoneDetection.h"
+#include "core/connection/dialogs/ConnectionChoosers.h"
+#include "core/connection/link/PhoneDetection.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/InstallerSwitches.h"
 #include "platform/clock/DeviceClock.h"
@@ -30,8 +30,7 @@ constexpr DWORD kOtronetId = 3002;
 // provider is still open; the simulated phone sits on the cable.
 class PhoneDetection : public ConnectionTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ConnectionTest::SetUp();
         ResetDisableLists();
         CQVRDatabase db;
@@ -52,38 +51,33 @@ protected:
         selection.PROTOCOLId = -1;
         selection.PhoneNetwork = -1;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ResetDisableLists();
         ConnectionTest::TearDown();
     }
 
-    BOOL detect()
-    {
+    BOOL detect() {
         status = 4711;
         newNetwork = TRUE;
         return DetectPhone(&selection, &status, 0, &newNetwork);
     }
 
-    static DWORD storedPhoneNetwork()
-    {
+    static DWORD storedPhoneNetwork() {
         auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
         return key ? key->getDword(u"PhoneNetwork").value_or(0) : 0;
     }
 
-    bool phoneGot(const std::string& line) const
-    {
+    bool phoneGot(const std::string& line) const {
         const auto lines = phone->commandLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    CURRENT_SELECTION selection {};
+    CURRENT_SELECTION selection{};
     DWORD status = 0;
     BOOL newNetwork = FALSE;
 };
 
-TEST_F(PhoneDetection, PhoneOnItsHomeNetworkIsMatchedAndMapped)
-{
+TEST_F(PhoneDetection, PhoneOnItsHomeNetworkIsMatchedAndMapped) {
     attachPhone({});
     // Testnet and the phone share GSM and GPRS: the user picks GPRS.
     expectScript("expect-dialog #1131\nexpect-dialog #1138\nassert-items 1050 GSM|GPRS\nselect 1050 1\nclick 1\n");
@@ -102,8 +96,7 @@ TEST_F(PhoneDetection, PhoneOnItsHomeNetworkIsMatchedAndMapped)
     EXPECT_FALSE(plat::ui::waitCursorShown());
 }
 
-TEST_F(PhoneDetection, RoamingAbroadOffersTheCountrysProvidersAndSwitchesWhenNeeded)
-{
+TEST_F(PhoneDetection, RoamingAbroadOffersTheCountrysProvidersAndSwitchesWhenNeeded) {
     struct Case {
         bool homeRoutedRecord;
         int position;
@@ -156,8 +149,7 @@ TEST_F(PhoneDetection, RoamingAbroadOffersTheCountrysProvidersAndSwitchesWhenNee
     }
 }
 
-TEST_F(PhoneDetection, CancellingTheProviderChoiceKeepsTheSelection)
-{
+TEST_F(PhoneDetection, CancellingTheProviderChoiceKeepsTheSelection) {
     phonesim::PhoneProfile profile;
     profile.operatorCode = "21401";
     profile.roaming = true;
@@ -170,8 +162,7 @@ TEST_F(PhoneDetection, CancellingTheProviderChoiceKeepsTheSelection)
     EXPECT_EQ(selection.ISPId, LONG(kIspId));
 }
 
-TEST_F(PhoneDetection, ModelsThatMatchEachOtherGoToThePhoneChooser)
-{
+TEST_F(PhoneDetection, ModelsThatMatchEachOtherGoToThePhoneChooser) {
     CQVRDatabase db;
     PHONE nokias[2] = {makePhone(20, u"Nokia 6310i"), makePhone(21, u"Nokia 6310")};
     ASSERT_TRUE(db.AddPhone(nokias, 2));
@@ -185,8 +176,7 @@ TEST_F(PhoneDetection, ModelsThatMatchEachOtherGoToThePhoneChooser)
     EXPECT_EQ(selection.PHONEId, -1);
 }
 
-TEST_F(PhoneDetection, UnknownNetworkIsReported)
-{
+TEST_F(PhoneDetection, UnknownNetworkIsReported) {
     phonesim::PhoneProfile profile;
     profile.operatorCode = "99901";
     attachPhone(profile);
@@ -197,8 +187,7 @@ TEST_F(PhoneDetection, UnknownNetworkIsReported)
     EXPECT_FALSE(newNetwork);
 }
 
-TEST_F(PhoneDetection, NetworkCode31016StandsFor23201)
-{
+TEST_F(PhoneDetection, NetworkCode31016StandsFor23201) {
     CQVRDatabase db;
     COUNTRY austria = makeCountry(43, u"Austria", "232");
     ASSERT_TRUE(db.AddCountry(&austria, 1));
@@ -217,8 +206,7 @@ TEST_F(PhoneDetection, NetworkCode31016StandsFor23201)
     EXPECT_EQ(selection.PROTOCOLId, 3);
 }
 
-TEST_F(PhoneDetection, RoamingDisabledForTheUsersLevelStopsDetection)
-{
+TEST_F(PhoneDetection, RoamingDisabledForTheUsersLevelStopsDetection) {
     CQVRDatabase db;
     DISABLE noRoaming = makeDisable(1, 1);
     noRoaming.roamingOnly = 1;
@@ -237,8 +225,7 @@ TEST_F(PhoneDetection, RoamingDisabledForTheUsersLevelStopsDetection)
 // selection's phone stays.
 class CardModemDetection : public PhoneDetection {
 protected:
-    void attachCardModem(phonesim::SimState sim)
-    {
+    void attachCardModem(phonesim::SimState sim) {
         phonesim::PhoneProfile profile;
         profile.model = "EDS-000 GPRS card";
         profile.compactReplies = true;
@@ -249,8 +236,7 @@ protected:
     }
 };
 
-TEST_F(CardModemDetection, PinIsAskedBeforeTheNetwork)
-{
+TEST_F(CardModemDetection, PinIsAskedBeforeTheNetwork) {
     attachCardModem(phonesim::SimState::PinNeeded);
     expectScript("expect-dialog #1139\ntype 1053 1234\nclick 1\nexpect-dialog #1131\n");
     ASSERT_TRUE(detect());
@@ -260,8 +246,7 @@ TEST_F(CardModemDetection, PinIsAskedBeforeTheNetwork)
     EXPECT_EQ(selection.PROTOCOLId, 1);  // the VT-100 knows GSM only
 }
 
-TEST_F(CardModemDetection, PukAndNewPinUnlockTheSim)
-{
+TEST_F(CardModemDetection, PukAndNewPinUnlockTheSim) {
     attachCardModem(phonesim::SimState::PukNeeded);
     expectDialog({IDD_PUK, IDOK, {{IDC_PIN, "12345678"}, {IDC_NEW_PIN, "4321"}}});
     expectScript("expect-dialog #1131\n");
@@ -270,16 +255,14 @@ TEST_F(CardModemDetection, PukAndNewPinUnlockTheSim)
     EXPECT_EQ(phone->profile().pin, "4321");
 }
 
-TEST_F(CardModemDetection, CancelledPinStopsDetection)
-{
+TEST_F(CardModemDetection, CancelledPinStopsDetection) {
     attachCardModem(phonesim::SimState::PinNeeded);
     expectDialog({IDD_SIM_PIN, IDCANCEL, {}});
     EXPECT_FALSE(detect());
     EXPECT_EQ(status, 4u);
 }
 
-TEST_F(CardModemDetection, SimWithoutNetworkEndsTheWaitAndReportsIt)
-{
+TEST_F(CardModemDetection, SimWithoutNetworkEndsTheWaitAndReportsIt) {
     // A blocked SIM counts as ready, but the phone never names a network.
     attachCardModem(phonesim::SimState::Blocked);
     plat::VirtualClock clock;
@@ -290,8 +273,7 @@ TEST_F(CardModemDetection, SimWithoutNetworkEndsTheWaitAndReportsIt)
     EXPECT_GE(clock.now() - start, 60000u);
 }
 
-TEST_F(PhoneDetection, SilentPhoneGivesTheLinkError)
-{
+TEST_F(PhoneDetection, SilentPhoneGivesTheLinkError) {
     phonesim::PhoneProfile profile;
     profile.silent = true;
     attachPhone(profile);
@@ -305,8 +287,7 @@ namespace {
 
 std::u16string g_zolNetworkSet;
 
-LONG fakeGetNet(char16_t* code, char16_t* name)
-{
+LONG fakeGetNet(char16_t* code, char16_t* name) {
     std::u16string c = u"21401";
     std::u16string n = u"Movinet";
     std::copy(c.begin(), c.end(), code);
@@ -314,15 +295,13 @@ LONG fakeGetNet(char16_t* code, char16_t* name)
     return 0;
 }
 
-LONG fakeGetSim(char16_t* sim)
-{
+LONG fakeGetSim(char16_t* sim) {
     std::u16string s = u"26201";
     std::copy(s.begin(), s.end(), sim);
     return 0;
 }
 
-LONG fakeSetNet(const char16_t* code)
-{
+LONG fakeSetNet(const char16_t* code) {
     g_zolNetworkSet = code;
     return 0;
 }
@@ -332,8 +311,7 @@ LONG fakeSetNet(const char16_t* code)
 // The operator's PDA phone: no port; network and SIM come from QVRZOL.
 class OperatorPhoneDetection : public PhoneDetection {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PhoneDetection::SetUp();
         plat::TelephonyConfig config;
         config.lines.push_back({u"Cellular Line", u"Cellular TSP", u"", 0, true});
@@ -341,15 +319,13 @@ protected:
         selection.PHONEId = LONG(kDetectedPhoneId);
         g_zolNetworkSet.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         plat::Library::clearFakes();
         PhoneDetection::TearDown();
     }
 };
 
-TEST_F(OperatorPhoneDetection, NetworkAndSimComeFromThePhoneModule)
-{
+TEST_F(OperatorPhoneDetection, NetworkAndSimComeFromThePhoneModule) {
     plat::Library::registerFake(u"QVRZOL.dll", {{"getNet", reinterpret_cast<void*>(&fakeGetNet)},
                                                 {"getSIM", reinterpret_cast<void*>(&fakeGetSim)},
                                                 {"setNet", reinterpret_cast<void*>(&fakeSetNet)}});
@@ -364,8 +340,7 @@ TEST_F(OperatorPhoneDetection, NetworkAndSimComeFromThePhoneModule)
     EXPECT_EQ(g_zolNetworkSet, u"21403");
 }
 
-TEST_F(OperatorPhoneDetection, ModuleWithoutTheExportFailsTheNetworkStep)
-{
+TEST_F(OperatorPhoneDetection, ModuleWithoutTheExportFailsTheNetworkStep) {
     plat::Library::registerFake(u"QVRZOL.dll", {{"getSIM", reinterpret_cast<void*>(&fakeGetSim)}});
     EXPECT_FALSE(detect());
     EXPECT_EQ(status, DWORD(-1));
@@ -373,8 +348,7 @@ TEST_F(OperatorPhoneDetection, ModuleWithoutTheExportFailsTheNetworkStep)
 
 // A standard external phone: prefixed identification replies, extended error
 // results, and a SIM that asks for its PIN before the network can be read.
-TEST_F(PhoneDetection, StandardPhoneWithLockedSimGetsThePinDialogAndItsMakerIsRead)
-{
+TEST_F(PhoneDetection, StandardPhoneWithLockedSimGetsThePinDialogAndItsMakerIsRead) {
     phonesim::PhoneProfile profile;
     profile.prefixedIdentification = true;
     profile.cmee = 1;

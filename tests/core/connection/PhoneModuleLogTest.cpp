@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/connection/DeviceConfig.h"
+#include "core/connection/tapi/DeviceConfig.h"
 #include "platform/process/LibraryLoader.h"
 #include "platform/process/Process.h"
 #include "platform/registry/RegistryKey.h"
@@ -18,8 +18,7 @@ using plat::Hive;
 using plat::RegistryKey;
 
 // The log of one process, so this program holds a single test.
-TEST(PhoneModuleLog, MissingModuleAndMissingExportAreLogged)
-{
+TEST(PhoneModuleLog, MissingModuleAndMissingExportAreLogged) {
     TempDeviceRoot device;
     RegistryKey::create(Hive::LocalMachine, u"Software\\Velmora")->setDword(u"Log", 1);
     plat::setExecutablePath(u"\\Program Files\\Velmora\\zolcheck.exe");

@@ -19,8 +19,7 @@ std::string item() { return VelmoraQuickLaunchItem(kFolder); }
 
 }  // namespace
 
-TEST(QuickLaunchFile, ItemGoesBeforeTheFirstItemAndIsCounted)
-{
+TEST(QuickLaunchFile, ItemGoesBeforeTheFirstItemAndIsCounted) {
     std::string head = "[Menu]\r\nListCnt = 9;\r\nStyle = 2;\r\n";
     std::string items = "<MTItem>\r\nFile = \"\\Windows\\calc.exe\";\r\n<MTItem>\r\nFile = \"x\";\r\n";
     QuickLaunchEdit edit = AddVelmoraToQuickLaunch(head + items, kFolder);
@@ -32,8 +31,7 @@ TEST(QuickLaunchFile, ItemGoesBeforeTheFirstItemAndIsCounted)
               "ButtParam = X0, Y0, I5, E6, T9;\r\nText = \"Velmora\";\r\nIdx = 1;\r\n");
 }
 
-TEST(QuickLaunchFile, TextsThatCannotTakeTheItem)
-{
+TEST(QuickLaunchFile, TextsThatCannotTakeTheItem) {
     struct Case {
         const char* text;
         Outcome outcome;
@@ -63,24 +61,20 @@ TEST(QuickLaunchFile, TextsThatCannotTakeTheItem)
 
 class QuickLaunchMenu : public velmora::test::DeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::filesystem::create_directories(device.files() / "windows");
         std::filesystem::create_directories(device.files() / "Temp");
     }
-    void writeDefaults(const std::string& text)
-    {
+    void writeDefaults(const std::string& text) {
         std::ofstream(device.files() / "windows" / "QDXTDdef.ini", std::ios::binary) << text;
     }
-    std::string menuFile()
-    {
+    std::string menuFile() {
         std::ifstream in(device.files() / "windows" / "QDXTapdeck.ini", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    std::u16string logText()
-    {
+    std::u16string logText() {
         std::ifstream in(device.files() / "Temp" / "Tapdeck.log", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -92,8 +86,7 @@ protected:
     }
 };
 
-TEST_F(QuickLaunchMenu, DefaultsAreCopiedAndTheItemIsAddedOnce)
-{
+TEST_F(QuickLaunchMenu, DefaultsAreCopiedAndTheItemIsAddedOnce) {
     writeDefaults("ListCnt = 9;\r\n<MTItem>\r\nFile = \"a\";\r\n");
     std::filesystem::permissions(device.files() / "windows" / "QDXTDdef.ini", std::filesystem::perms::owner_read);
     ASSERT_TRUE(AddToQDXMenu());
@@ -113,8 +106,7 @@ TEST_F(QuickLaunchMenu, DefaultsAreCopiedAndTheItemIsAddedOnce)
               std::u16string::npos);
 }
 
-TEST_F(QuickLaunchMenu, MissingFileOrLogFolder)
-{
+TEST_F(QuickLaunchMenu, MissingFileOrLogFolder) {
     EXPECT_FALSE(AddToQDXMenu());
     EXPECT_NE(logText().find(u"Could not open the file QDXTapdeck.ini\r\n"), std::u16string::npos);
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/connection/DisableLists.h"
-#include "core/connection/RoamingDecision.h"
+#include "core/connection/link/RoamingDecision.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/InstallerSwitches.h"
 #include "tests/core/connection/ConnectionFixture.h"
@@ -30,8 +30,7 @@ constexpr DWORD kAllBits = kProtocolBitGsm | kProtocolBitHscsd | kProtocolBitGpr
 // providers and an Austrian one.
 class RoamingDecision : public ConnectionTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ConnectionTest::SetUp();
         ResetDisableLists();
         COUNTRY countries[2] = {makeCountry(kSpainId, u"Spain", "214"), makeCountry(kAustriaId, u"Austria", "232")};
@@ -44,21 +43,18 @@ protected:
         phone = makePhone(kPhoneId, u"VT-100");
         phone.protocols = kProtocolBitGprs | kProtocolBitGsm;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ResetDisableLists();
         ConnectionTest::TearDown();
     }
 
-    ISP isp(DWORD id)
-    {
-        ISP record {};
+    ISP isp(DWORD id) {
+        ISP record{};
         EXPECT_TRUE(ReadIspById(&db, id, &record));
         return record;
     }
 
-    void addRoaming(DWORD id, DWORD home, DWORD visited, DWORD protocol, DWORD allowed, DWORD homeRouted = 0)
-    {
+    void addRoaming(DWORD id, DWORD home, DWORD visited, DWORD protocol, DWORD allowed, DWORD homeRouted = 0) {
         auto r = zeroed<ROAMING>();
         r.id = id;
         r.homeIspId = home;
@@ -69,8 +65,7 @@ protected:
         ASSERT_TRUE(db.AddRoaming(&r, 1));
     }
 
-    void addDisable(DWORD id, DWORD level, DWORD roamingOnly, DWORD country, DWORD ispId, DWORD protocol)
-    {
+    void addDisable(DWORD id, DWORD level, DWORD roamingOnly, DWORD country, DWORD ispId, DWORD protocol) {
         DISABLE d = makeDisable(id, level);
         d.roamingOnly = roamingOnly;
         d.countryId = country;
@@ -81,9 +76,8 @@ protected:
 
     // What detection found: the phone registered in `network` of `country`
     // with a Testnet SIM.
-    static CURRENT_SELECTION detected(DWORD network, DWORD country)
-    {
-        CURRENT_SELECTION det {};
+    static CURRENT_SELECTION detected(DWORD network, DWORD country) {
+        CURRENT_SELECTION det{};
         det.ISPId = LONG(network);
         det.COUNTRYId = LONG(country);
         det.SIMId = LONG(kIspId);
@@ -95,19 +89,24 @@ protected:
     }
 
     CQVRDatabase db;
-    PHONE phone {};
+    PHONE phone{};
 };
 
-TEST_F(RoamingDecision, ProtocolBitsOfPhonesAndProviders)
-{
+TEST_F(RoamingDecision, ProtocolBitsOfPhonesAndProviders) {
     struct Case {
         DWORD mask;
         DWORD protocol;
         BOOL supported;
     } cases[] = {
-        {kProtocolBitGsm, kGsm, TRUE},     {kProtocolBitHscsd, kHscsd, TRUE}, {kProtocolBitGprs, kGprs, TRUE},
-        {kProtocolBitGprs, kGsm, FALSE},   {kAllBits, 0, FALSE},              {kAllBits, 4, FALSE},
-        {0xFFFF, 4, FALSE},                {0xFFFF, 5, FALSE},                {0xFFFF, 0xFFFFFFFF, FALSE},
+        {kProtocolBitGsm, kGsm, TRUE},
+        {kProtocolBitHscsd, kHscsd, TRUE},
+        {kProtocolBitGprs, kGprs, TRUE},
+        {kProtocolBitGprs, kGsm, FALSE},
+        {kAllBits, 0, FALSE},
+        {kAllBits, 4, FALSE},
+        {0xFFFF, 4, FALSE},
+        {0xFFFF, 5, FALSE},
+        {0xFFFF, 0xFFFFFFFF, FALSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.protocol);
@@ -117,8 +116,7 @@ TEST_F(RoamingDecision, ProtocolBitsOfPhonesAndProviders)
     EXPECT_FALSE(MaskOffersProtocol(0xFFFFFFFF, 5));
 }
 
-TEST_F(RoamingDecision, ProtocolIntersectionFollowsMasksAndDisableList)
-{
+TEST_F(RoamingDecision, ProtocolIntersectionFollowsMasksAndDisableList) {
     struct Case {
         DWORD ispMask;
         DWORD phoneMask;
@@ -148,8 +146,7 @@ TEST_F(RoamingDecision, ProtocolIntersectionFollowsMasksAndDisableList)
     }
 }
 
-TEST_F(RoamingDecision, FirstMatchingRoamingRecordDecides)
-{
+TEST_F(RoamingDecision, FirstMatchingRoamingRecordDecides) {
     addRoaming(1, kIspId, kMovinetId, kGprs, 1);
     addRoaming(2, kIspId, kMovinetId, kGsm, 0);
     addRoaming(3, kIspId, kOtronetId, kGprs, 0);
@@ -159,8 +156,8 @@ TEST_F(RoamingDecision, FirstMatchingRoamingRecordDecides)
         DWORD protocol;
         int answer;
     } cases[] = {
-        {kMovinetId, kGprs, 1}, {kMovinetId, kGsm, -1}, {kOtronetId, kGprs, -1}, {kOtronetId, kGsm, 0},
-        {kViennetId, kGprs, 0},
+        {kMovinetId, kGprs, 1}, {kMovinetId, kGsm, -1}, {kOtronetId, kGprs, -1},
+        {kOtronetId, kGsm, 0},  {kViennetId, kGprs, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.visited * 10 + c.protocol);
@@ -168,8 +165,7 @@ TEST_F(RoamingDecision, FirstMatchingRoamingRecordDecides)
     }
 }
 
-TEST_F(RoamingDecision, ChoicesAbroadListRoamingRecordsThenProvidersGprsFirst)
-{
+TEST_F(RoamingDecision, ChoicesAbroadListRoamingRecordsThenProvidersGprsFirst) {
     std::vector<RoamingChoice> plain = BuildRoamingChoices(&db, kIspId, kSpainId, phone.protocols);
     ASSERT_EQ(plain.size(), 4u);
     DWORD expected[4][2] = {{kMovinetId, kGprs}, {kMovinetId, kGsm}, {kOtronetId, kGprs}, {kOtronetId, kGsm}};
@@ -196,8 +192,7 @@ TEST_F(RoamingDecision, ChoicesAbroadListRoamingRecordsThenProvidersGprsFirst)
     EXPECT_EQ(choices[3].protocol, kGsm);
 }
 
-TEST_F(RoamingDecision, ValidatingAHandMadeSelection)
-{
+TEST_F(RoamingDecision, ValidatingAHandMadeSelection) {
     struct Case {
         const char* name;
         LONG ispId;
@@ -218,12 +213,12 @@ TEST_F(RoamingDecision, ValidatingAHandMadeSelection)
          LONG(kIspId), 3},
         // a Testnet SIM in Austria: the country's provider is offered with
         // the one protocol the stored phone knows
-        {"abroad", LONG(kViennetId), LONG(kIspId), LONG(kAustriaId), 3,
-         "expect-dialog #1137\nclick 1\n", LONG(kViennetId), LONG(kIspId), 1},
+        {"abroad", LONG(kViennetId), LONG(kIspId), LONG(kAustriaId), 3, "expect-dialog #1137\nclick 1\n",
+         LONG(kViennetId), LONG(kIspId), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CURRENT_SELECTION sel {};
+        CURRENT_SELECTION sel{};
         sel.ISPId = c.ispId;
         sel.SIMId = c.simId;
         sel.PHONEId = LONG(kPhoneId);
@@ -238,8 +233,7 @@ TEST_F(RoamingDecision, ValidatingAHandMadeSelection)
     }
 }
 
-TEST_F(RoamingDecision, DecisionMessagesWithoutAPhone)
-{
+TEST_F(RoamingDecision, DecisionMessagesWithoutAPhone) {
     ISP testnet = isp(kIspId);
     ISP second = isp(kSecondGermanId);
     ISP movinet = isp(kMovinetId);
@@ -270,15 +264,15 @@ TEST_F(RoamingDecision, DecisionMessagesWithoutAPhone)
         EXPECT_EQ(ROamSettingsImpl(kPortClosed, &db, &sel, &det, &movinet, &testnet, &phone, TRUE), 0);
 
         // Deciding for real: the detected network is taken, and no protocol fits.
-        expectScript("expect-msgbox No postive roaming records found -> ok\n"
-                     "expect-msgbox does not support any of the protocols -> ok\n");
+        expectScript(
+            "expect-msgbox No postive roaming records found -> ok\n"
+            "expect-msgbox does not support any of the protocols -> ok\n");
         EXPECT_EQ(ROamSettingsImpl(kPortClosed, &db, &sel, &det, &movinet, &testnet, &phone, FALSE), -1);
         EXPECT_EQ(sel.ISPId, LONG(kMovinetId));
     }
 }
 
-TEST_F(RoamingDecision, RoamingDisabledPerUserLevel)
-{
+TEST_F(RoamingDecision, RoamingDisabledPerUserLevel) {
     addDisable(1, 1, 1, kAnyId, kAnyId, kAnyId);
     addDisable(2, 3, 1, kAnyId, kAnyId, kAnyId);  // level 3 never counts for roaming
     struct Case {
@@ -300,14 +294,13 @@ TEST_F(RoamingDecision, RoamingDisabledPerUserLevel)
     EXPECT_TRUE(IsRoamingDisabled());
 }
 
-TEST_F(RoamingDecision, ProtocolsDisabledPerUserLevel)
-{
-    addDisable(1, 2, 0, kAnyId, 17, kAnyId);              // provider 17 anywhere
-    addDisable(2, 2, 0, kSpainId, kAnyId, kGprs);         // GPRS in Spain
-    addDisable(3, 2, 0, kAnyId, kAnyId, kHscsd);          // HSCSD everywhere
-    addDisable(4, 1, 0, kAnyId, kAnyId, kAnyId);          // everything, for level 1
-    addDisable(5, 2, 1, kAnyId, kAnyId, kAnyId);          // roaming only: not a protocol rule
-    addDisable(6, 0, 0, kAustriaId, kAnyId, kGsm);        // level 0: GSM in Austria
+TEST_F(RoamingDecision, ProtocolsDisabledPerUserLevel) {
+    addDisable(1, 2, 0, kAnyId, 17, kAnyId);        // provider 17 anywhere
+    addDisable(2, 2, 0, kSpainId, kAnyId, kGprs);   // GPRS in Spain
+    addDisable(3, 2, 0, kAnyId, kAnyId, kHscsd);    // HSCSD everywhere
+    addDisable(4, 1, 0, kAnyId, kAnyId, kAnyId);    // everything, for level 1
+    addDisable(5, 2, 1, kAnyId, kAnyId, kAnyId);    // roaming only: not a protocol rule
+    addDisable(6, 0, 0, kAustriaId, kAnyId, kGsm);  // level 0: GSM in Austria
     struct Case {
         DWORD level;
         DWORD country;
@@ -315,10 +308,10 @@ TEST_F(RoamingDecision, ProtocolsDisabledPerUserLevel)
         DWORD protocol;
         BOOL disabled;
     } cases[] = {
-        {2, kCountryId, 17, kGsm, TRUE},        {2, kSpainId, 17, kGprs, TRUE},
-        {3, kAustriaId, 17, kGsm, TRUE},        {2, kSpainId, kMovinetId, kGprs, TRUE},
-        {2, kSpainId, kMovinetId, kGsm, FALSE}, {2, kCountryId, kIspId, kGprs, FALSE},
-        {2, kCountryId, kIspId, kHscsd, TRUE},  {1, kCountryId, kIspId, kGsm, TRUE},
+        {2, kCountryId, 17, kGsm, TRUE},         {2, kSpainId, 17, kGprs, TRUE},
+        {3, kAustriaId, 17, kGsm, TRUE},         {2, kSpainId, kMovinetId, kGprs, TRUE},
+        {2, kSpainId, kMovinetId, kGsm, FALSE},  {2, kCountryId, kIspId, kGprs, FALSE},
+        {2, kCountryId, kIspId, kHscsd, TRUE},   {1, kCountryId, kIspId, kGsm, TRUE},
         {0, kAustriaId, kViennetId, kGsm, TRUE}, {0, kAustriaId, kViennetId, kGprs, FALSE},
         {4, kSpainId, 17, kGprs, FALSE},
     };

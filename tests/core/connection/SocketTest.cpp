@@ -19,10 +19,9 @@ namespace {
 // Accepts one connection and sends `bytes` before closing it.
 class OneShotServer {
 public:
-    explicit OneShotServer(std::string bytes) : bytes_(std::move(bytes))
-    {
+    explicit OneShotServer(std::string bytes) : bytes_(std::move(bytes)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr {};
+        sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
@@ -38,8 +37,7 @@ public:
             }
         });
     }
-    ~OneShotServer()
-    {
+    ~OneShotServer() {
         thread_.join();
         ::close(fd_);
     }
@@ -54,8 +52,7 @@ private:
 
 }  // namespace
 
-TEST(CQVRSocketTest, ReadsUntilLengthOrClose)
-{
+TEST(CQVRSocketTest, ReadsUntilLengthOrClose) {
     OneShotServer server("0123456789");
     CQVRSocket socket;
     char buffer[20] = {};
@@ -67,8 +64,7 @@ TEST(CQVRSocketTest, ReadsUntilLengthOrClose)
     EXPECT_EQ(std::string(buffer, 10), "0123456789");
 }
 
-TEST(CQVRSocketTest, OwnsItsSocketAcrossMoves)
-{
+TEST(CQVRSocketTest, OwnsItsSocketAcrossMoves) {
     CQVRSocket a;
     EXPECT_EQ(a.GetSocket(), nullptr);  // "no socket" is not a descriptor
     ASSERT_EQ(a.Create(), 0);
@@ -86,16 +82,14 @@ TEST(CQVRSocketTest, OwnsItsSocketAcrossMoves)
     EXPECT_EQ(c.GetWSADATA().wVersion, 1);
 }
 
-TEST(CQVRSocketTest, ConnectReportsRefusalAndNeedsASocket)
-{
+TEST(CQVRSocketTest, ConnectReportsRefusalAndNeedsASocket) {
     CQVRSocket socket;
     EXPECT_NE(socket.Connect("127.0.0.1", 80), 0);  // not created
     ASSERT_EQ(socket.Create(), 0);
     EXPECT_NE(socket.Connect("127.0.0.1", LoopbackListener::closedPort()), 0);
 }
 
-TEST(ProxyProbeTest, WithoutNameServiceOnlyDottedHostsAreTried)
-{
+TEST(ProxyProbeTest, WithoutNameServiceOnlyDottedHostsAreTried) {
     LoopbackListener listener;
     EXPECT_FALSE(checkConnectionWithHostPort(u"localhost", listener.port(), TRUE));
     EXPECT_TRUE(checkConnectionWithHostPort(u"127.0.0.1", listener.port(), TRUE));

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "core/connection/ConnectionSettings.h"
-#include "core/connection/DeviceConfig.h"
-#include "core/connection/SimCheck.h"
-#include "core/connection/TapiHelp.h"
-#include "core/connection/TapiModems.h"
+#include "core/connection/link/SimCheck.h"
+#include "core/connection/tapi/DeviceConfig.h"
+#include "core/connection/tapi/TapiHelp.h"
+#include "core/connection/tapi/TapiModems.h"
 #include "core/services/DeviceType.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/SecretValue.h"
 #include "platform/telephony/TelephonyConfig.h"
@@ -20,8 +20,7 @@ using plat::RegistryKey;
 
 class TapiHelpTest : public velmora::test::DeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetPhoneLinkState();
         Modems::resetPnPCache();
         plat::TelephonyConfig config;
@@ -31,16 +30,14 @@ protected:
         config.lines.push_back({std::u16string(120, u'L'), u"Long", u"COM4:", 0});
         ASSERT_EQ(config.save(), 0u);
     }
-    void setPlatform(const char16_t* platform, DWORD osMajor)
-    {
+    void setPlatform(const char16_t* platform, DWORD osMajor) {
         auto key = RegistryKey::create(Hive::LocalMachine, u"System\\Device");
         key->setString(u"Platform", platform);
         key->setDword(u"OSMajor", osMajor);
     }
 };
 
-TEST_F(TapiHelpTest, BuffersGrowToTheNeededSize)
-{
+TEST_F(TapiHelpTest, BuffersGrowToTheNeededSize) {
     TapiInstance tapi;
     DWORD count = 0;
     ASSERT_EQ(tapi.initialize(&count), 0);
@@ -67,8 +64,7 @@ TEST_F(TapiHelpTest, BuffersGrowToTheNeededSize)
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(varStringGet(id.get()))), u"COM1:");
 }
 
-TEST_F(TapiHelpTest, FindsLinesByTheShorterName)
-{
+TEST_F(TapiHelpTest, FindsLinesByTheShorterName) {
     std::u16string full;
     EXPECT_EQ(QVRFindTapiDeviceID(u"Hayes", &full), 1);
     EXPECT_EQ(full, u"Hayes Compatible on COM1:");
@@ -77,8 +73,7 @@ TEST_F(TapiHelpTest, FindsLinesByTheShorterName)
     EXPECT_EQ(QVRFindTapiDeviceID(u"", &full), -1);
 }
 
-TEST_F(TapiHelpTest, DialLocationIsCreatedOnce)
-{
+TEST_F(TapiHelpTest, DialLocationIsCreatedOnce) {
     EXPECT_FALSE(SetDialLocation());  // no dialling settings on this device
     auto dial = RegistryKey::create(Hive::CurrentUser, u"ControlPanel\\Dial");
     dial->setDword(u"HighLocID", 5);
@@ -95,8 +90,7 @@ TEST_F(TapiHelpTest, DialLocationIsCreatedOnce)
     EXPECT_EQ(locations->valueCount(), 2u);
 }
 
-TEST_F(TapiHelpTest, ModemListNamesTypes)
-{
+TEST_F(TapiHelpTest, ModemListNamesTypes) {
     auto ext = RegistryKey::create(Hive::LocalMachine, u"ExtModems\\GenericInfraredModem");
     ext->setString(u"FriendlyName", u"Infrared port modem");
     ext->setString(u"Port", u"COM2:");
@@ -112,8 +106,7 @@ TEST_F(TapiHelpTest, ModemListNamesTypes)
     EXPECT_EQ(Modems::idToTypeName(FourCC("rq27")), u"ModemEmu");
 }
 
-TEST_F(TapiHelpTest, UnimodemCommandsReplaceOldPinCommandsAndStayProtected)
-{
+TEST_F(TapiHelpTest, UnimodemCommandsReplaceOldPinCommandsAndStayProtected) {
     auto init = RegistryKey::create(Hive::LocalMachine, u"Drivers\\Unimodem\\Init");
     init->setString(u"1", u"ATE0<cr>");
     init->setString(u"2", u"at+cpin=\"1111\"<cr>");
@@ -136,8 +129,7 @@ TEST_F(TapiHelpTest, UnimodemCommandsReplaceOldPinCommandsAndStayProtected)
     EXPECT_EQ(used, u"");
 }
 
-TEST_F(TapiHelpTest, PinFragmentsHoldOnlyDigits)
-{
+TEST_F(TapiHelpTest, PinFragmentsHoldOnlyDigits) {
     EXPECT_EQ(PinFragment(u"1234"), u"+cpin=\"1234\"");
     EXPECT_EQ(PinFragment(u"12\"4"), u"");
     EXPECT_EQ(PinFromFragment(u"+cpin=\"1234\""), u"1234");
@@ -147,14 +139,13 @@ TEST_F(TapiHelpTest, PinFragmentsHoldOnlyDigits)
     EXPECT_EQ(StripQuotes(u"\"web\""), u"web");
 }
 
-TEST_F(TapiHelpTest, DeviceConfigurationCarriesTheInitialisation)
-{
+TEST_F(TapiHelpTest, DeviceConfigurationCarriesTheInitialisation) {
     using velmora::test::makePhone;
     PHONE phone = makePhone(7, u"VT-100");
     plat::copyToField(phone.gsmInit, std::size(phone.gsmInit), u"  at+cbst=7,0,1 ");
     ISP isp = velmora::test::makeIsp(2001, u"Testnet");
     plat::copyToField(isp.apn, std::size(isp.apn), u"web.example");
-    CONN_TYPE cable {};
+    CONN_TYPE cable{};
     cable.deviceCode = FourCC("u8EZ");
 
     // Pocket PC 2002: the command becomes the dial modifier.
@@ -186,12 +177,11 @@ TEST_F(TapiHelpTest, DeviceConfigurationCarriesTheInitialisation)
     EXPECT_FALSE(GetDeviceConfigEx(u"Nokia", &isp, &phone, 1, &cable, config, &full, FALSE, nullptr));
 }
 
-TEST_F(TapiHelpTest, PocketPc2003KeepsTheCommandAsLongInitString)
-{
+TEST_F(TapiHelpTest, PocketPc2003KeepsTheCommandAsLongInitString) {
     PHONE phone = velmora::test::makePhone(7, u"VT-100");
     plat::copyToField(phone.gsmInit, std::size(phone.gsmInit), u"at+cbst=7,0,1");
     ISP isp = velmora::test::makeIsp(2001, u"Testnet");
-    CONN_TYPE cable {};
+    CONN_TYPE cable{};
     cable.deviceCode = FourCC("u8EZ");
     setPlatform(u"PocketPC", 4);
     QVRVarData<VARSTRING> config;

@@ -5,7 +5,7 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ConnectionApi.h"
-#include "core/connection/DialUpEntry.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"
 #include "tests/core/connection/ConnectionFixture.h"
@@ -14,8 +14,7 @@ using namespace velmora::test;
 
 class Validate : public ConnectionTest {};
 
-TEST_F(Validate, AnotherNetworkReachingTheWebCountsAsUpOncePerProcess)
-{
+TEST_F(Validate, AnotherNetworkReachingTheWebCountsAsUpOncePerProcess) {
     LoopbackListener web("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
     auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
     key->setDword(u"ReachCheckPort", web.port());
@@ -33,8 +32,7 @@ TEST_F(Validate, AnotherNetworkReachingTheWebCountsAsUpOncePerProcess)
     EXPECT_EQ(web.accepted(), 1);  // not sent again
 }
 
-TEST_F(Validate, NoEntryNoNetworkFailsConnectWithNoEntry)
-{
+TEST_F(Validate, NoEntryNoNetworkFailsConnectWithNoEntry) {
     writeSelection(kCableConnType);
     DWORD status = 0;
     HRASCONN handle = 0;
@@ -49,8 +47,7 @@ namespace {
 DWORD g_statusSeenDuringDetection = 0;
 BOOL g_validateDuringDetection = TRUE;
 
-BOOL detectionThatValidates(CURRENT_SELECTION*, DWORD* status, DWORD, BOOL*)
-{
+BOOL detectionThatValidates(CURRENT_SELECTION*, DWORD* status, DWORD, BOOL*) {
     g_statusSeenDuringDetection = 4711;
     g_validateDuringDetection = QVRValidate2(&g_statusSeenDuringDetection, nullptr);
     *status = 0;
@@ -59,8 +56,7 @@ BOOL detectionThatValidates(CURRENT_SELECTION*, DWORD* status, DWORD, BOOL*)
 
 }  // namespace
 
-TEST_F(Validate, ValidateDuringDetectionAnswersNothing)
-{
+TEST_F(Validate, ValidateDuringDetectionAnswersNothing) {
     attachPhone({});
     writeSelection(kCableConnType, 3, 1);
     DWORD status = 99;
@@ -75,8 +71,7 @@ TEST_F(Validate, ValidateDuringDetectionAnswersNothing)
     QVRDisconnect(handle, &status);
 }
 
-TEST_F(Validate, CardModemFallingSilentDuringThePinCheckShowsTheLinkError)
-{
+TEST_F(Validate, CardModemFallingSilentDuringThePinCheckShowsTheLinkError) {
     phonesim::PhoneProfile profile;
     profile.model = "EDS-000 GPRS card";
     profile.compactReplies = true;

@@ -401,8 +401,8 @@ TEST_F(CQVRDatabaseTest, EveryKindAddsAndReadsBack) {
     ACCESS ac;
     ASSERT_TRUE(db.GetAccess(&ac, 0, FALSE));
     EXPECT_EQ(textOf(ac.name), u"VPN");
-    for (auto kind : {ELEM_COUNTRY, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_OVERRIDE,
-                      ELEM_APP, ELEM_ACCESS}) {
+    for (auto kind : {ELEM_COUNTRY, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_OVERRIDE, ELEM_APP,
+                      ELEM_ACCESS}) {
         EXPECT_EQ(db.GetRecordCount(kind), 1u) << kind;
     }
 }

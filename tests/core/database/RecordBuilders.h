@@ -25,7 +25,8 @@ void setText(WCHAR (&field)[N], std::u16string_view text) {
 template <size_t N>
 std::u16string textOf(const WCHAR (&field)[N]) {
     size_t n = 0;
-    while (n < N && field[n]) ++n;
+    while (n < N && field[n])
+        ++n;
     return std::u16string(field, n);
 }
 

@@ -35,10 +35,10 @@ TEST(RecordLayout, KnownFieldWidthsAndScrambling) {
         uint16_t width;
         bool scrambled;
     } cases[] = {
-        {ELEM_PHONE, 101, 50, false},  {ELEM_PHONE, 116, 550, true},   {ELEM_COUNTRY, 202, 5, false},
-        {ELEM_ISP, 313, 25, true},     {ELEM_ISP, 309, 55, true},      {ELEM_EMAIL, 505, 500, true},
-        {ELEM_EMAIL, 506, 10, false},  {ELEM_OVERRIDE, 808, 55, false}, {ELEM_PROXY_SERVER, 902, 256, true},
-        {ELEM_APP, 1003, 255, false},  {ELEM_ACCESS, 1103, 50, false},
+        {ELEM_PHONE, 101, 50, false}, {ELEM_PHONE, 116, 550, true},    {ELEM_COUNTRY, 202, 5, false},
+        {ELEM_ISP, 313, 25, true},    {ELEM_ISP, 309, 55, true},       {ELEM_EMAIL, 505, 500, true},
+        {ELEM_EMAIL, 506, 10, false}, {ELEM_OVERRIDE, 808, 55, false}, {ELEM_PROXY_SERVER, 902, 256, true},
+        {ELEM_APP, 1003, 255, false}, {ELEM_ACCESS, 1103, 50, false},
     };
     for (const auto& c : cases) {
         const FieldLayout* f = findField(*recordLayout(c.kind), c.propId);

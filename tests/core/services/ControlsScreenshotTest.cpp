@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/services/OwnerDrawnButtons.h"
-#include "core/services/OwnerDrawnCombo.h"
+#include "core/services/controls/OwnerDrawnButtons.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
 #include "platform/ui/ControlMessages.h"
@@ -26,9 +26,9 @@ struct Label {
     const char16_t* text;
 };
 const Label kLabels[] = {
-    {{28, 8, 230, 24}, u"Radio: red"},     {{28, 28, 230, 44}, u"Radio: green"},
-    {{28, 48, 230, 64}, u"Radio: blue"},   {{30, 78, 230, 94}, u"Check box, checked"},
-    {{30, 102, 230, 118}, u"Check box"},   {{10, 170, 230, 186}, u"Combo box:"},
+    {{28, 8, 230, 24}, u"Radio: red"},   {{28, 28, 230, 44}, u"Radio: green"},
+    {{28, 48, 230, 64}, u"Radio: blue"}, {{30, 78, 230, 94}, u"Check box, checked"},
+    {{30, 102, 230, 118}, u"Check box"}, {{10, 170, 230, 186}, u"Combo box:"},
 };
 
 BOOL controlsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -80,8 +80,7 @@ BOOL controlsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         endPaint(dialog, &ps);
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

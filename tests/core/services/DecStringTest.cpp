@@ -61,7 +61,8 @@ TEST_F(DecStringTest, EveryByteValueRoundTrips) {
 TEST_F(DecStringTest, StoredTextsAreReadLeniently) {
     std::string stored = scramble("apn.example");
     std::string upper = stored;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(unscramble(upper), "apn.example");
     // An odd trailing digit is ignored; characters that are not digits count as 0.
     EXPECT_EQ(unscramble(stored + "7"), "apn.example");
@@ -99,7 +100,9 @@ TEST_F(DecStringTest, TheKeyCanBeSetForTheDevice) {
         const uint8_t custom[6] = {1, 2, 3, 4, 5, 6};
         ASSERT_EQ(key->set(Decrypt::kScrambleKeyValueName, plat::kRegBinary, custom, sizeof custom), 0);
     }
-    EXPECT_EQ(scramble(std::string("\x01\x02\x03\x04\x05\x06\x07", 7)), "000000000000" "06");
+    EXPECT_EQ(scramble(std::string("\x01\x02\x03\x04\x05\x06\x07", 7)),
+              "000000000000"
+              "06");
     EXPECT_EQ(Decrypt::scrambleKey()[5], 6);
 }
 

@@ -28,7 +28,8 @@ protected:
             registerClass(windowClass);
             registered = true;
         }
-        frame = createWindow(0, u"EditMenuFrame", u"frame", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+        frame =
+            createWindow(0, u"EditMenuFrame", u"frame", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
         edit = createWindow(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, frame, reinterpret_cast<HMENU>(5),
                             nullptr, nullptr);
         WNDCLASS editClass;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/services/Language.h"
 #include "core/services/Resources.h"
 #include "platform/registry/RegistryKey.h"
@@ -17,14 +20,16 @@ void fillPartlyTranslated(ResourceTable& t) {
         t.addDialog(1000 + n);
         t.addDialog(2000 + n);
         t.addDialog(3000 + n);
-        if (n != 131) t.addDialog(5000 + n);
+        if (n != 131)
+            t.addDialog(5000 + n);
     }
     t.addDialog(101);
     for (UINT n = 1; n <= 95; ++n) {
         t.addString(n, u"en");
         t.addString(1000 + n, u"de");
         t.addString(2000 + n, u"it");
-        if (n != 83) t.addString(4000 + n, u"fr");
+        if (n != 83)
+            t.addString(4000 + n, u"fr");
     }
     t.addString(3047, u"");  // an empty Spanish copy counts as missing
 }
@@ -37,9 +42,9 @@ TEST(LanguageMapping, DialogAndStringIdsFollowTheLanguage) {
         UINT id;
         UINT dialog;
     } dialogs[] = {
-        {kGerman, 1131, 2131}, {kEnglish, 1131, 1131}, {kItalian, 1146, 3146}, {kGerman, 3131, 2131},
-        {kEnglish, 2131, 1131}, {kFrench, 1131, 1131}, {kFrench, 1132, 5132}, {kSpanish, 1131, 1131},
-        {kDutch, 1131, 1131},   {kGerman, 101, 101},   {kFrench, 101, 101},   {kGerman, 999, 999},
+        {kGerman, 1131, 2131},  {kEnglish, 1131, 1131}, {kItalian, 1146, 3146}, {kGerman, 3131, 2131},
+        {kEnglish, 2131, 1131}, {kFrench, 1131, 1131},  {kFrench, 1132, 5132},  {kSpanish, 1131, 1131},
+        {kDutch, 1131, 1131},   {kGerman, 101, 101},    {kFrench, 101, 101},    {kGerman, 999, 999},
         {kGerman, 6000, 6000},  {kGerman, 1999, 1999},
     };
     for (const auto& c : dialogs) {
@@ -51,8 +56,8 @@ TEST(LanguageMapping, DialogAndStringIdsFollowTheLanguage) {
         UINT id;
         UINT mapped;
     } strings[] = {
-        {kGerman, 6, 47, 1047}, {kEnglish, 6, 47, 47}, {kFrench, 6, 83, 83},   {kFrench, 6, 82, 4082},
-        {kSpanish, 6, 47, 47},  {kDutch, 6, 47, 47},   {kGerman, 5, 47, 47},   {kGerman, 6, 2047, 1047},
+        {kGerman, 6, 47, 1047},  {kEnglish, 6, 47, 47}, {kFrench, 6, 83, 83}, {kFrench, 6, 82, 4082},
+        {kSpanish, 6, 47, 47},   {kDutch, 6, 47, 47},   {kGerman, 5, 47, 47}, {kGerman, 6, 2047, 1047},
         {kItalian, 6, 56, 2056}, {kGerman, 6, 96, 96},
     };
     for (const auto& c : strings) {
@@ -83,6 +88,36 @@ TEST_F(CurrentLanguageTest, InstallerLanguageOverridesTheSystemLocale) {
     EXPECT_EQ(CurrentPrimaryLanguage(), kFrench);
     setInstallerLanguage(9);  // not a language of the suite: the system's stays
     EXPECT_EQ(CurrentPrimaryLanguage(), kEnglish);
+}
+
+// The language is asked on every string load and kept between changes: a
+// change that another process stores (the installer, a device tool) is in
+// force at the next load.
+TEST_F(CurrentLanguageTest, ALanguageAnotherProcessStoresIsInForceAtOnce) {
+    setSystemLocale(0x0409);
+    setInstallerLanguage(2);
+    EXPECT_EQ(CurrentPrimaryLanguage(), kGerman);
+    EXPECT_EQ(CurrentPrimaryLanguage(), kGerman);
+    auto inAnotherProcess = [](void (*change)()) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            change();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    inAnotherProcess([] {
+        plat::RegistryKey::create(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer")->setDword(u"LanguageID", 3);
+    });
+    EXPECT_EQ(CurrentPrimaryLanguage(), kItalian);
+    inAnotherProcess([] {
+        plat::RegistryKey::open(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer")->deleteValue(u"LanguageID");
+        plat::RegistryKey::create(plat::Hive::LocalMachine, u"System\\Device")->setDword(u"LCID", 0x040A);
+    });
+    EXPECT_EQ(CurrentPrimaryLanguage(), kSpanish);
 }
 
 TEST_F(CurrentLanguageTest, DutchSystemWithoutInstallerLanguageKeepsIds) {

@@ -54,7 +54,8 @@ protected:
         while (start < text.size()) {
             size_t end = text.find("\r\n", start);
             EXPECT_NE(end, std::string::npos) << "unterminated last line";
-            if (end == std::string::npos) break;
+            if (end == std::string::npos)
+                break;
             std::string line = text.substr(start, end - start);
             EXPECT_EQ(line.find('\n'), std::string::npos) << line;
             std::smatch m;
@@ -114,7 +115,8 @@ TEST_F(LogTest, EveryCopyInAProcessWritesItsHeaderIntoOneFile) {
     EXPECT_EQ(headers, 3u);
     std::vector<std::string> payload;
     for (const auto& l : lines) {
-        if (l != kRule && !std::regex_match(l, kHeader) && l != "Log finished") payload.push_back(l);
+        if (l != kRule && !std::regex_match(l, kHeader) && l != "Log finished")
+            payload.push_back(l);
     }
     EXPECT_EQ(payload, expectedOrder);
     for (size_t i = lines.size() - 3; i < lines.size(); ++i) {
@@ -148,7 +150,8 @@ TEST_F(LogTest, ConcurrentEntriesStayWhole) {
     EXPECT_EQ(countOf(lines, "carrier b"), 400u);
     size_t program = 0;
     for (const auto& l : lines) {
-        if (l.rfind("program ", 0) == 0) ++program;
+        if (l.rfind("program ", 0) == 0)
+            ++program;
     }
     EXPECT_EQ(program, 800u);
     EXPECT_EQ(countOf(lines, "Log finished"), 3u);
@@ -160,7 +163,9 @@ TEST_F(LogTest, BinaryDumpAndScopeTraces) {
     std::string text = content();
     size_t open = text.find(" : ***Binary data (4 bytes)\r\n");
     ASSERT_NE(open, std::string::npos);
-    size_t raw = text.find(std::string("\x01" "AB\xff\r\n"), open);
+    size_t raw = text.find(std::string("\x01"
+                                       "AB\xff\r\n"),
+                           open);
     ASSERT_NE(raw, std::string::npos);
     EXPECT_NE(text.find(" : ***End binary data\r\n", raw), std::string::npos);
 

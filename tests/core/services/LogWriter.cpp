@@ -55,18 +55,22 @@ int main(int argc, char** argv) {
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
             threads.emplace_back([t] {
-                for (int i = 0; i < 200; ++i) GetLog()->LogPrintf(u"program %d %d", t, i);
+                for (int i = 0; i < 200; ++i)
+                    GetLog()->LogPrintf(u"program %d %d", t, i);
             });
         }
         for (int t = 0; t < 2; ++t) {
             threads.emplace_back([] {
-                for (int i = 0; i < 200; ++i) logCarrierA(u"carrier a");
+                for (int i = 0; i < 200; ++i)
+                    logCarrierA(u"carrier a");
             });
             threads.emplace_back([] {
-                for (int i = 0; i < 200; ++i) logCarrierB(u"carrier b");
+                for (int i = 0; i < 200; ++i)
+                    logCarrierB(u"carrier b");
             });
         }
-        for (auto& t : threads) t.join();
+        for (auto& t : threads)
+            t.join();
     } else if (command == "binary") {
         const unsigned char bytes[4] = {0x01, 'A', 'B', 0xff};
         GetLog()->LogBinary(bytes, 4);

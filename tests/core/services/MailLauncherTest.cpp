@@ -69,9 +69,9 @@ TEST_F(MailLauncherTest, QuotesAndControlCharactersAreRefused) {
     usePlatform(u"PocketPC", 4);
     const char16_t* attacks[] = {
         u"mailto:a@b.c\" -attach \"\\My Documents\\secret.txt",  // a quote in the recipient
-        u"mailto:a@b.c?subject=x%22%20-attach%20%22secret",       // an encoded quote in a value
-        u"mailto:a@b.c?subject=line%0Dbreak",                     // a control character
-        u"mailto:a@b.c?x%22y=1",                                  // a quote in a name
+        u"mailto:a@b.c?subject=x%22%20-attach%20%22secret",      // an encoded quote in a value
+        u"mailto:a@b.c?subject=line%0Dbreak",                    // a control character
+        u"mailto:a@b.c?x%22y=1",                                 // a quote in a name
     };
     for (const char16_t* link : attacks) {
         EXPECT_FALSE(brLaunchMail(link));

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/services/OwnerDrawnButtons.h"
-#include "core/services/OwnerDrawnCombo.h"
+#include "core/services/controls/OwnerDrawnButtons.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/ui/ControlMessages.h"
@@ -39,7 +39,8 @@ protected:
             return registerClass(windowClass) != 0;
         }();
         ASSERT_TRUE(registered);
-        parent = createWindow(0, u"FormParent", u"form", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+        parent =
+            createWindow(0, u"FormParent", u"form", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(parent, nullptr);
     }
     void TearDown() override {
@@ -287,7 +288,8 @@ TEST_F(OwnerDrawnComboTest, OneListOpenAtATimeAndLongListsGoUp) {
     HWND first = makeCombo(RECT{10, 10, 110, 28}, {u"one", u"two"});
     std::vector<std::u16string> many;
     for (int i = 0; i < 30; ++i)
-        many.push_back(u"item " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + std::u16string(1, u'0' + i / 26));
+        many.push_back(u"item " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                       std::u16string(1, u'0' + i / 26));
     HWND second = makeCombo(RECT{10, 200, 110, 218}, {});
     for (const auto& item : many)
         qvrComboAddString(second, item.c_str());

@@ -14,10 +14,12 @@ TEST(UrlCodecTest, DecodeCases) {
         {u"100%25", u"100%"},
         {u"%zz", u""},
         {u"no escapes+here", u"no escapes+here"},
-        {u"a%2", u"a\x02"},     // one digit at the end is read as far as it goes
-        {u"a%", u"a"},          // a trailing "%" ends the text
-        {u"%4g1", u"\x04" u"1"},  // reading stops at the first non-digit
-        {u"%00x", u"x"},        // a code of 0 adds nothing
+        {u"a%2", u"a\x02"},  // one digit at the end is read as far as it goes
+        {u"a%", u"a"},       // a trailing "%" ends the text
+        {u"%4g1",
+         u"\x04"
+         u"1"},                                 // reading stops at the first non-digit
+        {u"%00x", u"x"},                        // a code of 0 adds nothing
         {u"%e4%C3%A4", u"\u00e4\u00c3\u00a4"},  // bytes stay single characters
     };
     for (const auto& c : cases) {
@@ -34,9 +36,7 @@ TEST(UrlCodecTest, EncodeCases) {
     struct Case {
         std::u16string in, out;
     } cases[] = {
-        {u"A B", u"A%20B"},
-        {u"\u00e4", u"%E4"},
-        {u"a-b_c.d~", u"a%2Db%5Fc%2Ed%7E"},
+        {u"A B", u"A%20B"},  {u"\u00e4", u"%E4"}, {u"a-b_c.d~", u"a%2Db%5Fc%2Ed%7E"},
         {u"\u20ac", u"%80"},  // through the device's code page
         {u"", u""},
     };

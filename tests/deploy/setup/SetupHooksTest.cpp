@@ -12,8 +12,8 @@
 
 #include "core/database/CQVRDatabase.h"
 #include "deploy/setup/SetupHooks.h"
-#include "platform/process/LibraryLoader.h"
 #include "platform/objectstore/PropertyDatabase.h"
+#include "platform/process/LibraryLoader.h"
 #include "platform/registry/RegistryKey.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -55,9 +55,7 @@ protected:
         bind(*library_, hooks.Uninstall_Init, "Uninstall_Init");
         bind(*library_, hooks.Uninstall_Exit, "Uninstall_Exit");
     }
-    void TearDown() override {
-        library_.reset();
-    }
+    void TearDown() override { library_.reset(); }
 
     Hooks hooks;
 
@@ -96,8 +94,8 @@ TEST_F(SetupHooksTest, UninstallingRemovesExactlyTheSuitesDatabasesAndKeys) {
 
     EXPECT_EQ(hooks.Uninstall_Exit(nullptr), 0u);
 
-    std::vector<std::u16string> expected = {u"Notes.Db",         u"QVR_ACCESS_DB",      u"QVR_APP_DB",
-                                            u"QVR_DISABLE_DB",   u"QVR_PROXY_SERVER_DB", u"velmora.cache.old"};
+    std::vector<std::u16string> expected = {u"Notes.Db",       u"QVR_ACCESS_DB",       u"QVR_APP_DB",
+                                            u"QVR_DISABLE_DB", u"QVR_PROXY_SERVER_DB", u"velmora.cache.old"};
     EXPECT_EQ(databaseNames(), expected);
     EXPECT_FALSE(keyExists(plat::Hive::CurrentUser, u"Software\\Velmora"));
     EXPECT_FALSE(keyExists(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora"));

@@ -49,8 +49,8 @@ ProgramWindow::ProgramWindow(const char16_t* className, const char16_t* title, b
     std::promise<HWND> made;
     auto ready = made.get_future();
     thread_ = std::thread([&made, className, title, closable] {
-        HWND window = plat::ui::createWindow(0, className, title, WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                                             nullptr, nullptr, nullptr);
+        HWND window =
+            plat::ui::createWindow(0, className, title, WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
         plat::ui::setWindowLong(window, kStubbornWord, closable ? 0 : 1);
         made.set_value(window);
         plat::ui::runModalLoop([window] { return !plat::ui::isWindow(window); });

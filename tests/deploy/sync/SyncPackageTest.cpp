@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/database/BigEndian.h"
 #include "deploy/sync/SyncPackage.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ using Verdict = SyncPackage::Verdict;
 // A Palm database file with `records` records of `length` bytes each.
 Bytes palmFile(uint16_t records, uint32_t length) {
     Bytes out(76, 0);
-    velmora::bytes::appendBE16(out, records);
+    plat::bytes::appendBE16(out, records);
     uint32_t at = 78 + 8u * records;
     for (uint16_t i = 0; i < records; ++i, at += length) {
-        velmora::bytes::appendBE32(out, at);
-        velmora::bytes::appendBE32(out, 0);
+        plat::bytes::appendBE32(out, at);
+        plat::bytes::appendBE32(out, 0);
     }
     out.resize(out.size() + size_t{records} * length, 0xAB);
     return out;
@@ -28,8 +28,8 @@ Bytes palmFile(uint16_t records, uint32_t length) {
 
 Bytes sizes(uint32_t c, uint32_t b) {
     Bytes out;
-    velmora::bytes::appendBE32(out, c);
-    velmora::bytes::appendBE32(out, b);
+    plat::bytes::appendBE32(out, c);
+    plat::bytes::appendBE32(out, b);
     return out;
 }
 
@@ -74,7 +74,8 @@ TEST(SyncPackageTest, ParsesPackagesOfEveryShape) {
         {"cSize but no bSize", join({{0, 0, 0, 9}, {1, 2}}), Verdict::Damaged, 9, 0},
         {"connection cut", join({sizes(uint32_t(conn.size()), 0), Bytes(conn.begin(), conn.end() - 1)}),
          Verdict::Damaged, uint32_t(conn.size()), 0},
-        {"pages cut", join({sizes(uint32_t(conn.size()), uint32_t(pages.size())), conn, Bytes(pages.begin(), pages.end() - 5)}),
+        {"pages cut",
+         join({sizes(uint32_t(conn.size()), uint32_t(pages.size())), conn, Bytes(pages.begin(), pages.end() - 5)}),
          Verdict::Damaged, uint32_t(conn.size()), uint32_t(pages.size())},
         {"sizes overflow together", join({sizes(0xFFFFFFFF, 0xFFFFFFFF), conn}), Verdict::Damaged, 0xFFFFFFFF,
          0xFFFFFFFF},

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"
 #include "deploy/sync/SyncProviderTypes.h"
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/fs/File.h"
 #include "platform/process/LibraryLoader.h"
@@ -55,8 +55,8 @@ Bytes pagePackage(uint8_t fill = 0x5A) {
 
 Bytes package(const Bytes& connection, const Bytes& pages) {
     Bytes out;
-    velmora::bytes::appendBE32(out, static_cast<uint32_t>(connection.size()));
-    velmora::bytes::appendBE32(out, static_cast<uint32_t>(pages.size()));
+    plat::bytes::appendBE32(out, static_cast<uint32_t>(connection.size()));
+    plat::bytes::appendBE32(out, static_cast<uint32_t>(pages.size()));
     out.insert(out.end(), connection.begin(), connection.end());
     out.insert(out.end(), pages.begin(), pages.end());
     return out;
@@ -184,7 +184,8 @@ TEST_F(SyncReceiverTest, DamagedPackagesLeaveEverythingAsItWas) {
     } cases[] = {
         {"connection database cut short", Bytes(whole.begin(), whole.begin() + 8 + connection.size() / 2)},
         {"page package cut short", Bytes(whole.begin(), whole.end() - 1)},
-        {"sizes far beyond the package", [&] {
+        {"sizes far beyond the package",
+         [&] {
              Bytes b = whole;
              b[0] = 0x7F;
              return b;

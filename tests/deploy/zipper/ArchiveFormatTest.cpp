@@ -13,8 +13,7 @@ struct ReadItem : ArchiveItem {
     std::string bytes;
 };
 
-std::vector<ReadItem> readAll(const std::string& archive)
-{
+std::vector<ReadItem> readAll(const std::string& archive) {
     ArchiveReader reader({reinterpret_cast<const uint8_t*>(archive.data()), archive.size()});
     std::vector<ReadItem> items;
     ArchiveItem item;
@@ -28,15 +27,11 @@ std::vector<ReadItem> readAll(const std::string& archive)
     return items;
 }
 
-std::string dataOf(const ReadItem& item)
-{
-    return item.bytes;
-}
+std::string dataOf(const ReadItem& item) { return item.bytes; }
 
-TEST(ArchiveFormat, ThreeRecordsReadBack)
-{
-    std::string archive = archiveRecordHeader("\\chooser.exe.gz", 3) + "abc" +
-                          archiveRecordHeader("\\empty.gz", 0) + archiveRecordHeader("\\dbFlat.txt.gz", 2) + "xy";
+TEST(ArchiveFormat, ThreeRecordsReadBack) {
+    std::string archive = archiveRecordHeader("\\chooser.exe.gz", 3) + "abc" + archiveRecordHeader("\\empty.gz", 0) +
+                          archiveRecordHeader("\\dbFlat.txt.gz", 2) + "xy";
     EXPECT_EQ(archive.substr(0, 21), "-\\chooser.exe.gz*3#ab");
     auto items = readAll(archive);
     ASSERT_EQ(items.size(), 3u);
@@ -49,16 +44,14 @@ TEST(ArchiveFormat, ThreeRecordsReadBack)
         EXPECT_EQ(item.kind, ArchiveItem::Kind::Member);
 }
 
-TEST(ArchiveFormat, MemberNamesAreCutTo100Characters)
-{
+TEST(ArchiveFormat, MemberNamesAreCutTo100Characters) {
     std::string longName(130, 'n');
     EXPECT_EQ(archiveMemberName(longName), "\\" + std::string(100, 'n') + ".gz");
     EXPECT_EQ(archiveMemberName("QVR_DLL.dll"), "\\QVR_DLL.dll.gz");
     EXPECT_TRUE(isSafeArchiveMemberName(archiveMemberName(longName)));
 }
 
-TEST(ArchiveFormat, StrayBytesAreReportedOnceAndSkipped)
-{
+TEST(ArchiveFormat, StrayBytesAreReportedOnceAndSkipped) {
     auto items = readAll("xyz" + archiveRecordHeader("\\a.gz", 1) + "Q" + "!!");
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].kind, ArchiveItem::Kind::StrayBytes);
@@ -69,8 +62,7 @@ TEST(ArchiveFormat, StrayBytesAreReportedOnceAndSkipped)
     EXPECT_EQ(items[2].strayCount, 2u);
 }
 
-TEST(ArchiveFormat, DamagedOrHostileRecordsEndTheReading)
-{
+TEST(ArchiveFormat, DamagedOrHostileRecordsEndTheReading) {
     struct Case {
         std::string archive;
         std::string problem;
@@ -107,8 +99,7 @@ TEST(ArchiveFormat, DamagedOrHostileRecordsEndTheReading)
     EXPECT_EQ(items[0].kind, ArchiveItem::Kind::Damaged);
 }
 
-TEST(SelfInstallerImage, TrailerLocatesThePackage)
-{
+TEST(SelfInstallerImage, TrailerLocatesThePackage) {
     auto trailer = imageTrailer(0x01020304);
     EXPECT_EQ(trailer, (std::array<uint8_t, 4>{4, 3, 2, 1}));
 

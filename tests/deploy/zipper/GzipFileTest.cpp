@@ -12,16 +12,14 @@ using namespace zipper_test;
 
 class GzipFileTest : public velmora::test::DeviceTest {};
 
-std::string pattern(size_t size)
-{
+std::string pattern(size_t size) {
     std::string data(size, '\0');
     for (size_t i = 0; i < size; ++i)
         data[i] = static_cast<char>((i * 7919) >> 3);
     return data;
 }
 
-TEST_F(GzipFileTest, CompressAndUncompressReplaceTheirInput)
-{
+TEST_F(GzipFileTest, CompressAndUncompressReplaceTheirInput) {
     const std::string data = pattern(40000);  // several 16 KB blocks
     writeFile(u"\\data.bin", data);
     file_compress("\\data.bin", "wb");
@@ -38,8 +36,7 @@ TEST_F(GzipFileTest, CompressAndUncompressReplaceTheirInput)
     EXPECT_FALSE(plat::fileExists(u"\\data.bin.gz"));
 }
 
-TEST_F(GzipFileTest, UncompressReportsWhatCannotBeOpened)
-{
+TEST_F(GzipFileTest, UncompressReportsWhatCannotBeOpened) {
     EXPECT_EQ(file_uncompress("\\missing.gz"), 1);
     writeFile(u"\\out.gz", gzip("text"));
     ASSERT_TRUE(plat::createDirectory(u"\\out"));
@@ -47,8 +44,7 @@ TEST_F(GzipFileTest, UncompressReportsWhatCannotBeOpened)
     EXPECT_TRUE(plat::fileExists(u"\\out.gz"));
 }
 
-TEST_F(GzipFileTest, UncompressStopsAtTheLimit)
-{
+TEST_F(GzipFileTest, UncompressStopsAtTheLimit) {
     writeFile(u"\\bomb.gz", gzip(std::string(100000, 'z')));
     EXPECT_EQ(file_uncompress("\\bomb.gz", 99999), 3);
     EXPECT_FALSE(plat::fileExists(u"\\bomb"));
@@ -57,8 +53,7 @@ TEST_F(GzipFileTest, UncompressStopsAtTheLimit)
     EXPECT_EQ(readFile(u"\\bomb"), std::string(100000, 'z'));
 }
 
-TEST_F(GzipFileTest, InputThatIsNotAWholeGzipStreamFails)
-{
+TEST_F(GzipFileTest, InputThatIsNotAWholeGzipStreamFails) {
     struct Case {
         std::string content;
         std::string line;

@@ -12,36 +12,31 @@
 
 namespace zipper_test {
 
-void setMailRoot()
-{
+void setMailRoot() {
     auto key = plat::RegistryKey::create(plat::Hive::LocalMachine, u"PMail\\Attachments");
     key->setString(u"TopDir", u"Storage");
 }
 
-void setDeviceValue(const char16_t* name, DWORD value)
-{
+void setDeviceValue(const char16_t* name, DWORD value) {
     auto key = plat::RegistryKey::create(plat::Hive::LocalMachine, u"System\\Device");
     key->setDword(name, value);
 }
 
-void writeFile(const std::u16string& devicePath, const std::string& content)
-{
+void writeFile(const std::u16string& devicePath, const std::string& content) {
     auto host = plat::hostPathFor(devicePath);
     std::filesystem::create_directories(host->parent_path());
     if (!plat::writeWholeFile(devicePath, content.data(), content.size()))
         throw std::runtime_error("cannot write a test file");
 }
 
-std::string readFile(const std::u16string& devicePath)
-{
+std::string readFile(const std::u16string& devicePath) {
     std::vector<uint8_t> bytes;
     if (!plat::readWholeFile(devicePath, bytes))
         return "<missing>";
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string gzip(const std::string& plain)
-{
+std::string gzip(const std::string& plain) {
     z_stream stream{};
     deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&stream, plain.size()) + 32, '\0');
@@ -55,8 +50,7 @@ std::string gzip(const std::string& plain)
     return out;
 }
 
-std::string gunzip(const std::string& compressed)
-{
+std::string gunzip(const std::string& compressed) {
     z_stream stream{};
     inflateInit2(&stream, 31);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
@@ -74,14 +68,12 @@ std::string gunzip(const std::string& compressed)
     return result == Z_STREAM_END ? out : "<not gzip>";
 }
 
-std::string selfInstallerImage(const std::string& package)
-{
+std::string selfInstallerImage(const std::string& package) {
     auto trailer = imageTrailer(static_cast<uint32_t>(package.size()));
     return "ELF program bytes of zipper" + package + std::string(trailer.begin(), trailer.end());
 }
 
-std::vector<std::string> allDeviceFiles()
-{
+std::vector<std::string> allDeviceFiles() {
     std::vector<std::string> files;
     auto root = plat::DeviceRoot::filesDir();
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -91,8 +83,7 @@ std::vector<std::string> allDeviceFiles()
     return files;
 }
 
-MessageLog::MessageLog()
-{
+MessageLog::MessageLog() {
     previous_ = plat::ui::setMessageBoxResponder([this](const plat::ui::MessageBoxRequest& request) {
         shown_.push_back(request);
         if (whileShown)
@@ -103,8 +94,7 @@ MessageLog::MessageLog()
 
 MessageLog::~MessageLog() { plat::ui::setMessageBoxResponder(previous_); }
 
-std::vector<std::u16string> MessageLog::texts() const
-{
+std::vector<std::u16string> MessageLog::texts() const {
     std::vector<std::u16string> texts;
     for (const auto& request : shown_)
         texts.push_back(request.text);

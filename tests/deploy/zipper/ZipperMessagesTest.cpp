@@ -11,17 +11,15 @@ using namespace zipper_test;
 
 class ZipperMessagesTest : public velmora::test::DeviceTest {};
 
-TEST_F(ZipperMessagesTest, LanguageFollowsTheSystemLocale)
-{
+TEST_F(ZipperMessagesTest, LanguageFollowsTheSystemLocale) {
     struct Case {
         DWORD lcid;
         UINT offset;
         const char16_t* archiveError;
     };
     const Case cases[] = {
-        {0x0409, 0, u"Archive error"},   {0x0407, 100, u"Archivfehler"},
-        {0x0410, 200, u"Errore nell'archivio"}, {0x040C, 300, u"Erreur d'archive"},
-        {0x0C0A, 400, u"Error de archivo"}, {0x0413, 0, u"Archive error"},
+        {0x0409, 0, u"Archive error"},      {0x0407, 100, u"Archivfehler"},     {0x0410, 200, u"Errore nell'archivio"},
+        {0x040C, 300, u"Erreur d'archive"}, {0x0C0A, 400, u"Error de archivo"}, {0x0413, 0, u"Archive error"},
     };
     for (const auto& c : cases) {
         setDeviceValue(u"LCID", c.lcid);
@@ -30,8 +28,7 @@ TEST_F(ZipperMessagesTest, LanguageFollowsTheSystemLocale)
     }
 }
 
-TEST_F(ZipperMessagesTest, CaptionsAndTheMissingFrenchText)
-{
+TEST_F(ZipperMessagesTest, CaptionsAndTheMissingFrenchText) {
     MessageLog log;
     ZipperMessages::show(IDS_INSTALLED);
     ZipperMessages::show(IDS_NO_SPACE);

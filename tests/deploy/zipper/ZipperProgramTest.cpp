@@ -17,15 +17,13 @@ using namespace zipper_test;
 
 class ZipperProgramTest : public velmora::test::DeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setMailRoot();
         writeFile(u"\\Storage\\Velmora\\chooser.exe", "the assistant");
         writeFile(u"\\Storage\\Velmora\\QVRRender.dll", "the engine");
     }
 
-    std::optional<int> runZipper(const std::string& script, std::vector<std::u16string> arguments)
-    {
+    std::optional<int> runZipper(const std::string& script, std::vector<std::u16string> arguments) {
         auto path = device.path() / "script.txt";
         std::ofstream(path) << script;
         arguments.push_back(u"--ui-script");
@@ -34,16 +32,14 @@ protected:
     }
 };
 
-TEST_F(ZipperProgramTest, PacksWithSlashZAndEndsSilentlyWithout)
-{
+TEST_F(ZipperProgramTest, PacksWithSlashZAndEndsSilentlyWithout) {
     EXPECT_EQ(runZipper("idle\n", {}), 0);
     EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
     EXPECT_EQ(runZipper("idle\n", {u"/z"}), 0);
     EXPECT_TRUE(plat::fileExists(u"\\ZipFile.gz"));
 }
 
-TEST_F(ZipperProgramTest, MessagesAreAnsweredByTheScript)
-{
+TEST_F(ZipperProgramTest, MessagesAreAnsweredByTheScript) {
     setDeviceValue(u"FreeStorage", 5);
     EXPECT_EQ(runZipper("expect-msgbox Not enough memory for the compress process -> ok\n", {u"/z"}), 0);
     // A message the script does not expect fails the run.

@@ -37,8 +37,7 @@ struct Observed {
 };
 Observed observed;
 
-extern "C" int fakeMakeDatabaseFromFlatFile(const WCHAR* path, int overrides, int corporate)
-{
+extern "C" int fakeMakeDatabaseFromFlatFile(const WCHAR* path, int overrides, int corporate) {
     observed.flatFilePath = path;
     observed.flatFileContent = readFile(path);
     observed.overrides = overrides;
@@ -46,16 +45,14 @@ extern "C" int fakeMakeDatabaseFromFlatFile(const WCHAR* path, int overrides, in
     return 1;
 }
 
-extern "C" int fakeInitAsGuest()
-{
+extern "C" int fakeInitAsGuest() {
     ++observed.guestCalls;
     return 1;
 }
 
 const std::string kFlatFile = "flat file of the connection database";
 
-std::string bigFile()
-{
+std::string bigFile() {
     std::string data(40000, '\0');
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>(i * 31 + (i >> 7));
@@ -64,33 +61,32 @@ std::string bigFile()
 
 class ZipperTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         observed = Observed();
         plat::DeviceRoot::use(sender.path());
         setMailRoot();
         plat::DeviceRoot::use(receiver.path());
         setMailRoot();
-        plat::Library::registerFake(u"QVR_DLL.dll", {{"MakeDatabaseFromFlatFile", reinterpret_cast<void*>(&fakeMakeDatabaseFromFlatFile)}});
+        plat::Library::registerFake(
+            u"QVR_DLL.dll", {{"MakeDatabaseFromFlatFile", reinterpret_cast<void*>(&fakeMakeDatabaseFromFlatFile)}});
         plat::Library::registerFake(u"QVRRender.dll", {{"InitAsGuest", reinterpret_cast<void*>(&fakeInitAsGuest)}});
-        plat::ProcessLauncher::registerFake(u"\\Storage\\Velmora\\chooser.exe", [](const std::vector<std::u16string>& arguments) {
-            ++observed.assistantStarts;
-            EXPECT_TRUE(arguments.empty());
-            auto mutex = plat::NamedMutex::create(Zipper::kMutexName, false);
-            observed.assistantGotMutex = mutex && mutex->wait();
-            return 0;
-        });
+        plat::ProcessLauncher::registerFake(u"\\Storage\\Velmora\\chooser.exe",
+                                            [](const std::vector<std::u16string>& arguments) {
+                                                ++observed.assistantStarts;
+                                                EXPECT_TRUE(arguments.empty());
+                                                auto mutex = plat::NamedMutex::create(Zipper::kMutexName, false);
+                                                observed.assistantGotMutex = mutex && mutex->wait();
+                                                return 0;
+                                            });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         plat::Library::clearFakes();
         plat::ProcessLauncher::clearFakes();
     }
 
     // The suite installed on the sending device.
-    void installSuiteOnSender()
-    {
+    void installSuiteOnSender() {
         plat::DeviceRoot::use(sender.path());
         writeFile(u"\\Storage\\Velmora\\chooser.exe", "the assistant");
         writeFile(u"\\Storage\\Velmora\\QVR_DLL.dll", "the core library");
@@ -99,8 +95,7 @@ protected:
     }
 
     // Installs on the receiving device from an image carrying `package`.
-    int installPackage(const std::string& package)
-    {
+    int installPackage(const std::string& package) {
         plat::DeviceRoot::use(receiver.path());
         writeFile(u"\\My Documents\\Velmora.exe", selfInstallerImage(package));
         return Zipper::run({});
@@ -108,8 +103,7 @@ protected:
 
     int installArchive(const std::string& archive) { return installPackage(gzip(archive)); }
 
-    static std::string member(const std::string& fileName, const std::string& content)
-    {
+    static std::string member(const std::string& fileName, const std::string& content) {
         std::string data = gzip(content);
         return archiveRecordHeader(archiveMemberName(fileName), data.size()) + data;
     }
@@ -119,8 +113,7 @@ protected:
     MessageLog messages;
 };
 
-TEST_F(ZipperTest, PacksTheInstallFolderAndInstallsItOnAnotherDevice)
-{
+TEST_F(ZipperTest, PacksTheInstallFolderAndInstallsItOnAnotherDevice) {
     installSuiteOnSender();
     ASSERT_EQ(Zipper::run({u"/z"}), 0);
     EXPECT_TRUE(messages.shown().empty());
@@ -140,7 +133,8 @@ TEST_F(ZipperTest, PacksTheInstallFolderAndInstallsItOnAnotherDevice)
         }
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"\\QVR_DLL.dll.gz", "\\big.bin.gz", "\\chooser.exe.gz", "\\dbFlat.txt.gz"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"\\QVR_DLL.dll.gz", "\\big.bin.gz", "\\chooser.exe.gz", "\\dbFlat.txt.gz"}));
 
     // The installer still holds the mutex when it reports success, after it
     // has started the assistant.
@@ -181,8 +175,7 @@ TEST_F(ZipperTest, PacksTheInstallFolderAndInstallsItOnAnotherDevice)
     EXPECT_EQ(messages.shown()[4].caption, u"Velmora");
 }
 
-TEST_F(ZipperTest, AnInstalledSuiteIsOnlyPackedWithSlashZ)
-{
+TEST_F(ZipperTest, AnInstalledSuiteIsOnlyPackedWithSlashZ) {
     installSuiteOnSender();
     EXPECT_EQ(Zipper::run({}), 0);
     EXPECT_EQ(Zipper::run({u"/z", u"/z"}), 0);
@@ -197,8 +190,7 @@ TEST_F(ZipperTest, AnInstalledSuiteIsOnlyPackedWithSlashZ)
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_F(ZipperTest, WithoutTheMailRootNothingHappens)
-{
+TEST_F(ZipperTest, WithoutTheMailRootNothingHappens) {
     installSuiteOnSender();
     plat::RegistryKey::deleteKey(plat::Hive::LocalMachine, u"PMail\\Attachments");
     EXPECT_EQ(Zipper::run({u"/z"}), 0);
@@ -206,8 +198,7 @@ TEST_F(ZipperTest, WithoutTheMailRootNothingHappens)
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_F(ZipperTest, LongFileNamesAreCutInTheRecord)
-{
+TEST_F(ZipperTest, LongFileNamesAreCutInTheRecord) {
     plat::DeviceRoot::use(sender.path());
     std::u16string longName(120, u'L');
     writeFile(std::u16string(kInstallFolder) + u"\\" + longName, "long");
@@ -216,8 +207,7 @@ TEST_F(ZipperTest, LongFileNamesAreCutInTheRecord)
     EXPECT_EQ(archive.substr(0, 106), "-\\" + std::string(100, 'L') + ".gz*");
 }
 
-TEST_F(ZipperTest, NoSpaceForAPackedFileStopsWithAMessage)
-{
+TEST_F(ZipperTest, NoSpaceForAPackedFileStopsWithAMessage) {
     installSuiteOnSender();
     setDeviceValue(u"FreeStorage", 100);
     EXPECT_EQ(Zipper::run({u"/z"}), 0);
@@ -230,8 +220,7 @@ TEST_F(ZipperTest, NoSpaceForAPackedFileStopsWithAMessage)
     EXPECT_EQ(messages.shown().size(), 1u);
 }
 
-TEST_F(ZipperTest, AnotherInstallerHoldingTheMutexKeepsThisOneOut)
-{
+TEST_F(ZipperTest, AnotherInstallerHoldingTheMutexKeepsThisOneOut) {
     plat::DeviceRoot::use(receiver.path());
     auto other = plat::NamedMutex::create(Zipper::kMutexName, true);
     ASSERT_TRUE(other && other->owned());
@@ -240,8 +229,7 @@ TEST_F(ZipperTest, AnotherInstallerHoldingTheMutexKeepsThisOneOut)
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_F(ZipperTest, HostileNamesAreRefusedWithoutWritingAnything)
-{
+TEST_F(ZipperTest, HostileNamesAreRefusedWithoutWritingAnything) {
     const std::string names[] = {"\\..\\..\\evil.gz", "\\..\\evil.gz", "\\sub\\evil.gz", "\\/evil.gz", "\\..gz"};
     for (const auto& name : names) {
         SCOPED_TRACE(name);
@@ -255,16 +243,14 @@ TEST_F(ZipperTest, HostileNamesAreRefusedWithoutWritingAnything)
     }
 }
 
-TEST_F(ZipperTest, StrayBytesAreReportedOnceAndTheRestIsInstalled)
-{
+TEST_F(ZipperTest, StrayBytesAreReportedOnceAndTheRestIsInstalled) {
     EXPECT_EQ(installArchive("garbage" + member("chooser.exe", "the assistant")), 0);
     EXPECT_EQ(messages.texts(), (std::vector<std::u16string>{u"Archive error", u"\\Velmora\\chooser.exe.gz",
                                                              u"Velmora successfully installed!"}));
     EXPECT_EQ(readFile(u"\\Storage\\Velmora\\chooser.exe"), "the assistant");
 }
 
-TEST_F(ZipperTest, DamagedPackagesFailWithoutReportingSuccess)
-{
+TEST_F(ZipperTest, DamagedPackagesFailWithoutReportingSuccess) {
     struct Case {
         const char* what;
         std::string image;
@@ -300,8 +286,7 @@ TEST_F(ZipperTest, DamagedPackagesFailWithoutReportingSuccess)
     }
 }
 
-TEST_F(ZipperTest, NoSpaceForThePackageStopsTheInstaller)
-{
+TEST_F(ZipperTest, NoSpaceForThePackageStopsTheInstaller) {
     plat::DeviceRoot::use(receiver.path());
     setDeviceValue(u"FreeStorage", 10);
     EXPECT_EQ(installArchive(member("chooser.exe", "x")), Zipper::kExitInstallRefused);
@@ -309,8 +294,7 @@ TEST_F(ZipperTest, NoSpaceForThePackageStopsTheInstaller)
     EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
 }
 
-TEST_F(ZipperTest, AMemberLargerThanTheFreeSpaceIsRefused)
-{
+TEST_F(ZipperTest, AMemberLargerThanTheFreeSpaceIsRefused) {
     plat::DeviceRoot::use(receiver.path());
     setDeviceValue(u"FreeStorage", 50000);
     EXPECT_EQ(installArchive(member("chooser.exe", std::string(60000, 'b'))), Zipper::kExitInstallRefused);
@@ -319,8 +303,7 @@ TEST_F(ZipperTest, AMemberLargerThanTheFreeSpaceIsRefused)
     EXPECT_EQ(observed.assistantStarts, 0);
 }
 
-TEST_F(ZipperTest, MissingLibrariesAndAssistantAreSkipped)
-{
+TEST_F(ZipperTest, MissingLibrariesAndAssistantAreSkipped) {
     plat::Library::clearFakes();
     plat::ProcessLauncher::registerFake(u"\\Storage\\Velmora\\chooser.exe", {});
     plat::Library::registerFake(u"QVR_DLL.dll", {});
@@ -333,8 +316,7 @@ TEST_F(ZipperTest, MissingLibrariesAndAssistantAreSkipped)
 // A refused or failed install takes away all it wrote: no archive files, no
 // staged or installed members (not even those before the bad record), no
 // folders it made.
-TEST_F(ZipperTest, RefusedInstallLeavesTheDeviceAsItWas)
-{
+TEST_F(ZipperTest, RefusedInstallLeavesTheDeviceAsItWas) {
     // A member whose data inflates far beyond the size its trailer announces.
     std::string bomb = gzip(std::string(1 << 20, '\0'));
     bomb[bomb.size() - 4] = 10;

@@ -15,17 +15,17 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser/CacheFilter.h"
 #include "engine/browser/EngineModule.h"
-#include "engine/browser/HostCallbacks.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/RecordInflater.h"
-#include "engine/browser/UrlRecord.h"
-#include "engine/browser/WidgetInstance.h"
-#include "engine/browser/bxss_ce.h"
-#include "engine/browser/cache.h"
-#include "engine/browser/utils_cedb.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/page/RecordInflater.h"
+#include "engine/browser/requests/UrlRecord.h"
+#include "engine/browser/store/CacheFilter.h"
+#include "engine/browser/store/bxss_ce.h"
+#include "engine/browser/store/cache.h"
+#include "engine/browser/store/utils_cedb.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
+#include "engine/browser/widget/WidgetInstance.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/TransportResult.h"
 #include "engine/transport/bxti.h"
@@ -57,8 +57,8 @@ Bytes record(uint8_t kind, const Bytes& body, uint8_t flags = 0) {
         r.insert(r.end(), {uint8_t(shortLength >> 8), uint8_t(shortLength)});
     } else {
         const size_t length = shortLength + 4;
-        r.insert(r.end(), {0xFF, 0xFF, uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
-                           uint8_t(length)});
+        r.insert(r.end(),
+                 {0xFF, 0xFF, uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)});
     }
     r.insert(r.end(), body.begin(), body.end());
     return r;
@@ -80,12 +80,26 @@ Bytes join(std::initializer_list<Bytes> parts) {
 
 Bytes title(const std::string& s) { return record(128, text(s)); }
 Bytes block(const Bytes& children) { return record(kKindBlock, join({Bytes(8, 0), children})); }
-Bytes subPage(const std::string& url) { return record(kKindSubPage, join({Bytes(8, 0), record(kKindString, text(url))})); }
+Bytes subPage(const std::string& url) {
+    return record(kKindSubPage, join({Bytes(8, 0), record(kKindString, text(url))}));
+}
 
 // A kind-3 page: lifetime, content kind 7, 240 x 320, its URL, then `children`.
 Bytes page(const std::string& url, const Bytes& children, uint32_t lifetime = 3600) {
-    Bytes fixed = {uint8_t(lifetime >> 24), uint8_t(lifetime >> 16), uint8_t(lifetime >> 8), uint8_t(lifetime),
-                   0, 0, 0, 7, 0, 240, 1, 64, 0, 0};
+    Bytes fixed = {uint8_t(lifetime >> 24),
+                   uint8_t(lifetime >> 16),
+                   uint8_t(lifetime >> 8),
+                   uint8_t(lifetime),
+                   0,
+                   0,
+                   0,
+                   7,
+                   0,
+                   240,
+                   1,
+                   64,
+                   0,
+                   0};
     return record(kKindPage, join({fixed, record(kKindString, text(url)), children}));
 }
 
@@ -106,7 +120,7 @@ public:
     struct Call {
         explicit Call(std::string name = {}) : what(std::move(name)) {}
         std::string what;
-        std::vector<Bytes> records;  // onRecords: the set as it stood
+        std::vector<Bytes> records;    // onRecords: the set as it stood
         std::u16string first, second;  // onError: title and text
         std::thread::id thread;
     };
@@ -195,7 +209,7 @@ private:
     static int32_t noRecords(LoaderSink*, uint8_t**, uint32_t*) { return -1; }
     static int32_t noSet(LoaderSink*, RecordSet**) { return -1; }
     static int32_t noValue(LoaderSink*, const char**) { return -1; }
-    static constexpr LoaderSinkTable kTable = {count, count,  begin,     onRecords, onComplete, cancel,
+    static constexpr LoaderSinkTable kTable = {count,   count, begin,     onRecords, onComplete, cancel,
                                                onError, onEnd, noRecords, noSet,     noValue};
 
     std::mutex lock_;
@@ -785,8 +799,7 @@ TEST(CacheInflateRecord, RefusesWhatIsMalformedOrDoesNotInflate) {
         {"method 2", page(kPageA, compressedChild(title("x"), 2)), kInflateFailed},
         {"no compressed data", page(kPageA, record(kKindCompressed, {}, 0x10)), kInflateFailed},
         {"inflated children malformed", page(kPageA, compressedChild(badChildren)), kInflateMalformed},
-        {"inflated page shows itself",
-         page(kPageA, compressedChild(block(subPage(kPageA)))), kInflateMalformed},
+        {"inflated page shows itself", page(kPageA, compressedChild(block(subPage(kPageA)))), kInflateMalformed},
     };
     for (const Case& c : cases) {
         Bytes out;

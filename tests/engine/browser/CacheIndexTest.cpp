@@ -1,4 +1,4 @@
-#include "engine/browser/cache.h"
+#include "engine/browser/store/cache.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "StoragePages.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/utils_cedb.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/store/utils_cedb.h"
 #include "platform/clock/DeviceClock.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -113,7 +113,7 @@ TEST_F(CacheIndexTest, LeastRecentlyAccessedGoesFirst) {
 TEST_F(CacheIndexTest, ExpiredEntriesGoBeforeAnyOther) {
     uint32_t limit = 1000;
     ASSERT_EQ(CacheSetSize(store, &limit), kCacheOk);
-    ASSERT_NE(add("http://old/", 400), 0u);          // least recently used, not expired
+    ASSERT_NE(add("http://old/", 400), 0u);  // least recently used, not expired
     advanceSeconds(1);
     plat::ObjectId soon = add("http://soon/", 400, 10);  // expires in 10 s
     advanceSeconds(1);

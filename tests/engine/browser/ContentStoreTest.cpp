@@ -1,11 +1,11 @@
-#include "engine/browser/bxss_ce.h"
+#include "engine/browser/store/bxss_ce.h"
 
 #include <gtest/gtest.h>
 
 #include "StoragePages.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/utils_cedb.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/store/utils_cedb.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "tests/support/DeviceFixture.h"
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/browser/DeviceLayout.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/FontTable.h"
-#include "engine/browser/LayoutRecords.h"
-#include "engine/browser/OwnSitePage.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/DeviceLayout.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/FontTable.h"
+#include "engine/browser/page/LayoutRecords.h"
+#include "engine/browser/page/OwnSitePage.h"
+#include "engine/browser/page/PageRecord.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
@@ -21,8 +21,8 @@ namespace {
 
 constexpr const char* kOwnUrl = "http://m.velmora.com/pda/start";
 constexpr int kClient = 240;
-constexpr int kTallFont = 26;   // 10 points bold: taller than the default font
-constexpr int kSmallFont = 2;   // 7 points bold: shorter
+constexpr int kTallFont = 26;  // 10 points bold: taller than the default font
+constexpr int kSmallFont = 2;  // 7 points bold: shorter
 
 LONG widthOf(const std::string& text, int font = kDefaultFontIndex) {
     LONG width = 0;
@@ -108,13 +108,14 @@ TEST(DeviceLayoutTest, RunsThatOverflowMoveToTheNextLine) {
     ASSERT_LE(2 * w, kClient);
     ASSERT_GT(3 * w, kClient);
     const std::string tail = "end";
-    Bytes p = build(page(kOwnUrl, 240, 100,
-                         {block(0, 0, 240, 100,
-                                {run(0, 10, 90, 22, wide, kDefaultFontIndex), run(90, 10, 180, 22, wide, kDefaultFontIndex),
-                                 run(180, 10, 240, 22, wide, kDefaultFontIndex), run(5, 30, 25, 44, tail, kDefaultFontIndex),
-                                 // the last line is placed whole, however wide
-                                 run(0, 50, 10, 62, wide, kDefaultFontIndex), run(10, 50, 20, 62, wide, kDefaultFontIndex),
-                                 run(20, 50, 30, 62, wide, kDefaultFontIndex)})}));
+    Bytes p =
+        build(page(kOwnUrl, 240, 100,
+                   {block(0, 0, 240, 100,
+                          {run(0, 10, 90, 22, wide, kDefaultFontIndex), run(90, 10, 180, 22, wide, kDefaultFontIndex),
+                           run(180, 10, 240, 22, wide, kDefaultFontIndex), run(5, 30, 25, 44, tail, kDefaultFontIndex),
+                           // the last line is placed whole, however wide
+                           run(0, 50, 10, 62, wide, kDefaultFontIndex), run(10, 50, 20, 62, wide, kDefaultFontIndex),
+                           run(20, 50, 30, 62, wide, kDefaultFontIndex)})}));
     ASSERT_EQ(LayoutPageToWidth(p.data(), metrics()), kLayoutOk);
     uint8_t* blk = blockOf(p);
     const LONG first = (kClient - 2 * w) / 2;
@@ -132,9 +133,10 @@ TEST(DeviceLayoutTest, RunsThatOverflowMoveToTheNextLine) {
 TEST(DeviceLayoutTest, ARunWiderThanTheClientKeepsItsLine) {
     const std::string huge = textOfWidth(kClient + 20);
     const LONG w = widthOf(huge);
-    Bytes p = build(page(kOwnUrl, 240, 100,
-                         {block(0, 0, 240, 100,
-                                {run(7, 10, 200, 22, huge, kDefaultFontIndex), run(0, 30, 20, 42, "next", kDefaultFontIndex)})}));
+    Bytes p = build(
+        page(kOwnUrl, 240, 100,
+             {block(0, 0, 240, 100,
+                    {run(7, 10, 200, 22, huge, kDefaultFontIndex), run(0, 30, 20, 42, "next", kDefaultFontIndex)})}));
     ASSERT_EQ(LayoutPageToWidth(p.data(), metrics()), kLayoutOk);
     uint8_t* blk = blockOf(p);
     EXPECT_EQ(RecordRect(childOf(blk, 0)), (RECT{0, 10, w, 22}));
@@ -144,9 +146,9 @@ TEST(DeviceLayoutTest, ARunWiderThanTheClientKeepsItsLine) {
 
 TEST(DeviceLayoutTest, MarkedRunsAreCentredAloneAndGrowTheBlockAndPage) {
     const std::string marked = "|-- Velmora news --|", name = "Weather";
-    Bytes p = build(page(kOwnUrl, 100, 60,
-                         {block(0, 0, 100, 60,
-                                {run(3, 5, 80, 20, marked, kTallFont), run(0, 30, 50, 45, name, kTallFont)})}));
+    Bytes p = build(
+        page(kOwnUrl, 100, 60,
+             {block(0, 0, 100, 60, {run(3, 5, 80, 20, marked, kTallFont), run(0, 30, 50, 45, name, kTallFont)})}));
     ASSERT_EQ(LayoutPageToWidth(p.data(), metrics()), kLayoutOk);
     uint8_t* blk = blockOf(p);
     const LONG wm = widthOf(marked), wn = widthOf(name);
@@ -202,11 +204,12 @@ TEST(DeviceLayoutTest, SmallerFontsPushLinesDownByTheHeightIncrease) {
 
 TEST(DeviceLayoutTest, FormsStretchToTheClientWidth) {
     const int margin = plat::gdi::systemMetric(plat::gdi::SM_CYHSCROLL) + 10;
-    Bytes p = build(page(kOwnUrl, 240, 300,
-                         {form(0, 100, 230, 200,
-                               {formElement(128, 5, 5, 100, 20, 2), formElement(130, 5, 30, 60, 45, 2),
-                                formElement(133, 150, 30, 200, 45), formElement(133, 150, 60, 200, 75)}),
-                          form(0, 200, 230, 300, {formElement(130, 5, 30, 60, 45, 2), formElement(133, 0, 30, 50, 45)})}));
+    Bytes p =
+        build(page(kOwnUrl, 240, 300,
+                   {form(0, 100, 230, 200,
+                         {formElement(128, 5, 5, 100, 20, 2), formElement(130, 5, 30, 60, 45, 2),
+                          formElement(133, 150, 30, 200, 45), formElement(133, 150, 60, 200, 75)}),
+                    form(0, 200, 230, 300, {formElement(130, 5, 30, 60, 45, 2), formElement(133, 0, 30, 50, 45)})}));
     ASSERT_EQ(LayoutPageToWidth(p.data(), metrics()), kLayoutOk);
     uint8_t* first = blockOf(p, 0);
     EXPECT_EQ(RecordRect(childOf(first, 0)), (RECT{5, 5, kClient - margin - 2, 20}));
@@ -252,7 +255,8 @@ TEST_F(LayoutWindowTest, OnlyOwnSitePagesAreLaidOutToTheWindow) {
     setScrollInfo(window, SB_VERT, &range, FALSE);
 
     const auto laidOut = [&](const char* url) {
-        Bytes p = build(page(url, 240, 100, {block(0, 0, 240, 100, {run(0, 10, 40, 22, "Velmora", kDefaultFontIndex)})}));
+        Bytes p =
+            build(page(url, 240, 100, {block(0, 0, 240, 100, {run(0, 10, 40, 22, "Velmora", kDefaultFontIndex)})}));
         const Bytes before = p;
         LayoutPage(p.data(), window);
         return p != before ? RecordRect(childOf(blockOf(p), 0)).left : -1;

@@ -3,13 +3,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser/ColorTables.h"
-#include "engine/browser/DrawingSurface.h"
 #include "engine/browser/EngineModule.h"
-#include "engine/browser/FontTable.h"
-#include "engine/browser/ImageButton.h"
 #include "engine/browser/LocalizedResourceId.h"
-#include "engine/browser/PalmBitmap.h"
+#include "engine/browser/forms/ImageButton.h"
+#include "engine/browser/page/ColorTables.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/FontTable.h"
+#include "engine/browser/page/PalmBitmap.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/StockObjects.h"
 #include "platform/ui/ResourceModule.h"
@@ -24,11 +24,22 @@ namespace {
 // A Palm bitmap: header then rows.
 std::vector<uint8_t> palmBitmap(uint16_t width, uint16_t height, uint16_t rowBytes, uint8_t depth,
                                 std::vector<uint8_t> rows, uint16_t flags = 0) {
-    std::vector<uint8_t> b = {static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
-                              static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
-                              static_cast<uint8_t>(rowBytes >> 8), static_cast<uint8_t>(rowBytes),
-                              static_cast<uint8_t>(flags >> 8), static_cast<uint8_t>(flags),
-                              depth, 2, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> b = {static_cast<uint8_t>(width >> 8),
+                              static_cast<uint8_t>(width),
+                              static_cast<uint8_t>(height >> 8),
+                              static_cast<uint8_t>(height),
+                              static_cast<uint8_t>(rowBytes >> 8),
+                              static_cast<uint8_t>(rowBytes),
+                              static_cast<uint8_t>(flags >> 8),
+                              static_cast<uint8_t>(flags),
+                              depth,
+                              2,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0};
     b.insert(b.end(), rows.begin(), rows.end());
     return b;
 }
@@ -111,8 +122,8 @@ TEST(FontTableTest, SelectsVariantsAndFallsBackToTheSystemFont) {
     EXPECT_EQ(d.height, -12);
     EXPECT_EQ(d.weight, 700);
     EXPECT_EQ(d.faceName, u"Microsoft Sans Serif");
-    EXPECT_EQ(FontTable::descriptionOf(0).height, -9);   // 7 points
-    EXPECT_EQ(FontTable::descriptionOf(47).height, -18); // 14 points
+    EXPECT_EQ(FontTable::descriptionOf(0).height, -9);    // 7 points
+    EXPECT_EQ(FontTable::descriptionOf(47).height, -18);  // 14 points
     EXPECT_EQ(FontTable::descriptionOf(47).italic, 1);
     EXPECT_EQ(FontTable::descriptionOf(47).underline, 1);
     EXPECT_EQ(FontTable::descriptionOf(kSmallFontIndex).faceName, u"Arial");
@@ -231,7 +242,9 @@ TEST(FontTableTest, MeasuringFromSeveralThreadsAgrees) {
     for (size_t t = 0; t < widths.size(); ++t)
         threads.emplace_back([&widths, t] {
             for (int i = 0; i < 40; ++i) {
-                FontTable::instance().select(static_cast<int>(i % 51), i % 2 == 0)->textExtent(u"\u00e4\u00f6\u00fc xyz");
+                FontTable::instance()
+                    .select(static_cast<int>(i % 51), i % 2 == 0)
+                    ->textExtent(u"\u00e4\u00f6\u00fc xyz");
                 measureText(nullptr, 0, kDefaultFontIndex, "Velmora mobile", -1, &widths[t], nullptr);
             }
         });
@@ -282,7 +295,8 @@ TEST_F(EngineResourcesTest, ImageButtonsSendACommandOnStylusDown) {
     parentClass.lpfnWndProc = recordCommands;
     parentClass.lpszClassName = u"ImageButtonParent";
     registerClass(parentClass);
-    HWND parent = createWindow(0, u"ImageButtonParent", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND parent =
+        createWindow(0, u"ImageButtonParent", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     HWND button = createWindow(0, kImageButtonClass, u"", WS_CHILD | WS_VISIBLE, 5, 5, 30, 20, parent,
                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(4711)), engineInstance(), nullptr);
     ASSERT_NE(button, nullptr);

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/browser/EngineRect.h"
 #include "engine/browser/GrowableArray.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/TraceLog.h"
+#include "engine/browser/page/EngineRect.h"
+#include "engine/support/TraceLog.h"
 #include "platform/fs/File.h"
 #include "tests/support/DeviceFixture.h"
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/Document.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/FindInPage.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/SearchPattern.h"
-#include "engine/browser/WidgetInstance.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/FindInPage.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/page/SearchPattern.h"
+#include "engine/browser/widget/WidgetInstance.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/WindowStyles.h"
@@ -39,7 +39,7 @@ TEST(SearchPatternTest, FindsEveryMatchInTurn) {
     const PatternCase cases[] = {
         {"cab", "abcab cab", {2, 6}},
         {"aa", "aaaa", {0, 1, 2}},
-        {"abca", "abcabcaxabca", {0, 3, 8}},    // last byte also earlier in the pattern
+        {"abca", "abcabcaxabca", {0, 3, 8}},     // last byte also earlier in the pattern
         {"hello", "help hellos hell", {5, 12}},  // only "hell" is searched
         {"x", "", {}},
         {"long", "lo", {}},
@@ -120,8 +120,8 @@ FindMatchRect expected(LONG left, LONG top, const std::string& text, size_t at, 
     LONG before = 0, width = 0, height = 0;
     measureText(nullptr, flags, font, text.c_str(), static_cast<int>(at), &before, nullptr);
     measureText(nullptr, flags, font, text.c_str() + at, static_cast<int>(length), &width, &height);
-    return FindMatchRect{static_cast<int16_t>(left + before), static_cast<int16_t>(top),
-                         static_cast<int16_t>(width), static_cast<int16_t>(height)};
+    return FindMatchRect{static_cast<int16_t>(left + before), static_cast<int16_t>(top), static_cast<int16_t>(width),
+                         static_cast<int16_t>(height)};
 }
 
 // The first page: a body block at (10, 20) with two runs, a run in a nested
@@ -198,9 +198,9 @@ TEST_F(FindInPageTest, StateLifecycleAndFaults) {
 
     show(samplePages());
     EXPECT_EQ(find("", &rect), kFindBadArgument);
-    EXPECT_EQ(find(nullptr, &rect), kFindEnd);     // nothing to search for
-    EXPECT_EQ(find("cab", nullptr), kFindEnd);     // no rectangle
-    EXPECT_EQ(find(nullptr, &rect), kFindOk);      // the search set up above goes on
+    EXPECT_EQ(find(nullptr, &rect), kFindEnd);  // nothing to search for
+    EXPECT_EQ(find("cab", nullptr), kFindEnd);  // no rectangle
+    EXPECT_EQ(find(nullptr, &rect), kFindOk);   // the search set up above goes on
 }
 
 TEST_F(FindInPageTest, AnotherDocumentEndsTheSearch) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/FormElement.h"
-#include "engine/browser/LayoutRecords.h"
+#include "engine/browser/forms/FormElement.h"
+#include "engine/browser/page/LayoutRecords.h"
 #include "platform/gdi/Geometry.h"
 #include "tests/engine/browser/PageBuilder.h"
 
@@ -20,8 +20,8 @@ inline Node named(uint8_t kind, const std::string& text) { return textNode(kind,
 
 // An element with its rectangle, `fixed` further big-endian 16-bit fields,
 // and a name and value when given.
-inline Node element(uint8_t kind, RECT r, std::vector<int> fixed, const std::string& name,
-                    const std::string& value, uint8_t flags = 0) {
+inline Node element(uint8_t kind, RECT r, std::vector<int> fixed, const std::string& name, const std::string& value,
+                    uint8_t flags = 0) {
     Node n{kind, flags, rectFields(r.left, r.top, r.right, r.bottom), {}, {}};
     for (int v : fixed)
         appendBig(n.fixed, static_cast<uint32_t>(v), 2);
@@ -32,8 +32,7 @@ inline Node element(uint8_t kind, RECT r, std::vector<int> fixed, const std::str
     return n;
 }
 
-inline Node textField(RECT r, const std::string& name, const std::string& value, int maxLength = 0,
-                      uint8_t flags = 0) {
+inline Node textField(RECT r, const std::string& name, const std::string& value, int maxLength = 0, uint8_t flags = 0) {
     return element(kFormText, r, {maxLength}, name, value, flags);
 }
 inline Node checkBox(RECT r, const std::string& name, const std::string& value, bool on) {
@@ -42,14 +41,14 @@ inline Node checkBox(RECT r, const std::string& name, const std::string& value, 
 inline Node hidden(const std::string& name, const std::string& value) {
     return Node{kFormHidden, 0, {}, {}, {named(128, name), named(129, value)}};
 }
-inline Node button(uint8_t kind, RECT r, const std::string& name, const std::string& value,
-                   const std::string& label) {
+inline Node button(uint8_t kind, RECT r, const std::string& name, const std::string& value, const std::string& label) {
     Node n = element(kind, r, {}, name, value);
     n.children.push_back(named(130, label));
     return n;
 }
 inline Node option(const std::string& value, const std::string& label, bool on = false) {
-    return Node{kFormOption, static_cast<uint8_t>(on ? kItemFlagOn : 0), {}, {}, {named(129, value), named(130, label)}};
+    return Node{
+        kFormOption, static_cast<uint8_t>(on ? kItemFlagOn : 0), {}, {}, {named(129, value), named(130, label)}};
 }
 inline Node list(uint8_t kind, RECT r, const std::string& name, int selected, std::vector<Node> options) {
     Node n = element(kind, r, kind == kFormMultipleList ? std::vector<int>{} : std::vector<int>{selected}, name, "");
@@ -58,8 +57,11 @@ inline Node list(uint8_t kind, RECT r, const std::string& name, int selected, st
     return n;
 }
 inline Node radio(RECT r, const std::string& value, bool on) {
-    return Node{kFormRadio, static_cast<uint8_t>(on ? kItemFlagOn : 0), rectFields(r.left, r.top, r.right, r.bottom),
-                {}, {named(129, value)}};
+    return Node{kFormRadio,
+                static_cast<uint8_t>(on ? kItemFlagOn : 0),
+                rectFields(r.left, r.top, r.right, r.bottom),
+                {},
+                {named(129, value)}};
 }
 inline Node radioGroup(const std::string& name, std::vector<Node> radios) {
     Node n{kFormRadioGroup, 0, {}, {}, {named(128, name)}};

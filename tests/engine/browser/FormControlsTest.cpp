@@ -4,24 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "core/services/OwnerDrawnButtons.h"
-#include "core/services/OwnerDrawnCombo.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/DocumentForms.h"
-#include "engine/browser/DrawingSurface.h"
+#include "core/services/controls/OwnerDrawnButtons.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/EngineModule.h"
-#include "engine/browser/FormControls.h"
-#include "engine/browser/FormElement.h"
-#include "engine/browser/FormStateRecord.h"
-#include "engine/browser/FormSubmission.h"
-#include "engine/browser/ImageButton.h"
-#include "engine/browser/LayoutRecords.h"
-#include "engine/browser/Loader.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/PagePainter.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/SchemeRegistry.h"
-#include "engine/browser/WidgetServices.h"
+#include "engine/browser/forms/DocumentForms.h"
+#include "engine/browser/forms/FormControls.h"
+#include "engine/browser/forms/FormElement.h"
+#include "engine/browser/forms/FormStateRecord.h"
+#include "engine/browser/forms/FormSubmission.h"
+#include "engine/browser/forms/ImageButton.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/LayoutRecords.h"
+#include "engine/browser/page/PagePainter.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/requests/Loader.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
+#include "engine/browser/widget/WidgetServices.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 #include "platform/text/WideText.h"
@@ -191,23 +191,21 @@ protected:
 FormControlsTest* FormControlsTest::active = nullptr;
 
 Node everyKindPage() {
-    return page("http://example.com/", kWidth, 600,
-                {formOf(RECT{10, 20, 230, 400},
-                        {textField(RECT{5, 5, 104, 24}, "user", "bob"),
-                         checkBox(RECT{5, 30, 20, 45}, "agree", "yes", true),
-                         radioGroup("size", {radio(RECT{5, 50, 20, 65}, "s", false),
-                                             radio(RECT{30, 50, 45, 65}, "m", true)}),
-                         list(kFormDropDown, RECT{5, 70, 104, 89}, "colour", 1,
-                              {option("r", "Red"), option("g", "Green"), option("b", "Blue")}),
-                         list(kFormSingleList, RECT{5, 95, 104, 134}, "one", 2,
-                              {option("1", "One"), option("2", "Two"), option("3", "Three")}),
-                         list(kFormMultipleList, RECT{110, 95, 200, 134}, "many", 0,
-                              {option("a", "A", true), option("b", "B"), option("c", "C", true)}),
-                         element(kFormDate, RECT{5, 140, 104, 159}, {}, "day", "2024-02-29"),
-                         element(kFormTime, RECT{110, 140, 200, 159}, {}, "at", "07:45"),
-                         hidden("token", "t1"),
-                         button(kFormSubmit, RECT{5, 170, 64, 189}, "go", "Send", "Send"),
-                         button(kFormReset, RECT{70, 170, 129, 189}, "", "", "Reset")})});
+    return page(
+        "http://example.com/", kWidth, 600,
+        {formOf(RECT{10, 20, 230, 400},
+                {textField(RECT{5, 5, 104, 24}, "user", "bob"), checkBox(RECT{5, 30, 20, 45}, "agree", "yes", true),
+                 radioGroup("size", {radio(RECT{5, 50, 20, 65}, "s", false), radio(RECT{30, 50, 45, 65}, "m", true)}),
+                 list(kFormDropDown, RECT{5, 70, 104, 89}, "colour", 1,
+                      {option("r", "Red"), option("g", "Green"), option("b", "Blue")}),
+                 list(kFormSingleList, RECT{5, 95, 104, 134}, "one", 2,
+                      {option("1", "One"), option("2", "Two"), option("3", "Three")}),
+                 list(kFormMultipleList, RECT{110, 95, 200, 134}, "many", 0,
+                      {option("a", "A", true), option("b", "B"), option("c", "C", true)}),
+                 element(kFormDate, RECT{5, 140, 104, 159}, {}, "day", "2024-02-29"),
+                 element(kFormTime, RECT{110, 140, 200, 159}, {}, "at", "07:45"), hidden("token", "t1"),
+                 button(kFormSubmit, RECT{5, 170, 64, 189}, "go", "Send", "Send"),
+                 button(kFormReset, RECT{70, 170, 129, 189}, "", "", "Reset")})});
 }
 
 // Element indices in everyKindPage's form.
@@ -226,8 +224,8 @@ TEST_F(FormControlsTest, EachElementKindGetsItsControlAtItsPlace) {
     uint8_t* secondRadio = childAt(group, 4, 2);
     const Case cases[] = {
         {elementAt(kText), WC_EDIT, RECT{15, 25, 115, 45}},
-        {elementAt(kCheck), WC_BUTTON, RECT{15, 55, 31, 71}},       // 5 pixels lower
-        {firstRadio, WC_BUTTON, RECT{17, 75, 26, 84}},              // 9 x 9 at left + 2, top + 5
+        {elementAt(kCheck), WC_BUTTON, RECT{15, 55, 31, 71}},  // 5 pixels lower
+        {firstRadio, WC_BUTTON, RECT{17, 75, 26, 84}},         // 9 x 9 at left + 2, top + 5
         {secondRadio, WC_BUTTON, RECT{42, 75, 51, 84}},
         {elementAt(kSingle), WC_LISTBOX, RECT{15, 115, 115, 155}},
         {elementAt(kMulti), WC_LISTBOX, RECT{120, 115, 211, 155}},
@@ -313,10 +311,9 @@ TEST_F(FormControlsTest, TypedValuesSurviveScrollingOutAndCoveringAndTheFormStat
 
 TEST_F(FormControlsTest, SubmitButtonNavigatesToTheUrlOfItsForm) {
     load(page("http://example.com/", kWidth, 400,
-              {formOf(RECT{0, 0, 230, 100},
-                      {textField(RECT{5, 5, 104, 24}, "q", "x"),
-                       button(kFormSubmit, RECT{5, 30, 64, 49}, "a", "1", "First"),
-                       button(kFormSubmit, RECT{70, 30, 129, 49}, "b", "2", "Second")})}));
+              {formOf(RECT{0, 0, 230, 100}, {textField(RECT{5, 5, 104, 24}, "q", "x"),
+                                             button(kFormSubmit, RECT{5, 30, 64, 49}, "a", "1", "First"),
+                                             button(kFormSubmit, RECT{70, 30, 129, 49}, "b", "2", "Second")})}));
     paint();
     runScript("type " + std::to_string(idOf(elementAt(0))) + " a b&c=d#e\n" + "click " +
               std::to_string(idOf(elementAt(2))) + "\n");
@@ -337,36 +334,55 @@ TEST_F(FormControlsTest, SubmissionUrlsByElementKindAndForm) {
         std::string tail;  // after the action URL
     };
     const Case cases[] = {
-        {"two text fields, tail form", {textField(RECT{0, 0, 9, 9}, "a", "1"), textField(RECT{0, 10, 9, 19}, "b", "2")},
-         false, "\x01" "a\x01" "1\x01" "b\x01" "2"},
+        {"two text fields, tail form",
+         {textField(RECT{0, 0, 9, 9}, "a", "1"), textField(RECT{0, 10, 9, 19}, "b", "2")},
+         false,
+         "\x01"
+         "a\x01"
+         "1\x01"
+         "b\x01"
+         "2"},
         {"two text fields, request form",
-         {textField(RECT{0, 0, 9, 9}, "a", "1"), textField(RECT{0, 10, 9, 19}, "b", "2")}, true, "?a=1&b=2"},
+         {textField(RECT{0, 0, 9, 9}, "a", "1"), textField(RECT{0, 10, 9, 19}, "b", "2")},
+         true,
+         "?a=1&b=2"},
         {"hidden field", {hidden("h", "v")}, true, "?h=v"},
         {"checked and unchecked boxes",
-         {checkBox(RECT{0, 0, 9, 9}, "c1", "on", true), checkBox(RECT{0, 10, 9, 19}, "c2", "on", false)}, true,
+         {checkBox(RECT{0, 0, 9, 9}, "c1", "on", true), checkBox(RECT{0, 10, 9, 19}, "c2", "on", false)},
+         true,
          "?c1=on"},
         {"radio group default",
-         {radioGroup("r", {radio(RECT{0, 0, 9, 9}, "x", false), radio(RECT{10, 0, 19, 9}, "y", true)})}, true,
+         {radioGroup("r", {radio(RECT{0, 0, 9, 9}, "x", false), radio(RECT{10, 0, 19, 9}, "y", true)})},
+         true,
          "?r=y"},
-        {"drop-down default", {list(kFormDropDown, RECT{0, 0, 9, 9}, "d", 0, {option("p", "P"), option("q", "Q")})},
-         true, "?d=p"},
-        {"drop-down selection beyond its options", {list(kFormDropDown, RECT{0, 0, 9, 9}, "d", 7, {option("p", "P")})},
-         true, "?"},
+        {"drop-down default",
+         {list(kFormDropDown, RECT{0, 0, 9, 9}, "d", 0, {option("p", "P"), option("q", "Q")})},
+         true,
+         "?d=p"},
+        {"drop-down selection beyond its options",
+         {list(kFormDropDown, RECT{0, 0, 9, 9}, "d", 7, {option("p", "P")})},
+         true,
+         "?"},
         {"multiple list",
-         {list(kFormMultipleList, RECT{0, 0, 9, 9}, "m", 0, {option("1", "1", true), option("2", "2"),
-                                                             option("3", "3", true)})},
-         true, "?m=1&m=3"},
+         {list(kFormMultipleList, RECT{0, 0, 9, 9}, "m", 0,
+               {option("1", "1", true), option("2", "2"), option("3", "3", true)})},
+         true,
+         "?m=1&m=3"},
         // Names and values go in as they are (the request encodes what comes
         // before the tail when it is sent); a 0x01 byte from the page is dropped.
-        {"special characters, request form", {hidden("n&m=", "a\x01" "b/?#%+ \xE4")}, true,
+        {"special characters, request form",
+         {hidden("n&m=",
+                 "a\x01"
+                 "b/?#%+ \xE4")},
+         true,
          "?n&m==ab/?#%+ \xE4"},
-        {"special characters, tail form", {hidden("n&m=\x01", "\x01v\x01x y%")}, false,
-         "\x01n&m=\x01vx y%"},
+        {"special characters, tail form", {hidden("n&m=\x01", "\x01v\x01x y%")}, false, "\x01n&m=\x01vx y%"},
         {"no name, no value", {Node{kFormHidden, 0, {}, {}, {named(130, "label"), named(130, "pad")}}}, true, "?"},
         {"value without name", {Node{kFormHidden, 0, {}, {}, {named(129, "v"), named(130, "pad")}}}, true, "?=v"},
         {"submit and reset buttons that were not pressed",
          {button(kFormSubmit, RECT{0, 0, 9, 9}, "s", "S", "S"), button(kFormReset, RECT{0, 0, 9, 9}, "r", "R", "R")},
-         true, "?"},
+         true,
+         "?"},
     };
     for (const Case& c : cases) {
         load(page("http://example.com/", kWidth, 400, {formOf(RECT{0, 500, 230, 600}, c.elements, c.requestForm)}));
@@ -402,9 +418,9 @@ TEST_F(FormControlsTest, KeptValuesDecideWhatIsSubmitted) {
 TEST_F(FormControlsTest, RadioChangeUpdatesTheKeptStatesOfTheGroup) {
     // Only the third radio is in view; the first (checked by default) is not.
     load(page("http://example.com/", kWidth, 400,
-              {formOf(RECT{0, 0, 230, 1000},
-                      {radioGroup("r", {radio(RECT{0, 600, 15, 615}, "x", true), radio(RECT{0, 700, 15, 715}, "y", false),
-                                        radio(RECT{0, 10, 15, 25}, "z", false)})})}));
+              {formOf(RECT{0, 0, 230, 1000}, {radioGroup("r", {radio(RECT{0, 600, 15, 615}, "x", true),
+                                                               radio(RECT{0, 700, 15, 715}, "y", false),
+                                                               radio(RECT{0, 10, 15, 25}, "z", false)})})}));
     paint();
     uint8_t* group = elementAt(0);
     ASSERT_EQ(control(childAt(group, 4, 1)), nullptr);
@@ -479,10 +495,9 @@ TEST_F(FormControlsTest, AFormWithoutActionCannotBeSubmitted) {
 
 TEST_F(FormControlsTest, PickersShowNoneWithoutValueAndRefuseImpossibleDates) {
     load(page("http://example.com/", kWidth, 400,
-              {formOf(RECT{0, 0, 230, 100},
-                      {element(kFormDate, RECT{0, 0, 99, 19}, {}, "d", ""),
-                       element(kFormDate, RECT{0, 20, 99, 39}, {}, "bad", "2023-02-30"),
-                       element(kFormDate, RECT{0, 40, 99, 59}, {}, "short", "20")})}));
+              {formOf(RECT{0, 0, 230, 100}, {element(kFormDate, RECT{0, 0, 99, 19}, {}, "d", ""),
+                                             element(kFormDate, RECT{0, 20, 99, 39}, {}, "bad", "2023-02-30"),
+                                             element(kFormDate, RECT{0, 40, 99, 59}, {}, "short", "20")})}));
     paint();
     HWND none = control(elementAt(0));
     ASSERT_NE(none, nullptr);
@@ -496,10 +511,10 @@ TEST_F(FormControlsTest, PickersShowNoneWithoutValueAndRefuseImpossibleDates) {
 TEST_F(FormControlsTest, RadiosOfAGroupFollowEachOtherInTheTabOrder) {
     // The second radio comes into view after the text field's control was made.
     load(page("http://example.com/", kWidth, 800,
-              {formOf(RECT{0, 0, 230, 700},
-                      {radioGroup("r", {radio(RECT{0, 300, 15, 315}, "x", true), radio(RECT{20, 400, 35, 415}, "y", false),
-                                        radio(RECT{40, 410, 55, 425}, "z", false)}),
-                       textField(RECT{60, 300, 159, 319}, "t", "")})}));
+              {formOf(RECT{0, 0, 230, 700}, {radioGroup("r", {radio(RECT{0, 300, 15, 315}, "x", true),
+                                                              radio(RECT{20, 400, 35, 415}, "y", false),
+                                                              radio(RECT{40, 410, 55, 425}, "z", false)}),
+                                             textField(RECT{60, 300, 159, 319}, "t", "")})}));
     paint();
     uint8_t* group = elementAt(0);
     HWND first = control(childAt(group, 4, 1));
@@ -546,11 +561,11 @@ TEST_F(FormControlsTest, ControlIdsAreNotReusedWhileScrollingBackAndForth) {
 class FormStateRecordTest : public ::testing::Test {};
 
 TEST_F(FormStateRecordTest, ReadingChecksLengthsOffsetsAndBlocks) {
-    const Bytes pageBytes = build(page("http://example.com/", kWidth, 400,
-                                       {formOf(RECT{0, 0, 230, 100},
-                                               {textField(RECT{0, 0, 9, 9}, "t", "x"),
-                                                checkBox(RECT{0, 10, 9, 19}, "c", "1", false),
-                                                list(kFormSingleList, RECT{0, 20, 9, 29}, "l", 0, {option("a", "A")})})}));
+    const Bytes pageBytes =
+        build(page("http://example.com/", kWidth, 400,
+                   {formOf(RECT{0, 0, 230, 100},
+                           {textField(RECT{0, 0, 9, 9}, "t", "x"), checkBox(RECT{0, 10, 9, 19}, "c", "1", false),
+                            list(kFormSingleList, RECT{0, 20, 9, 29}, "l", 0, {option("a", "A")})})}));
     const uint8_t* formBytes = childAt(const_cast<uint8_t*>(pageBytes.data()), kPageChildrenOffset, 1);
     const uint8_t* text = childAt(const_cast<uint8_t*>(formBytes), kFormChildrenOffset, 1);
     const uint8_t* check = NextRecord(text);

@@ -1,11 +1,11 @@
-#include "engine/browser/history.h"
+#include "engine/browser/store/history.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/browser/utils_cedb.h"
+#include "engine/browser/store/utils_cedb.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/text/WideText.h"
@@ -179,7 +179,7 @@ TEST_F(HistoryTest, ANewWidgetDeletesTheOldHistory) {
     auto db = plat::PropertyDatabase::open(u"Velmora.History", kHistoryPropKey);
     ASSERT_TRUE(db);
     EXPECT_EQ(db->type(), kHistoryDatabaseType);
-    EXPECT_TRUE(db->seek(plat::SeekType::ValueFirstEqual, 0));  // the reserved record
+    EXPECT_TRUE(db->seek(plat::SeekType::ValueFirstEqual, 0));      // the reserved record
     EXPECT_TRUE(db->seek(plat::SeekType::ValueFirstEqual, fresh));  // the header record
 }
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/ColorTables.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/HitTest.h"
-#include "engine/browser/Loader.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/PagePainter.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/ColorTables.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/HitTest.h"
+#include "engine/browser/page/PagePainter.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/requests/Loader.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 #include "tests/engine/browser/PageBuilder.h"
@@ -76,11 +76,8 @@ std::vector<Bytes> samplePages() {
     const Node first = page(
         "http://a/", 240, 400,
         {block(10, 20, 230, 390,
-               {withChild(run(0, 0, 50, 12, "Hello"), link("http://a/link", "second")),
-                run(60, 0, 100, 12, "plain"),
-                withChild(run(150, 0, 200, 12, "broken"), link("")),
-                map,
-                subPage(100, 100, 199, 199, "http://a/sub"),
+               {withChild(run(0, 0, 50, 12, "Hello"), link("http://a/link", "second")), run(60, 0, 100, 12, "plain"),
+                withChild(run(150, 0, 200, 12, "broken"), link("")), map, subPage(100, 100, 199, 199, "http://a/sub"),
                 block(0, 250, 200, 320,
                       {withChild(run(5, 5, 55, 17, "inner"), link("http://a/inner")),
                        block(5, 30, 100, 45, {withChild(run(1, 1, 40, 10, "deep"), link("http://a/deep"))})}),
@@ -154,8 +151,7 @@ TEST_F(HitTestTest, TapsOnTheSamplePage) {
         {"polygon area inside", onBitmap(2, 14), kHitOk, "3 1 131", "http://a/triangle", imageRect, {2, 14}},
         {"beyond the polygon's slope", onBitmap(8, 17), kHitOk, "3 1 131", "http://a/image", imageRect, {8, 17}},
         {"between bitmap pixels", {13, 43}, kHitOk, "3 1 131", "http://a/rect", imageRect, {1, 1}},
-        {"run in a sub-page", {120, 125}, kHitOk, "3 1 10 3 1 129", "http://a/sublink", {113, 123, 153, 135},
-         {-1, -1}},
+        {"run in a sub-page", {120, 125}, kHitOk, "3 1 10 3 1 129", "http://a/sublink", {113, 123, 153, 135}, {-1, -1}},
         {"empty part of a sub-page", {190, 200}, kHitNothing, "3", nullptr, {}, {-1, -1}},
         {"sub-page not arrived", {20, 230}, kHitNothing, "3", nullptr, {}, {-1, -1}},
         {"run in a nested block", {20, 280}, kHitOk, "3 1 1 129", "http://a/inner", {16, 275, 66, 287}, {-1, -1}},
@@ -231,7 +227,8 @@ TEST_F(HitTestTest, HighlightMatchesWhereThePainterDrewTheRun) {
         // drawText gets the rectangle enlarged by one pixel right and down.
         const std::string drawn = "drawText " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
                                   std::to_string(r.right + 1) + "," + std::to_string(r.bottom + 1);
-        EXPECT_NE(std::find(calls.begin(), calls.end(), drawn), calls.end()) << drawn << " among " << ::testing::PrintToString(calls);
+        EXPECT_NE(std::find(calls.begin(), calls.end(), drawn), calls.end())
+            << drawn << " among " << ::testing::PrintToString(calls);
     }
 }
 

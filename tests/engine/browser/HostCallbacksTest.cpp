@@ -1,10 +1,10 @@
-#include "engine/browser/HostCallbacks.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/browser/DeviceCapabilities.h"
+#include "engine/browser/widget/DeviceCapabilities.h"
 #include "engine/transport/vosk.h"
 #include "tests/engine/browser/LoaderFixture.h"
 

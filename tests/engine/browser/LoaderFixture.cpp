@@ -1,7 +1,7 @@
 #include "tests/engine/browser/LoaderFixture.h"
 
-#include "engine/browser/UrlRecord.h"
-#include "engine/browser/history.h"
+#include "engine/browser/requests/UrlRecord.h"
+#include "engine/browser/store/history.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 
@@ -176,8 +176,8 @@ void LoaderTest::SetUp() {
         registered = true;
     }
     active = this;
-    window = plat::ui::createWindow(0, u"LoaderTestWidget", u"", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                                    nullptr, nullptr);
+    window = plat::ui::createWindow(0, u"LoaderTestWidget", u"", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                                    nullptr);
     ASSERT_NE(window, nullptr);
     services.scrollTo = [](HWND, int32_t x, int32_t y) { active->scrolls.emplace_back(x, y); };
     instance = WidgetInstanceCreate(window, nullptr, nullptr, &services);

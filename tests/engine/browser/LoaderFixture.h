@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser/Loader.h"
-#include "engine/browser/WidgetInstance.h"
+#include "engine/browser/requests/Loader.h"
+#include "engine/browser/widget/WidgetInstance.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace qvr::test {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/browser/DeviceLayout.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/FontTable.h"
-#include "engine/browser/LayoutRecords.h"
-#include "engine/browser/OwnSitePage.h"
+#include "engine/browser/page/DeviceLayout.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/FontTable.h"
+#include "engine/browser/page/LayoutRecords.h"
+#include "engine/browser/page/OwnSitePage.h"
 #include "tests/engine/browser/LoaderFixture.h"
 #include "tests/engine/browser/PageBuilder.h"
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/ContentHandlerRegistry.h"
-#include "engine/browser/EngineSchemeFactory.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/NavigationDispatch.h"
-#include "engine/browser/SchemeRegistry.h"
-#include "engine/browser/SimpleRequest.h"
-#include "engine/browser/UrlParts.h"
-#include "engine/browser/UrlRecord.h"
+#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/requests/SimpleRequest.h"
+#include "engine/browser/requests/UrlParts.h"
+#include "engine/browser/requests/UrlRecord.h"
+#include "engine/browser/schemes/ContentHandlerRegistry.h"
+#include "engine/browser/schemes/EngineSchemeFactory.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
 #include "platform/process/ProcessLauncher.h"
 #include "tests/engine/browser/LoaderFixture.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/RecordSet.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/page/RecordSet.h"
 
 namespace qvr::test {
 
@@ -54,8 +54,8 @@ inline Node textNode(uint8_t kind, const std::string& text) {
     return n;
 }
 
-inline Node run(int left, int top, int right, int bottom, const std::string& text, int font = 0,
-                uint32_t colour = 0, uint8_t flags = 0) {
+inline Node run(int left, int top, int right, int bottom, const std::string& text, int font = 0, uint32_t colour = 0,
+                uint8_t flags = 0) {
     Node n{129, flags, rectFields(left, top, right, bottom), {}, {textNode(128, text)}};
     appendBig(n.fixed, colour, 3);
     n.fixed.push_back(static_cast<uint8_t>(font));
@@ -94,8 +94,7 @@ inline Node formElement(uint8_t kind, int left, int top, int right, int bottom, 
 
 inline Node colourTable(const Bytes& triples) { return Node{129, 0, {}, triples, {}}; }
 
-inline Node page(const std::string& url, int width, int height, std::vector<Node> children,
-                 uint32_t contentKind = 0) {
+inline Node page(const std::string& url, int width, int height, std::vector<Node> children, uint32_t contentKind = 0) {
     Node n{3, 0, {}, {}, {}};
     appendBig(n.fixed, 0, 4);
     appendBig(n.fixed, contentKind, 4);

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/ColorTables.h"
-#include "engine/browser/DeviceLayout.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/DrawingSurface.h"
-#include "engine/browser/FontTable.h"
-#include "engine/browser/LayoutRecords.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/PagePainter.h"
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/ColorTables.h"
+#include "engine/browser/page/DeviceLayout.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/FontTable.h"
+#include "engine/browser/page/LayoutRecords.h"
+#include "engine/browser/page/PagePainter.h"
+#include "engine/browser/page/PageRecord.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 #include "tests/engine/browser/PageBuilder.h"
@@ -98,8 +98,8 @@ protected:
 std::string drawTextCall(LONG left, LONG top, LONG right, LONG bottom) {
     // drawText gets the rectangle enlarged by one pixel right and down.
     return "drawText " + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right + 1) + "," +
-           std::to_string(bottom + 1) + " fmt=" + std::to_string(plat::gdi::DT_SINGLELINE | plat::gdi::DT_BOTTOM |
-                                                                  plat::gdi::DT_NOPREFIX);
+           std::to_string(bottom + 1) +
+           " fmt=" + std::to_string(plat::gdi::DT_SINGLELINE | plat::gdi::DT_BOTTOM | plat::gdi::DT_NOPREFIX);
 }
 
 Node linkedRun(int left, int top, int right, int bottom, const std::string& text, const std::string& url) {
@@ -110,13 +110,13 @@ Node linkedRun(int left, int top, int right, int bottom, const std::string& text
 
 TEST_F(PagePainterTest, ElementsAreDrawnAtTheirRectanglesInTheBlock) {
     const uint8_t triples[] = {255, 0, 0, 0, 0, 255};
-    const Bytes p = build(page("http://example.com/", 240, 320,
-                               {colourTable(Bytes(triples, triples + 6)),
-                                block(10, 20, 230, 300,
-                                      {run(5, 5, 100, 25, "Velmora", kDefaultFontIndex, 0xFF0000),
-                                       linkedRun(5, 30, 100, 50, "Link", "http://example.com/next"),
-                                       rule(0, 60, 200, 60), rule(0, 70, 0, 90),
-                                       image(50, 100, 80, 130, smallBitmap(), 2, 2)})}));
+    const Bytes p =
+        build(page("http://example.com/", 240, 320,
+                   {colourTable(Bytes(triples, triples + 6)),
+                    block(10, 20, 230, 300,
+                          {run(5, 5, 100, 25, "Velmora", kDefaultFontIndex, 0xFF0000),
+                           linkedRun(5, 30, 100, 50, "Link", "http://example.com/next"), rule(0, 60, 200, 60),
+                           rule(0, 70, 0, 90), image(50, 100, 80, 130, smallBitmap(), 2, 2)})}));
     ASSERT_EQ(CheckRecordSet(p.data(), p.size()), kRecordOk);
     ASSERT_EQ(paint({p}), kRecordOk);
 
@@ -152,9 +152,9 @@ TEST_F(PagePainterTest, ElementsAreDrawnAtTheirRectanglesInTheBlock) {
 
 TEST_F(PagePainterTest, FramesAndRisingLinesFollowTheRuleFlags) {
     dc.selectPen(plat::gdi::createPen(plat::gdi::PS_SOLID, 1, kBlue));
-    const Bytes p = build(page("http://example.com/", 240, 320,
-                               {block(0, 0, 240, 320, {rule(10, 10, 50, 30, 0x10), rule(100, 10, 140, 50, 0x20),
-                                                       rule(100, 100, 140, 140)})}));
+    const Bytes p = build(page(
+        "http://example.com/", 240, 320,
+        {block(0, 0, 240, 320, {rule(10, 10, 50, 30, 0x10), rule(100, 10, 140, 50, 0x20), rule(100, 100, 140, 140)})}));
     ASSERT_EQ(paint({p}), kRecordOk);
     EXPECT_EQ(callsOf("rectangle"), (std::vector<std::string>{"rectangle 11,10,51,30"}));
     EXPECT_EQ(callsOf("line"), (std::vector<std::string>{"line 101,50,141,10", "line 101,100,141,140"}));
@@ -164,11 +164,11 @@ TEST_F(PagePainterTest, FramesAndRisingLinesFollowTheRuleFlags) {
 }
 
 TEST_F(PagePainterTest, OnlyWhatMeetsTheUpdateRectangleIsDrawn) {
-    const Bytes p = build(page("http://example.com/", 240, 320,
-                               {block(0, 0, 240, 320,
-                                      {run(0, 0, 100, 20, "Top", kDefaultFontIndex),
-                                       run(0, 200, 100, 220, "Bottom", kDefaultFontIndex)}),
-                                block(0, 250, 240, 320, {run(0, 0, 100, 20, "Other", kDefaultFontIndex)})}));
+    const Bytes p = build(
+        page("http://example.com/", 240, 320,
+             {block(0, 0, 240, 320,
+                    {run(0, 0, 100, 20, "Top", kDefaultFontIndex), run(0, 200, 100, 220, "Bottom", kDefaultFontIndex)}),
+              block(0, 250, 240, 320, {run(0, 0, 100, 20, "Other", kDefaultFontIndex)})}));
     // The whole client is inside the window, but only the lower part is to be painted.
     ASSERT_EQ(paint({p}, RECT{0, 190, 240, 240}), kRecordOk);
     EXPECT_EQ(callsOf("drawText"), (std::vector<std::string>{drawTextCall(1, 200, 101, 220)}));
@@ -184,10 +184,10 @@ TEST_F(PagePainterTest, OnlyWhatMeetsTheUpdateRectangleIsDrawn) {
 }
 
 TEST_F(PagePainterTest, TheScrollPositionMovesThePageUp) {
-    const Bytes p = build(page("http://example.com/", 240, 600,
-                               {block(0, 0, 240, 600,
-                                      {run(0, 10, 100, 30, "Gone", kDefaultFontIndex),
-                                       run(20, 300, 120, 320, "Shown", kDefaultFontIndex)})}));
+    const Bytes p = build(page(
+        "http://example.com/", 240, 600,
+        {block(0, 0, 240, 600,
+               {run(0, 10, 100, 30, "Gone", kDefaultFontIndex), run(20, 300, 120, 320, "Shown", kDefaultFontIndex)})}));
     // Scrolled by 250: window y = page y - 250; the update rectangle is in window coordinates.
     ASSERT_EQ(paint({p}, RECT{0, 0, 240, 100}, POINT{5, 250}), kRecordOk);
     EXPECT_EQ(callsOf("drawText"), (std::vector<std::string>{drawTextCall(16, 50, 116, 70)}));
@@ -196,9 +196,9 @@ TEST_F(PagePainterTest, TheScrollPositionMovesThePageUp) {
 TEST_F(PagePainterTest, NestedBlocksCountTheirOriginAgain) {
     // The origin of a nested block is its parent's origin plus the parent's
     // moved rectangle, so from the third level the outer corner counts twice.
-    const Bytes p = build(page("http://example.com/", 240, 320,
-                               {block(10, 10, 230, 310,
-                                      {block(5, 5, 200, 300, {block(2, 2, 100, 100, {run(1, 1, 50, 20, "Deep", 0)})})})}));
+    const Bytes p = build(page(
+        "http://example.com/", 240, 320,
+        {block(10, 10, 230, 310, {block(5, 5, 200, 300, {block(2, 2, 100, 100, {run(1, 1, 50, 20, "Deep", 0)})})})}));
     ASSERT_EQ(paint({p}), kRecordOk);
     // Level 1 corner (10,10); level 2 moved (15,15), origin (10,10) + ... :
     // level-2 origin = 0 + (10,10) = (10,10); level-3 origin = (10,10) + (15,15) = (25,25);
@@ -207,17 +207,19 @@ TEST_F(PagePainterTest, NestedBlocksCountTheirOriginAgain) {
 }
 
 TEST_F(PagePainterTest, SubPagesPaintTheirPageOrAPlaceholder) {
-    const Bytes main = build(page("http://example.com/", 240, 320,
-                                  {block(0, 0, 240, 320,
-                                         {run(0, 0, 60, 20, "Before", 0), subPage(10, 40, 110, 90, "http://example.com/ad"),
-                                          run(0, 100, 60, 120, "After", 0)})}));
+    const Bytes main =
+        build(page("http://example.com/", 240, 320,
+                   {block(0, 0, 240, 320,
+                          {run(0, 0, 60, 20, "Before", 0), subPage(10, 40, 110, 90, "http://example.com/ad"),
+                           run(0, 100, 60, 120, "After", 0)})}));
     ASSERT_EQ(paint({main}), kRecordNotFound);
     // A crossed frame, and the rest of the block waits for the page.
     EXPECT_EQ(callsOf("rectangle"), (std::vector<std::string>{"rectangle 11,40,111,90"}));
     EXPECT_EQ(callsOf("line"), (std::vector<std::string>{"line 11,40,111,90", "line 11,90,111,40"}));
     EXPECT_EQ(callsOf("drawText"), (std::vector<std::string>{drawTextCall(1, 0, 61, 20)}));
 
-    const Bytes ad = build(page("http://example.com/ad", 100, 50, {block(0, 0, 100, 50, {run(3, 4, 50, 20, "Ad", 0)})}));
+    const Bytes ad =
+        build(page("http://example.com/ad", 100, 50, {block(0, 0, 100, 50, {run(3, 4, 50, 20, "Ad", 0)})}));
     ASSERT_EQ(paint({main, ad}), kRecordOk);
     // The sub-page's page at the sub-page's corner (10, 40).
     EXPECT_EQ(callsOf("drawText"), (std::vector<std::string>{drawTextCall(1, 0, 61, 20), drawTextCall(14, 44, 61, 60),
@@ -233,8 +235,9 @@ TEST_F(PagePainterTest, SubPagesPaintTheirPageOrAPlaceholder) {
 TEST_F(PagePainterTest, MalformedRunsAndImagesStopThePainting) {
     Node bad = run(0, 40, 60, 60, "x", 0);
     bad.children[0] = Node{8, 0, {}, {}, {textNode(129, "http://example.com/")}};
-    const Bytes p = build(page("http://example.com/", 240, 320,
-                               {block(0, 0, 240, 320, {run(0, 0, 60, 20, "Drawn", 0), bad, run(0, 80, 60, 100, "Not", 0)})}));
+    const Bytes p =
+        build(page("http://example.com/", 240, 320,
+                   {block(0, 0, 240, 320, {run(0, 0, 60, 20, "Drawn", 0), bad, run(0, 80, 60, 100, "Not", 0)})}));
     EXPECT_EQ(paint({p}), kRecordMalformed);
     EXPECT_EQ(callsOf("drawText"), (std::vector<std::string>{drawTextCall(1, 0, 61, 20)}));
 
@@ -257,7 +260,8 @@ TEST_F(PagePainterTest, WideTextGrowsItsRectangleAndOnOwnSitePagesItsRecord) {
             DocumentFree(document, nullptr);
             document = nullptr;
         }
-        const Bytes p = build(page(url, 240, 320, {block(0, 0, 240, 320, {run(0, 0, 40, 20, text, kDefaultFontIndex)})}));
+        const Bytes p =
+            build(page(url, 240, 320, {block(0, 0, 240, 320, {run(0, 0, 40, 20, text, kDefaultFontIndex)})}));
         ASSERT_EQ(paint({p}), kRecordOk) << url;
         EXPECT_EQ(callsOf("drawText"), (std::vector<std::string>{drawTextCall(1, 0, 1 + width, 20)})) << url;
         uint8_t* painted = childAt(childAt(set.records[0].data(), kPageChildrenOffset, 1), kBlockChildrenOffset, 0);
@@ -279,9 +283,10 @@ TEST_F(PagePainterTest, FormsGoToTheFormPainterWithTheirOriginAndPage) {
         formCalls.push_back({origin, pageIndex, RecordKind(form)});
         return 0;
     };
-    const Bytes main = build(page("http://example.com/", 240, 320,
-                                  {form(0, 0, 240, 40, {}),
-                                   block(10, 50, 240, 320, {form(0, 0, 100, 20, {}), subPage(0, 100, 100, 200, "http://example.com/f")})}));
+    const Bytes main = build(
+        page("http://example.com/", 240, 320,
+             {form(0, 0, 240, 40, {}),
+              block(10, 50, 240, 320, {form(0, 0, 100, 20, {}), subPage(0, 100, 100, 200, "http://example.com/f")})}));
     const Bytes sub = build(page("http://example.com/f", 100, 100, {block(0, 0, 100, 100, {form(0, 0, 100, 20, {})})}));
     ASSERT_EQ(paint({main, sub}, RECT{0, 0, kWidth, kHeight}, POINT{}, forms), kRecordOk);
     ASSERT_EQ(formCalls.size(), 3u);
@@ -346,7 +351,8 @@ TEST_F(PagePainterTest, ChainsOfSubPagesAreBounded) {
             children.push_back(subPage(0, 0, 100, 100, next));
             children.push_back(subPage(0, 0, 100, 100, next));
         }
-        pages.push_back(build(page("http://example.com/" + std::to_string(i), 240, 320, {block(0, 0, 240, 320, children)})));
+        pages.push_back(
+            build(page("http://example.com/" + std::to_string(i), 240, 320, {block(0, 0, 240, 320, children)})));
     }
     EXPECT_EQ(paint(pages), kRecordMalformed);
     EXPECT_LE(callsOf("drawText").size(), static_cast<size_t>(kMaxSubPagePaints + 1));
@@ -360,17 +366,17 @@ TEST_F(PagePainterTest, ScreenshotOfALaidOutPage) {
         for (int x = 0; x < 16; ++x)
             bitmap.push_back(static_cast<uint8_t>(1 + ((x / 4 + y / 4) % 2)));
     const uint8_t triples[] = {200, 30, 30, 30, 30, 200};
-    Bytes p = build(page("http://m.velmora.com/pda/home", 240, 320,
-                         {colourTable(Bytes(triples, triples + 6)),
-                          block(0, 0, 240, 320,
-                                {run(0, 4, 100, 20, "|-- Velmora --|", 34, 0x202080),
-                                 run(0, 30, 60, 44, "News ", kDefaultFontIndex), run(60, 30, 120, 44, "Weather ", kDefaultFontIndex),
-                                 run(120, 30, 180, 44, "Sport ", kDefaultFontIndex), run(180, 30, 240, 44, "Mail", kDefaultFontIndex),
-                                 rule(0, 52, 200, 52),
-                                 run(10, 60, 60, 72, "Account", 10), run(80, 60, 160, 72, "guest", 10, 0x606060),
-                                 linkedRun(10, 80, 100, 92, "Settings", "http://m.velmora.com/pda/settings"),
-                                 image(10, 100, 30, 120, bitmap, 16, 16), rule(40, 100, 120, 130, 0x10),
-                                 rule(130, 100, 200, 130, 0x20)})}));
+    Bytes p = build(page(
+        "http://m.velmora.com/pda/home", 240, 320,
+        {colourTable(Bytes(triples, triples + 6)),
+         block(0, 0, 240, 320,
+               {run(0, 4, 100, 20, "|-- Velmora --|", 34, 0x202080), run(0, 30, 60, 44, "News ", kDefaultFontIndex),
+                run(60, 30, 120, 44, "Weather ", kDefaultFontIndex), run(120, 30, 180, 44, "Sport ", kDefaultFontIndex),
+                run(180, 30, 240, 44, "Mail", kDefaultFontIndex), rule(0, 52, 200, 52),
+                run(10, 60, 60, 72, "Account", 10), run(80, 60, 160, 72, "guest", 10, 0x606060),
+                linkedRun(10, 80, 100, 92, "Settings", "http://m.velmora.com/pda/settings"),
+                image(10, 100, 30, 120, bitmap, 16, 16), rule(40, 100, 120, 130, 0x10),
+                rule(130, 100, 200, 130, 0x20)})}));
     ASSERT_EQ(CheckRecordSet(p.data(), p.size()), kRecordOk);
     ASSERT_EQ(LayoutPageToWidth(p.data(), LayoutMetrics{kWidth, 13}), 0);
     ASSERT_EQ(paint({p}), kRecordOk);

@@ -1,4 +1,4 @@
-#include "engine/browser/PageRecord.h"
+#include "engine/browser/page/PageRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ Bytes record(uint8_t kind, Bytes fixed, Bytes body, uint8_t flags = 0) {
 Bytes longForm(const Bytes& shortRecord) {
     Bytes r(shortRecord.begin(), shortRecord.begin() + 2);
     uint32_t length = static_cast<uint32_t>(shortRecord.size() + 4);
-    r.insert(r.end(), {0xFF, 0xFF, uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)});
+    r.insert(r.end(),
+             {0xFF, 0xFF, uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)});
     r.insert(r.end(), shortRecord.begin() + 4, shortRecord.end());
     return r;
 }
@@ -38,7 +39,8 @@ Bytes operator+(Bytes a, const Bytes& b) {
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()) + Bytes{0}; }
 
 Bytes rect(uint16_t l, uint16_t t, uint16_t r, uint16_t b) {
-    return {uint8_t(l >> 8), uint8_t(l), uint8_t(t >> 8), uint8_t(t), uint8_t(r >> 8), uint8_t(r), uint8_t(b >> 8), uint8_t(b)};
+    return {uint8_t(l >> 8), uint8_t(l), uint8_t(t >> 8), uint8_t(t),
+            uint8_t(r >> 8), uint8_t(r), uint8_t(b >> 8), uint8_t(b)};
 }
 
 Bytes page(const std::string& url, Bytes children) {
@@ -46,7 +48,9 @@ Bytes page(const std::string& url, Bytes children) {
     return record(3, fixed, record(2, {}, text(url)) + children);
 }
 
-Bytes textRun(const std::string& s) { return record(129, rect(1, 2, 3, 4) + Bytes{0xFF, 0, 0, 5}, record(128, {}, text(s))); }
+Bytes textRun(const std::string& s) {
+    return record(129, rect(1, 2, 3, 4) + Bytes{0xFF, 0, 0, 5}, record(128, {}, text(s)));
+}
 Bytes block(Bytes children) { return record(1, rect(0, 0, 240, 20), children); }
 Bytes subPage(const std::string& url) { return record(10, rect(0, 0, 10, 10), record(2, {}, text(url))); }
 
@@ -63,7 +67,7 @@ TEST(PageRecordTest, HeaderFormsAndFields) {
 
     Bytes l = longForm(p);
     EXPECT_EQ(RecordLength(l.data()), l.size());
-    EXPECT_EQ(PageLifetime(l.data()), 3600u);  // fields at 4 or more move by 4
+    EXPECT_EQ(PageLifetime(l.data()), 3600u);           // fields at 4 or more move by 4
     EXPECT_EQ(GetField(l.data(), kFieldFlagByte), 0u);  // offset 1 does not move
     EXPECT_STREQ(RecordUrl(l.data()), "http://a/");
     EXPECT_EQ(CheckRecordSet(l.data(), l.size()), kRecordOk);
@@ -126,8 +130,9 @@ TEST(PageRecordTest, MalformedTreesAreRefused) {
     Bytes fillerPastEnd = {6, 3, 0, 5, 0xEE};
     Bytes unterminatedUrl = record(3, Bytes(14, 0), record(2, {}, Bytes{'a', 'b'}));
     Bytes truncatedHeader = good + Bytes{3, 0};
-    Bytes bitmapTooShort = page("http://a/", block(record(131, rect(0, 0, 8, 8) + Bytes{0, 8, 0, 8},
-                                                           record(128, {}, Bytes{0, 8, 0, 8, 0, 8, 0, 0, 8, 2, 0, 0, 0, 0, 0, 0, 1, 2}))));
+    Bytes bitmapTooShort =
+        page("http://a/", block(record(131, rect(0, 0, 8, 8) + Bytes{0, 8, 0, 8},
+                                       record(128, {}, Bytes{0, 8, 0, 8, 0, 8, 0, 0, 8, 2, 0, 0, 0, 0, 0, 0, 1, 2}))));
     Bytes selfSubPage = page("http://a/", block(subPage("http://a/")));
     Bytes loop = page("http://a/", block(subPage("http://b/"))) + page("http://b/", block(block(subPage("http://a/"))));
     Bytes deep = textRun("x");
@@ -150,8 +155,8 @@ TEST(PageRecordTest, MalformedTreesAreRefused) {
     }
     EXPECT_EQ(CheckRecordSet(good.data(), good.size()), kRecordOk);
     // A sub-page showing another page of the set, or one that has not arrived, is fine.
-    Bytes shared = page("http://a/", block(subPage("http://b/") + subPage("http://c/"))) +
-                   page("http://b/", block(textRun("b")));
+    Bytes shared =
+        page("http://a/", block(subPage("http://b/") + subPage("http://c/"))) + page("http://b/", block(textRun("b")));
     EXPECT_EQ(CheckRecordSet(shared.data(), shared.size()), kRecordOk);
 }
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/ContentHandlerRegistry.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/SchemeRegistry.h"
+#include "engine/browser/schemes/ContentHandlerRegistry.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
 
 using namespace qvr;
 
@@ -75,7 +75,7 @@ TEST(UrlSchemeScan, FindsTheSchemeAtTheStartOfAUrl) {
         {"HTTPS:", 5, true},
         {"x:", 1, true},
         {"svn+ssh-2://host", 9, true},
-        {"news", 4, false},                // a bare word names a scheme of its whole length
+        {"news", 4, false},                 // a bare word names a scheme of its whole length
         {"www.example.com/a:b", 0, false},  // the "." ends the scan
         {"1http://a", 0, false},
         {":http", 0, false},
@@ -120,10 +120,10 @@ TEST_F(SchemeRegistryTest, ALookupComparesNamesWithoutCaseAndWithEqualLength) {
     const Expected cases[] = {
         {"HTTPS://a.example/", &secure.factory, 2, 5},
         {"Http://a.example/", &web.factory, 1, 4},
-        {"http", &web.factory, 1, 4},                     // a bare word
-        {"httpx://a.example/", &web.factory, 0, 0},       // unknown: the first entry, id 0
+        {"http", &web.factory, 1, 4},                // a bare word
+        {"httpx://a.example/", &web.factory, 0, 0},  // unknown: the first entry, id 0
         {"htt:a", &web.factory, 0, 0},
-        {"www.example.com/page", &web.factory, 0, 0},     // no scheme
+        {"www.example.com/page", &web.factory, 0, 0},  // no scheme
     };
     for (const Expected& e : cases) {
         const SchemeRegistry::Match match = find(e.url);
@@ -240,10 +240,10 @@ TEST_F(ContentHandlerRegistryTest, AnExactKindComesFirstThenTheLastDefault) {
     EXPECT_EQ(offline.addRefKinds, (std::vector<uint32_t>{5, 17}));
     EXPECT_EQ(firstDefault.addRefKinds, (std::vector<uint32_t>{0}));
 
-    EXPECT_EQ(streamOwner(5), &offline);  // the first of kind 5
+    EXPECT_EQ(streamOwner(5), &offline);                         // the first of kind 5
     EXPECT_EQ(offline.createKinds, (std::vector<uint32_t>{0}));  // not told the kind
     EXPECT_EQ(streamOwner(17), &offline);
-    EXPECT_EQ(streamOwner(16), &lastDefault);  // the later default
+    EXPECT_EQ(streamOwner(16), &lastDefault);                         // the later default
     EXPECT_EQ(lastDefault.createKinds, (std::vector<uint32_t>{16}));  // told the kind
     EXPECT_TRUE(firstDefault.createKinds.empty());
 }

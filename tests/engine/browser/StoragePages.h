@@ -13,10 +13,24 @@ using Bytes = std::vector<uint8_t>;
 
 // A page of exactly `totalSize` bytes (0: as small as it gets).
 inline Bytes storagePage(const std::string& url, uint32_t lifetime, uint32_t kind = 7, uint32_t totalSize = 0) {
-    Bytes r = {3, 0, 0, 0,
-               uint8_t(lifetime >> 24), uint8_t(lifetime >> 16), uint8_t(lifetime >> 8), uint8_t(lifetime),
-               uint8_t(kind >> 24), uint8_t(kind >> 16), uint8_t(kind >> 8), uint8_t(kind),
-               0, 240, 1, 64, 0, 0};
+    Bytes r = {3,
+               0,
+               0,
+               0,
+               uint8_t(lifetime >> 24),
+               uint8_t(lifetime >> 16),
+               uint8_t(lifetime >> 8),
+               uint8_t(lifetime),
+               uint8_t(kind >> 24),
+               uint8_t(kind >> 16),
+               uint8_t(kind >> 8),
+               uint8_t(kind),
+               0,
+               240,
+               1,
+               64,
+               0,
+               0};
     size_t urlLength = 4 + url.size() + 1;
     r.insert(r.end(), {2, 0, uint8_t(urlLength >> 8), uint8_t(urlLength)});
     r.insert(r.end(), url.begin(), url.end());

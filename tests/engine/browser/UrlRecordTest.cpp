@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/NavRequest.h"
-#include "engine/browser/UrlComposer.h"
-#include "engine/browser/UrlParts.h"
-#include "engine/browser/UrlRecord.h"
+#include "engine/browser/requests/NavRequest.h"
+#include "engine/browser/requests/UrlComposer.h"
+#include "engine/browser/requests/UrlParts.h"
+#include "engine/browser/requests/UrlRecord.h"
 
 using namespace qvr;
 
@@ -75,9 +75,7 @@ public:
 std::optional<std::string> part(const UrlPart& p) {
     return p.present() ? std::optional<std::string>(std::string(p.view())) : std::nullopt;
 }
-std::optional<std::string> expected(const char* text) {
-    return text ? std::optional<std::string>(text) : std::nullopt;
-}
+std::optional<std::string> expected(const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; }
 
 struct ParseCase {
     const char* url;
@@ -99,8 +97,8 @@ constexpr const char* _ = nullptr;
 const ParseCase kParseCases[] = {
     // url, id in, id out, scheme, user, password, host, port, path, query, fragment, tail
     {"http://www.example.com/index.html", 1, 1, "http", _, _, "www.example.com", _, "/index.html", _, _, _},
-    {"https://user:pass@secure.example.com:8443/a/b?x=1&y=2#top", 2, 2, "https", "user", "pass",
-     "secure.example.com", "8443", "/a/b", "x=1&y=2", "top", _},
+    {"https://user:pass@secure.example.com:8443/a/b?x=1&y=2#top", 2, 2, "https", "user", "pass", "secure.example.com",
+     "8443", "/a/b", "x=1&y=2", "top", _},
     {"ftp://ftp.gnu.org/gnu/", 3, 3, "ftp", _, _, "ftp.gnu.org", _, "/gnu/", _, _, _},
     {"HTTPS://Example.COM/Path", 2, 2, "HTTPS", _, _, "Example.COM", _, "/Path", _, _, _},
     {"mailto:someone@example.com", 6, 6, "mailto", "someone", _, "example.com", _, _, _, _, _},
@@ -126,8 +124,18 @@ const ParseCase kParseCases[] = {
     {"http://h#frag?not/query", 1, 1, "http", _, _, "h", _, _, _, "frag?not/query", _},
     {"http://h/p?q1?q2/x#f?x#y", 1, 1, "http", _, _, "h", _, "/p", "q1?q2/x", "f?x#y", _},
     {"http://h/p?#", 1, 1, "http", _, _, "h", _, "/p", "", "", _},
-    {"http://h/p?q#f\x01" "name\x01" "value", 1, 1, "http", _, _, "h", _, "/p", "q", "f", "\x01" "name\x01" "value"},
-    {"http://h\x01" "data", 1, 1, "http", _, _, "h", _, _, _, _, "\x01" "data"},
+    {"http://h/p?q#f\x01"
+     "name\x01"
+     "value",
+     1, 1, "http", _, _, "h", _, "/p", "q", "f",
+     "\x01"
+     "name\x01"
+     "value"},
+    {"http://h\x01"
+     "data",
+     1, 1, "http", _, _, "h", _, _, _, _,
+     "\x01"
+     "data"},
     {"http:/one-slash/p", 1, 1, "http", _, _, "one-slash", _, "/p", _, _, _},
     {"http:///path", 1, 1, "http", _, _, _, _, "/path", _, _, _},
     {"http", 1, 1, "http", _, _, "", _, _, _, _, _},
@@ -176,8 +184,7 @@ const ComposeCase kComposeCases[] = {
     {"http://h/s?u=a/b@c?d&e=f+g", 1, "http://h/s?u=a/b@c?d&e=f+g", "http://h/s?u=a/b@c?d&e=f+g"},
     {"http://h/path?x=<tag>|{}", 1, "http://h/path?x=<tag>|{}", "http://h/path?x=%3Ctag%3E%7C%7B%7D"},
     {"http://h/caf\xE9\t!", 1, "http://h/caf\xE9\t!", "http://h/caf%E9%09!"},
-    {"HTTPS://User:pa;ss@Host.com:443/x", 2, "https://User:pa;ss@Host.com:443/x",
-     "HTTPS://User:pa;ss@Host.com:443/x"},
+    {"HTTPS://User:pa;ss@Host.com:443/x", 2, "https://User:pa;ss@Host.com:443/x", "HTTPS://User:pa;ss@Host.com:443/x"},
     {"http://a b:c/d@h/", 1, "http://a b:c/d@h/", "http://a%20b:%63/d@h/"},
     {"http://a b:c d@h/", 1, "http://a b:c d@h/", "http://a%20b:c%20d@h/"},
     {"http://@h/", 1, "http://@h/", "http://@h/"},
@@ -186,8 +193,18 @@ const ComposeCase kComposeCases[] = {
     {"http://host:8080", 1, "http://host:8080", "http://host:8080"},
     {"www.example.com", 0, "http://www.example.com", "http://www.example.com"},
     {"Ftp.Example.com/a b", 0, "ftp://Ftp.Example.com/a b", "ftp://Ftp.Example.com/a%20b"},
-    {"http://h/form\x01" "name\x01" "a b", 1, "http://h/form", "http://h/form\x01" "name\x01" "a b"},
-    {"http://h/p?q#f\x01" "tail", 1, "http://h/p?q#f", "http://h/p?q#f\x01" "tail"},
+    {"http://h/form\x01"
+     "name\x01"
+     "a b",
+     1, "http://h/form",
+     "http://h/form\x01"
+     "name\x01"
+     "a b"},
+    {"http://h/p?q#f\x01"
+     "tail",
+     1, "http://h/p?q#f",
+     "http://h/p?q#f\x01"
+     "tail"},
     {"http:///only-path", 1, "http:///only-path", "http:///only-path"},
 };
 
@@ -248,7 +265,14 @@ TEST(UrlRecordTest, ComparesDocumentsIgnoringFragmentAndHostCase) {
         {"http://h/p?", 1, "http://h/p", 1, kSameDocument},
         {"http://h/Page", 1, "http://h/page", 1, kDifferentDocument},
         {"http://h/p?a=1", 1, "http://h/p?a=2", 1, kDifferentDocument},
-        {"http://h/f\x01" "a\x01" "1", 1, "http://h/f\x01" "a\x01" "2", 1, kDifferentDocument},
+        {"http://h/f\x01"
+         "a\x01"
+         "1",
+         1,
+         "http://h/f\x01"
+         "a\x01"
+         "2",
+         1, kDifferentDocument},
         {"http://h/p", 1, "http://h/p\x01", 1, kDifferentDocument},
         {"http://h1/p", 1, "http://h12/p", 1, kDifferentDocument},
         {"http://h", 1, "http://h/", 1, kDifferentDocument},
@@ -289,7 +313,10 @@ TEST(UrlRecordTest, RequestsOfAnotherKindAreNeverTheSameDocument) {
 }
 
 TEST(UrlRecordTest, FixedSlotsAndTheFragmentInsideTheRecord) {
-    Request r("http://h/p#sec\x01" "tail", 1);
+    Request r(
+        "http://h/p#sec\x01"
+        "tail",
+        1);
     EXPECT_EQ(r.scheme(), kSchemeHttp);
     uint8_t canCarry = 0;
     EXPECT_EQ(r.slots().hasFragment(r.get(), &canCarry), 0);

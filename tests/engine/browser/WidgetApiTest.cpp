@@ -4,11 +4,11 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/browser/Document.h"
-#include "engine/browser/NavigationDispatch.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/cache.h"
-#include "engine/browser/history.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/store/cache.h"
+#include "engine/browser/store/history.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/bxti.h"
 #include "platform/fs/File.h"
@@ -50,9 +50,8 @@ TEST_F(WidgetApiTest, GetUrlFlagsChooseLoadModeAndHistory) {
         int32_t newHistory;
     };
     const Case cases[] = {
-        {0, kLoadNormal, 1},         {1, kLoadReload, 1},    {2, kLoadNormal, 0},
-        {8, kLoadCacheOnly, 1},      {4, kLoadPassOn, 1},    {1 | 8, kLoadReload, 1},
-        {8 | 4, kLoadCacheOnly, 1},  {1 | 2 | 4, kLoadReload, 0},
+        {0, kLoadNormal, 1}, {1, kLoadReload, 1},     {2, kLoadNormal, 0},        {8, kLoadCacheOnly, 1},
+        {4, kLoadPassOn, 1}, {1 | 8, kLoadReload, 1}, {8 | 4, kLoadCacheOnly, 1}, {1 | 2 | 4, kLoadReload, 0},
     };
     for (const Case& c : cases) {
         server.starts.clear();
@@ -328,6 +327,46 @@ TEST_F(WidgetApiTest, PageFromTheProxyIsShownAndPainted) {
     EXPECT_EQ(texts, 1u);
     EXPECT_FALSE(proxy.requests().empty());
     EXPECT_TRUE(plat::ui::saveScreenshot(device.path() / "widget_from_proxy.png"));
+
+    zorbWidCancelRequest(widget, 1);
+    proxy.stop();
+}
+
+// Each reload goes out as soon as the page before it is current, while the
+// transport's worker may still be ending that page's reply: what it still
+// delivers for the earlier page must not end or feed the reload begun after
+// it, so every page shows.
+TEST_F(WidgetApiTest, AReloadRightAfterAPageIsShownShowsItsOwnPage) {
+    proxysim::ProxySimulator proxy;
+    proxy.addUser("guest", "mobra");
+    const std::string urls[2] = {"http://www.example.com/first", "http://www.example.com/second"};
+    for (const std::string& url : urls) {
+        std::vector<Node> runs;
+        for (int line = 0; line < 60; ++line) {
+            runs.push_back(run(2, line * 14, 238, line * 14 + 13, "a line of text on " + url, 16));
+        }
+        proxy.addPage(url, testPage(url, url, 240, 60 * 14, std::move(runs)));
+    }
+    ASSERT_TRUE(proxy.start());
+    useProxy(proxy.port(), "guest", "mobra");
+
+    const auto isCurrent = [&](const std::string& url) {
+        const char* text = DocumentUrl(current());
+        return text && url == text;
+    };
+    constexpr int kReloads = 40;
+    for (int i = 0; i < kReloads; ++i) {
+        const std::string& url = urls[i % 2];
+        ASSERT_EQ(zorbWidGetURL(widget, url.c_str(), kGetUrlReload | kGetUrlNoHistory), 0);
+        // No pause between the page being current and the next request.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!isCurrent(url) && std::chrono::steady_clock::now() < deadline) {
+            pump();
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(isCurrent(url)) << "reload " << i << " of " << url << " was not shown";
+    }
+    EXPECT_GE(proxy.requests().size(), static_cast<size_t>(kReloads));
 
     zorbWidCancelRequest(widget, 1);
     proxy.stop();

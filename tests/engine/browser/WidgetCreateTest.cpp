@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-#include "engine/browser/HostCallbacks.h"
-#include "engine/browser/ImageButton.h"
-#include "engine/browser/WidgetApi.h"
-#include "engine/browser/WidgetWindow.h"
-#include "engine/browser/WidgetWindowState.h"
+#include "engine/browser/forms/ImageButton.h"
+#include "engine/browser/widget/WidgetApi.h"
+#include "engine/browser/widget/WidgetHostCallbacks.h"
+#include "engine/browser/widget/WidgetWindow.h"
+#include "engine/browser/widget/WidgetWindowState.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -42,8 +42,8 @@ TEST_F(WidgetCreateTest, OneWidgetPerProcessAndTeardownLeavesNothingRunning) {
     hostClass.lpfnWndProc = hostProc;
     hostClass.lpszClassName = u"WidgetCreateHost";
     ASSERT_NE(plat::ui::registerClass(hostClass), 0);
-    HWND host = plat::ui::createWindow(0, u"WidgetCreateHost", u"Host", WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                                       nullptr, nullptr, nullptr);
+    HWND host = plat::ui::createWindow(0, u"WidgetCreateHost", u"Host", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                                       nullptr, nullptr);
     ASSERT_NE(host, nullptr);
     const size_t threadsBefore = threadCount();
 

@@ -6,14 +6,14 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/browser/Document.h"
 #include "engine/browser/EngineModule.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/RecordSet.h"
-#include "engine/browser/SchemeRegistry.h"
-#include "engine/browser/SimpleRequest.h"
-#include "engine/browser/WidgetLifecycle.h"
-#include "engine/browser/WidgetWindow.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/RecordSet.h"
+#include "engine/browser/requests/SimpleRequest.h"
+#include "engine/browser/schemes/SchemeRegistry.h"
+#include "engine/browser/widget/WidgetLifecycle.h"
+#include "engine/browser/widget/WidgetWindow.h"
 #include "engine/transport/bxti.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -144,8 +144,8 @@ void WidgetTest::SetUp() {
     server.pages.clear();
     server.starts.clear();
     server.serveCacheOnly = false;
-    host = plat::ui::createWindow(0, u"WidgetTestHost", u"Host", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                                  nullptr, nullptr);
+    host = plat::ui::createWindow(0, u"WidgetTestHost", u"Host", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                                  nullptr);
     ASSERT_NE(host, nullptr);
     ASSERT_EQ(TransportInit(), 0);
     ZorbWidCreateInfo info;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/Fetcher.h"
-#include "engine/browser/SchemeFactory.h"
-#include "engine/browser/WidgetApi.h"
+#include "engine/browser/requests/Fetcher.h"
+#include "engine/browser/schemes/SchemeFactory.h"
+#include "engine/browser/widget/WidgetApi.h"
 #include "tests/engine/browser/PageBuilder.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -41,8 +41,7 @@ private:
 };
 
 // A page of the "wtest" scheme with a title, a size and body elements.
-Bytes testPage(const std::string& url, const std::string& title, int width, int height,
-               std::vector<Node> body = {});
+Bytes testPage(const std::string& url, const std::string& title, int width, int height, std::vector<Node> body = {});
 
 // Record sets the page server handed out that are still alive.
 int liveTestRecordSets();

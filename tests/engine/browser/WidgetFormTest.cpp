@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/services/OwnerDrawnCombo.h"
-#include "engine/browser/Document.h"
-#include "engine/browser/FormControls.h"
+#include "core/services/controls/OwnerDrawnCombo.h"
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/NavigationDispatch.h"
-#include "engine/browser/PageRecord.h"
-#include "engine/browser/history.h"
+#include "engine/browser/forms/FormControls.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/PageRecord.h"
+#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/store/history.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
@@ -42,9 +42,11 @@ const std::string kTypedSearch = "red & blue=ok";
 // What the proxy must receive. The request form's query is percent-encoded
 // when the request is sent (a space becomes %20; "&" and "=" as typed stay);
 // the tail form's pairs travel raw after the byte 0x01.
-const std::string kOrderRequest =
-    kOrderUrl + "?who=Ann%20&%20Bo=1&news=yes&size=l&colour=r&token=t%201&go=Send";
-const std::string kFindRequest = kFindUrl + "\x01" "q\x01" + kTypedSearch;
+const std::string kOrderRequest = kOrderUrl + "?who=Ann%20&%20Bo=1&news=yes&size=l&colour=r&token=t%201&go=Send";
+const std::string kFindRequest = kFindUrl +
+                                 "\x01"
+                                 "q\x01" +
+                                 kTypedSearch;
 
 // The forms of the page, and the elements of each (after the action URL).
 enum { kOrderForm, kFindForm };
@@ -64,14 +66,12 @@ Bytes formPage() {
         run(180, 84, 196, 100, "L"),
         run(8, 110, 76, 126, "Colour"),
         formNode(RECT{0, 26, 239, 170},
-                 {textField(RECT{80, 4, 229, 23}, "who", ""),
-                  checkBox(RECT{80, 32, 95, 47}, "news", "yes", false),
+                 {textField(RECT{80, 4, 229, 23}, "who", ""), checkBox(RECT{80, 32, 95, 47}, "news", "yes", false),
                   radioGroup("size", {radio(RECT{80, 58, 95, 73}, "s", true), radio(RECT{120, 58, 135, 73}, "m", false),
                                       radio(RECT{160, 58, 175, 73}, "l", false)}),
                   list(kFormDropDown, RECT{80, 82, 199, 101}, "colour", 0,
                        {option("b", "Blue"), option("g", "Green"), option("r", "Red")}),
-                  hidden("token", "t 1"),
-                  button(kFormSubmit, RECT{80, 112, 149, 133}, "go", "Send", "Send"),
+                  hidden("token", "t 1"), button(kFormSubmit, RECT{80, 112, 149, 133}, "go", "Send", "Send"),
                   button(kFormReset, RECT{156, 112, 225, 133}, "", "", "Reset")},
                  true, kOrderUrl),
         run(8, 190, 76, 206, "Search"),
@@ -169,8 +169,8 @@ protected:
         HWND list = getFocus();
         ASSERT_NE(list, nullptr);
         ASSERT_NE(list, combo);
-        const LRESULT position = sendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                             reinterpret_cast<LPARAM>(text.c_str()));
+        const LRESULT position =
+            sendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
         ASSERT_NE(position, LB_ERR);
         RECT item{};
         ASSERT_NE(sendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&item)),

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/UrlRecord.h"
-#include "engine/browser/history.h"
+#include "engine/browser/requests/UrlRecord.h"
+#include "engine/browser/store/history.h"
 #include "tests/engine/browser/LoaderFixture.h"
 
 namespace qvr::test {
@@ -239,9 +239,8 @@ TEST_F(LoaderTest, AnErrorRaisesEventElevenThenEndsTheNavigation) {
     ASSERT_EQ(begin("http://a.example/2"), kBeginFetch);
     static const char16_t title[] = u"Transport";
     static const char16_t text[] = u"Connection timed out";
-    std::thread worker([&] {
-        sink()->table->onError(sink(), reinterpret_cast<uintptr_t>(title), reinterpret_cast<uintptr_t>(text));
-    });
+    std::thread worker(
+        [&] { sink()->table->onError(sink(), reinterpret_cast<uintptr_t>(title), reinterpret_cast<uintptr_t>(text)); });
     worker.join();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].event, kEventError);

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/browser/Document.h"
-#include "engine/browser/HitTest.h"
-#include "engine/browser/TapAndHold.h"
-#include "engine/browser/WidgetScrolling.h"
-#include "engine/browser/WidgetWindow.h"
+#include "engine/browser/page/Document.h"
+#include "engine/browser/page/HitTest.h"
+#include "engine/browser/widget/TapAndHold.h"
+#include "engine/browser/widget/WidgetScrolling.h"
+#include "engine/browser/widget/WidgetWindow.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Painting.h"
@@ -40,10 +40,10 @@ TEST(WidgetScrolling, StepsByRequestCodeStayInsideTheRange) {
     };
     // A page of 800 pixels with a page of 200 (the last position is 599).
     const Case cases[] = {
-        {SB_LINEDOWN, 0, 0, -25},      {SB_LINEUP, 100, 0, 25},     {SB_LINEUP, 10, 0, 10},
-        {SB_PAGEDOWN, 100, 0, -200},   {SB_PAGEDOWN, 500, 0, -99},  {SB_PAGEUP, 150, 0, 150},
+        {SB_LINEDOWN, 0, 0, -25},        {SB_LINEUP, 100, 0, 25},          {SB_LINEUP, 10, 0, 10},
+        {SB_PAGEDOWN, 100, 0, -200},     {SB_PAGEDOWN, 500, 0, -99},       {SB_PAGEUP, 150, 0, 150},
         {SB_THUMBTRACK, 100, 300, -200}, {SB_THUMBPOSITION, 300, 50, 250}, {SB_TOP, 300, 0, 300},
-        {SB_BOTTOM, 0, 0, -599},       {SB_LINEDOWN, 599, 0, 0},    {SB_ENDSCROLL, 100, 0, 0},
+        {SB_BOTTOM, 0, 0, -599},         {SB_LINEDOWN, 599, 0, 0},         {SB_ENDSCROLL, 100, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ScrollStep(bar(799, 200, c.pos, c.track), c.code), c.step) << c.code << " at " << c.pos;
@@ -64,10 +64,10 @@ TEST(WidgetScrolling, BarsAreNeededWhenThePageOrTheOtherBarCrowdsTheClient) {
     // Client 240 x 300, bars 13 pixels thick.
     const Case cases[] = {
         {200, 200, false, false, 0, 0, 0, 0},
-        {240, 800, true, true, 239, 226, 799, 286},   // the vertical bar leaves 227 for 240
+        {240, 800, true, true, 239, 226, 799, 286},  // the vertical bar leaves 227 for 240
         {220, 800, false, true, 0, 0, 799, 299},
         {300, 100, true, false, 299, 239, 0, 0},
-        {300, 295, true, true, 299, 226, 294, 286},   // the horizontal bar leaves 287 for 295
+        {300, 295, true, true, 299, 226, 294, 286},  // the horizontal bar leaves 287 for 295
         {241, 300, true, true, 240, 226, 299, 286},
     };
     for (const Case& c : cases) {
@@ -127,9 +127,7 @@ protected:
         return info;
     }
 
-    void stylusDown(int x, int y) {
-        plat::ui::sendMessage(window, WM_LBUTTONDOWN, 1, pointToLParam(x, y));
-    }
+    void stylusDown(int x, int y) { plat::ui::sendMessage(window, WM_LBUTTONDOWN, 1, pointToLParam(x, y)); }
     void stylusUp(int x, int y) {
         plat::ui::sendMessage(window, WM_LBUTTONUP, 0, pointToLParam(x, y));
         pump();
@@ -173,8 +171,8 @@ TEST_F(WidgetWindowTest, ShownPageGetsItsScrollBarsAndIsPainted) {
 
 TEST_F(WidgetWindowTest, KeysAndScrollRequestsMoveThePageAndItsControls) {
     open("wtest:a");
-    HWND control = plat::ui::createWindow(0, u"STATIC", u"x", WS_CHILD | WS_VISIBLE, 10, 100, 50, 20, window,
-                                          nullptr, nullptr, nullptr);
+    HWND control = plat::ui::createWindow(0, u"STATIC", u"x", WS_CHILD | WS_VISIBLE, 10, 100, 50, 20, window, nullptr,
+                                          nullptr, nullptr);
     ASSERT_NE(control, nullptr);
     const int page = static_cast<int>(verticalBar().nPage);
 

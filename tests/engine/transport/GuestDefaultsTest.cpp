@@ -30,14 +30,14 @@ TEST_F(GuestDefaultsTest, WritesTheGuestSettings) {
         const char16_t* name;
         DWORD value;
     };
-    for (const Dword& d : {Dword{u"Advanced", u"CacheSize", 409600}, Dword{u"Advanced", u"HistorySize", 409600},
-                           Dword{u"Bit", u"TimeOut", 90}, Dword{u"Bit", u"Tunnel", 1}, Dword{u"Bit", u"VOSK", 8001},
-                           Dword{u"Custom", u"OpenPage", 0}, Dword{u"Custom", u"SettingsPage", 3},
-                           Dword{u"Custom", u"HideStatus", 0}, Dword{u"Custom", u"HideLocation", 1},
-                           Dword{u"Custom", u"DblClk", 0}, Dword{u"Custom", u"Follow", 0},
-                           Dword{u"Custom", u"Start", 0}, Dword{u"Security", u"Algorithm", 0},
-                           Dword{u"Security", u"QVRInitPass", 15471}, Dword{u"Security", u"Authenticate", 1},
-                           Dword{u"Security", u"AlwaysEncrypt", 1}, Dword{u"Security", u"SavePassword", 1}}) {
+    for (const Dword& d :
+         {Dword{u"Advanced", u"CacheSize", 409600}, Dword{u"Advanced", u"HistorySize", 409600},
+          Dword{u"Bit", u"TimeOut", 90}, Dword{u"Bit", u"Tunnel", 1}, Dword{u"Bit", u"VOSK", 8001},
+          Dword{u"Custom", u"OpenPage", 0}, Dword{u"Custom", u"SettingsPage", 3}, Dword{u"Custom", u"HideStatus", 0},
+          Dword{u"Custom", u"HideLocation", 1}, Dword{u"Custom", u"DblClk", 0}, Dword{u"Custom", u"Follow", 0},
+          Dword{u"Custom", u"Start", 0}, Dword{u"Security", u"Algorithm", 0}, Dword{u"Security", u"QVRInitPass", 15471},
+          Dword{u"Security", u"Authenticate", 1}, Dword{u"Security", u"AlwaysEncrypt", 1},
+          Dword{u"Security", u"SavePassword", 1}}) {
         EXPECT_EQ(key(d.key).getDword(d.name), d.value);
     }
     // Texts without their NUL.

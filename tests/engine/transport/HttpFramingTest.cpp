@@ -25,15 +25,27 @@ UserAgentTemplate agentFor(const std::vector<uint8_t>& header) {
     return agent;
 }
 
-const std::vector<uint8_t> kHeader = {0x24, 1, 66, 2, 1, 28, 0x12, 0x34, 0, 0, 0, 20, 0x80, 0x05,
-                                      0x00, 0x00, 0xDE, 0xAD, 0xBE, 0xEF, 0, 228, 1, 12};
+const std::vector<uint8_t> kHeader = {0x24, 1,    66,   2,    1,    28,   0x12, 0x34, 0, 0,   0, 20,
+                                      0x80, 0x05, 0x00, 0x00, 0xDE, 0xAD, 0xBE, 0xEF, 0, 228, 1, 12};
 
 TEST(HttpFramingTest, UserAgentTemplate) {
     UserAgentTemplate agent;
     UserAgentInit(&agent);
-    EXPECT_EQ(std::string(agent.bytes, 22), std::string("Korb\0" "2.0\0" "A\0" "AA\0" "AAAA\0" "AA\0", 22));
+    EXPECT_EQ(std::string(agent.bytes, 22), std::string("Korb\0"
+                                                        "2.0\0"
+                                                        "A\0"
+                                                        "AA\0"
+                                                        "AAAA\0"
+                                                        "AA\0",
+                                                        22));
     agent = agentFor(kHeader);
-    EXPECT_EQ(std::string(agent.bytes, 22), std::string("Korb\0" "2.0\0" "A\0" "AA\0" "3q2+\0" "gA\0", 22));
+    EXPECT_EQ(std::string(agent.bytes, 22), std::string("Korb\0"
+                                                        "2.0\0"
+                                                        "A\0"
+                                                        "AA\0"
+                                                        "3q2+\0"
+                                                        "gA\0",
+                                                        22));
 }
 
 TEST(HttpFramingTest, RequestHeadByteForByte) {
@@ -59,7 +71,7 @@ TEST(HttpFramingTest, TargetFromHint) {
     };
     EXPECT_EQ(requestLine(nullptr), "POST http://p:8001/");
     EXPECT_EQ(requestLine("www.x.com"), "POST http://p:8001/www.x.com");  // no "//": from the start
-    EXPECT_EQ(requestLine("http://h/"), "POST http://p:8001/h/");        // "/" with nothing after it
+    EXPECT_EQ(requestLine("http://h/"), "POST http://p:8001/h/");         // "/" with nothing after it
     EXPECT_EQ(requestLine("http://h/p"), "POST http://p:8001/h/p");
     EXPECT_EQ(requestLine("http://h/p", true), "POST http://p:8001/h");
     std::string longHint = "http://" + std::string(90, 'a') + "/x";
@@ -130,17 +142,15 @@ TEST(HttpFramingTest, ReplyHeaderParser) {
               kResultBadHttpHeader, 0},
              {"CR without LF", "HTTP/1.1 200 OK\rX\n" + tail, kResultBadHttpHeader, 0},
              // A line is ignored past 32 characters, but it must end at last.
-             {"longest header line", "HTTP/1.1 200 OK\r\nX: " + std::string(kMaxHttpHeaderLineLength - 3, 'x') +
-                                         "\r\n" + tail,
-              0, 200},
-             {"header line past the limit", "HTTP/1.1 200 OK\r\nX: " +
-                                                std::string(kMaxHttpHeaderLineLength - 2, 'x') + "\r\n" + tail,
+             {"longest header line",
+              "HTTP/1.1 200 OK\r\nX: " + std::string(kMaxHttpHeaderLineLength - 3, 'x') + "\r\n" + tail, 0, 200},
+             {"header line past the limit",
+              "HTTP/1.1 200 OK\r\nX: " + std::string(kMaxHttpHeaderLineLength - 2, 'x') + "\r\n" + tail,
               kResultBadHttpHeader, 0},
              // A TAB is a blank: after the status and inside a line.
              {"TAB after the status", "HTTP/1.1 200\tOK\r\n" + tail, 0, 200},
              {"TAB in the reason", "HTTP/1.1 404 Not\tFound\r\n" + tail, 0, 404},
-             {"other control character in the status line", "HTTP/1.1 200 OK\x02\r\n" + tail,
-              kResultBadHttpHeader, 0},
+             {"other control character in the status line", "HTTP/1.1 200 OK\x02\r\n" + tail, kResultBadHttpHeader, 0},
              {"status followed by a control character", "HTTP/1.1 200\x0BOK\r\n" + tail, kResultBadHttpHeader, 0},
          }) {
         HeaderResult r = parseHead(c.text);

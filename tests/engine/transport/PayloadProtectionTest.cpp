@@ -32,8 +32,8 @@ Bytes proxyBlock(const Bytes& plain, const uint8_t* key = kKey, uint32_t keyLeng
 int decrypt(const Bytes& block, Bytes* plain, const uint8_t* key = kKey) {
     ce_handle* out = nullptr;
     uint32_t length = 0;
-    int rc = DecryptPayload(block.data(), static_cast<uint32_t>(block.size()), key, 16, nullptr, nullptr, 1, -1,
-                            &out, &length);
+    int rc = DecryptPayload(block.data(), static_cast<uint32_t>(block.size()), key, 16, nullptr, nullptr, 1, -1, &out,
+                            &length);
     if (out) {
         plain->assign(out->data, out->data + length);
     } else {
@@ -48,7 +48,8 @@ TEST(PayloadProtectionTest, BlockSizesFollowThePadding) {
         uint32_t n;
         uint32_t pad;
     };
-    for (Case c : {Case{0, 4}, Case{1, 3}, Case{2, 2}, Case{3, 1}, Case{4, 8}, Case{5, 7}, Case{12, 8}, Case{100, 8}, Case{101, 7}}) {
+    for (Case c : {Case{0, 4}, Case{1, 3}, Case{2, 2}, Case{3, 1}, Case{4, 8}, Case{5, 7}, Case{12, 8}, Case{100, 8},
+                   Case{101, 7}}) {
         EXPECT_EQ(PaddingFor(c.n), c.pad) << c.n;
         Bytes plain(c.n, 0x61);
         Bytes block = proxyBlock(plain);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,9 +159,9 @@ int exchange(Client& c, const char* url, bool encrypt, Outcome* out) {
             } else if (kind == kReplyShort) {
                 c.sessionId = 0;
                 if (parts.replyPayload) {
-                    out->shortText.assign(reinterpret_cast<const char*>(parts.replyPayload->data),
-                                          strnlen(reinterpret_cast<const char*>(parts.replyPayload->data),
-                                                  parts.replyPayload->length));
+                    out->shortText.assign(
+                        reinterpret_cast<const char*>(parts.replyPayload->data),
+                        strnlen(reinterpret_cast<const char*>(parts.replyPayload->data), parts.replyPayload->length));
                 }
             }
             FreePacketParts(&parts, kPartsReply);
@@ -257,10 +257,14 @@ TEST_F(ProxyExchangeTest, RequestAsTheProxyReadsIt) {
     size_t length = 24 + 88 + 36;  // the URL segment: 8 + 26 + 2 pad
     EXPECT_EQ(p.payload.size(), 36u);
     std::string port = std::to_string(proxy->port());
-    EXPECT_EQ(seen[0].httpHead, "POST http://127.0.0.1:" + port + "/news.velmora.test/ HTTP/1.1\r\n"
-                                "User-Agent: Korb 2.0 AAANWde" + "gA\r\n"
-                                "Content-Length: " + std::to_string(length) + "\r\n"
-                                "Connection: KeepAlive\r\n\r\n");
+    EXPECT_EQ(seen[0].httpHead, "POST http://127.0.0.1:" + port +
+                                    "/news.velmora.test/ HTTP/1.1\r\n"
+                                    "User-Agent: Korb 2.0 AAANWde" +
+                                    "gA\r\n"
+                                    "Content-Length: " +
+                                    std::to_string(length) +
+                                    "\r\n"
+                                    "Connection: KeepAlive\r\n\r\n");
 }
 
 TEST_F(ProxyExchangeTest, EncryptedOrCompressedReplies) {

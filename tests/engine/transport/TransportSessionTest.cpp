@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser/DeviceCapabilities.h"
+#include "engine/browser/widget/DeviceCapabilities.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/TransportResult.h"
 #include "engine/transport/bxti.h"
@@ -69,9 +69,7 @@ public:
     }
     bool waitCount(int phase, int n) {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, kWait, [&] {
-            return std::count(phases.begin(), phases.end(), phase) >= n;
-        });
+        return changed.wait_for(guard, kWait, [&] { return std::count(phases.begin(), phases.end(), phase) >= n; });
     }
 
 private:
@@ -136,7 +134,7 @@ private:
         of(host)->deviceIdParts.push_back(value);
         return 0;
     }
-    static constexpr HostCallbacksTable kTable = {askConnection, getPasswordDigest, getUserName, getCapabilities,
+    static constexpr HostCallbacksTable kTable = {askConnection, getPasswordDigest, getUserName,    getCapabilities,
                                                   onProgress,    release,           setDeviceIdPart};
     Box box_{{&kTable}, this};
 };
@@ -397,7 +395,7 @@ TEST_F(TransportSessionTest, TriesAgainOnNewKeySendAgainAndFailedWaitUpToThreeTi
         const char* name;
         ReplyStyle style;  // Hold: the connection is closed under the wait (50)
         int times;
-        int error;         // 0: the page comes on the last try
+        int error;  // 0: the page comes on the last try
     };
     uint32_t id = 100;
     for (const Case& c : {Case{"new key once", ReplyStyle::NewKey, 1, 0},

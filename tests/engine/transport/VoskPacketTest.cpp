@@ -85,8 +85,8 @@ TEST(VoskPacketTest, RequestPacketByteForByte) {
               0);
     EXPECT_EQ(total, 20u);
     Bytes plainPayload = bytesOf(payload);
-    EXPECT_EQ(plainPayload, (Bytes{0x06, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x07, 'h', 't', 't', 'p', ':', '/', '/',
-                                   'a', '.', 'b', '/', 0}));
+    EXPECT_EQ(plainPayload, (Bytes{0x06, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x07, 'h', 't',
+                                   't',  'p',  ':',  '/',  '/',  'a',  '.',  'b',  '/', 0}));
     ce_handle sessionKey{16, const_cast<uint8_t*>(kSessionKey)};
     ASSERT_EQ(AddCapabilityField(&extension, engineCapabilities()), 0);
     ASSERT_EQ(AddPayloadDigestField(&extension, payload->data, payload->length, &sessionKey, kUserHash, 4), 0);
@@ -103,9 +103,8 @@ TEST(VoskPacketTest, RequestPacketByteForByte) {
     Bytes headWithoutCrc = h;
     headWithoutCrc[6] = headWithoutCrc[7] = 0;
     EXPECT_EQ(headWithoutCrc, expectedHead);
-    EXPECT_EQ(Bytes(e.begin(), e.begin() + 17),
-              (Bytes{0x05, 0x11, 0x01, 0x05, 0x03, 0x30, 0xA0, 0x02, 0x03, 0x88, 0x03, 0x04, 0x80, 0x01, 0x04, 0x03,
-                     0x00}));
+    EXPECT_EQ(Bytes(e.begin(), e.begin() + 17), (Bytes{0x05, 0x11, 0x01, 0x05, 0x03, 0x30, 0xA0, 0x02, 0x03, 0x88, 0x03,
+                                                       0x04, 0x80, 0x01, 0x04, 0x03, 0x00}));
     EXPECT_EQ(e[17], 0x02);
     EXPECT_EQ(e[18], 68);
     EXPECT_EQ(Bytes(e.begin() + 19, e.begin() + 31), (Bytes{0, 0, 0, 4, 0, 0, 0, 12, 0x35, 0x67, 0x5E, 0x68}));
@@ -113,8 +112,8 @@ TEST(VoskPacketTest, RequestPacketByteForByte) {
     // The digest field decrypts (client direction, session key) to SHA-1 of the plain payload.
     ce_handle* digest = nullptr;
     uint32_t digestLength = 0;
-    ASSERT_EQ(DecryptPayloadFrom(kDirectionFromClient, e.data() + 19, 66, kSessionKey, 16, nullptr, nullptr, 1,
-                                 &digest, &digestLength),
+    ASSERT_EQ(DecryptPayloadFrom(kDirectionFromClient, e.data() + 19, 66, kSessionKey, 16, nullptr, nullptr, 1, &digest,
+                                 &digestLength),
               0);
     uint8_t sha[16];
     Sha1Cut(plainPayload.data(), plainPayload.size(), sha, 16);
@@ -156,12 +155,11 @@ TEST(VoskPacketTest, FirstRequestWithCapabilitiesPinned) {
     Bytes p = bytesOf(payload);
     packet.insert(packet.end(), e.begin(), e.end());
     packet.insert(packet.end(), p.begin(), p.end());
-    EXPECT_EQ(packet, (Bytes{0x24, 0x01, 0x42, 0x02, 0x01, 0x0B, 0xF6, 0x02, 0x00, 0x00, 0x00, 0x14, 0x80, 0x05,
-                             0x00, 0x00, 0x35, 0x67, 0x5E, 0x68, 0x00, 0xE4, 0x01, 0x0C,
-                             0x05, 0x11, 0x01, 0x05, 0x03, 0x30, 0xA0, 0x02, 0x03, 0x88, 0x03, 0x04, 0x80, 0x01,
-                             0x04, 0x03, 0x00, 0x00, 0x00, 0x00,
-                             0x06, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x07, 'h', 't', 't', 'p', ':', '/', '/', 'a',
-                             '.', 'b', '/', 0x00}));
+    EXPECT_EQ(packet,
+              (Bytes{0x24, 0x01, 0x42, 0x02, 0x01, 0x0B, 0xF6, 0x02, 0x00, 0x00, 0x00, 0x14, 0x80, 0x05, 0x00, 0x00,
+                     0x35, 0x67, 0x5E, 0x68, 0x00, 0xE4, 0x01, 0x0C, 0x05, 0x11, 0x01, 0x05, 0x03, 0x30, 0xA0, 0x02,
+                     0x03, 0x88, 0x03, 0x04, 0x80, 0x01, 0x04, 0x03, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x14,
+                     0x00, 0x00, 0x00, 0x07, 'h',  't',  't',  'p',  ':',  '/',  '/',  'a',  '.',  'b',  '/',  0x00}));
     ce_handle_free(&header);
     ce_handle_free(&extension);
     ce_handle_free(&payload);
@@ -250,9 +248,30 @@ TEST(VoskPacketTest, ExtensionFieldWalk) {
 
 // A reply packet assembled by hand: header, extension area, payload, CRC.
 Bytes replyPacket(uint8_t flags, const Bytes& extension, const Bytes& payload, uint16_t sessionId = 0x1234) {
-    Bytes p = {flags, 1, 66, 2, 0, static_cast<uint8_t>(6 + extension.size() / 4), 0, 0,
-               uint8_t(payload.size() >> 24), uint8_t(payload.size() >> 16), uint8_t(payload.size() >> 8),
-               uint8_t(payload.size()), 0x10, 0x05, uint8_t(sessionId >> 8), uint8_t(sessionId), 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes p = {flags,
+               1,
+               66,
+               2,
+               0,
+               static_cast<uint8_t>(6 + extension.size() / 4),
+               0,
+               0,
+               uint8_t(payload.size() >> 24),
+               uint8_t(payload.size() >> 16),
+               uint8_t(payload.size() >> 8),
+               uint8_t(payload.size()),
+               0x10,
+               0x05,
+               uint8_t(sessionId >> 8),
+               uint8_t(sessionId),
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0};
     p.insert(p.end(), extension.begin(), extension.end());
     p.insert(p.end(), payload.begin(), payload.end());
     uint16_t crc = slowCrc(p);

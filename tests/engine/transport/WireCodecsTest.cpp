@@ -13,8 +13,8 @@ TEST(WireCodecsTest, Crc16IsXmodem) {
     const char* check = "123456789";
     EXPECT_EQ(Crc16(0, reinterpret_cast<const uint8_t*>(check), 9), 0x31C3);
     // Continuing a running value over two buffers gives the same.
-    uint16_t split = Crc16(Crc16(0, reinterpret_cast<const uint8_t*>(check), 4),
-                           reinterpret_cast<const uint8_t*>(check) + 4, 5);
+    uint16_t split =
+        Crc16(Crc16(0, reinterpret_cast<const uint8_t*>(check), 4), reinterpret_cast<const uint8_t*>(check) + 4, 5);
     EXPECT_EQ(split, 0x31C3);
     EXPECT_EQ(Crc16(0, nullptr, 0), 0);
 }

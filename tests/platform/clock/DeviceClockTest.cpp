@@ -8,8 +8,7 @@
 using plat::DeviceClock;
 using plat::VirtualClock;
 
-TEST(DeviceClock, VirtualClockMakesLongWaitsInstantAndCanBeAdvanced)
-{
+TEST(DeviceClock, VirtualClockMakesLongWaitsInstantAndCanBeAdvanced) {
     auto realStart = std::chrono::steady_clock::now();
     {
         VirtualClock clock;
@@ -28,8 +27,7 @@ TEST(DeviceClock, VirtualClockMakesLongWaitsInstantAndCanBeAdvanced)
     EXPECT_GE(DeviceClock::nowMs() - a, 20u);
 }
 
-TEST(DeviceClock, TheCalendarFollowsAVirtualClock)
-{
+TEST(DeviceClock, TheCalendarFollowsAVirtualClock) {
     auto ticks = [] {
         FILETIME ft = plat::fileTimeNow();
         return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;

@@ -20,15 +20,13 @@ class ConnectionManagerTest : public velmora::test::DeviceTest {
 protected:
     void TearDown() override { plat::ui::destroyAllWindowsOfThread(); }
 
-    static void addDestination(const std::u16string& name, const std::u16string& destId)
-    {
+    static void addDestination(const std::u16string& name, const std::u16string& destId) {
         auto key = RegistryKey::create(Hive::LocalMachine, std::u16string(kDestinationsKey) + u"\\" + name);
         ASSERT_TRUE(key);
         key->setString(u"DestId", destId);
     }
 
-    static ConnectionRequest requestFor(const std::u16string& destination)
-    {
+    static ConnectionRequest requestFor(const std::u16string& destination) {
         ConnectionRequest request;
         request.params = kParamDestination | kParamMaxLatency;
         request.priority = kPriorityUserInteractive;
@@ -37,8 +35,7 @@ protected:
         return request;
     }
 
-    static std::vector<std::u16string> descriptions()
-    {
+    static std::vector<std::u16string> descriptions() {
         std::vector<std::u16string> out;
         DestinationInfo info;
         for (int i = 0; ConnectionManager::enumDestinations(i, &info) == S_OK; ++i)
@@ -51,8 +48,7 @@ constexpr char16_t kOwnId[] = u"{11111111-2222-3333-4444-555555555555}";
 
 }  // namespace
 
-TEST_F(ConnectionManagerTest, DestinationsAreTheBuiltInsThenRegistryKeysWithAValidId)
-{
+TEST_F(ConnectionManagerTest, DestinationsAreTheBuiltInsThenRegistryKeysWithAValidId) {
     EXPECT_EQ(descriptions(), (std::vector<std::u16string>{u"The Internet", u"Work"}));
     addDestination(u"QVRInternet", kOwnId);
     addDestination(u"Broken", u"not a guid");
@@ -67,8 +63,7 @@ TEST_F(ConnectionManagerTest, DestinationsAreTheBuiltInsThenRegistryKeysWithAVal
     EXPECT_EQ(ConnectionManager::enumDestinations(0, nullptr), E_INVALIDARG);
 }
 
-TEST_F(ConnectionManagerTest, MalformedRequestsAreRefused)
-{
+TEST_F(ConnectionManagerTest, MalformedRequestsAreRefused) {
     HCONNECTION handle = 0;
     ConnectionRequest wrongSize = requestFor(kInternetNetwork);
     wrongSize.size = 64 - 1;
@@ -87,9 +82,9 @@ TEST_F(ConnectionManagerTest, MalformedRequestsAreRefused)
     EXPECT_EQ(handle, 0u);
 }
 
-TEST_F(ConnectionManagerTest, RequestsReportTheirScriptedStatusesUntilReleased)
-{
-    ConnectionManagerScript::setConnectionScript({{kStatusWaitingConnection, kStatusWaitingConnection, kStatusConnected}});
+TEST_F(ConnectionManagerTest, RequestsReportTheirScriptedStatusesUntilReleased) {
+    ConnectionManagerScript::setConnectionScript(
+        {{kStatusWaitingConnection, kStatusWaitingConnection, kStatusConnected}});
     addDestination(u"QVRInternet", kOwnId);
     ConnectionRequest request = requestFor(kOwnId);
     HCONNECTION first = 0, second = 0;
@@ -127,8 +122,7 @@ TEST_F(ConnectionManagerTest, RequestsReportTheirScriptedStatusesUntilReleased)
     EXPECT_EQ(ConnectionManagerScript::connections().size(), 1u);
 }
 
-TEST_F(ConnectionManagerTest, ReadyEventWaitIsBoundedOnTheDeviceClock)
-{
+TEST_F(ConnectionManagerTest, ReadyEventWaitIsBoundedOnTheDeviceClock) {
     ConnectionManagerScript::setReadiness(ApiReadiness::NoEvent);
     EXPECT_FALSE(ConnectionManager::apiReadyEvent());
 
@@ -145,8 +139,7 @@ TEST_F(ConnectionManagerTest, ReadyEventWaitIsBoundedOnTheDeviceClock)
     starter.join();
 }
 
-TEST_F(ConnectionManagerTest, TerminalWindowHandsWhatWasTypedToTheRequestWhenConfirmed)
-{
+TEST_F(ConnectionManagerTest, TerminalWindowHandsWhatWasTypedToTheRequestWhenConfirmed) {
     using namespace plat::ui;
     ConnectionManagerScript::setConnectionScript({{kStatusWaitingConnection}, true});
     ConnectionRequest request = requestFor(kInternetNetwork);
@@ -173,8 +166,7 @@ TEST_F(ConnectionManagerTest, TerminalWindowHandsWhatWasTypedToTheRequestWhenCon
     EXPECT_EQ(rows[0].terminalInput, u"at&\r");
 }
 
-TEST(ConnMgrStateText, KeepsEveryFieldAndSkipsLinesItDoesNotKnow)
-{
+TEST(ConnMgrStateText, KeepsEveryFieldAndSkipsLinesItDoesNotKnow) {
     ConnMgrState state;
     state.readiness = ApiReadiness::NotReady;
     state.establishResult = E_FAIL;

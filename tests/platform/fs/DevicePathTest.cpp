@@ -10,8 +10,8 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FolderNameCache.h"
-#include "platform/text/WideText.h"
 #include "platform/process/NamedMutex.h"
+#include "platform/text/WideText.h"
 #include "tests/support/DeviceFixture.h"
 
 using namespace plat;

@@ -48,7 +48,8 @@ std::map<std::string, int> countWholeLines(const std::string& text) {
         line.pop_back();
         size_t bar = line.rfind('|');
         EXPECT_NE(bar, std::string::npos);
-        if (bar == std::string::npos) continue;
+        if (bar == std::string::npos)
+            continue;
         EXPECT_EQ(std::to_string(bar), line.substr(bar + 1)) << "torn line";
         counts[line.substr(0, line.find('-'))]++;
     }
@@ -137,19 +138,19 @@ TEST_F(FileTest, SharingIsCheckedBothWays) {
         bool secondOpens;
     } cases[] = {
         {kFileRead, kShareRead, kFileRead, kShareRead, true},
-        {kFileRead, kShareRead, kFileWrite, kShareRW, false},       // first does not share write
-        {kFileWrite, kShareRW, kFileRead, kShareRead, false},       // second does not share the first's write
+        {kFileRead, kShareRead, kFileWrite, kShareRW, false},  // first does not share write
+        {kFileWrite, kShareRW, kFileRead, kShareRead, false},  // second does not share the first's write
         {kFileWrite, kShareRW, kFileRead, kShareRW, true},
         {kFileRead, 0, kFileRead, kShareRW, false},
         {kRW, kShareRW, kRW, kShareRW, true},
-        {0, 0, kRW, 0, true},                                       // a query-only handle blocks nothing
+        {0, 0, kRW, 0, true},  // a query-only handle blocks nothing
     };
     for (const auto& c : cases) {
         File first = File::open(u"\\s.txt", c.firstAccess, c.firstShare, FileDisposition::OpenExisting);
         ASSERT_TRUE(first.isOpen());
         File second = File::open(u"\\S.TXT", c.secondAccess, c.secondShare, FileDisposition::OpenExisting);
-        EXPECT_EQ(second.isOpen(), c.secondOpens) << c.firstAccess << "/" << c.firstShare << " then "
-                                                  << c.secondAccess << "/" << c.secondShare;
+        EXPECT_EQ(second.isOpen(), c.secondOpens)
+            << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/" << c.secondShare;
         if (!c.secondOpens) {
             EXPECT_EQ(lastError(), kErrSharingViolation);
         }
@@ -240,20 +241,24 @@ TEST_F(FileTest, AppendsFromThreadsNeverInterleave) {
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     auto counts = countWholeLines(contentOf(u"\\shared.log"));
     ASSERT_EQ(counts.size(), static_cast<size_t>(kThreads));
-    for (const auto& [writer, n] : counts) EXPECT_EQ(n, kLines) << writer;
+    for (const auto& [writer, n] : counts)
+        EXPECT_EQ(n, kLines) << writer;
 }
 
 TEST_F(FileTest, AppendsFromTwoProcessesNeverInterleave) {
     constexpr int kLines = 400;
     auto writeLines = [](const std::string& who) {
         File f = File::open(u"\\proc.log", kFileWrite, kShareRW, FileDisposition::OpenAlways);
-        if (!f.isOpen()) return false;
+        if (!f.isOpen())
+            return false;
         for (int i = 0; i < kLines; ++i) {
             std::string line = lineFor(who, i);
-            if (f.appendAtEnd(line.data(), line.size()) != static_cast<int64_t>(line.size())) return false;
+            if (f.appendAtEnd(line.data(), line.size()) != static_cast<int64_t>(line.size()))
+                return false;
         }
         return true;
     };

@@ -14,8 +14,7 @@ using velmora::test::DeviceTest;
 
 class StorageTest : public DeviceTest {};
 
-TEST_F(StorageTest, ListsFilesOnlySortedByName)
-{
+TEST_F(StorageTest, ListsFilesOnlySortedByName) {
     ASSERT_TRUE(plat::createDirectory(u"\\Data"));
     ASSERT_TRUE(plat::createDirectory(u"\\Data\\Sub"));
     ASSERT_TRUE(plat::writeWholeFile(u"\\Data\\b.txt", "b", 1));
@@ -30,8 +29,7 @@ TEST_F(StorageTest, ListsFilesOnlySortedByName)
     EXPECT_EQ(plat::lastError(), plat::kErrAccessDenied);
 }
 
-TEST_F(StorageTest, ListsSubFoldersOnlySortedByName)
-{
+TEST_F(StorageTest, ListsSubFoldersOnlySortedByName) {
     ASSERT_TRUE(plat::createDirectory(u"\\Data"));
     ASSERT_TRUE(plat::createDirectory(u"\\Data\\Windows"));
     ASSERT_TRUE(plat::createDirectory(u"\\Data\\My Documents"));
@@ -47,8 +45,7 @@ TEST_F(StorageTest, ListsSubFoldersOnlySortedByName)
     EXPECT_EQ(plat::lastError(), plat::kErrAccessDenied);
 }
 
-TEST_F(StorageTest, FreeSpaceFollowsTheDeviceSetting)
-{
+TEST_F(StorageTest, FreeSpaceFollowsTheDeviceSetting) {
     EXPECT_GT(plat::freeStorageSpace(), 0u);
     auto key = plat::RegistryKey::create(plat::Hive::LocalMachine, u"System\\Device");
     ASSERT_TRUE(key);
@@ -56,8 +53,7 @@ TEST_F(StorageTest, FreeSpaceFollowsTheDeviceSetting)
     EXPECT_EQ(plat::freeStorageSpace(), 1234u);
 }
 
-TEST_F(StorageTest, ShortcutsKeepTheirTarget)
-{
+TEST_F(StorageTest, ShortcutsKeepTheirTarget) {
     ASSERT_TRUE(plat::createDirectory(u"\\Windows"));
     ASSERT_TRUE(plat::createDirectory(u"\\Windows\\Start Menu"));
 

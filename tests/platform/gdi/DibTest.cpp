@@ -47,19 +47,34 @@ TEST(DibTest, DecodesEveryDepthAndRejectsBadInput) {
     table256[7] = 0xFF0000;
     const DecodeCase cases[] = {
         // 1-bit, 3x2, bottom-up: stored bottom row first. Rows padded to 4 bytes.
-        {"1-bit", info(3, 2, 1, BI_RGB, bw), {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0}, DibError::None,
+        {"1-bit",
+         info(3, 2, 1, BI_RGB, bw),
+         {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0},
+         DibError::None,
          {black, white, black, white, black, white}},
-        {"2-bit top-down", info(4, -1, 2, BI_RGB, four), {0b00011011, 0, 0, 0}, DibError::None,
+        {"2-bit top-down",
+         info(4, -1, 2, BI_RGB, four),
+         {0b00011011, 0, 0, 0},
+         DibError::None,
          {white, red, green, blue}},
         {"4-bit", info(2, 1, 4, BI_RGB, sixteen), {0x5A, 0, 0, 0}, DibError::None, {red, blue}},
         {"8-bit", info(2, 1, 8, BI_RGB, table256), {200, 7, 0, 0}, DibError::None, {green, red}},
-        {"8-bit short table: past the table is black", info(2, 1, 8, BI_RGB, {0x123456}, 1), {0, 9, 0, 0},
-         DibError::None, {0x123456, black}},
+        {"8-bit short table: past the table is black",
+         info(2, 1, 8, BI_RGB, {0x123456}, 1),
+         {0, 9, 0, 0},
+         DibError::None,
+         {0x123456, black}},
         {"16-bit plain is 5-5-5", info(2, 1, 16), {0x00, 0x7C, 0x1F, 0x00}, DibError::None, {red, blue}},
-        {"16-bit bitfields 5-5-5", info(2, 1, 16, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}), {0xE0, 0x03, 0x1F, 0x00},
-         DibError::None, {green, blue}},
-        {"16-bit bitfields 5-6-5", info(3, 1, 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}),
-         {0x00, 0xF8, 0xE0, 0x07, 0x10, 0x84, 0, 0}, DibError::None, {red, green, 0x848284}},
+        {"16-bit bitfields 5-5-5",
+         info(2, 1, 16, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}),
+         {0xE0, 0x03, 0x1F, 0x00},
+         DibError::None,
+         {green, blue}},
+        {"16-bit bitfields 5-6-5",
+         info(3, 1, 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}),
+         {0x00, 0xF8, 0xE0, 0x07, 0x10, 0x84, 0, 0},
+         DibError::None,
+         {red, green, 0x848284}},
         {"24-bit", info(1, 1, 24), {0x01, 0x02, 0x03, 0}, DibError::None, {0x030201}},
         {"32-bit", info(1, 1, 32), {0x01, 0x02, 0x03, 0xFF}, DibError::None, {0x030201}},
         {"header cut off", std::vector<uint8_t>(20), {}, DibError::TooShort, {}},
@@ -70,8 +85,11 @@ TEST(DibTest, DecodesEveryDepthAndRejectsBadInput) {
         {"more colours than the depth", info(1, 1, 1, BI_RGB, bw, 3), {0, 0, 0, 0}, DibError::BadHeader, {}},
         {"3-bit", info(1, 1, 3), {0, 0, 0, 0}, DibError::UnsupportedDepth, {}},
         {"run-length", info(1, 1, 8, BI_RLE8, table256), {0, 0, 0, 0}, DibError::UnsupportedCompression, {}},
-        {"bitfields on a palette", info(1, 1, 8, BI_BITFIELDS, table256), {0, 0, 0, 0},
-         DibError::UnsupportedCompression, {}},
+        {"bitfields on a palette",
+         info(1, 1, 8, BI_BITFIELDS, table256),
+         {0, 0, 0, 0},
+         DibError::UnsupportedCompression,
+         {}},
         {"huge", info(100000, 100000, 1, BI_RGB, bw), {}, DibError::TooLarge, {}},
         {"pixel rows missing", info(4, 4, 8, BI_RGB, table256), std::vector<uint8_t>(12), DibError::PixelDataShort, {}},
         {"last row short", info(3, 2, 24), std::vector<uint8_t>(12 + 9), DibError::PixelDataShort, {}},
@@ -88,8 +106,8 @@ TEST(DibTest, DecodesEveryDepthAndRejectsBadInput) {
 
 TEST(DibTest, DecodesBmpFilesIntoBitmaps) {
     std::vector<uint8_t> header = info(2, 2, 24);
-    std::vector<uint8_t> bits = {0, 0, 255, 0, 255, 0, 0, 0,     // bottom row: red, green
-                                 255, 0, 0, 255, 255, 255, 0, 0};  // top row: blue, white
+    std::vector<uint8_t> bits = {0,   0, 255, 0,   255, 0,   0, 0,   // bottom row: red, green
+                                 255, 0, 0,   255, 255, 255, 0, 0};  // top row: blue, white
     BITMAPFILEHEADER fh;
     fh.bfOffBits = sizeof fh + header.size();
     fh.bfSize = fh.bfOffBits + bits.size();

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <random>
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
-#include <random>
 
 using namespace plat::gdi;
 
@@ -38,7 +38,7 @@ TEST_F(DrawingTest, RectangleUsesCurrentPenAndBrush) {
     EXPECT_EQ(surface->pixel(19, 14), kBlue);  // bottom-right corner is right - 1, bottom - 1
     EXPECT_EQ(surface->pixel(20, 14), kWhite);
     EXPECT_EQ(surface->pixel(19, 15), kWhite);
-    EXPECT_EQ(surface->pixel(11, 11), kRed);   // inside
+    EXPECT_EQ(surface->pixel(11, 11), kRed);  // inside
     EXPECT_EQ(surface->pixel(18, 13), kRed);
 
     dc.selectBrush(hollowBrush());

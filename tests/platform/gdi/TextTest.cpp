@@ -97,7 +97,8 @@ TEST(FontTest, ExtentsAreThreadSafe) {
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 50; ++i)
-                results[t] = font->textExtent(text.substr(0, text.size() - (i % 5)) + text.substr(text.size() - (i % 5)));
+                results[t] =
+                    font->textExtent(text.substr(0, text.size() - (i % 5)) + text.substr(text.size() - (i % 5)));
         });
     for (auto& th : threads)
         th.join();

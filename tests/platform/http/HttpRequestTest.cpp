@@ -10,8 +10,7 @@
 using plat::HttpRequest;
 using velmora::test::LoopbackListener;
 
-TEST(HttpRequest, SendsOneGetAndReportsTheReply)
-{
+TEST(HttpRequest, SendsOneGetAndReportsTheReply) {
     LoopbackListener server("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     long status = 0;
     EXPECT_EQ(HttpRequest::get(u"Example", u"127.0.0.1", server.port(), u"de/page.asp", 5000, &status), 0u);
@@ -22,8 +21,7 @@ TEST(HttpRequest, SendsOneGetAndReportsTheReply)
     EXPECT_NE(server.lastRequest().find("User-Agent: Example\r\n"), std::string::npos);
 }
 
-TEST(HttpRequest, FailsOnRefusedPortsAndBadHosts)
-{
+TEST(HttpRequest, FailsOnRefusedPortsAndBadHosts) {
     EXPECT_NE(HttpRequest::get(u"Example", u"127.0.0.1", LoopbackListener::closedPort(), u"x", 2000), 0u);
     EXPECT_EQ(HttpRequest::get(u"Example", u"evil.example/@x", 80, u"x", 2000), DWORD(plat::kErrInvalidParameter));
     EXPECT_EQ(HttpRequest::get(u"Example", u"", 80, u"x", 2000), DWORD(plat::kErrInvalidParameter));

@@ -6,8 +6,7 @@
 
 using plat::mail::pocketInboxPasswordTransforms;
 
-TEST(PocketInboxPasswordCodeTest, EveryTransformIsAOneToOneMapOfTheSevenBitCodesKeepingZero)
-{
+TEST(PocketInboxPasswordCodeTest, EveryTransformIsAOneToOneMapOfTheSevenBitCodesKeepingZero) {
     const auto& transforms = pocketInboxPasswordTransforms();
     for (size_t position = 0; position < transforms.size(); ++position) {
         SCOPED_TRACE(position);
@@ -23,12 +22,12 @@ TEST(PocketInboxPasswordCodeTest, EveryTransformIsAOneToOneMapOfTheSevenBitCodes
     }
 }
 
-TEST(PocketInboxPasswordCodeTest, TheFirstAndTheThirdTransformAreTheSameAndTheOthersDiffer)
-{
+TEST(PocketInboxPasswordCodeTest, TheFirstAndTheThirdTransformAreTheSameAndTheOthersDiffer) {
     const auto& transforms = pocketInboxPasswordTransforms();
     auto same = [&](size_t a, size_t b) {
         for (int code = 0; code < 128; ++code) {
-            if (transforms[a].scramble(static_cast<uint8_t>(code)) != transforms[b].scramble(static_cast<uint8_t>(code)))
+            if (transforms[a].scramble(static_cast<uint8_t>(code)) !=
+                transforms[b].scramble(static_cast<uint8_t>(code)))
                 return false;
         }
         return true;

@@ -15,16 +15,14 @@ using plat::mail::PocketInboxStore;
 
 class PocketInboxStoreTest : public DeviceTest {
 protected:
-    std::unique_ptr<PocketInboxStore> openMade()
-    {
+    std::unique_ptr<PocketInboxStore> openMade() {
         auto store = PocketInboxStore::open(true);
         EXPECT_TRUE(store);
         return store;
     }
 };
 
-TEST_F(PocketInboxStoreTest, OpeningWithoutCreationNeedsAnExistingStore)
-{
+TEST_F(PocketInboxStoreTest, OpeningWithoutCreationNeedsAnExistingStore) {
     EXPECT_FALSE(PocketInboxStore::open(false));
     EXPECT_EQ(plat::lastError(), plat::kErrFileNotFound);
     {
@@ -38,15 +36,13 @@ TEST_F(PocketInboxStoreTest, OpeningWithoutCreationNeedsAnExistingStore)
     EXPECT_EQ(name, u"Work");
 }
 
-TEST_F(PocketInboxStoreTest, AStoreThatCannotBeOpenedReportsAnError)
-{
+TEST_F(PocketInboxStoreTest, AStoreThatCannotBeOpenedReportsAnError) {
     std::filesystem::create_directories(plat::DeviceRoot::systemDir() / "pmailstore.db");
     EXPECT_FALSE(PocketInboxStore::open(true));
     EXPECT_NE(plat::lastError(), 0u);
 }
 
-TEST_F(PocketInboxStoreTest, FoldersAreFoundByIdentifierAndByNameUnderTheirParent)
-{
+TEST_F(PocketInboxStoreTest, FoldersAreFoundByIdentifierAndByNameUnderTheirParent) {
     auto store = openMade();
     ASSERT_TRUE(store->putFolder(256, kRootFolder, u"Work"));
     ASSERT_TRUE(store->putFolder(257, 256, u"Boîte de réception"));
@@ -67,8 +63,7 @@ TEST_F(PocketInboxStoreTest, FoldersAreFoundByIdentifierAndByNameUnderTheirParen
     EXPECT_EQ(plat::lastError(), plat::kErrFileNotFound);
 }
 
-TEST_F(PocketInboxStoreTest, CreationRefusals)
-{
+TEST_F(PocketInboxStoreTest, CreationRefusals) {
     auto store = openMade();
     ASSERT_TRUE(store->putFolder(256, kRootFolder, u"Work"));
     struct Case {
@@ -100,8 +95,7 @@ TEST_F(PocketInboxStoreTest, CreationRefusals)
     EXPECT_FALSE(store->folderName(257, &name));
 }
 
-TEST_F(PocketInboxStoreTest, DeletingAFolderTakesItsSubfoldersAndPropertiesAndLeavesTheRest)
-{
+TEST_F(PocketInboxStoreTest, DeletingAFolderTakesItsSubfoldersAndPropertiesAndLeavesTheRest) {
     auto store = openMade();
     ASSERT_TRUE(store->putFolder(256, kRootFolder, u"Work"));
     ASSERT_TRUE(store->putFolder(257, 256, u"Inbox"));
@@ -120,7 +114,7 @@ TEST_F(PocketInboxStoreTest, DeletingAFolderTakesItsSubfoldersAndPropertiesAndLe
         EXPECT_TRUE(store->folderName(kept, &name)) << kept;
     FolderProperties properties;
     ASSERT_TRUE(store->folderProperties(260, &properties));
-    EXPECT_EQ(properties, (FolderProperties {2, u"Home", 65}));
+    EXPECT_EQ(properties, (FolderProperties{2, u"Home", 65}));
 
     // A new folder in the freed identifier carries no old property record.
     ASSERT_TRUE(store->putFolder(257, kRootFolder, u"Again"));
@@ -128,8 +122,7 @@ TEST_F(PocketInboxStoreTest, DeletingAFolderTakesItsSubfoldersAndPropertiesAndLe
     EXPECT_EQ(plat::lastError(), plat::kErrNoData);
 }
 
-TEST_F(PocketInboxStoreTest, PropertyRecordsAreSetOnExistingFoldersAndReplaced)
-{
+TEST_F(PocketInboxStoreTest, PropertyRecordsAreSetOnExistingFoldersAndReplaced) {
     auto store = openMade();
     EXPECT_FALSE(store->setFolderProperties(256, {2, u"Work", 65}));
     EXPECT_EQ(plat::lastError(), plat::kErrFileNotFound);
@@ -138,11 +131,10 @@ TEST_F(PocketInboxStoreTest, PropertyRecordsAreSetOnExistingFoldersAndReplaced)
     ASSERT_TRUE(store->setFolderProperties(256, {2, u"Work", 264}));
     FolderProperties properties;
     ASSERT_TRUE(store->folderProperties(256, &properties));
-    EXPECT_EQ(properties, (FolderProperties {2, u"Work", 264}));
+    EXPECT_EQ(properties, (FolderProperties{2, u"Work", 264}));
 }
 
-TEST_F(PocketInboxStoreTest, TwoHandlesSeeEachOthersFolders)
-{
+TEST_F(PocketInboxStoreTest, TwoHandlesSeeEachOthersFolders) {
     auto first = openMade();
     auto second = openMade();
     ASSERT_TRUE(first->putFolder(256, kRootFolder, u"Work"));

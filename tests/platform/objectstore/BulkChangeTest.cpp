@@ -43,9 +43,9 @@ protected:
 };
 
 TEST_F(BulkChangeTest, DeferredOrdersSortTheSameAndAreIndexedAgain) {
-    ASSERT_NE(PropertyDatabase::create(u"Providers", 0,
-                                       {sortOn(1, PropType::UI4), sortOn(2, PropType::String),
-                                        sortOn(3, PropType::String, false, true)}),
+    ASSERT_NE(PropertyDatabase::create(
+                  u"Providers", 0,
+                  {sortOn(1, PropType::UI4), sortOn(2, PropType::String), sortOn(3, PropType::String, false, true)}),
               0u);
     auto byId = PropertyDatabase::open(u"Providers");
     ASSERT_TRUE(byId);
@@ -81,8 +81,7 @@ TEST_F(BulkChangeTest, DeferredOrdersSortTheSameAndAreIndexedAgain) {
 }
 
 TEST_F(BulkChangeTest, RollbackKeepsTheIndexesAndTheRecords) {
-    ASSERT_NE(PropertyDatabase::create(u"Providers", 0, {sortOn(1, PropType::UI4), sortOn(2, PropType::String)}),
-              0u);
+    ASSERT_NE(PropertyDatabase::create(u"Providers", 0, {sortOn(1, PropType::UI4), sortOn(2, PropType::String)}), 0u);
     auto db = PropertyDatabase::open(u"Providers");
     ASSERT_TRUE(db);
     db->write(0, {Property::ofU32(1, 1), Property::ofText(2, u"b")});

@@ -16,9 +16,15 @@ std::vector<Property> sample() {
     i2.id = 7;
     i2.type = PropType::I2;
     i2.integer = -2;
-    return {Property::ofText(0x8704, u"http://x/\u00e9\u20ac"), Property::ofU32(311, 0xFFFFFFFF), i2,
-            Property::ofI32(0x8702, -40000), Property::ofU16(0x8702, 65535), Property::ofFileTime(0x8701, ft),
-            Property::ofBlob(0x8705, {0, 1, 2, 255}), Property::ofText(1, u""), Property::ofBlob(2, {})};
+    return {Property::ofText(0x8704, u"http://x/\u00e9\u20ac"),
+            Property::ofU32(311, 0xFFFFFFFF),
+            i2,
+            Property::ofI32(0x8702, -40000),
+            Property::ofU16(0x8702, 65535),
+            Property::ofFileTime(0x8701, ft),
+            Property::ofBlob(0x8705, {0, 1, 2, 255}),
+            Property::ofText(1, u""),
+            Property::ofBlob(2, {})};
 }
 
 TEST(RecordCodec, RoundTripKeepsOrderTypesAndValues) {

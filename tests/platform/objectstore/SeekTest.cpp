@@ -40,11 +40,11 @@ TEST_F(SeekTest, PositionalSeeksReportTheirIndex) {
         int expected;  // index reached, -1 = the seek fails
     };
     const Step steps[] = {
-        {SeekType::Beginning, 0, 0}, {SeekType::Current, 1, 1},  {SeekType::Current, 1, 2},
-        {SeekType::Current, 2, 4},   {SeekType::Current, 1, -1}, {SeekType::Current, -1, 3},
-        {SeekType::Current, -3, 0},  {SeekType::Current, -1, -1}, {SeekType::End, 0, 4},
-        {SeekType::End, -2, 2},      {SeekType::Current, 0, 2},  {SeekType::End, -5, -1},
-        {SeekType::End, 1, -1},      {SeekType::Beginning, 4, 4}, {SeekType::Beginning, 5, -1},
+        {SeekType::Beginning, 0, 0},   {SeekType::Current, 1, 1},   {SeekType::Current, 1, 2},
+        {SeekType::Current, 2, 4},     {SeekType::Current, 1, -1},  {SeekType::Current, -1, 3},
+        {SeekType::Current, -3, 0},    {SeekType::Current, -1, -1}, {SeekType::End, 0, 4},
+        {SeekType::End, -2, 2},        {SeekType::Current, 0, 2},   {SeekType::End, -5, -1},
+        {SeekType::End, 1, -1},        {SeekType::Beginning, 4, 4}, {SeekType::Beginning, 5, -1},
         {SeekType::Beginning, -1, -1},
     };
     int at = 0;

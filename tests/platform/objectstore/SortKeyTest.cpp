@@ -35,7 +35,7 @@ std::vector<uint8_t> keyOf(const SortOrder& o, std::optional<Property> p) {
 struct OrderCase {
     const char* what;
     SortOrder order;
-    std::optional<Property> first;   // sorts strictly before
+    std::optional<Property> first;  // sorts strictly before
     std::optional<Property> second;
 };
 

@@ -9,7 +9,8 @@ namespace {
 int fakeAnswer() { return 42; }
 
 TEST(LibraryLoader, LoadsByNameWithoutCaseAndFindsExports) {
-    for (const char16_t* name : {u"QVR_DLL.dll", u"qvr_dll.DLL", u"\\Program Files\\Velmora\\QVR_DLL.dll", u"QVR_DLL"}) {
+    for (const char16_t* name :
+         {u"QVR_DLL.dll", u"qvr_dll.DLL", u"\\Program Files\\Velmora\\QVR_DLL.dll", u"QVR_DLL"}) {
         auto library = plat::Library::load(name);
         ASSERT_TRUE(library) << "cannot load " << std::string(name, name + 3);
         EXPECT_NE(library->symbol("g_dwLastError"), nullptr);

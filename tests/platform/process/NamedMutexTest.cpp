@@ -15,8 +15,7 @@ using velmora::test::DeviceTest;
 
 class NamedMutexTest : public DeviceTest {};
 
-TEST_F(NamedMutexTest, SecondOpenerSeesItHeldUntilReleased)
-{
+TEST_F(NamedMutexTest, SecondOpenerSeesItHeldUntilReleased) {
     bool held = true;
     auto first = plat::NamedMutex::create(u"QVRBeamerMutex", true, &held);
     ASSERT_TRUE(first);
@@ -37,8 +36,7 @@ TEST_F(NamedMutexTest, SecondOpenerSeesItHeldUntilReleased)
     EXPECT_TRUE(second->owned());
 }
 
-TEST_F(NamedMutexTest, OpeningWithoutOwnershipLeavesItFree)
-{
+TEST_F(NamedMutexTest, OpeningWithoutOwnershipLeavesItFree) {
     bool held = true;
     auto observer = plat::NamedMutex::create(u"Other Mutex", false, &held);
     ASSERT_TRUE(observer);
@@ -49,8 +47,7 @@ TEST_F(NamedMutexTest, OpeningWithoutOwnershipLeavesItFree)
     EXPECT_TRUE(owner->owned());
 }
 
-TEST_F(NamedMutexTest, UnboundedWaitEndsWhenTheHolderDies)
-{
+TEST_F(NamedMutexTest, UnboundedWaitEndsWhenTheHolderDies) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();

@@ -5,8 +5,7 @@
 
 using namespace plat::ras;
 
-TEST(ModemReply, FindsTheFinalResultOfRealReplies)
-{
+TEST(ModemReply, FindsTheFinalResultOfRealReplies) {
     struct Case {
         const char* received;
         ModemResult result;
@@ -33,8 +32,7 @@ TEST(ModemReply, FindsTheFinalResultOfRealReplies)
     }
 }
 
-TEST(ModemReply, MapsDialResultsToDialUpErrors)
-{
+TEST(ModemReply, MapsDialResultsToDialUpErrors) {
     EXPECT_EQ(dialErrorFor(ModemResult::Connect), 0u);
     EXPECT_EQ(dialErrorFor(ModemResult::Busy), DWORD(RAS_ERROR_LINE_BUSY));
     EXPECT_EQ(dialErrorFor(ModemResult::NoCarrier), DWORD(RAS_ERROR_NO_CARRIER));

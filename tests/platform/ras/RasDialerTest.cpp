@@ -21,41 +21,38 @@ using velmora::test::PhoneOnPort;
 
 namespace {
 
-void writeEntry(const std::u16string& number, const std::u16string& modifier = u"")
-{
+void writeEntry(const std::u16string& number, const std::u16string& modifier = u"") {
     RasEntry entry;
     RasPhoneBook::getEntryProperties(u"", &entry);
     entry.localPhoneNumber = number;
     entry.deviceName = velmora::test::kPhoneLine;
-    plat::tapi::DEVMINICFG cfg {};
+    plat::tapi::DEVMINICFG cfg{};
     cfg.wVersion = 0x10;
     cfg.dwBaudRate = 57600;
     for (size_t i = 0; i < modifier.size() && i < 40; ++i)
         cfg.szDialModifier[i] = modifier[i];
-    entry.deviceInfo.assign(reinterpret_cast<const uint8_t*>(&cfg), reinterpret_cast<const uint8_t*>(&cfg) + sizeof cfg);
+    entry.deviceInfo.assign(reinterpret_cast<const uint8_t*>(&cfg),
+                            reinterpret_cast<const uint8_t*>(&cfg) + sizeof cfg);
     ASSERT_EQ(RasPhoneBook::setEntryProperties(u"QVRConnection", entry), 0u);
     RasDialParams params;
     params.entryName = u"QVRConnection";
     ASSERT_EQ(RasPhoneBook::setEntryDialParams(params, false), 0u);
 }
 
-RasDialParams dialParams()
-{
+RasDialParams dialParams() {
     RasDialParams params;
     params.entryName = u"QVRConnection";
     return params;
 }
 
-DWORD connectionCount()
-{
+DWORD connectionCount() {
     DWORD count = 0;
     RasDialer::enumConnections(nullptr, 0, &count);
     return count;
 }
 
 template <typename Pred>
-bool eventually(Pred pred)
-{
+bool eventually(Pred pred) {
     for (int i = 0; i < 300; ++i) {
         if (pred())
             return true;
@@ -68,8 +65,7 @@ bool eventually(Pred pred)
 
 class RasDialerTest : public velmora::test::DeviceTest {};
 
-TEST_F(RasDialerTest, DialsSendsInitStringsAndHangsUp)
-{
+TEST_F(RasDialerTest, DialsSendsInitStringsAndHangsUp) {
     PhoneOnPort phone;
     writeEntry(u"*99***1#", u"+cgdcont=1,\"IP\",\"web.example\"");
     auto init = plat::RegistryKey::create(plat::Hive::LocalMachine, u"Drivers\\Unimodem\\Init");
@@ -116,8 +112,7 @@ TEST_F(RasDialerTest, DialsSendsInitStringsAndHangsUp)
     EXPECT_EQ(RasDialer::getConnectStatus(handle, &status), DWORD(RAS_ERROR_INVALID_HANDLE));
 }
 
-TEST_F(RasDialerTest, DialOutcomesBecomeDialErrors)
-{
+TEST_F(RasDialerTest, DialOutcomesBecomeDialErrors) {
     struct Case {
         phonesim::DialOutcome outcome;
         DWORD error;
@@ -138,8 +133,7 @@ TEST_F(RasDialerTest, DialOutcomesBecomeDialErrors)
     }
 }
 
-TEST_F(RasDialerTest, RefusedInitStringAndSilentPhoneEndTheDial)
-{
+TEST_F(RasDialerTest, RefusedInitStringAndSilentPhoneEndTheDial) {
     {
         PhoneOnPort phone;
         writeEntry(u"0800", u"+BOGUS");
@@ -159,19 +153,19 @@ TEST_F(RasDialerTest, RefusedInitStringAndSilentPhoneEndTheDial)
     }
 }
 
-TEST_F(RasDialerTest, NotifiesStatesAndTheDropOfTheLine)
-{
+TEST_F(RasDialerTest, NotifiesStatesAndTheDropOfTheLine) {
     PhoneOnPort phone;
     writeEntry(u"0800123456");
     std::mutex mutex;
     std::vector<std::pair<DWORD, DWORD>> events;
     HRASCONN handle = 0;
-    ASSERT_EQ(RasDialer::dial(dialParams(),
-                              [&](DWORD state, DWORD error) {
-                                  std::lock_guard<std::mutex> lock(mutex);
-                                  events.emplace_back(state, error);
-                              },
-                              &handle),
+    ASSERT_EQ(RasDialer::dial(
+                  dialParams(),
+                  [&](DWORD state, DWORD error) {
+                      std::lock_guard<std::mutex> lock(mutex);
+                      events.emplace_back(state, error);
+                  },
+                  &handle),
               0u);
     auto has = [&](DWORD state) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -196,8 +190,7 @@ TEST_F(RasDialerTest, NotifiesStatesAndTheDropOfTheLine)
     EXPECT_EQ(RasDialer::hangUp(handle), 0u);
 }
 
-TEST_F(RasDialerTest, AnotherProcessCanHangUp)
-{
+TEST_F(RasDialerTest, AnotherProcessCanHangUp) {
     PhoneOnPort phone;
     writeEntry(u"0800123456");
     HRASCONN handle = 0;
@@ -213,8 +206,7 @@ TEST_F(RasDialerTest, AnotherProcessCanHangUp)
     RasDialer::hangUp(handle);
 }
 
-TEST_F(RasDialerTest, PinCommandRefusedOnlyBecauseNoPinIsPendingDoesNotStopTheDial)
-{
+TEST_F(RasDialerTest, PinCommandRefusedOnlyBecauseNoPinIsPendingDoesNotStopTheDial) {
     struct Case {
         const char* name;
         phonesim::SimState sim;
@@ -245,8 +237,7 @@ TEST_F(RasDialerTest, PinCommandRefusedOnlyBecauseNoPinIsPendingDoesNotStopTheDi
     }
 }
 
-TEST_F(RasDialerTest, HangUpKeepsTheEscapeGuardTimeAndLeavesTheModemInCommandMode)
-{
+TEST_F(RasDialerTest, HangUpKeepsTheEscapeGuardTimeAndLeavesTheModemInCommandMode) {
     PhoneOnPort phone;
     writeEntry(u"0800123456");
     auto init = plat::RegistryKey::create(plat::Hive::LocalMachine, u"Drivers\\Unimodem\\Init");

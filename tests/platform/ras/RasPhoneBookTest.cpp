@@ -9,8 +9,7 @@ using namespace plat::ras;
 
 class RasPhoneBookTest : public velmora::test::DeviceTest {};
 
-TEST_F(RasPhoneBookTest, StoresEntriesAndDialParams)
-{
+TEST_F(RasPhoneBookTest, StoresEntriesAndDialParams) {
     EXPECT_EQ(RasPhoneBook::validateEntryName(u"QVRConnection"), 0u);
     RasEntry entry;
     ASSERT_EQ(RasPhoneBook::getEntryProperties(u"", &entry), 0u);  // the default entry
@@ -52,7 +51,8 @@ TEST_F(RasPhoneBookTest, StoresEntriesAndDialParams)
     EXPECT_NE(raw.type, DWORD(plat::kRegSz));
     std::u16string plain = u"s3cret";
     std::string bytes(reinterpret_cast<const char*>(raw.data.data()), raw.data.size());
-    EXPECT_EQ(bytes.find(std::string(reinterpret_cast<const char*>(plain.data()), plain.size() * 2)), std::string::npos);
+    EXPECT_EQ(bytes.find(std::string(reinterpret_cast<const char*>(plain.data()), plain.size() * 2)),
+              std::string::npos);
 
     ASSERT_EQ(RasPhoneBook::setEntryDialParams(params, true), 0u);
     ASSERT_EQ(RasPhoneBook::getEntryDialParams(u"QVRConnection", &read, &hasPassword), 0u);
@@ -64,9 +64,8 @@ TEST_F(RasPhoneBookTest, StoresEntriesAndDialParams)
     EXPECT_EQ(RasPhoneBook::deleteEntry(u"QVRConnection"), DWORD(RAS_ERROR_CANNOT_FIND_PHONEBOOK_ENTRY));
 }
 
-TEST_F(RasPhoneBookTest, RefusesInvalidNames)
-{
+TEST_F(RasPhoneBookTest, RefusesInvalidNames) {
     for (const char16_t* name : {u"", u"a\\b", u"a/b", u"x:y", u" lead", u"this name is far too long"})
         EXPECT_EQ(RasPhoneBook::validateEntryName(name), DWORD(RAS_ERROR_INVALID_NAME)) << plat::wideLength(name);
-    EXPECT_EQ(RasPhoneBook::setEntryProperties(u"bad\\name", RasEntry {}), DWORD(RAS_ERROR_INVALID_NAME));
+    EXPECT_EQ(RasPhoneBook::setEntryProperties(u"bad\\name", RasEntry{}), DWORD(RAS_ERROR_INVALID_NAME));
 }

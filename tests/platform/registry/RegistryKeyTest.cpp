@@ -136,8 +136,10 @@ TEST_F(RegistryTest, EnumerationFollowsCreationOrder) {
     }
     std::vector<std::u16string> keys, values;
     std::u16string name;
-    for (DWORD i = 0; root.enumSubkey(i, &name) == 0; ++i) keys.push_back(name);
-    for (DWORD i = 0; root.enumValue(i, &name) == 0; ++i) values.push_back(name);
+    for (DWORD i = 0; root.enumSubkey(i, &name) == 0; ++i)
+        keys.push_back(name);
+    for (DWORD i = 0; root.enumValue(i, &name) == 0; ++i)
+        values.push_back(name);
     std::vector<std::u16string> want = {u"zeta", u"Alpha", u"mid"};
     EXPECT_EQ(keys, want);
     EXPECT_EQ(values, want);
@@ -196,8 +198,9 @@ TEST_F(RegistryTest, ThreadsAndProcessesWriteTogether) {
         bool ok = true;
         for (int i = 0; i < kWrites && ok; ++i) {
             auto key = RegistryKey::create(Hive::CurrentUser, u"Shared\\Child");
-            ok = key && key->setDword(u"c" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(i)),
-                                      static_cast<DWORD>(i)) == 0;
+            ok =
+                key && key->setDword(u"c" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(i)),
+                                     static_cast<DWORD>(i)) == 0;
         }
         ::_exit(ok ? 0 : 1);
     }
@@ -208,13 +211,15 @@ TEST_F(RegistryTest, ThreadsAndProcessesWriteTogether) {
             ASSERT_TRUE(key);
             for (int i = 0; i < kWrites; ++i) {
                 ASSERT_EQ(key->setDword(u"t" + std::u16string(1, char16_t(u'0' + t)) + u"_" +
-                                            std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(0x100 + i)),
+                                            std::u16string(1, char16_t(u'a' + i % 26)) +
+                                            std::u16string(1, char16_t(0x100 + i)),
                                         static_cast<DWORD>(i)),
                           0);
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));

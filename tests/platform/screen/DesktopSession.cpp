@@ -120,8 +120,41 @@ bool DesktopSession::press(uint64_t window, int x, int y) const {
 
 bool DesktopSession::release() const { return run("xdotool mouseup 1") == 0; }
 
-bool DesktopSession::type(const std::string& text) const {
-    return run("xdotool type --delay 40 " + quoted(text)) == 0;
+bool DesktopSession::type(const std::string& text) const { return run("xdotool type --delay 40 " + quoted(text)) == 0; }
+
+bool DesktopSession::closeWindow(uint64_t window) const {
+    // The virtual display runs no window manager, and xdotool only destroys a
+    // window; so the message a window manager sends is sent here by a few
+    // lines of Python calling libX11.
+    static const char* const kSendDelete = R"(
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("rest", ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+event = ClientMessage()
+event.type = 33
+event.window = int(sys.argv[1])
+event.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.format = 32
+event.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+sent = x.XSendEvent(display, event.window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+sys.exit(0 if sent else 1)
+)";
+    return run("python3 -c " + quoted(kSendDelete) + " " + std::to_string(window)) == 0;
 }
 
 std::shared_ptr<plat::gdi::Surface> DesktopSession::screenshot(uint64_t window) const {
@@ -147,8 +180,8 @@ std::shared_ptr<plat::gdi::Surface> readWindowDump(const fs::path& file) {
                    byteOrder = header[7], bitsPerPixel = header[11], bytesPerLine = header[12], colours = header[19];
     constexpr uint32_t kZPixmap = 2;
     const size_t pixels = headerSize + static_cast<size_t>(colours) * 12;
-    if (format != kZPixmap || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 ||
-        width > 4096 || height > 4096 || pixels + static_cast<size_t>(bytesPerLine) * height > data.size()) {
+    if (format != kZPixmap || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 || width > 4096 ||
+        height > 4096 || pixels + static_cast<size_t>(bytesPerLine) * height > data.size()) {
         return nullptr;
     }
     auto image = plat::gdi::Surface::create(static_cast<int>(width), static_cast<int>(height));

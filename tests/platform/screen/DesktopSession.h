@@ -32,6 +32,10 @@ public:
     bool press(uint64_t window, int x, int y) const;
     bool release() const;
     bool type(const std::string& text) const;
+    // Asks a window to close as a window manager does when its close button
+    // is clicked (the WM_DELETE_WINDOW message of the window protocols).
+    // False when the message could not be sent (python3 or libX11 missing).
+    bool closeWindow(uint64_t window) const;
     // What a window shows now; nullptr when it cannot be read.
     std::shared_ptr<plat::gdi::Surface> screenshot(uint64_t window) const;
 

@@ -93,9 +93,7 @@ LRESULT notesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kDetails:
-            openDetails();
-            return 0;
+        case kDetails: openDetails(); return 0;
         case kAsk:
             note("answer " + std::to_string(messageBox(window, u"Save the changes?", u"Notes", MB_YESNO)));
             return 0;
@@ -108,9 +106,7 @@ LRESULT notesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 note("started browser");
             }
             return 0;
-        default:
-            note("command " + std::to_string(LOWORD(wParam)));
-            return 0;
+        default: note("command " + std::to_string(LOWORD(wParam))); return 0;
         }
     case WM_LBUTTONDOWN: {
         POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -135,17 +131,10 @@ LRESULT notesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             g_moved = false;
         }
         return 0;
-    case WM_MOUSEMOVE:
-        g_moved = g_moved || getCapture() == window;
-        return 0;
-    case kIconMessage:
-        note("icon " + std::to_string(wParam));
-        return 0;
-    case WM_DESTROY:
-        postQuitMessage(0);
-        return 0;
-    default:
-        return defWindowProc(window, message, wParam, lParam);
+    case WM_MOUSEMOVE: g_moved = g_moved || getCapture() == window; return 0;
+    case kIconMessage: note("icon " + std::to_string(wParam)); return 0;
+    case WM_DESTROY: postQuitMessage(0); return 0;
+    default: return defWindowProc(window, message, wParam, lParam);
     }
 }
 

@@ -30,6 +30,8 @@
 #include "tests/platform/screen/DesktopSession.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/LoopbackListener.h"
+#include "tools/proxy-sim/DemoPages.h"
+#include "tools/proxy-sim/ProxySimulator.h"
 
 namespace plat::ui {
 namespace {
@@ -64,6 +66,14 @@ bool logHas(const std::string& line) { return peerLog().find(line + "\n") != std
 std::string readText(const fs::path& file) {
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether a process has ended (gone, or ended and not yet reaped).
+bool processEnded(int64_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name = stat.rfind(')');
+    return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
 }
 
 fs::path screenshotFolder() {
@@ -138,11 +148,16 @@ protected:
         const char* bin = std::getenv("VELMORA_BIN_DIR");
         ASSERT_TRUE(bin) << "VELMORA_BIN_DIR is not set";
         binDir = bin;
+        startScreen();
+    }
+
+    // Starts the screen program and waits for its window.
+    void startScreen() {
         const fs::path screenLog = DeviceRoot::path() / "screen.log";
-        screenPid = desktop->spawn("env VELMORA_DEVICE=" + DeviceRoot::path().string() +
-                                       " ASAN_OPTIONS=detect_leaks=0 " + (binDir / "device-screen").string() +
-                                       " --scale " + std::to_string(kScale),
-                                   screenLog);
+        screenPid =
+            desktop->spawn("env VELMORA_DEVICE=" + DeviceRoot::path().string() + " ASAN_OPTIONS=detect_leaks=0 " +
+                               (binDir / "device-screen").string() + " --scale " + std::to_string(kScale),
+                           screenLog);
         ASSERT_TRUE(waitFor([this] { return (window = desktop->findWindow("Velmora device")) != 0; }))
             << "the screen did not open its window: " << readText(screenLog);
         ASSERT_TRUE(waitFor([] { return ScreenLink::screenProcess() != 0; }));
@@ -376,6 +391,40 @@ TEST_F(ScreenTest, ASecondProgramComesToTheFrontAndAKilledOneLeavesTheScreen) {
     save("after_kill");
 }
 
+TEST_F(ScreenTest, ClosingTheDesktopWindowEndsTheScreenOnly) {
+    if (!velmora::test::hostHasProgram("python3")) {
+        GTEST_SKIP() << "python3 is not installed: the window's close message cannot be sent";
+    }
+    const fs::path frame = ScreenLink::frameFile(notes);
+    ASSERT_TRUE(fs::exists(frame));
+    ASSERT_TRUE(desktop->closeWindow(window));
+    ASSERT_TRUE(waitFor([] { return desktop->findWindow("Velmora device") == 0; })) << "the desktop window stays open";
+    // The screen's process ends by itself, cleanly: its pid file is gone and it reported nothing.
+    EXPECT_TRUE(waitFor([this] { return processEnded(screenPid); })) << "the screen's process runs on";
+    screenPid = 0;
+    EXPECT_FALSE(fs::exists(ScreenLink::pidFile()));
+    const std::string screenLog = readText(DeviceRoot::path() / "screen.log");
+    EXPECT_EQ(screenLog.find("ERROR"), std::string::npos) << screenLog;
+    EXPECT_EQ(screenLog.find("runtime error"), std::string::npos) << screenLog;
+
+    // The program runs on headless: it answers, repaints, and takes its frames back.
+    HWND edit = getDlgItem(notes, kEditId);
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(waitFor([&frame, edit] {
+        setWindowText(edit, u"after the screen");
+        return !fs::exists(frame);
+    })) << "the program still hands frames to a screen that was closed";
+    EXPECT_EQ(windowText(edit), u"after the screen");
+    EXPECT_TRUE(isWindow(notes));
+
+    // A screen opened again for the device shows the program as it is now.
+    startScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitFor([this] { return shows(40, 20, kBarBlue) && shows(30, 26 + 44, kBlack); }))
+        << "the program did not come back on a new screen";
+    save("after_close_reopened");
+}
+
 TEST_F(ScreenTest, KillingTheScreenLeavesTheProgramsRunningHeadless) {
     const fs::path frame = ScreenLink::frameFile(notes);
     ASSERT_TRUE(fs::exists(frame));
@@ -401,6 +450,7 @@ class ChooserOnScreen : public OnScreen {
 protected:
     // Controls of chooser's home panel and assistant view.
     static constexpr int kAssistantButton = 1001;
+    static constexpr int kWWWButton = 1003;
     static constexpr int kExplorerButton = 1062;
     static constexpr int kCancelButton = 1016;
     static constexpr int kNetworkList = 1019;
@@ -454,6 +504,27 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // Waits until the home panel shows on the screen, its button `id` with its
+    // picture; the button's place.
+    RECT homePanelButton(int id) {
+        HWND button = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (button = findControl(frame, id)) != nullptr; }));
+        if (!button) {
+            return RECT{};
+        }
+        const RECT place = rectOf(button);
+        const POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        EXPECT_TRUE(waitFor([&] {
+            auto image = shot();
+            if (!image) {
+                return false;
+            }
+            const COLORREF colour = at(*image, centre.x, centre.y);
+            return at(*image, 120, 2) == kBarBlue && colour != kWhite && colour != kDesktop;
+        })) << "chooser's home panel did not appear on the screen";
+        return place;
     }
 
     velmora::test::LoopbackListener web{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"};
@@ -537,6 +608,71 @@ TEST_F(ChooserOnScreen, TheAssistantViewShowsBetweenTheBarsAndExplorerComesToThe
     EXPECT_EQ(countOf(*front, barPlace, kWhite), (barPlace.right - barPlace.left) * (barPlace.bottom - barPlace.top))
         << "chooser's menu bar is still shown";
     EXPECT_TRUE(isWindow(frame));
+}
+
+// The WWW road: chooser's WWW button starts the suite's browser QVRWeb, set up
+// for a user, with the proxy simulator serving the demo site; its start page
+// comes to the front of the screen.
+TEST_F(ChooserOnScreen, WWWStartsQVRWebAndItsStartPageShows) {
+    proxysim::ProxySimulator proxy;
+    proxy.addUser("anna", "secret");
+    for (const auto& [url, record] : proxysim::demoPages()) {
+        proxy.addPage(url, record);
+    }
+    ASSERT_TRUE(proxy.start());
+    auto bit = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit");
+    auto security = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Security");
+    ASSERT_TRUE(bit && security);
+    bit->setString(u"Host", u"127.0.0.1");
+    bit->setDword(u"VOSK", proxy.port());
+    security->setString(u"Username", u"anna");
+    security->setString(u"Password", u"secret");
+    security->setDword(u"QVRInitPass", 15471);  // the password was set by the user, not the installer
+    security->setDword(u"SavePassword", 1);
+    // chooser looks for the browser in the program folder, where the installer puts it.
+    auto installed = hostPathFor(u"\\Program Files\\Velmora\\QVRWeb.exe");
+    ASSERT_TRUE(installed);
+    fs::create_directories(installed->parent_path());
+    std::ofstream(*installed) << "";
+
+    const RECT buttonPlace = homePanelButton(kWWWButton);
+    ASSERT_FALSE(HasFailure());
+    auto home = shot();
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(tap((buttonPlace.left + buttonPlace.right) / 2, (buttonPlace.top + buttonPlace.bottom) / 2));
+    HWND browser = nullptr;
+    ASSERT_TRUE(waitFor([&browser] { return (browser = findWindow(nullptr, u"Velmora - QVRWeb")) != nullptr; }, 30000))
+        << "the WWW button did not start QVRWeb with its start page";
+    EXPECT_TRUE(waitFor([browser] { return getForegroundWindow() == browser; }));
+    // The page replaces the home panel (its picture buttons, its menu bar) under
+    // the navigation bar, which carries QVRWeb's title.
+    const RECT work{0, kNavigationBarHeight, 240, 320};
+    const int workArea = (work.right - work.left) * (work.bottom - work.top);
+    auto differs = [&](const gdi::Surface& image) {
+        int changed = 0;
+        for (int y = work.top; y < work.bottom; ++y) {
+            for (int x = work.left; x < work.right; ++x) {
+                changed += at(image, x, y) != at(*home, x, y) ? 1 : 0;
+            }
+        }
+        return changed;
+    };
+    std::shared_ptr<gdi::Surface> page;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            page = shot();
+            return page && differs(*page) > workArea / 10;
+        },
+        20000))
+        << "QVRWeb's page is not on the screen";
+    page = save("qvrweb_start_page");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(at(*page, 120, 2), kBarBlue);
+    const RECT titlePlace{22, 4, 120, kNavigationBarHeight - 4};
+    EXPECT_NE(countOf(*page, titlePlace, kWhite), countOf(*home, titlePlace, kWhite)) << "the title is still chooser's";
+    postMessage(browser, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(waitFor([] { return !findWindow(nullptr, u"Velmora - QVRWeb"); }, 20000));
+    proxy.stop();
 }
 
 }  // namespace

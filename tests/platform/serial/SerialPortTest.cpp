@@ -14,8 +14,7 @@ using velmora::test::PhoneOnPort;
 
 namespace {
 
-std::string readReply(SerialPort& port, uint32_t limitMs)
-{
+std::string readReply(SerialPort& port, uint32_t limitMs) {
     std::string received;
     uint64_t start = DeviceClock::nowMs();
     char buffer[64];
@@ -36,8 +35,7 @@ std::string readReply(SerialPort& port, uint32_t limitMs)
 
 class SerialPortTest : public DeviceTest {};
 
-TEST_F(SerialPortTest, TalksToThePhoneBehindAPortName)
-{
+TEST_F(SerialPortTest, TalksToThePhoneBehindAPortName) {
     PhoneOnPort phone;
     DWORD error = 0;
     auto port = SerialPort::open(u"com3", &error);  // case and colon do not matter
@@ -55,8 +53,7 @@ TEST_F(SerialPortTest, TalksToThePhoneBehindAPortName)
     EXPECT_EQ(read.byteSize, 8);
 }
 
-TEST_F(SerialPortTest, OpensExclusivelyAndRefusesUnknownPorts)
-{
+TEST_F(SerialPortTest, OpensExclusivelyAndRefusesUnknownPorts) {
     PhoneOnPort phone;
     auto first = SerialPort::open(u"COM3:");
     ASSERT_TRUE(first);
@@ -69,8 +66,7 @@ TEST_F(SerialPortTest, OpensExclusivelyAndRefusesUnknownPorts)
     EXPECT_EQ(error, DWORD(kErrFileNotFound));
 }
 
-TEST_F(SerialPortTest, ASilentPhoneTimesOutOnTheVirtualClock)
-{
+TEST_F(SerialPortTest, ASilentPhoneTimesOutOnTheVirtualClock) {
     phonesim::PhoneProfile profile;
     profile.silent = true;
     PhoneOnPort phone(profile);
@@ -83,8 +79,7 @@ TEST_F(SerialPortTest, ASilentPhoneTimesOutOnTheVirtualClock)
     EXPECT_GE(clock.now() - start, 20000u);
 }
 
-TEST(TelephonyConfigTest, ParsesLinesAndPortsAndKeepsLineNames)
-{
+TEST(TelephonyConfigTest, ParsesLinesAndPortsAndKeepsLineNames) {
     TelephonyConfig config = TelephonyConfig::parse(
         "# device\n[line]\nname=Cellular Line\n[line]\nname = Hayes on COM1:\nprovider=HayesCompat\nport=COM1:\n"
         "modem=1\n[line]\nprovider=no name: skipped\n[other]\nname=x\n[port]\nname=COM1:\npath=/dev/ttyS0\n"

@@ -9,15 +9,14 @@
 using namespace plat;
 using namespace plat::sim;
 
-TEST(SimCardTest, ParsesFilesAndFaults)
-{
+TEST(SimCardTest, ParsesFilesAndFaults) {
     SimCard card = SimCard::parse(
         "[sim]\npresent=1\ninit-error=0x80E10077\n"
         "[file]\nid=6F07\ndata=08 29 26 10\nerror=-5\n"
         "[file]\nid=6f46\ndata=0102AbFF\n"
-        "[file]\nid=6F07x\ndata=00\n"          // bad id
-        "[file]\nid=1FFFF\ndata=00\n"          // id beyond 16 bits
-        "[file]\nid=6F38\ndata=0 1\n"          // a lone digit
+        "[file]\nid=6F07x\ndata=00\n"  // bad id
+        "[file]\nid=1FFFF\ndata=00\n"  // id beyond 16 bits
+        "[file]\nid=6F38\ndata=0 1\n"  // a lone digit
         "[file]\nid=6F39\ndata=zz\n");
     EXPECT_TRUE(card.present);
     EXPECT_EQ(card.initError, LONG(0x80E10077));
@@ -35,8 +34,7 @@ TEST(SimCardTest, ParsesFilesAndFaults)
 
 class SimManagerTest : public velmora::test::DeviceTest {};
 
-TEST_F(SimManagerTest, ReadsTransparentFilesOfTheScriptedCard)
-{
+TEST_F(SimManagerTest, ReadsTransparentFilesOfTheScriptedCard) {
     HSIM sim = 0;
     EXPECT_EQ(SimManager::initialize(0, &sim), SIM_E_NOSIM);  // no card scripted
 

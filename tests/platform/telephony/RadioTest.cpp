@@ -13,8 +13,7 @@
 using namespace plat;
 using namespace plat::tapi;
 
-TEST(RadioConfigTest, RadioAndOperatorsSurviveAFormatRoundTrip)
-{
+TEST(RadioConfigTest, RadioAndOperatorsSurviveAFormatRoundTrip) {
     TelephonyConfig config = TelephonyConfig::parse(
         "[line]\nname=Cellular Line\n"
         "[radio]\nregistered=26201\nreply-delay-ms=0x10\nregister-reply=none\nunregister-reply=0x80000048\n"
@@ -47,8 +46,7 @@ std::atomic<int> g_replies{0};
 std::atomic<DWORD> g_request{0};
 std::atomic<DWORD> g_result{0};
 
-void recordReply(DWORD, DWORD message, DWORD, DWORD param1, DWORD param2, DWORD)
-{
+void recordReply(DWORD, DWORD message, DWORD, DWORD param1, DWORD param2, DWORD) {
     if (message != LINE_REPLY)
         return;
     g_request = param1;
@@ -56,8 +54,7 @@ void recordReply(DWORD, DWORD message, DWORD, DWORD param1, DWORD param2, DWORD)
     ++g_replies;
 }
 
-bool waitForReplies(int count)
-{
+bool waitForReplies(int count) {
     for (int i = 0; i < 400 && g_replies.load() < count; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return g_replies.load() >= count;
@@ -65,8 +62,7 @@ bool waitForReplies(int count)
 
 class RadioTest : public velmora::test::DeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TelephonyConfig config;
         config.lines.push_back({u"Cellular Line", u"Cellular", u"", 0, true});
         config.operators.push_back({u"26201", u"Velnet Deutschland", u"Velnet", 7, false});
@@ -79,8 +75,7 @@ protected:
         ASSERT_EQ(Tapi::initialize(&app, recordReply, u"test", &count), 0);
         ASSERT_EQ(Tapi::open(app, 0, &line, 0x20000, 0, 0, 2, 0x10, nullptr), 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (app)
             Tapi::shutdown(app);
     }
@@ -90,8 +85,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RadioTest, RepliesArriveAtTheCallbackWhenTheRadioIsDone)
-{
+TEST_F(RadioTest, RepliesArriveAtTheCallbackWhenTheRadioIsDone) {
     VirtualClock clock;
     LONG request = Tapi::registerOnNetwork(line, LINEREGMODE_MANUAL, LINEOPFORMAT_ALPHASHORT, u"orvia");
     ASSERT_GT(request, 0);
@@ -102,7 +96,7 @@ TEST_F(RadioTest, RepliesArriveAtTheCallbackWhenTheRadioIsDone)
     EXPECT_EQ(g_request.load(), DWORD(request));
     EXPECT_EQ(g_result.load(), 0u);
 
-    LINEOPERATOR op {};
+    LINEOPERATOR op{};
     op.dwIndex = LINEOPERATOR_CURRENT;
     ASSERT_EQ(Tapi::getCurrentOperator(line, &op), 0);
     EXPECT_EQ(std::u16string(op.lpszNumName), u"26202");
@@ -124,8 +118,7 @@ TEST_F(RadioTest, RepliesArriveAtTheCallbackWhenTheRadioIsDone)
     EXPECT_EQ(Tapi::unregisterFromNetwork(line + 100), LINEERR_INVALLINEHANDLE);
 }
 
-TEST_F(RadioTest, NoReplyReachesAnApplicationThatShutDown)
-{
+TEST_F(RadioTest, NoReplyReachesAnApplicationThatShutDown) {
     VirtualClock clock;
     ASSERT_GT(Tapi::registerOnNetwork(line, LINEREGMODE_MANUAL, LINEOPFORMAT_NUMERIC, u"26202"), 0);
     ASSERT_EQ(Tapi::shutdown(app), 0);
@@ -135,8 +128,7 @@ TEST_F(RadioTest, NoReplyReachesAnApplicationThatShutDown)
     EXPECT_EQ(g_replies.load(), 0);
 }
 
-TEST_F(RadioTest, TheCellularLineHasTheRadiosDeviceConfiguration)
-{
+TEST_F(RadioTest, TheCellularLineHasTheRadiosDeviceConfiguration) {
     EXPECT_NE(TelephonyConfig::load().format().find("cellular=1"), std::string::npos);
     std::vector<uint8_t> buffer(sizeof(VARSTRING) + kCellularDevConfigSize);
     auto* config = reinterpret_cast<VARSTRING*>(buffer.data());
@@ -144,7 +136,7 @@ TEST_F(RadioTest, TheCellularLineHasTheRadiosDeviceConfiguration)
     ASSERT_EQ(Tapi::getDevConfig(0, config, u"comm/datamodem"), 0);
     EXPECT_EQ(config->dwStringSize, kCellularDevConfigSize);
     EXPECT_EQ(config->dwNeededSize, buffer.size());
-    DEVMINICFG small {};
+    DEVMINICFG small{};
     EXPECT_EQ(Tapi::setDevConfig(0, &small, sizeof small, u"comm/datamodem"), LINEERR_INVALPARAM);
     buffer[sizeof(VARSTRING) + 431] = 0x5A;
     ASSERT_EQ(Tapi::setDevConfig(0, buffer.data() + sizeof(VARSTRING), kCellularDevConfigSize, u"comm/datamodem"), 0);

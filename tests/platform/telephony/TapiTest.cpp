@@ -12,8 +12,7 @@ using namespace plat::tapi;
 
 class TapiTest : public velmora::test::DeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         plat::TelephonyConfig config;
         config.lines.push_back({u"Cellular Line", u"Cellular", u"", 0});
         config.lines.push_back({u"Hayes Compatible on COM1:", u"HayesCompat", u"COM1:", 1});
@@ -21,8 +20,7 @@ protected:
     }
 };
 
-TEST_F(TapiTest, CapabilitiesFollowTheNeededSizeProtocol)
-{
+TEST_F(TapiTest, CapabilitiesFollowTheNeededSizeProtocol) {
     HLINEAPP app = 0;
     DWORD count = 0;
     ASSERT_EQ(Tapi::initialize(&app, nullptr, u"test", &count), 0);
@@ -55,8 +53,7 @@ TEST_F(TapiTest, CapabilitiesFollowTheNeededSizeProtocol)
     EXPECT_EQ(Tapi::getDevCaps(app, 1, version, 0, caps), LINEERR_INVALAPPHANDLE);
 }
 
-TEST_F(TapiTest, DeviceConfigurationAndLocation)
-{
+TEST_F(TapiTest, DeviceConfigurationAndLocation) {
     std::vector<uint8_t> buffer(sizeof(VARSTRING));
     auto* config = reinterpret_cast<VARSTRING*>(buffer.data());
     config->dwTotalSize = DWORD(buffer.size());
@@ -82,7 +79,7 @@ TEST_F(TapiTest, DeviceConfigurationAndLocation)
     ASSERT_TRUE(locations);
     locations->setMultiString(u"7", {u"QVR", u"g"});
     ASSERT_EQ(Tapi::setCurrentLocation(0, 7), 0);
-    LINETRANSLATECAPS caps {};
+    LINETRANSLATECAPS caps{};
     caps.dwTotalSize = sizeof caps;
     ASSERT_EQ(Tapi::getTranslateCaps(0, 0x3001, &caps), 0);
     EXPECT_EQ(caps.dwCurrentLocationID, 7u);

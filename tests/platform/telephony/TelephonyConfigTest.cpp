@@ -44,8 +44,8 @@ class TelephonyConfigTest : public velmora::test::DeviceTest {};
 TEST_F(TelephonyConfigTest, LineNamesInFileOrder) {
     EXPECT_TRUE(telephonyLineNames().empty());  // no file: no lines
     std::ofstream(DeviceRoot::systemDir() / "telephony.conf") << "[line]\nname=Cellular Line\n"
-                                                                  "[modem]\nname=Hayes\n"
-                                                                  "[LINE]\nname=Infrarot-Modem \xC3\xBC\n"
-                                                                  "[line]\n";
+                                                                 "[modem]\nname=Hayes\n"
+                                                                 "[LINE]\nname=Infrarot-Modem \xC3\xBC\n"
+                                                                 "[line]\n";
     EXPECT_EQ(telephonyLineNames(), std::vector<std::u16string>({u"Cellular Line", u"Infrarot-Modem \u00fc"}));
 }

@@ -17,9 +17,9 @@ TEST(WideText, InvalidUtf8BecomesReplacement) {
         std::u16string out;
     } cases[] = {
         {"\xFF", u"\uFFFD"},
-        {"a\xC3", u"a\uFFFD"},                    // cut sequence
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong '/'
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+        {"a\xC3", u"a\uFFFD"},                              // cut sequence
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
         {"\xE2\x82x", u"\uFFFD\uFFFDx"},
     };
@@ -48,9 +48,12 @@ TEST(WideText, Windows1252HighBlock) {
 
 TEST(WideText, Windows1252RoundTripsAllBytesAndReplacesTheRest) {
     std::string all;
-    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
     EXPECT_EQ(wideToAnsi(ansiToWide(all)), all);
-    EXPECT_EQ(wideToAnsi(u"\u0100\u4E2D\U0001F600!"), "??" "?!");
+    EXPECT_EQ(wideToAnsi(u"\u0100\u4E2D\U0001F600!"),
+              "??"
+              "?!");
 }
 
 TEST(WideText, CaseFoldingAndComparison) {

@@ -32,27 +32,25 @@ constexpr int kNameEdit = 1001, kRememberBox = 1002, kSwapButton = 1003, kPictur
 constexpr UINT kUpBitmap = 700, kDownBitmap = 701;
 constexpr COLORREF kUpColor = RGB(200, 0, 0), kDownColor = RGB(0, 0, 200);
 
-std::vector<uint8_t> solidBmp(int width, int height, COLORREF color)
-{
+std::vector<uint8_t> solidBmp(int width, int height, COLORREF color) {
     auto surface = gdi::Surface::create(width, height, color);
     return gdi::encodeBmpFile(*surface);
 }
 
-ResourceModule& resources()
-{
+ResourceModule& resources() {
     static ResourceModule module(u"FrameworkTest");
     static bool filled = false;
     if (!filled) {
         filled = true;
-        MenuItemTemplate tools {u"Tools", 0, 0, {}};
+        MenuItemTemplate tools{u"Tools", 0, 0, {}};
         tools.popup = {{u"View only", kCmdViewOnly, 0, {}},
                        {u"Frame only", kCmdFrameOnly, 0, {}},
                        {u"Application only", kCmdAppOnly, 0, {}},
                        {u"Everyone", kCmdEveryone, 0, {}},
                        {u"Nobody", kCmdNobody, 0, {}}};
-        module.addMenu(kMenuId, MenuTemplate {{tools}});
+        module.addMenu(kMenuId, MenuTemplate{{tools}});
         module.addStrings({{kTemplateString, u"Framework\n\nFramework\n\n\nFramework.Document"}});
-        DialogTemplate form {int(kFormId), u"", WS_POPUP, 0, 0, 160, 120, {}};
+        DialogTemplate form{int(kFormId), u"", WS_POPUP, 0, 0, 160, 120, {}};
         form.items = {
             {WC_EDIT, kNameEdit, u"", 4, 4, 100, 12, WS_TABSTOP | WS_BORDER},
             {WC_BUTTON, kRememberBox, u"Remember", 4, 20, 80, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
@@ -72,8 +70,7 @@ std::vector<std::string> g_calls;
 class TestApp : public Application {
 public:
     TestApp() : Application(u"Framework") {}
-    bool onCommand(UINT command) override
-    {
+    bool onCommand(UINT command) override {
         if (command == kCmdAppOnly || command == kCmdEveryone) {
             g_calls.push_back("app " + std::to_string(command));
             return true;
@@ -92,16 +89,14 @@ public:
     BitmapButton picture;
     std::function<void()> onSwap;
 
-    void onInitialUpdate() override
-    {
+    void onInitialUpdate() override {
         g_calls.push_back("form initial update");
         picture.subclass(window(), kPicture);
         picture.loadBitmaps(resources().instance(), kUpBitmap, kDownBitmap);
         picture.sizeToContent();
     }
     void onActivateView(bool active) override { g_calls.push_back(active ? "form active" : "form inactive"); }
-    bool onCommand(UINT command) override
-    {
+    bool onCommand(UINT command) override {
         if (command == kCmdViewOnly || command == kCmdEveryone) {
             g_calls.push_back("view " + std::to_string(command));
             return true;
@@ -110,16 +105,14 @@ public:
     }
 
 protected:
-    bool onControl(int id, WORD code) override
-    {
+    bool onControl(int id, WORD code) override {
         if (id == kSwapButton && code == BN_CLICKED && onSwap) {
             onSwap();
             return true;
         }
         return false;
     }
-    void doDataExchange(DataExchange& exchange) override
-    {
+    void doDataExchange(DataExchange& exchange) override {
         exchange.text(kNameEdit, name);
         exchange.check(kRememberBox, remember);
     }
@@ -129,8 +122,7 @@ class PlainView : public View {
 public:
     void onInitialUpdate() override { g_calls.push_back("plain initial update"); }
     void onActivateView(bool active) override { g_calls.push_back(active ? "plain active" : "plain inactive"); }
-    bool onEraseBackground(HDC dc) override
-    {
+    bool onEraseBackground(HDC dc) override {
         RECT client;
         getClientRect(window(), &client);
         dc->fillRect(client, RGB(0, 128, 0));
@@ -141,8 +133,7 @@ public:
 class TestFrame : public FrameWindow {
 public:
     StaticSplitter splitter;
-    bool onCommand(UINT command) override
-    {
+    bool onCommand(UINT command) override {
         if (command == kCmdFrameOnly || command == kCmdEveryone) {
             g_calls.push_back("frame " + std::to_string(command));
             return true;
@@ -151,20 +142,20 @@ public:
     }
 
 protected:
-    bool onCreateClient() override
-    {
+    bool onCreateClient() override {
         RECT area = viewArea();
-        SIZE ideal {area.right * 3 / 5, area.bottom};
+        SIZE ideal{area.right * 3 / 5, area.bottom};
         return splitter.createStatic(*this, 2, 1) &&
-               splitter.createView(0, 0, [] { return std::make_unique<NameForm>(); }, ideal) &&
-               splitter.createView(1, 0, [] { return std::make_unique<PlainView>(); }, ideal);
+               splitter.createView(
+                   0, 0, [] { return std::make_unique<NameForm>(); }, ideal) &&
+               splitter.createView(
+                   1, 0, [] { return std::make_unique<PlainView>(); }, ideal);
     }
 };
 
 class AppFramework : public velmora::test::DeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_calls.clear();
         app.setDocumentTemplate(std::make_unique<DocumentTemplate>(
             resources().instance(), kTemplateString, kMenuId, nullptr, [] { return std::make_unique<TestFrame>(); },
@@ -178,8 +169,7 @@ protected:
         runUntilIdle();
         g_calls.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app.setDocumentTemplate(nullptr);
         destroyAllWindowsOfThread();
     }
@@ -190,8 +180,7 @@ protected:
     TestFrame* frame = nullptr;
 };
 
-TEST_F(AppFramework, FrameTakesItsCaptionFromTheTemplateAndItsMenuFromTheResource)
-{
+TEST_F(AppFramework, FrameTakesItsCaptionFromTheTemplateAndItsMenuFromTheResource) {
     EXPECT_EQ(windowText(frame->window()), u"Framework");
     EXPECT_EQ(findWindow(nullptr, u"Framework"), frame->window());
     ASSERT_NE(frame->menuBar(), nullptr);
@@ -209,8 +198,7 @@ TEST_F(AppFramework, FrameTakesItsCaptionFromTheTemplateAndItsMenuFromTheResourc
     EXPECT_FALSE(frame->enableMenuItem(kCmdNobody, true));
 }
 
-TEST_F(AppFramework, CommandsGoToTheActiveViewThenTheFrameThenTheApplication)
-{
+TEST_F(AppFramework, CommandsGoToTheActiveViewThenTheFrameThenTheApplication) {
     struct Case {
         UINT command;
         bool handled;
@@ -241,8 +229,7 @@ TEST_F(AppFramework, CommandsGoToTheActiveViewThenTheFrameThenTheApplication)
     EXPECT_EQ(g_calls, std::vector<std::string>({"frame 103"}));
 }
 
-TEST_F(AppFramework, SecondRowAskingNoRoomStaysCollapsed)
-{
+TEST_F(AppFramework, SecondRowAskingNoRoomStaysCollapsed) {
     RECT area = frame->viewArea();
     RECT top = frame->splitter.paneRect(0, 0);
     RECT bottom = frame->splitter.paneRect(1, 0);
@@ -256,12 +243,11 @@ TEST_F(AppFramework, SecondRowAskingNoRoomStaysCollapsed)
     EXPECT_LE(area.bottom, bar.top);
 }
 
-TEST_F(AppFramework, ViewReplacingItselfFromItsOwnButtonGetsANewViewActive)
-{
+TEST_F(AppFramework, ViewReplacingItselfFromItsOwnButtonGetsANewViewActive) {
     form()->onSwap = [this] {
         RECT area = frame->viewArea();
-        EXPECT_TRUE(frame->splitter.replaceView(0, 0, [] { return std::make_unique<PlainView>(); },
-                                                SIZE {area.right * 3 / 4, area.bottom}));
+        EXPECT_TRUE(frame->splitter.replaceView(
+            0, 0, [] { return std::make_unique<PlainView>(); }, SIZE{area.right * 3 / 4, area.bottom}));
     };
     std::string error;
     auto script = UiScript::parse("click 1003\nidle\n", error);
@@ -276,16 +262,16 @@ TEST_F(AppFramework, ViewReplacingItselfFromItsOwnButtonGetsANewViewActive)
     // The new view paints its own background in its pane.
     auto screen = captureScreen();
     RECT pane = frame->splitter.paneRect(0, 0);
-    POINT inside {pane.left + 5, pane.top + 5};
+    POINT inside{pane.left + 5, pane.top + 5};
     clientToScreen(frame->window(), &inside);
     EXPECT_EQ(screen->pixel(inside.x, inside.y), RGB(0, 128, 0));
     // A factory that makes nothing keeps the old view.
-    EXPECT_FALSE(frame->splitter.replaceView(0, 0, [] { return std::unique_ptr<View>(); }, SIZE {10, 10}));
+    EXPECT_FALSE(frame->splitter.replaceView(
+        0, 0, [] { return std::unique_ptr<View>(); }, SIZE{10, 10}));
     EXPECT_EQ(frame->splitter.view(0, 0), now);
 }
 
-TEST_F(AppFramework, FormExchangesItsFieldsWithItsControls)
-{
+TEST_F(AppFramework, FormExchangesItsFieldsWithItsControls) {
     form()->name = u"Alice";
     form()->remember = TRUE;
     form()->updateData(false);
@@ -302,8 +288,7 @@ TEST_F(AppFramework, FormExchangesItsFieldsWithItsControls)
     EXPECT_EQ(form()->remember, FALSE);
 }
 
-TEST(ResourceModuleBitmaps, APictureDrawnOnDemandIsMadeOnceWhenFirstAskedFor)
-{
+TEST(ResourceModuleBitmaps, APictureDrawnOnDemandIsMadeOnceWhenFirstAskedFor) {
     ResourceModule module(u"OnDemand");
     int made = 0;
     module.addBitmap(1, [&made] {
@@ -325,8 +310,7 @@ TEST(ResourceModuleBitmaps, APictureDrawnOnDemandIsMadeOnceWhenFirstAskedFor)
     EXPECT_EQ(module.bitmap(2), nullptr);
 }
 
-TEST_F(AppFramework, BitmapButtonShowsItsDownPictureWhilePressed)
-{
+TEST_F(AppFramework, BitmapButtonShowsItsDownPictureWhilePressed) {
     HWND button = form()->picture.window();
     ASSERT_NE(button, nullptr);
     RECT place;
@@ -343,8 +327,33 @@ TEST_F(AppFramework, BitmapButtonShowsItsDownPictureWhilePressed)
     EXPECT_FALSE(other.loadBitmaps(resources().instance(), kUpBitmap, 9999));
 }
 
-BOOL questionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
+TEST(ResourceModuleBitmaps, AButtonDrawsItsDownPictureOnlyWhenFirstAskedFor) {
+    ResourceModule module(u"PressedLater");
+    int upMade = 0;
+    int downMade = 0;
+    module.addBitmap(1, [&upMade] {
+        ++upMade;
+        return solidBmp(4, 4, kUpColor);
+    });
+    module.addBitmap(2, [&downMade] {
+        ++downMade;
+        return solidBmp(4, 4, kDownColor);
+    });
+    ResourceModule::add(module);
+    BitmapButton button;
+    ASSERT_TRUE(button.loadBitmaps(module.instance(), 1, 2));
+    EXPECT_EQ(upMade, 1);
+    EXPECT_EQ(downMade, 0);
+    ASSERT_TRUE(button.downImage());
+    EXPECT_EQ(button.downImage()->pixel(1, 1), kDownColor);
+    EXPECT_EQ(downMade, 1);
+    // A down picture the module does not have is refused at once.
+    BitmapButton other;
+    EXPECT_FALSE(other.loadBitmaps(module.instance(), 1, 3));
+    ResourceModule::remove(module);
+}
+
+BOOL questionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
         endDialog(dialog, IDOK);
         return TRUE;
@@ -352,11 +361,10 @@ BOOL questionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     return message == WM_INITDIALOG;
 }
 
-TEST_F(AppFramework, ProgramScriptAnswersADialogThatOneOfItsStepsOpened)
-{
+TEST_F(AppFramework, ProgramScriptAnswersADialogThatOneOfItsStepsOpened) {
     INT_PTR answer = 0;
     form()->onSwap = [&] {
-        DialogTemplate question {0, u"Question", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 60, {}};
+        DialogTemplate question{0, u"Question", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 60, {}};
         question.items = {{WC_BUTTON, IDOK, u"OK", 25, 30, 50, 14, BS_DEFPUSHBUTTON}};
         answer = dialogBoxIndirectParam(nullptr, question, frame->window(), questionProc, 0);
     };

@@ -156,7 +156,8 @@ TEST_F(CommonControlsTest, ListViewItemsSubItemsAndSelection) {
     // Single selection: choosing Admin cleared Guest.
     EXPECT_EQ(sendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
     EXPECT_EQ(sendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
-    EXPECT_NE(std::find(seen.notifications.begin(), seen.notifications.end(), LVN_ITEMCHANGED), seen.notifications.end());
+    EXPECT_NE(std::find(seen.notifications.begin(), seen.notifications.end(), LVN_ITEMCHANGED),
+              seen.notifications.end());
     sendMessage(list, LVM_DELETEALLITEMS, 0, 0);
     EXPECT_EQ(std::count(seen.notifications.begin(), seen.notifications.end(), LVN_DELETEITEM), 3);
 }
@@ -209,7 +210,7 @@ TEST_F(CommonControlsTest, StatusBarPartsAndToolBarButtons) {
     EXPECT_TRUE(automation.run()) << automation.failure();
     EXPECT_EQ(sendMessage(bar, TB_ISBUTTONCHECKED, 4002, 0), TRUE);
     Automation disabled(parse("click 4001\n"));
-    EXPECT_FALSE(disabled.run());  // a greyed button cannot be pressed
+    EXPECT_FALSE(disabled.run());                                     // a greyed button cannot be pressed
     sendMessage(bar, WM_LBUTTONUP, 0, pointToLParam(24 + 8 + 3, 5));  // a tap on the second button
     EXPECT_EQ(seen.commands, (std::vector<int>{4002, 4002}));
 }
@@ -245,7 +246,8 @@ BOOL pageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
 
 TEST_F(CommonControlsTest, PropertySheetAppliesEveryPageItMade) {
     DialogTemplate first{3076, u"Custom", WS_POPUP, 0, 0, 0, 0, {{WC_EDIT, 301, u"", 4, 4, 80, 12, WS_TABSTOP}}};
-    DialogTemplate second{3075, u"Advanced", WS_POPUP, 0, 0, 0, 0, {{WC_BUTTON, 302, u"Always encrypt", 4, 4, 80, 12, BS_AUTOCHECKBOX}}};
+    DialogTemplate second{
+        3075, u"Advanced", WS_POPUP, 0, 0, 0, 0, {{WC_BUTTON, 302, u"Always encrypt", 4, 4, 80, 12, BS_AUTOCHECKBOX}}};
     PROPSHEETHEADER header;
     header.pszCaption = u"Settings";
     header.pages = {PROPSHEETPAGE{&first, 0, nullptr, pageProc, 0, nullptr},
@@ -311,15 +313,16 @@ namespace {
 
 TEST_F(CommonControlsTest, UpDownMovesWithinItsRangeAndWritesItsBuddy) {
     HWND field = make(WC_EDIT, 0, 90);
-    HWND spin = createWindow(0, UPDOWN_CLASS, u"", WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 200, 0, 16, 20,
-                             host, reinterpret_cast<HMENU>(91), nullptr, nullptr);
+    HWND spin = createWindow(0, UPDOWN_CLASS, u"", WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 200, 0, 16,
+                             20, host, reinterpret_cast<HMENU>(91), nullptr, nullptr);
     EXPECT_EQ(reinterpret_cast<HWND>(sendMessage(spin, UDM_GETBUDDY, 0, 0)), field);
     sendMessage(spin, UDM_SETRANGE32, 0, 1000);
     sendMessage(spin, UDM_SETPOS, 0, MAKELPARAM(999, 0));
     EXPECT_EQ(windowText(field), u"999");
     Automation automation(parse("tap 205,2\ntap 205,2\ntap 205,18\n"));
     EXPECT_TRUE(automation.run()) << automation.failure();
-    EXPECT_EQ(LOWORD(static_cast<uintptr_t>(sendMessage(spin, UDM_GETPOS, 0, 0))), 999);  // stopped at the top, then one down
+    EXPECT_EQ(LOWORD(static_cast<uintptr_t>(sendMessage(spin, UDM_GETPOS, 0, 0))),
+              999);  // stopped at the top, then one down
     EXPECT_EQ(windowText(field), u"999");
     EXPECT_EQ(std::count(seen.notifications.begin(), seen.notifications.end(), UDN_DELTAPOS), 3);
 }
@@ -389,14 +392,17 @@ TEST_F(CommonControlsTest, ListViewTapsCarryThePointAndHitTestsTellImageFromText
     EXPECT_EQ(std::vector<LONG>({icon.left, icon.top, icon.right, icon.bottom}), std::vector<LONG>({0, 16, 16, 32}));
     RECT label{LVIR_LABEL, 0, 0, 0};
     ASSERT_TRUE(sendMessage(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&label)));
-    EXPECT_EQ(std::vector<LONG>({label.left, label.top, label.right, label.bottom}), std::vector<LONG>({16, 16, 150, 32}));
+    EXPECT_EQ(std::vector<LONG>({label.left, label.top, label.right, label.bottom}),
+              std::vector<LONG>({16, 16, 150, 32}));
     struct Case {
         POINT at;
         int item;
         UINT flags;
     };
-    const Case cases[] = {{{4, 20}, 1, LVHT_ONITEMICON}, {{40, 4}, 0, LVHT_ONITEMLABEL},
-                          {{160, 4}, -1, LVHT_NOWHERE}, {{4, 60}, -1, LVHT_NOWHERE}};
+    const Case cases[] = {{{4, 20}, 1, LVHT_ONITEMICON},
+                          {{40, 4}, 0, LVHT_ONITEMLABEL},
+                          {{160, 4}, -1, LVHT_NOWHERE},
+                          {{4, 60}, -1, LVHT_NOWHERE}};
     for (const Case& c : cases) {
         LVHITTESTINFO hit;
         hit.pt = c.at;
@@ -431,8 +437,8 @@ TEST_F(CommonControlsTest, ListViewTapsCarryThePointAndHitTestsTellImageFromText
 
 TEST_F(CommonControlsTest, ImageListsCutBitmapsAndLeaveTheMaskColourOut) {
     auto strip = gdi::Surface::create(28, 14, RGB(255, 0, 255));
-    strip->setPixel(3, 3, RGB(0, 128, 0));    // first image
-    strip->setPixel(17, 5, RGB(0, 0, 200));   // second image
+    strip->setPixel(3, 3, RGB(0, 128, 0));   // first image
+    strip->setPixel(17, 5, RGB(0, 0, 200));  // second image
     HIMAGELIST list = imageListCreate(14, 14, ILC_MASK, 2, 3);
     EXPECT_EQ(imageListAddMasked(list, strip.get(), RGB(255, 0, 255)), 0);
     EXPECT_EQ(imageListGetImageCount(list), 2);
@@ -442,6 +448,36 @@ TEST_F(CommonControlsTest, ImageListsCutBitmapsAndLeaveTheMaskColourOut) {
     EXPECT_EQ(target->pixel(2 + 3, 2 + 5), RGB(0, 0, 200));
     EXPECT_EQ(target->pixel(2, 2), gdi::kWhite);  // magenta left out
     EXPECT_FALSE(imageListDraw(list, 2, &dc, 0, 0, ILD_NORMAL));
+    imageListDestroy(list);
+}
+
+// A button without text shows its image of the bar's list, centred; one
+// whose image the list does not hold shows none.
+TEST_F(CommonControlsTest, ToolBarButtonsShowTheirImagesFromTheBarsList) {
+    auto strip = gdi::Surface::create(32, 16, gdi::kWhite);
+    strip->setPixel(16 + 8, 8, RGB(0, 0, 200));  // the middle of the second image
+    HIMAGELIST list = imageListCreate(16, 16, ILC_COLOR, 2, 0);
+    ASSERT_EQ(imageListAdd(list, strip.get()), 0);
+    HWND bar = make(TOOLBARCLASSNAME, 0, 82);
+    EXPECT_EQ(sendMessage(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list)), 0);
+    TBBUTTON buttons[2];
+    buttons[0].idCommand = 4001;
+    buttons[0].iBitmap = 1;
+    buttons[1].idCommand = 4002;
+    buttons[1].iBitmap = 5;
+    sendMessage(bar, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(buttons));
+    runUntilIdle();
+    auto screen = captureScreen();
+    ASSERT_TRUE(screen);
+    RECT place;
+    getWindowRect(bar, &place);
+    const int top = place.top + (place.bottom - place.top - 16) / 2;
+    const int first = place.left + (ToolBarControl::kButtonWidth - 16) / 2;
+    const int second = first + ToolBarControl::kButtonWidth;
+    EXPECT_EQ(screen->pixel(first + 8, top + 8), RGB(0, 0, 200));
+    EXPECT_EQ(screen->pixel(first + 2, top + 2), gdi::kWhite);
+    EXPECT_NE(screen->pixel(second + 8, top + 8), RGB(0, 0, 200));
+    destroyWindow(bar);
     imageListDestroy(list);
 }
 
@@ -467,8 +503,12 @@ TEST_F(CommonControlsTest, TreeViewKeepsItsHierarchyAndTellsTheParent) {
     HTREEITEM root = add(TVI_ROOT, u"PocketPC", TVI_LAST);
     HTREEITEM windows = add(root, u"Windows", TVI_SORT);
     HTREEITEM documents = add(root, u"My Documents", TVI_SORT);
-    EXPECT_EQ(reinterpret_cast<HTREEITEM>(sendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))), documents);
-    EXPECT_EQ(reinterpret_cast<HTREEITEM>(sendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(documents))), windows);
+    EXPECT_EQ(
+        reinterpret_cast<HTREEITEM>(sendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))),
+        documents);
+    EXPECT_EQ(
+        reinterpret_cast<HTREEITEM>(sendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(documents))),
+        windows);
     // Collapsed: only the root shows; index 1 does not exist yet.
     Automation closed(parse("select 95 1\n"));
     EXPECT_FALSE(closed.run());
@@ -476,7 +516,8 @@ TEST_F(CommonControlsTest, TreeViewKeepsItsHierarchyAndTellsTheParent) {
     Automation open(parse("select 95 2\n"));
     EXPECT_TRUE(open.run()) << open.failure();
     EXPECT_EQ(reinterpret_cast<HTREEITEM>(sendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), windows);
-    EXPECT_EQ(seen.notifications, (std::vector<UINT>{TVN_ITEMEXPANDING, TVN_ITEMEXPANDED, TVN_SELCHANGING, TVN_SELCHANGED}));
+    EXPECT_EQ(seen.notifications,
+              (std::vector<UINT>{TVN_ITEMEXPANDING, TVN_ITEMEXPANDED, TVN_SELCHANGING, TVN_SELCHANGED}));
     Automation shown(parse("assert-items 95 PocketPC|My Documents|Windows\n"));
     EXPECT_TRUE(shown.run()) << shown.failure();
     // An item marked as having children opens with a tap on its button before it has any.

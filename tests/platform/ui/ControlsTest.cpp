@@ -41,7 +41,8 @@ protected:
             registered = true;
         }
         g_commands = &commands;
-        parent = createWindow(0, u"ControlParent", u"parent", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+        parent = createWindow(0, u"ControlParent", u"parent", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                              nullptr);
     }
     void TearDown() override {
         destroyAllWindowsOfThread();

@@ -24,7 +24,10 @@ const DialogTemplate& settingsTemplate() {
         1100,
         u"Connection settings",
         WS_POPUP | WS_CAPTION | WS_VISIBLE,
-        0, 0, 160, 120,
+        0,
+        0,
+        160,
+        120,
         {
             {WC_STATIC, -1, u"User name:", 4, 4, 60, 10, SS_LEFT},
             {WC_EDIT, kName, u"", 4, 16, 100, 12, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
@@ -66,17 +69,15 @@ BOOL settingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             values->name = dlgItemText(dialog, kName);
             values->remember = isDlgButtonChecked(dialog, kRemember);
             LRESULT index = sendDlgItemMessage(dialog, kCountry, CB_GETCURSEL, 0, 0);
-            values->country = static_cast<uintptr_t>(sendDlgItemMessage(dialog, kCountry, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+            values->country = static_cast<uintptr_t>(
+                sendDlgItemMessage(dialog, kCountry, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
             endDialog(dialog, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            endDialog(dialog, IDCANCEL);
-            return TRUE;
+        case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -167,7 +168,8 @@ TEST_F(DialogAutomationTest, AnUnexpectedMessageBoxFailsTheRunAndNamesItsText) {
 TEST_F(DialogAutomationTest, AnUnexpectedDialogFailsTheRun) {
     Automation automation(script("idle\n"));
     Values values;
-    INT_PTR result = dialogBoxIndirectParam(nullptr, settingsTemplate(), nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
+    INT_PTR result =
+        dialogBoxIndirectParam(nullptr, settingsTemplate(), nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_NE(automation.failure().find("Connection settings"), std::string::npos) << automation.failure();
 }
@@ -182,16 +184,16 @@ TEST_F(DialogAutomationTest, ADialogLeftOpenWhenTheScriptEndsFailsTheRun) {
 TEST_F(DialogAutomationTest, DialogKeysMoveTheFocusAndPressTheDefaultButton) {
     Automation automation(script("expect-dialog Connection\nkey tab\ntype 1001 bob\nkey enter\n"));
     Values values;
-    INT_PTR result = dialogBoxIndirectParam(nullptr, settingsTemplate(), nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
+    INT_PTR result =
+        dialogBoxIndirectParam(nullptr, settingsTemplate(), nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
     EXPECT_TRUE(automation.succeeded()) << automation.failure();
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(values.name, u"bob");
 }
 
 TEST_F(DialogAutomationTest, MessageBoxesWithoutAScriptGoToTheResponder) {
-    auto previous = setMessageBoxResponder([](const MessageBoxRequest& request) {
-        return request.text == u"Import?" ? IDYES : IDNO;
-    });
+    auto previous = setMessageBoxResponder(
+        [](const MessageBoxRequest& request) { return request.text == u"Import?" ? IDYES : IDNO; });
     EXPECT_EQ(messageBox(u"Import?", u"Velmora", MB_YESNO), IDYES);
     setMessageBoxResponder(previous);
 }
@@ -217,7 +219,8 @@ namespace {
 
 TEST_F(DialogAutomationTest, TheScreenShowsTheDialogAndAScriptSavesIt) {
     Values values;
-    HWND dialog = createDialogIndirectParam(nullptr, settingsTemplate(), nullptr, settingsProc, reinterpret_cast<LPARAM>(&values));
+    HWND dialog = createDialogIndirectParam(nullptr, settingsTemplate(), nullptr, settingsProc,
+                                            reinterpret_cast<LPARAM>(&values));
     ASSERT_TRUE(dialog);
     auto screen = captureScreen();
     ASSERT_TRUE(screen);

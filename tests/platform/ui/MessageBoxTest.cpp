@@ -28,7 +28,10 @@ TEST(MessageBoxTest, UnattendedBoxesTakeTheHarmlessAnswer) {
         UINT flags;
         int answer;
     } cases[] = {
-        {MB_OK, IDOK}, {MB_OKCANCEL | MB_ICONEXCLAMATION, IDOK}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL | MB_TOPMOST, IDNO},
+        {MB_OK, IDOK},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION, IDOK},
+        {MB_YESNO, IDNO},
+        {MB_YESNOCANCEL | MB_TOPMOST, IDNO},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();

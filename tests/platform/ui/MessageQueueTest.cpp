@@ -23,12 +23,9 @@ LRESULT threadProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_USER + 1:
         return static_cast<LRESULT>(std::hash<std::thread::id>()(std::this_thread::get_id()) & 0x7FFFFFFF);
-    case WM_USER + 2:
-        return sendMessage(g_partner.load(), WM_USER + 3, 0, 0) + 1;
-    case WM_USER + 3:
-        return 41;
-    default:
-        return defWindowProc(window, message, wParam, lParam);
+    case WM_USER + 2: return sendMessage(g_partner.load(), WM_USER + 3, 0, 0) + 1;
+    case WM_USER + 3: return 41;
+    default: return defWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -50,7 +47,8 @@ public:
         std::promise<HWND> made;
         auto ready = made.get_future();
         thread_ = std::thread([&made] {
-            HWND window = createWindow(0, u"ThreadWindow", u"worker", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            HWND window =
+                createWindow(0, u"ThreadWindow", u"worker", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
             made.set_value(window);
             runMessageLoop();
             destroyWindow(window);
@@ -134,14 +132,9 @@ LRESULT recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         g_handed.push_back("paint");
         return 0;
     }
-    case kPlainMessage:
-        g_handed.push_back("posted");
-        return 0;
-    case kIdleMessage:
-        g_handed.push_back("idle " + std::to_string(wParam));
-        return 0;
-    default:
-        return defWindowProc(window, message, wParam, lParam);
+    case kPlainMessage: g_handed.push_back("posted"); return 0;
+    case kIdleMessage: g_handed.push_back("idle " + std::to_string(wParam)); return 0;
+    default: return defWindowProc(window, message, wParam, lParam);
     }
 }
 

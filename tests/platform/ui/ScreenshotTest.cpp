@@ -19,33 +19,48 @@ namespace plat::ui {
 namespace {
 
 enum : int {
-    kLabel = 10, kEdit, kPassword, kCheck, kRadioA, kRadioB, kPush, kList, kCombo,
-    kTabs, kProgress, kListView, kDate, kStatus, kGroup,
+    kLabel = 10,
+    kEdit,
+    kPassword,
+    kCheck,
+    kRadioA,
+    kRadioB,
+    kPush,
+    kList,
+    kCombo,
+    kTabs,
+    kProgress,
+    kListView,
+    kDate,
+    kStatus,
+    kGroup,
 };
 
 const DialogTemplate& everyControl() {
-    static const DialogTemplate dialog{
-        950,
-        u"Every control",
-        WS_POPUP | WS_VISIBLE,
-        0, 0, 160, 196,
-        {
-            {WC_STATIC, kLabel, u"Name:", 4, 4, 30, 10, SS_LEFT},
-            {WC_EDIT, kEdit, u"Velmora", 36, 3, 60, 12, WS_BORDER | ES_AUTOHSCROLL},
-            {WC_EDIT, kPassword, u"secret", 100, 3, 56, 12, WS_BORDER | ES_PASSWORD},
-            {WC_BUTTON, kGroup, u"Options", 2, 18, 156, 30, BS_GROUPBOX},
-            {WC_BUTTON, kCheck, u"Remember", 6, 28, 58, 10, BS_AUTOCHECKBOX},
-            {WC_BUTTON, kRadioA, u"GSM", 68, 28, 30, 10, BS_AUTORADIOBUTTON | WS_GROUP},
-            {WC_BUTTON, kRadioB, u"GPRS", 102, 28, 36, 10, BS_AUTORADIOBUTTON},
-            {WC_BUTTON, kPush, u"Detect", 120, 52, 36, 14, BS_PUSHBUTTON},
-            {WC_LISTBOX, kList, u"", 4, 52, 56, 36, WS_BORDER | LBS_NOTIFY},
-            {WC_COMBOBOX, kCombo, u"", 64, 52, 52, 60, CBS_DROPDOWNLIST},
-            {WC_TABCONTROL, kTabs, u"", 4, 92, 152, 14, 0},
-            {PROGRESS_CLASS, kProgress, u"", 4, 110, 152, 8, 0},
-            {WC_LISTVIEW, kListView, u"", 4, 122, 80, 40, WS_BORDER | LVS_REPORT},
-            {DATETIMEPICK_CLASS, kDate, u"", 88, 122, 68, 12, 0},
-            {STATUSCLASSNAME, kStatus, u"", 0, 184, 160, 12, 0},
-        }};
+    static const DialogTemplate dialog{950,
+                                       u"Every control",
+                                       WS_POPUP | WS_VISIBLE,
+                                       0,
+                                       0,
+                                       160,
+                                       196,
+                                       {
+                                           {WC_STATIC, kLabel, u"Name:", 4, 4, 30, 10, SS_LEFT},
+                                           {WC_EDIT, kEdit, u"Velmora", 36, 3, 60, 12, WS_BORDER | ES_AUTOHSCROLL},
+                                           {WC_EDIT, kPassword, u"secret", 100, 3, 56, 12, WS_BORDER | ES_PASSWORD},
+                                           {WC_BUTTON, kGroup, u"Options", 2, 18, 156, 30, BS_GROUPBOX},
+                                           {WC_BUTTON, kCheck, u"Remember", 6, 28, 58, 10, BS_AUTOCHECKBOX},
+                                           {WC_BUTTON, kRadioA, u"GSM", 68, 28, 30, 10, BS_AUTORADIOBUTTON | WS_GROUP},
+                                           {WC_BUTTON, kRadioB, u"GPRS", 102, 28, 36, 10, BS_AUTORADIOBUTTON},
+                                           {WC_BUTTON, kPush, u"Detect", 120, 52, 36, 14, BS_PUSHBUTTON},
+                                           {WC_LISTBOX, kList, u"", 4, 52, 56, 36, WS_BORDER | LBS_NOTIFY},
+                                           {WC_COMBOBOX, kCombo, u"", 64, 52, 52, 60, CBS_DROPDOWNLIST},
+                                           {WC_TABCONTROL, kTabs, u"", 4, 92, 152, 14, 0},
+                                           {PROGRESS_CLASS, kProgress, u"", 4, 110, 152, 8, 0},
+                                           {WC_LISTVIEW, kListView, u"", 4, 122, 80, 40, WS_BORDER | LVS_REPORT},
+                                           {DATETIMEPICK_CLASS, kDate, u"", 88, 122, 68, 12, 0},
+                                           {STATUSCLASSNAME, kStatus, u"", 0, 184, 160, 12, 0},
+                                       }};
     return dialog;
 }
 
@@ -117,8 +132,8 @@ TEST_F(ScreenshotTest, DialogWithEachKindOfControl) {
     ASSERT_TRUE(dialog);
     auto screen = captureScreen();
     ASSERT_TRUE(screen);
-    for (int id : {kLabel, kEdit, kPassword, kCheck, kRadioB, kPush, kList, kCombo, kTabs, kProgress, kListView,
-                   kDate, kStatus}) {
+    for (int id : {kLabel, kEdit, kPassword, kCheck, kRadioB, kPush, kList, kCombo, kTabs, kProgress, kListView, kDate,
+                   kStatus}) {
         HWND control = getDlgItem(dialog, id);
         ASSERT_TRUE(control) << "control " << id;
         EXPECT_TRUE(showsSomething(*screen, control)) << "control " << id << " is blank";

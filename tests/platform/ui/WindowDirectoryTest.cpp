@@ -28,8 +28,10 @@ protected:
 };
 
 TEST_F(WindowDirectoryTest, AnotherProcessFindsTheWindowBringsItToTheFrontAndMakesItQuit) {
-    HWND mine = createWindow(0, u"DirectoryFrame", u"Velmora", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
-    HWND other = createWindow(0, u"DirectoryFrame", u"Other", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    HWND mine =
+        createWindow(0, u"DirectoryFrame", u"Velmora", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    HWND other =
+        createWindow(0, u"DirectoryFrame", u"Other", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
     ASSERT_EQ(getForegroundWindow(), other);
     auto peer = ProcessLauncher::start(u"\\Program Files\\Velmora\\window_peer.exe", {u"Velmora"});
     ASSERT_TRUE(peer);

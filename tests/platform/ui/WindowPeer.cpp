@@ -31,18 +31,11 @@ constexpr UINT kStall = WM_USER + 3;
 
 LRESULT hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kAdd:
-        return static_cast<LRESULT>(wParam) + lParam;
-    case kCallBack:
-        return plat::ui::sendMessage(reinterpret_cast<HWND>(wParam), kCallBack, 0, 0) + 1;
-    case kStall:
-        std::this_thread::sleep_for(std::chrono::seconds(6));
-        return 1;
-    case WM_DESTROY:
-        plat::ui::postQuitMessage(0);
-        return 0;
-    default:
-        return plat::ui::defWindowProc(window, message, wParam, lParam);
+    case kAdd: return static_cast<LRESULT>(wParam) + lParam;
+    case kCallBack: return plat::ui::sendMessage(reinterpret_cast<HWND>(wParam), kCallBack, 0, 0) + 1;
+    case kStall: std::this_thread::sleep_for(std::chrono::seconds(6)); return 1;
+    case WM_DESTROY: plat::ui::postQuitMessage(0); return 0;
+    default: return plat::ui::defWindowProc(window, message, wParam, lParam);
     }
 }
 

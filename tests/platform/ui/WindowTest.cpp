@@ -214,7 +214,8 @@ TEST_F(WindowTest, ChildPlacedAfterASiblingMovesInTheTabOrder) {
 
 TEST_F(WindowTest, ScrollingMovesTheChildrenAndShellDialogsFillTheWorkArea) {
     HWND frame = makeFrame();
-    HWND child = createWindow(0, u"TestFrame", u"", WS_CHILD | WS_VISIBLE, 10, 100, 30, 20, frame, nullptr, nullptr, nullptr);
+    HWND child =
+        createWindow(0, u"TestFrame", u"", WS_CHILD | WS_VISIBLE, 10, 100, 30, 20, frame, nullptr, nullptr, nullptr);
     EXPECT_EQ(scrollWindowEx(frame, 0, -25, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE), 2);
     RECT place;
     getWindowRect(child, &place);

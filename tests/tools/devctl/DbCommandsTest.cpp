@@ -80,9 +80,9 @@ TEST_F(DevctlDatabaseTest, ListAndDump) {
 
     std::string dump;
     ASSERT_EQ(devctl("db-dump qvr_isp_db", dump), 0) << dump;
-    std::string expected = "QVR_ISP_DB: object id " + std::to_string(db->oid()) + ", type 3, 2 records\n" +
-                           "[0] oid " + std::to_string(first) + "\n  301:STRING=\"Alpha\"\n  311:UI4=1\n" +
-                           "[1] oid " + std::to_string(second) + "\n  301:STRING=\"Beta\"\n  311:UI4=2\n";
+    std::string expected = "QVR_ISP_DB: object id " + std::to_string(db->oid()) + ", type 3, 2 records\n" + "[0] oid " +
+                           std::to_string(first) + "\n  301:STRING=\"Alpha\"\n  311:UI4=1\n" + "[1] oid " +
+                           std::to_string(second) + "\n  301:STRING=\"Beta\"\n  311:UI4=2\n";
     EXPECT_EQ(dump, expected);
 
     std::string missing;

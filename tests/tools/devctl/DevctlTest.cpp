@@ -32,10 +32,12 @@ protected:
                               (bin ? std::string(bin) : std::string(".")) + "/devctl' " + args + " 2>&1";
         Result r;
         FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return r;
+        if (!pipe)
+            return r;
         char buf[4096];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+            r.output.append(buf, n);
         int status = ::pclose(pipe);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return r;
@@ -64,8 +66,8 @@ TEST(DevctlRegistryText, ValuesFromText) {
         EXPECT_EQ(v->type, c.wantType);
         EXPECT_EQ(v->data, c.wantData);
     }
-    const char* bad[][2] = {{"dword", "4294967296"}, {"dword", "-1"}, {"dword", "0x"}, {"dword", "12a"},
-                            {"binary", "abc"},        {"binary", "a b"}, {"binary", "zz"}, {"qword", "1"}};
+    const char* bad[][2] = {{"dword", "4294967296"}, {"dword", "-1"},   {"dword", "0x"},  {"dword", "12a"},
+                            {"binary", "abc"},       {"binary", "a b"}, {"binary", "zz"}, {"qword", "1"}};
     for (const auto& b : bad) {
         problem.clear();
         EXPECT_FALSE(devctl::parseValue(b[0], b[1], &problem)) << b[0] << " " << b[1];
@@ -123,7 +125,8 @@ TEST_F(DevctlTest, SetDumpAndDeleteRegistryValues) {
 
 TEST_F(DevctlTest, BadArgumentsFailWithUsage) {
     const char* bad[] = {"reg-set HKXX a b dword 1", "reg-set HKLM a b dword nope", "reg-set HKLM a b",
-                         "reg-delete HKLM", "reg-dump HKLM a b", "files a b", "no-such-command"};
+                         "reg-delete HKLM",          "reg-dump HKLM a b",           "files a b",
+                         "no-such-command"};
     for (const char* args : bad) {
         Result r = devctl(args);
         EXPECT_EQ(r.status, 2) << args;

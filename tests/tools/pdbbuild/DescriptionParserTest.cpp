@@ -24,7 +24,8 @@ std::vector<std::string> textsOf(const std::string& line, uint32_t* type = nullp
     EXPECT_TRUE(buildFromDescription(line, mark, builder, error)) << error;
     auto file = builder.build();
     size_t offset = (size_t{file[78]} << 24) | (size_t{file[79]} << 16) | (size_t{file[80]} << 8) | file[81];
-    if (type) *type = file[offset + 3];
+    if (type)
+        *type = file[offset + 3];
     std::vector<std::string> texts;
     std::string current;
     for (size_t i = offset + 4; i < file.size(); ++i) {
@@ -56,11 +57,16 @@ TEST(DescriptionParser, RecordsFollowTheFileLayout) {
 
     auto raw = textsOf("raw 77 \"a\\x01b\" \"q\\\"uote\"", &type);
     EXPECT_EQ(type, 77u);
-    EXPECT_EQ(raw, (std::vector<std::string>{"a\x01" "b", "q\"uote"}));
+    EXPECT_EQ(raw, (std::vector<std::string>{"a\x01"
+                                             "b",
+                                             "q\"uote"}));
 }
 
 TEST(DescriptionParser, MistakesNameTheLine) {
-    struct Case { const char* text; const char* error; };
+    struct Case {
+        const char* text;
+        const char* error;
+    };
     const Case cases[] = {
         {"protocol 601=1\nmodem 1=2", "line 2: unknown kind 'modem'"},
         {"isp 311=1 999=x", "line 1: field '999' does not belong to this kind"},

@@ -16,8 +16,7 @@ struct LineCase {
 
 }  // namespace
 
-TEST(AtCommandParser, ParsesRealCommandLines)
-{
+TEST(AtCommandParser, ParsesRealCommandLines) {
     const LineCase cases[] = {
         {"AT", true, {}},
         {"at", true, {}},
@@ -28,11 +27,11 @@ TEST(AtCommandParser, ParsesRealCommandLines)
         {"AT+CPIN=?", true, {{"+CPIN", Form::Test, "", {}}}},
         {"at+cpin=\"1234\"", true, {{"+CPIN", Form::Set, "\"1234\"", {"1234"}}}},
         {"AT+CPIN=\"12345678\",\"4321\"", true, {{"+CPIN", Form::Set, "\"12345678\",\"4321\"", {"12345678", "4321"}}}},
-        {"AT+CGDCONT=1,\"IP\",\"web.example\"", true,
+        {"AT+CGDCONT=1,\"IP\",\"web.example\"",
+         true,
          {{"+CGDCONT", Form::Set, "1,\"IP\",\"web.example\"", {"1", "IP", "web.example"}}}},
         {"AT+CGDCONT=1,\"IP\",\"a,b\"", true, {{"+CGDCONT", Form::Set, "1,\"IP\",\"a,b\"", {"1", "IP", "a,b"}}}},
-        {"AT+COPS=3,2;+COPS?", true,
-         {{"+COPS", Form::Set, "3,2", {"3", "2"}}, {"+COPS", Form::Read, "", {}}}},
+        {"AT+COPS=3,2;+COPS?", true, {{"+COPS", Form::Set, "3,2", {"3", "2"}}, {"+COPS", Form::Read, "", {}}}},
         {"ATD*99***1#", true, {{"D", Form::Action, "*99***1#", {}}}},
         {"ATDT0800123456", true, {{"D", Form::Action, "T0800123456", {}}}},
         {"ATH", true, {{"H", Form::Action, "", {}}}},

@@ -6,8 +6,7 @@ using namespace phonesim;
 
 namespace {
 
-PhoneProfile quietProfile()
-{
+PhoneProfile quietProfile() {
     PhoneProfile p;
     p.echo = false;
     return p;
@@ -15,8 +14,7 @@ PhoneProfile quietProfile()
 
 }  // namespace
 
-TEST(PhoneModel, AnswersIdentityAndNetworkQueries)
-{
+TEST(PhoneModel, AnswersIdentityAndNetworkQueries) {
     PhoneModel phone(quietProfile());
     struct Case {
         const char* command;
@@ -41,16 +39,14 @@ TEST(PhoneModel, AnswersIdentityAndNetworkQueries)
     }
 }
 
-TEST(PhoneModel, EchoesUntilSwitchedOff)
-{
+TEST(PhoneModel, EchoesUntilSwitchedOff) {
     PhoneModel phone;
     EXPECT_EQ(phone.receive("AT\r"), "AT\r\r\nOK\r\n");
     EXPECT_EQ(phone.receive("ATE0\r"), "ATE0\r\r\nOK\r\n");
     EXPECT_EQ(phone.receive("AT\r"), "\r\nOK\r\n");
 }
 
-TEST(PhoneModel, PinCountsDownToPukAndPukSetsNewPin)
-{
+TEST(PhoneModel, PinCountsDownToPukAndPukSetsNewPin) {
     PhoneProfile p = quietProfile();
     p.sim = SimState::PinNeeded;
     PhoneModel phone(p);
@@ -65,8 +61,7 @@ TEST(PhoneModel, PinCountsDownToPukAndPukSetsNewPin)
     EXPECT_EQ(phone.receive("AT+CPIN?\r"), "\r\n+CPIN: READY\r\n\r\nOK\r\n");
 }
 
-TEST(PhoneModel, RightPinUnlocks)
-{
+TEST(PhoneModel, RightPinUnlocks) {
     PhoneProfile p = quietProfile();
     p.sim = SimState::PinNeeded;
     PhoneModel phone(p);
@@ -74,8 +69,7 @@ TEST(PhoneModel, RightPinUnlocks)
     EXPECT_EQ(phone.profile().sim, SimState::Ready);
 }
 
-TEST(PhoneModel, DialOutcomes)
-{
+TEST(PhoneModel, DialOutcomes) {
     struct Case {
         DialOutcome outcome;
         const char* reply;
@@ -95,8 +89,7 @@ TEST(PhoneModel, DialOutcomes)
     }
 }
 
-TEST(PhoneModel, GprsNeedsContextAndDataModeEndsWithEscapeOrDrop)
-{
+TEST(PhoneModel, GprsNeedsContextAndDataModeEndsWithEscapeOrDrop) {
     PhoneModel phone(quietProfile());
     EXPECT_EQ(phone.receive("ATD*99***1#\r"), "\r\nNO CARRIER\r\n");
     EXPECT_EQ(phone.receive("AT+CGDCONT=1,\"IP\",\"web.example\"\r"), "\r\nOK\r\n");
@@ -116,8 +109,7 @@ TEST(PhoneModel, GprsNeedsContextAndDataModeEndsWithEscapeOrDrop)
     EXPECT_EQ(phone.receive("AT\r"), "\r\nOK\r\n");
 }
 
-TEST(PhoneModel, SilentPhoneRecordsButNeverAnswers)
-{
+TEST(PhoneModel, SilentPhoneRecordsButNeverAnswers) {
     PhoneProfile p;
     p.silent = true;
     PhoneModel phone(p);
@@ -127,16 +119,14 @@ TEST(PhoneModel, SilentPhoneRecordsButNeverAnswers)
     EXPECT_EQ(phone.commandLines()[1], "AT+CPIN?");
 }
 
-TEST(PhoneModel, LockedSimCannotDial)
-{
+TEST(PhoneModel, LockedSimCannotDial) {
     PhoneProfile p = quietProfile();
     p.sim = SimState::PinNeeded;
     PhoneModel phone(p);
     EXPECT_EQ(phone.receive("ATD0800\r"), "\r\nERROR\r\n");
 }
 
-TEST(PhoneModel, EscapeWithoutItsGuardTimeIsData)
-{
+TEST(PhoneModel, EscapeWithoutItsGuardTimeIsData) {
     struct Case {
         const char* name;
         uint64_t silenceBefore;
@@ -171,8 +161,7 @@ TEST(PhoneModel, EscapeWithoutItsGuardTimeIsData)
     EXPECT_FALSE(phone.callActive());
 }
 
-TEST(PhoneModel, StandardPhoneRefusesPinWhenNoneIsPendingWithExtendedErrors)
-{
+TEST(PhoneModel, StandardPhoneRefusesPinWhenNoneIsPendingWithExtendedErrors) {
     PhoneProfile p = quietProfile();
     PhoneModel phone(p);
     EXPECT_EQ(phone.receive("AT+CPIN=\"1234\"\r"), "\r\nERROR\r\n");
@@ -191,8 +180,7 @@ TEST(PhoneModel, StandardPhoneRefusesPinWhenNoneIsPendingWithExtendedErrors)
     EXPECT_EQ(locked.receive("AT+CPIN=\"1234\"\r"), "\r\nOK\r\n");
 }
 
-TEST(PhoneModel, PrefixedIdentificationReplies)
-{
+TEST(PhoneModel, PrefixedIdentificationReplies) {
     PhoneProfile p = quietProfile();
     p.prefixedIdentification = true;
     PhoneModel phone(p);

@@ -44,11 +44,12 @@ TEST(ProxyWireTest, ReplyPacketByteForByte) {
 
 TEST(ProxyWireTest, ReadsTheEngineRequestVector) {
     // Header and field 5 as the engine writes them for a first request.
-    Bytes request = fromHex("24014202010b00000000001480050000"
-                            "35675e6800e4010c"
-                            "051101050330a002038803048001040300000000"  // field 5, 3 pad bytes
-                            "06000014000000076874"
-                            "74703a2f2f612e622f00");
+    Bytes request = fromHex(
+        "24014202010b00000000001480050000"
+        "35675e6800e4010c"
+        "051101050330a002038803048001040300000000"  // field 5, 3 pad bytes
+        "06000014000000076874"
+        "74703a2f2f612e622f00");
     ASSERT_EQ(request.size(), 24u + 20 + 20);
     request[6] = 0xF6;  // CRC-16/XMODEM of the packet with these two bytes zero
     request[7] = 0x02;
@@ -59,7 +60,8 @@ TEST(ProxyWireTest, ReadsTheEngineRequestVector) {
     EXPECT_EQ(p->deviceWord, 0x8005);
     EXPECT_EQ(p->sessionId, 0);
     EXPECT_EQ(p->screenWidth, 228);
-    EXPECT_EQ(findField(p->extension, 5), fromHex("01050330a00203880304800104030" "0"));
+    EXPECT_EQ(findField(p->extension, 5), fromHex("01050330a00203880304800104030"
+                                                  "0"));
     auto segment = parseSegment(p->payload);
     ASSERT_TRUE(segment);
     EXPECT_EQ(segment->type, 3u);

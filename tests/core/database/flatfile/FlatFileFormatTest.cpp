@@ -18,9 +18,18 @@ struct Collector : FlatFileVisitor {
     std::vector<std::pair<uint16_t, uint32_t>> sections;
     std::vector<std::pair<uint16_t, FlatRecord>> records;
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> raws;
-    bool section(uint16_t id, uint32_t count) override { sections.emplace_back(id, count); return true; }
-    bool record(uint16_t kind, const FlatRecord& r) override { records.emplace_back(kind, r); return true; }
-    bool raw(uint16_t id, std::span<const uint8_t> c) override { raws.emplace_back(id, std::vector<uint8_t>(c.begin(), c.end())); return true; }
+    bool section(uint16_t id, uint32_t count) override {
+        sections.emplace_back(id, count);
+        return true;
+    }
+    bool record(uint16_t kind, const FlatRecord& r) override {
+        records.emplace_back(kind, r);
+        return true;
+    }
+    bool raw(uint16_t id, std::span<const uint8_t> c) override {
+        raws.emplace_back(id, std::vector<uint8_t>(c.begin(), c.end()));
+        return true;
+    }
 };
 
 // A record of the kind with every field set to something of its own.

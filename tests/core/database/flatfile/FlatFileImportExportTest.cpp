@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/DialUpEntryHandOver.h"
-#include "core/connection/ConnectionSettings.h"
-#include "core/database/BigEndian.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/FlatFileExport.h"
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileImport.h"
 #include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "platform/text/WideText.h"
@@ -48,7 +48,10 @@ std::vector<uint8_t> deviceFile(const std::u16string& path) {
 std::vector<std::pair<uint16_t, uint32_t>> sectionsOf(const std::vector<uint8_t>& file) {
     struct Sections : FlatFileVisitor {
         std::vector<std::pair<uint16_t, uint32_t>> seen;
-        bool section(uint16_t id, uint32_t count) override { seen.emplace_back(id, count); return true; }
+        bool section(uint16_t id, uint32_t count) override {
+            seen.emplace_back(id, count);
+            return true;
+        }
     } sections;
     EXPECT_EQ(parseFlatFile(file, sections), ParseResult::Complete);
     return sections.seen;
@@ -61,9 +64,8 @@ protected:
         installSelection(CURRENT_SELECTION{7, 20, 0x49724441, 262, 1, 3, 0, 1});
         installBrowserSettingsKey();
         // The fixture's device has no modem for the dial-up entry; only the data matters here.
-        setDialUpEntryBuilder([](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD {
-            return 0;
-        });
+        setDialUpEntryBuilder(
+            [](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD { return 0; });
         putDeviceFile(kPdbPath, palmFileFrom(readFixture("palm/connection-fixture.txt")));
         CQVRDatabase db;
         ASSERT_TRUE(db.ResetDBsFromPDB(kPdbPath.c_str()));
@@ -111,7 +113,8 @@ protected:
         plat::copyToField(wins.WINSs, 25, u"10.2.2.3");
         ASSERT_TRUE(StoreWINSConfig(wins));
         std::vector<uint8_t> logoBytes(12345);
-        for (size_t i = 0; i < logoBytes.size(); ++i) logoBytes[i] = static_cast<uint8_t>(i * 7);
+        for (size_t i = 0; i < logoBytes.size(); ++i)
+            logoBytes[i] = static_cast<uint8_t>(i * 7);
         putDeviceFile(kLogoSource, logoBytes);
     }
 
@@ -132,8 +135,8 @@ protected:
 TEST_F(FlatFileTest, PlainExportHasTheRecordSections) {
     ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 0, 0, 0), 1);
     auto sections = sectionsOf(deviceFile(kExport));
-    std::vector<std::pair<uint16_t, uint32_t>> expected = {{0, 2}, {1, 2}, {2, 5}, {3, 2}, {4, 2},
-                                                           {5, 3}, {6, 2}, {8, 2}};
+    std::vector<std::pair<uint16_t, uint32_t>> expected = {{0, 2}, {1, 2}, {2, 5}, {3, 2},
+                                                           {4, 2}, {5, 3}, {6, 2}, {8, 2}};
     EXPECT_EQ(sections, expected);
     ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 0, 0), 1);
     sections = sectionsOf(deviceFile(kExport));
@@ -313,9 +316,13 @@ TEST_F(FlatFileTest, PreScanTellsPlainFromCorporate) {
 TEST_F(FlatFileTest, LogoPathInTheFileNeverChoosesWhereAFileIsWritten) {
     std::vector<uint8_t> file;
     appendSectionHeader(file, ELEM_APP, 1);
-    FlatRecord logo{plat::Property::ofU32(1001, 9999), plat::Property::ofText(1002, u"Corp"),
-                    plat::Property::ofText(1003, u"\\Windows\\startup.exe"), plat::Property::ofText(1004, u""),
-                    plat::Property::ofU32(1005, 0), plat::Property::ofU32(1006, 0), plat::Property::ofU32(1007, 0)};
+    FlatRecord logo{plat::Property::ofU32(1001, 9999),
+                    plat::Property::ofText(1002, u"Corp"),
+                    plat::Property::ofText(1003, u"\\Windows\\startup.exe"),
+                    plat::Property::ofText(1004, u""),
+                    plat::Property::ofU32(1005, 0),
+                    plat::Property::ofU32(1006, 0),
+                    plat::Property::ofU32(1007, 0)};
     ASSERT_TRUE(appendRecord(file, ELEM_APP, logo));
     appendSectionHeader(file, SECTION_APP_FILE, 3000);
     file.insert(file.end(), 3000, 0x42);
@@ -336,8 +343,8 @@ TEST_F(FlatFileTest, LongTextsAreCutAndReadingStaysAligned) {
     appendSectionHeader(file, ELEM_PROXY_SERVER, 2);
     ASSERT_TRUE(appendRecord(file, ELEM_PROXY_SERVER,
                              {plat::Property::ofU32(901, 1), plat::Property::ofText(902, std::u16string(300, u'h'))}));
-    ASSERT_TRUE(appendRecord(file, ELEM_PROXY_SERVER,
-                             {plat::Property::ofU32(901, 2), plat::Property::ofText(902, u"next")}));
+    ASSERT_TRUE(
+        appendRecord(file, ELEM_PROXY_SERVER, {plat::Property::ofU32(901, 2), plat::Property::ofText(902, u"next")}));
     putDeviceFile(kExport, file);
     ASSERT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), 0, 0), 1);
     CQVRDatabase db;

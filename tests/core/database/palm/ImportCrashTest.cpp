@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "core/connection/ConnectionSettings.h"
-#include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/StagedSettings.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/core/database/support/ConnectionDbTestKit.h"
@@ -27,9 +27,8 @@ constexpr int kCrashed = 42;
 class ImportCrashTest : public DeviceTest {
 protected:
     void SetUp() override {
-        setDialUpEntryBuilder([](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD {
-            return 0;
-        });
+        setDialUpEntryBuilder(
+            [](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD { return 0; });
         previousResponder_ =
             plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
         installSelection(CURRENT_SELECTION{7, 20, 0x49724441, 262, 1, 3, 0, 1});

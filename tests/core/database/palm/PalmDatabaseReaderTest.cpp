@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/database/BigEndian.h"
 #include "core/database/PalmDatabaseReader.h"
 #include "core/database/TOCEntry.h"
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
 #include "tests/support/DeviceFixture.h"
@@ -156,7 +156,12 @@ TEST_F(PalmReaderTest, HostileEntriesAreRefused) {
         void (*damage)(std::vector<uint8_t>&);
     };
     const Case cases[] = {
-        {"count beyond the entries", [](std::vector<uint8_t>& f) { f[76] = 0xFF; f[77] = 0xFF; f.resize(80); }},
+        {"count beyond the entries",
+         [](std::vector<uint8_t>& f) {
+             f[76] = 0xFF;
+             f[77] = 0xFF;
+             f.resize(80);
+         }},
         {"offset beyond the end", [](std::vector<uint8_t>& f) { putBE32(f, kPdbHeaderSize, 0x7FFFFFF0); }},
         {"successor before the record", [](std::vector<uint8_t>& f) { putBE32(f, kPdbHeaderSize + 8, 10); }},
     };

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/ConnectionSettings.h"
-#include "core/connection/DialUpEntryHandOver.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/PalmImportEntry.h"
 #include "core/services/DecString.h"
+#include "core/settings/ConnectionSettings.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageBox.h"
@@ -32,9 +32,8 @@ protected:
         clearDialUpHandOver();
         // The entry itself is built by the connection code's own tests; here
         // the hand-over only has to happen.
-        setDialUpEntryBuilder([](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD {
-            return 0;
-        });
+        setDialUpEntryBuilder(
+            [](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD { return 0; });
         previousResponder_ = plat::ui::setMessageBoxResponder([this](const plat::ui::MessageBoxRequest& request) {
             messages.push_back(request.text);
             return plat::ui::IDOK;
@@ -91,7 +90,7 @@ TEST_F(PalmImportTest, FixtureImportsEveryKind) {
     PHONE phone{};
     ASSERT_TRUE(db.GetPhone(&phone, 0, TRUE));  // id 10 sorts first
     EXPECT_EQ(phone.id, 10u);
-    EXPECT_EQ(text(phone.name).size(), 49u);    // cut to the field
+    EXPECT_EQ(text(phone.name).size(), 49u);  // cut to the field
     ASSERT_TRUE(db.GetPhone(&phone, 1, TRUE));
     EXPECT_EQ(text(phone.name), u"Velo T100");
     EXPECT_EQ(text(phone.gsmInit), u"&FE0");
@@ -177,8 +176,9 @@ TEST_F(PalmImportTest, FirstNewLandProviderBecomesTheSelection) {
 }
 
 TEST_F(PalmImportTest, ProvidersOutsideTheLandRangeAreNotSelected) {
-    ASSERT_TRUE(importDescription("database \"D\" version 1\nprotocol 601=1 602=GSM\n"
-                                  "isp 311=4000 312=1\nisp 311=900 312=1\nisp 311=1000 312=1\n"));
+    ASSERT_TRUE(
+        importDescription("database \"D\" version 1\nprotocol 601=1 602=GSM\n"
+                          "isp 311=4000 312=1\nisp 311=900 312=1\nisp 311=1000 312=1\n"));
     CURRENT_SELECTION selection{};
     ASSERT_TRUE(ReadCurrentSelection(&selection));
     EXPECT_EQ(selection.ISPId, 7);
@@ -215,9 +215,8 @@ TEST_F(PalmImportTest, FirstRecordOfADuplicateKeyIsKeptOnEveryImport) {
 }
 
 TEST_F(PalmImportTest, FailedRebuildGivesFalseAndKeepsTheData) {
-    setDialUpEntryBuilder([](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD {
-        return 4004;
-    });
+    setDialUpEntryBuilder(
+        [](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD { return 4004; });
     clearDialUpHandOver();
     EXPECT_FALSE(importFixture());
     CQVRDatabase db;
@@ -277,9 +276,10 @@ TEST_F(PalmImportTest, ProxyLeftAloneInTheMakersEditionAndWithoutServers) {
 }
 
 TEST_F(PalmImportTest, FileWithoutTocHasNoMailOrOverrides) {
-    ASSERT_TRUE(importDescription("database \"D\" version 0\nnotoc\nprotocol 601=1 602=GSM\n"
-                                  "isp 311=5 312=1 327=3 328=4\n"
-                                  "mail 501=M\noverride 801=5 811=1\n"));
+    ASSERT_TRUE(
+        importDescription("database \"D\" version 0\nnotoc\nprotocol 601=1 602=GSM\n"
+                          "isp 311=5 312=1 327=3 328=4\n"
+                          "mail 501=M\noverride 801=5 811=1\n"));
     CQVRDatabase db;
     EXPECT_EQ(db.GetRecordCount(ELEM_PROTOCOL), 1);
     EXPECT_EQ(db.GetRecordCount(ELEM_EMAIL), 0);

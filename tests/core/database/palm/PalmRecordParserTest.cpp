@@ -49,9 +49,12 @@ uint32_t num(const ParsedRecord& r, size_t index) { return static_cast<uint32_t>
 std::u16string txt(const ParsedRecord& r, size_t index) { return r.at(index).text; }
 
 TEST(PalmRecordParser, PlainNumbers) {
-    struct Case { const char* text; int32_t value; };
+    struct Case {
+        const char* text;
+        int32_t value;
+    };
     const Case cases[] = {
-        {"42", 42}, {"  -17x", -17}, {"+5", 5}, {"", 0}, {"abc", 0}, {"\t7", 7},
+        {"42", 42},         {"  -17x", -17},           {"+5", 5},     {"", 0},  {"abc", 0}, {"\t7", 7},
         {"4294967295", -1}, {"2147483648", INT32_MIN}, {"12 34", 12}, {"-", 0},
     };
     for (const auto& c : cases) {
@@ -69,30 +72,33 @@ TEST(PalmRecordParser, DeviceCodes) {
 TEST(PalmRecordParser, IspFieldsInFileOrder) {
     std::vector<std::string> parts = {"1001", "262", "Funkwelle Mobil"};
     // 302 304 306 303 305 307 308 309 310 313 314 315 316 317 318
-    const char* scrambledTexts[] = {"0800111", "user", "pass", "+49800111", "guser", "gpass", "internet.fw",
-                                    "10.0.0.1", "10.0.0.2", "26207", "c14", "c15", "c16", "c17", "80"};
-    for (const char* t : scrambledTexts) parts.push_back(hexOf(t));
-    parts.push_back(hexOf("1"));        // 319
-    parts.push_back(hexOf("c20"));      // 320
-    parts.push_back(hexOf("c21"));      // 321
-    parts.push_back("224");             // 322 plain
-    parts.push_back(hexOf("32"));       // 323
-    parts.push_back("5");               // 324 plain
-    for (const char* n : {"6", "7", "8", "9"}) parts.push_back(hexOf(n));  // 325-328
+    const char* scrambledTexts[] = {"0800111", "user",        "pass",     "+49800111", "guser",
+                                    "gpass",   "internet.fw", "10.0.0.1", "10.0.0.2",  "26207",
+                                    "c14",     "c15",         "c16",      "c17",       "80"};
+    for (const char* t : scrambledTexts)
+        parts.push_back(hexOf(t));
+    parts.push_back(hexOf("1"));    // 319
+    parts.push_back(hexOf("c20"));  // 320
+    parts.push_back(hexOf("c21"));  // 321
+    parts.push_back("224");         // 322 plain
+    parts.push_back(hexOf("32"));   // 323
+    parts.push_back("5");           // 324 plain
+    for (const char* n : {"6", "7", "8", "9"})
+        parts.push_back(hexOf(n));  // 325-328
 
     auto isp = parse(FileRecordType::Isp, parts);
     ASSERT_TRUE(isp);
     EXPECT_EQ(txt(*isp, 0), u"Funkwelle Mobil");
-    EXPECT_EQ(txt(*isp, 1), u"30383030313131");              // 302 stays scrambled
+    EXPECT_EQ(txt(*isp, 1), u"30383030313131");                      // 302 stays scrambled
     EXPECT_EQ(txt(*isp, 2), std::u16string(u"2b3439383030313131"));  // 303 from the fourth text
-    EXPECT_EQ(num(*isp, 10), 1001u);  // 311
-    EXPECT_EQ(num(*isp, 11), 262u);   // 312
-    EXPECT_EQ(num(*isp, 18), 1u);     // 319 unscrambled
-    EXPECT_EQ(num(*isp, 21), 224u);   // 322
-    EXPECT_EQ(num(*isp, 22), 32u);    // 323
-    EXPECT_EQ(num(*isp, 23), 5u);     // 324
-    EXPECT_EQ(num(*isp, 26), 8u);     // 327
-    EXPECT_EQ(num(*isp, 27), 9u);     // 328
+    EXPECT_EQ(num(*isp, 10), 1001u);                                 // 311
+    EXPECT_EQ(num(*isp, 11), 262u);                                  // 312
+    EXPECT_EQ(num(*isp, 18), 1u);                                    // 319 unscrambled
+    EXPECT_EQ(num(*isp, 21), 224u);                                  // 322
+    EXPECT_EQ(num(*isp, 22), 32u);                                   // 323
+    EXPECT_EQ(num(*isp, 23), 5u);                                    // 324
+    EXPECT_EQ(num(*isp, 26), 8u);                                    // 327
+    EXPECT_EQ(num(*isp, 27), 9u);                                    // 328
 }
 
 TEST(PalmRecordParser, CountryConnTypeMailAndOverride) {
@@ -119,8 +125,8 @@ TEST(PalmRecordParser, CountryConnTypeMailAndOverride) {
     EXPECT_EQ(txt(*imap, 2), u"696e");
     EXPECT_EQ(txt(*imap, 3), u"6f7574");
     EXPECT_EQ(txt(*imap, 5), u"1");
-    auto pop = parseRecord(fieldsOf(TocRecordKind::MailPreset), 4,
-                           texts({hexOf("P"), "696e", "", "", "0", "1", "1"}), fromHex);
+    auto pop = parseRecord(fieldsOf(TocRecordKind::MailPreset), 4, texts({hexOf("P"), "696e", "", "", "0", "1", "1"}),
+                           fromHex);
     ASSERT_TRUE(pop);
     EXPECT_EQ(txt(*pop, 1), u"696e");
     EXPECT_EQ(txt(*pop, 2), u"");
@@ -128,15 +134,15 @@ TEST(PalmRecordParser, CountryConnTypeMailAndOverride) {
     auto over = parseRecord(fieldsOf(TocRecordKind::Override), recordKindOf(TocRecordKind::Override),
                             texts({"75", "70", "6e", "1001", "1", "4"}), fromHex);
     ASSERT_TRUE(over);
-    EXPECT_EQ(num(*over, 0), 1001u);   // 801
-    EXPECT_EQ(txt(*over, 1), u"6e");   // 802
-    EXPECT_EQ(txt(*over, 2), u"75");   // 803
-    EXPECT_EQ(txt(*over, 3), u"70");   // 804
-    EXPECT_EQ(txt(*over, 4), u"");     // 805
-    EXPECT_EQ(num(*over, 9), 0u);      // 810
-    EXPECT_EQ(num(*over, 10), 1u);     // 811
-    EXPECT_EQ(num(*over, 11), 4u);     // 812
-    EXPECT_EQ(num(*over, 12), 0u);     // 813
+    EXPECT_EQ(num(*over, 0), 1001u);  // 801
+    EXPECT_EQ(txt(*over, 1), u"6e");  // 802
+    EXPECT_EQ(txt(*over, 2), u"75");  // 803
+    EXPECT_EQ(txt(*over, 3), u"70");  // 804
+    EXPECT_EQ(txt(*over, 4), u"");    // 805
+    EXPECT_EQ(num(*over, 9), 0u);     // 810
+    EXPECT_EQ(num(*over, 10), 1u);    // 811
+    EXPECT_EQ(num(*over, 11), 4u);    // 812
+    EXPECT_EQ(num(*over, 12), 0u);    // 813
 }
 
 TEST(PalmRecordParser, TextsAreWindows1252) {
@@ -153,6 +159,13 @@ TEST(PalmRecordParser, RecordsThatEndEarlyAreRefused) {
     EXPECT_FALSE(parseRecord(fieldsOf(FileRecordType::Protocol), 5, {}, fromHex));
     auto extra = texts({"3", "GPRS", "more", "and more"});
     EXPECT_TRUE(parseRecord(fieldsOf(FileRecordType::Protocol), 5, extra, fromHex));
+    // The check the import makes of every record before it parses any agrees.
+    const auto specs = fieldsOf(FileRecordType::Protocol);
+    EXPECT_FALSE(holdsEveryField(specs, texts({"3"})));
+    EXPECT_FALSE(holdsEveryField(specs, cut));
+    EXPECT_FALSE(holdsEveryField(specs, {}));
+    EXPECT_TRUE(holdsEveryField(specs, texts({"3", "GPRS"})));
+    EXPECT_TRUE(holdsEveryField(specs, extra));
 }
 
 }  // namespace

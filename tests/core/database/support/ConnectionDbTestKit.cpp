@@ -79,9 +79,9 @@ std::string dumpConnectionDatabase() {
 std::string dumpImportedSettings() {
     std::ostringstream out;
     CURRENT_SELECTION selection{};
-    out << "selection " << ReadCurrentSelection(&selection) << " " << selection.ISPId << " " << selection.PHONEId
-        << " " << selection.CONN_TYPEId << " " << selection.COUNTRYId << " " << selection.SIMId << " "
-        << selection.PROTOCOLId << " " << selection.AUTODETECT << " " << selection.PhoneNetwork << "\n";
+    out << "selection " << ReadCurrentSelection(&selection) << " " << selection.ISPId << " " << selection.PHONEId << " "
+        << selection.CONN_TYPEId << " " << selection.COUNTRYId << " " << selection.SIMId << " " << selection.PROTOCOLId
+        << " " << selection.AUTODETECT << " " << selection.PhoneNetwork << "\n";
     VPN_CONFIG vpn{};
     out << "vpn " << GetVPNConfig(&vpn) << " " << vpn.Active << " " << plat::wideToUtf8(vpn.VPNhost) << " "
         << plat::wideToUtf8(vpn.VPNusername) << " " << plat::wideToUtf8(vpn.VPNpassword) << "\n";
@@ -89,8 +89,8 @@ std::string dumpImportedSettings() {
     out << "security " << GetSecurityConfig(&security) << " " << security.Active << security.ReqEncryption
         << security.ReqMEncryption << security.ReqDEncryption << "\n";
     WINS_CONFIG wins{};
-    out << "wins " << GetWINSConfig(&wins) << " " << plat::wideToUtf8(wins.WINSp) << " "
-        << plat::wideToUtf8(wins.WINSs) << "\n";
+    out << "wins " << GetWINSConfig(&wins) << " " << plat::wideToUtf8(wins.WINSp) << " " << plat::wideToUtf8(wins.WINSs)
+        << "\n";
     out << "level " << GetUserLevel() << "\n";
     WCHAR host[128] = {};
     WORD port = 0;

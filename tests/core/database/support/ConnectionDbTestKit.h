@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/connection/ConnectionSettings.h"
+#include "core/settings/ConnectionSettings.h"
 
 namespace velmora::test {
 

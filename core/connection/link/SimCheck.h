@@ -1,0 +1,35 @@
+#pragma once
+// The phone link's SIM checks used when connecting: the SIM state, bringing
+// the SIM of the phone on the default port into the ready state, and the one
+// card modem the suite treats specially.
+
+#include <string>
+
+#include "core/connection/link/PortLink.h"
+#include "platform/Types.h"
+
+// 0 ready, 1 PIN needed, 2 PUK needed, 4 unknown.
+enum SimState : DWORD { kSimReady = 0, kSimPinNeeded = 1, kSimPukNeeded = 2, kSimUnknown = 4 };
+
+// Link errors of initSerial: 1 the port cannot be opened, 2 writing failed,
+// 3 the phone did not answer OK, 4 cancelled by the user (or the card modem's
+// SIM state unknown). With checkSim, a SIM that wants its PIN or PUK (card
+// modem or external phone) is unlocked through the PIN and PUK dialogs.
+DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim);
+DWORD getSimState(PortHandle port);
+// Brings the SIM into the ready state with the stored PIN command
+// (+cpin="<pin>"), asking the user when the phone wants a PIN or PUK that is
+// not at hand. *changed and *newPin report a PIN the user entered.
+BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string* newPin);
+// TRUE when the plug-and-play modem is the card modem ("EDS-000" in its model
+// reply); *simLocked gets whether its SIM asked for a PIN. Found once per process.
+BOOL isRTMModem(DWORD* simLocked);
+DWORD RTMModemSimLocked();
+// The error dialog for link errors 1, 2 and 3.
+void ShowLinkError(DWORD code, const std::u16string& details);
+
+// The last PIN the user entered (memory only); TakeLastEnteredPin empties it.
+void SetLastEnteredPin(const std::u16string& pin);
+std::u16string TakeLastEnteredPin();
+// Forgets the per-process phone link state (tests that change the device).
+void ResetPhoneLinkState();

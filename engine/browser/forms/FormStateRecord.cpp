@@ -1,0 +1,277 @@
+#include "engine/browser/forms/FormStateRecord.h"
+
+#include <cstring>
+
+#include "engine/browser/LocalMemory.h"
+#include "engine/browser/forms/FormElement.h"
+#include "engine/browser/page/PageRecord.h"
+
+namespace qvr {
+
+namespace {
+
+constexpr size_t kKeySize = 4;
+constexpr size_t kLengthSize = 4;
+constexpr size_t kOffsetSize = 2;
+constexpr size_t kEntryHeadSize = kKeySize + kLengthSize;
+constexpr uint32_t kMaxOffset = 0xFFFF;
+
+void appendLittle(std::vector<uint8_t>& out, uint32_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+void storeLittle(uint8_t* at, uint32_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+uint32_t readLittle(const uint8_t* at, size_t size) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < size; ++i) {
+        value |= static_cast<uint32_t>(at[i]) << (8 * i);
+    }
+    return value;
+}
+
+void storeBig(uint8_t* at, uint32_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        at[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+    }
+}
+
+bool kindHasBlock(uint8_t kind) { return FormKindHasText(kind) || FormKindHasIndices(kind); }
+
+// Where the entries of a record lie within the bytes at hand.
+bool entriesOf(const uint8_t* record, size_t available, const uint8_t** begin, const uint8_t** end) {
+    if (!record || available < kFormStateHeaderSize || RecordKind(record) != kKindFormState) {
+        return false;
+    }
+    const bool longForm = RecordIsLongForm(record);
+    const size_t header = longForm ? kFormStateLongHeaderSize : kFormStateHeaderSize;
+    if (available < header) {
+        return false;
+    }
+    const size_t length = RecordLength(record);
+    if (length < header || length > available) {
+        return false;
+    }
+    *begin = record + header;
+    *end = record + length;
+    return true;
+}
+
+struct ResolvedElement {
+    uint32_t offset;
+    const uint8_t* record;
+};
+
+// The elements of a form that can have a value in the record, with their
+// offsets from the form.
+std::vector<ResolvedElement> valueElements(const uint8_t* form) {
+    std::vector<ResolvedElement> out;
+    const uint8_t* end = NextRecord(form);
+    for (const uint8_t* element = RecordData(form, kFormChildrenOffset); element < end; element = NextRecord(element)) {
+        const uint8_t kind = RecordKind(element);
+        if (kind == kFormRadioGroup) {
+            const uint8_t* groupEnd = NextRecord(element);
+            for (const uint8_t* radio = RecordData(element, FormChildrenOffset(kind)); radio < groupEnd;
+                 radio = NextRecord(radio)) {
+                if (RecordKind(radio) == kFormRadio) {
+                    out.push_back({static_cast<uint32_t>(radio - form), radio});
+                }
+            }
+        } else if (kindHasBlock(kind) || kind == kFormCheckBox) {
+            out.push_back({static_cast<uint32_t>(element - form), element});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool FormStateKey(const uint8_t* page, const uint8_t* form, int32_t pageIndex, uint32_t* key) {
+    if (!page || !form || form < page || pageIndex < 0 || pageIndex > static_cast<int32_t>(kMaxOffset)) {
+        return false;
+    }
+    const auto offset = static_cast<size_t>(form - page);
+    if (offset > kMaxOffset) {
+        return false;
+    }
+    *key = static_cast<uint32_t>(offset) | (static_cast<uint32_t>(pageIndex) << 16);
+    return true;
+}
+
+void FormStateRecordWriter::beginForm(uint32_t key) {
+    formStart_ = entries_.size();
+    inForm_ = true;
+    items_ = 0;
+    appendLittle(entries_, key, kKeySize);
+    appendLittle(entries_, 0, kLengthSize);
+}
+
+bool FormStateRecordWriter::addItem(const uint8_t* form, const FormValue& value) {
+    if (!inForm_ || !value.element || value.element <= form) {
+        return false;
+    }
+    const auto offset = static_cast<size_t>(value.element - form);
+    const uint8_t kind = RecordKind(value.element);
+    if (offset > kMaxOffset) {
+        return false;
+    }
+    if (FormKindHasState(kind)) {
+        appendLittle(entries_, static_cast<uint32_t>(offset), kOffsetSize);
+        entries_.push_back(value.state ? 1 : 0);
+    } else if (kindHasBlock(kind) && value.block) {
+        appendLittle(entries_, static_cast<uint32_t>(offset), kOffsetSize);
+        appendLittle(entries_, value.length, kLengthSize);
+        entries_.insert(entries_.end(), value.block, value.block + value.length);
+    } else {
+        return false;
+    }
+    ++items_;
+    return true;
+}
+
+void FormStateRecordWriter::endForm() {
+    if (!inForm_) {
+        return;
+    }
+    inForm_ = false;
+    if (items_ == 0) {
+        entries_.resize(formStart_);
+        return;
+    }
+    appendLittle(entries_, 0, kOffsetSize);
+    const size_t listLength = entries_.size() - formStart_ - kEntryHeadSize;
+    storeLittle(entries_.data() + formStart_ + kKeySize, static_cast<uint32_t>(listLength), kLengthSize);
+}
+
+void FormStateRecordWriter::addEntry(const uint8_t* entry, size_t size) {
+    entries_.insert(entries_.end(), entry, entry + size);
+}
+
+uint8_t* FormStateRecordWriter::finish(uint32_t contentKind, uint32_t* length) const {
+    *length = 0;
+    if (entries_.empty()) {
+        return nullptr;
+    }
+    const bool longForm = entries_.size() + kFormStateHeaderSize >= 0xFFFF;
+    const size_t header = longForm ? kFormStateLongHeaderSize : kFormStateHeaderSize;
+    const size_t total = header + entries_.size();
+    if (total > 0xFFFFFFFFu) {
+        return nullptr;
+    }
+    auto* record = static_cast<uint8_t*>(memAllocZeroed(1, total));
+    if (!record) {
+        return nullptr;
+    }
+    record[0] = kKindFormState;
+    if (longForm) {
+        storeBig(record + 2, 0xFFFF, 2);
+        storeBig(record + 4, static_cast<uint32_t>(total), 4);
+        storeBig(record + 12, contentKind, 4);
+    } else {
+        storeBig(record + 2, static_cast<uint32_t>(total), 2);
+        storeBig(record + 8, contentKind, 4);
+    }
+    std::memcpy(record + header, entries_.data(), entries_.size());
+    *length = static_cast<uint32_t>(total);
+    return record;
+}
+
+bool FormStateRecordContentKind(const uint8_t* record, size_t available, uint32_t* contentKind) {
+    const uint8_t* begin = nullptr;
+    const uint8_t* end = nullptr;
+    if (!entriesOf(record, available, &begin, &end)) {
+        return false;
+    }
+    *contentKind = PageContentKind(record);
+    return true;
+}
+
+void FormStateRecordForEachEntry(const uint8_t* record, size_t available,
+                                 const std::function<void(uint32_t key, const uint8_t* entry, size_t size)>& visit) {
+    const uint8_t* at = nullptr;
+    const uint8_t* end = nullptr;
+    if (!entriesOf(record, available, &at, &end)) {
+        return;
+    }
+    while (static_cast<size_t>(end - at) >= kEntryHeadSize) {
+        const uint32_t key = readLittle(at, kKeySize);
+        const uint32_t listLength = readLittle(at + kKeySize, kLengthSize);
+        if (listLength > static_cast<size_t>(end - at) - kEntryHeadSize) {
+            return;
+        }
+        visit(key, at, kEntryHeadSize + listLength);
+        at += kEntryHeadSize + listLength;
+    }
+}
+
+int32_t FormStateRecordReadForm(const uint8_t* record, size_t available, uint32_t key, const uint8_t* form,
+                                const std::function<void(const FormStateItem& item)>& visit) {
+    const uint8_t* list = nullptr;
+    size_t listLength = 0;
+    FormStateRecordForEachEntry(record, available, [&](uint32_t entryKey, const uint8_t* entry, size_t size) {
+        if (!list && entryKey == key) {
+            list = entry + kEntryHeadSize;
+            listLength = size - kEntryHeadSize;
+        }
+    });
+    if (!list || !form) {
+        return 0;
+    }
+    const std::vector<ResolvedElement> elements = valueElements(form);
+    int32_t visited = 0;
+    size_t at = 0;
+    while (listLength - at >= kOffsetSize) {
+        const uint32_t offset = readLittle(list + at, kOffsetSize);
+        at += kOffsetSize;
+        if (offset == 0) {
+            break;
+        }
+        const ResolvedElement* found = nullptr;
+        for (const ResolvedElement& element : elements) {
+            if (element.offset == offset) {
+                found = &element;
+                break;
+            }
+        }
+        if (!found) {
+            break;
+        }
+        FormStateItem item;
+        item.element = found->record;
+        item.kind = RecordKind(found->record);
+        if (FormKindHasState(item.kind)) {
+            if (listLength - at < 1) {
+                break;
+            }
+            item.state = list[at] ? 1 : 0;
+            item.length = 1;
+            at += 1;
+        } else {
+            if (listLength - at < kLengthSize) {
+                break;
+            }
+            const uint32_t length = readLittle(list + at, kLengthSize);
+            at += kLengthSize;
+            if (length > listLength - at) {
+                break;
+            }
+            item.block = list + at;
+            item.length = length;
+            at += length;
+            if (!FormBlockFitsKind(item.kind, item.block, item.length)) {
+                continue;
+            }
+        }
+        visit(item);
+        ++visited;
+    }
+    return visited;
+}
+
+}  // namespace qvr

@@ -1,0 +1,105 @@
+#include "engine/browser/store/ReplyRecordSet.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "engine/browser/LocalMemory.h"
+#include "engine/browser/page/PageRecord.h"
+
+namespace qvr {
+
+namespace {
+constexpr int kNoMemory = 1;
+
+// Whether the buffer's first record header fits and claims the whole buffer.
+bool isOneRecord(const ce_handle* record) {
+    if (!record->data || record->length < 4) {
+        return false;
+    }
+    if (RecordIsLongForm(record->data) && record->length < 8) {
+        return false;
+    }
+    return RecordLength(record->data) == record->length;
+}
+}  // namespace
+
+ReplyRecordSet* ReplyRecordSet::Create() {
+    void* place = memAlloc(sizeof(ReplyRecordSet));
+    if (!place) {
+        return nullptr;
+    }
+    return new (place) ReplyRecordSet();
+}
+
+uint32_t ReplyRecordSet::AddRef() { return ++references_; }
+
+uint32_t ReplyRecordSet::Release() {
+    const uint32_t left = --references_;
+    if (left == 0) {
+        this->~ReplyRecordSet();
+        memFree(this);
+    }
+    return left;
+}
+
+int32_t ReplyRecordSet::GetCount() {
+    std::lock_guard guard(lock_);
+    return static_cast<int32_t>(records_.size());
+}
+
+uint8_t* ReplyRecordSet::GetRecord(int32_t index) {
+    std::lock_guard guard(lock_);
+    if (index < 0 || static_cast<size_t>(index) >= records_.size()) {
+        return nullptr;
+    }
+    return records_[static_cast<size_t>(index)]->data;
+}
+
+int ReplyRecordSet::checkWith(const ce_handle* record) const {
+    if (records_.empty()) {
+        return CheckRecordSet(record->data, record->length);
+    }
+    size_t total = record->length;
+    for (const OwnedHandle& earlier : records_) {
+        total += earlier->length;
+    }
+    LocalBlock<uint8_t> joined(static_cast<uint8_t*>(memAlloc(total)));
+    if (!joined) {
+        return -1;
+    }
+    uint8_t* p = joined.get();
+    for (const OwnedHandle& earlier : records_) {
+        std::memcpy(p, earlier->data, earlier->length);
+        p += earlier->length;
+    }
+    std::memcpy(p, record->data, record->length);
+    return CheckRecordSet(joined.get(), total);
+}
+
+int ReplyRecordSet::Append(ce_handle** record) {
+    if (!record || !*record) {
+        return kRecordMalformed;
+    }
+    OwnedHandle taken(*record);
+    *record = nullptr;
+    if (!isOneRecord(taken.get())) {
+        return kRecordMalformed;
+    }
+    std::lock_guard guard(lock_);
+    const int checked = checkWith(taken.get());
+    if (checked < 0) {
+        return kNoMemory;
+    }
+    if (checked != kRecordOk) {
+        return kRecordMalformed;
+    }
+    try {
+        records_.push_back(std::move(taken));
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;  // `taken` still holds the record and frees it
+    }
+    return kRecordOk;
+}
+
+}  // namespace qvr

@@ -1,0 +1,58 @@
+// The widget's cache exports: status, size, flushing, adding pages and
+// protecting URLs from eviction.
+
+#include "engine/browser/store/cache.h"
+#include "engine/browser/widget/WidgetApi.h"
+#include "platform/ui/Window.h"
+
+using namespace qvr;
+
+namespace {
+
+constexpr int32_t kOk = 0;
+constexpr int32_t kNoWidget = 6;
+constexpr int32_t kNoOutput = 7;
+constexpr int32_t kFailed = -1;
+
+bool hasLiveWindow(WidgetInstance* widget) { return widget && plat::ui::isWindow(widget->window.load()); }
+
+}  // namespace
+
+extern "C" int32_t zorbCchGetStatus(WidgetInstance* widget, uint32_t* values) {
+    if (!hasLiveWindow(widget)) {
+        return kNoWidget;
+    }
+    if (!values) {
+        return kNoOutput;
+    }
+    return CacheGetStatus(&values[0], &values[1]) == kCacheOk ? kOk : kFailed;
+}
+
+extern "C" int32_t zorbCchSetSize(WidgetInstance* widget, uint32_t size) {
+    if (!hasLiveWindow(widget)) {
+        return kNoWidget;
+    }
+    return CacheSetSize(widget->store, &size) == kCacheOk ? kOk : kFailed;
+}
+
+extern "C" int32_t zorbCchFlush(WidgetInstance* widget) {
+    if (!hasLiveWindow(widget)) {
+        return kNoWidget;
+    }
+    CacheFlush(widget->store);
+    return kOk;
+}
+
+extern "C" int32_t zorbAddToCache(WidgetInstance* widget, const uint8_t* page) {
+    if (!widget) {
+        return kNoWidget;
+    }
+    return CacheAddPage(widget->store, page);
+}
+
+extern "C" int32_t zorbProtectCache(WidgetInstance* widget, const char16_t* const* urls, int32_t count) {
+    if (!widget) {
+        return kNoWidget;
+    }
+    return CacheProtect(widget->store, urls, count);
+}

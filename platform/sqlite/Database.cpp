@@ -1,0 +1,64 @@
+#include "platform/sqlite/Database.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+namespace plat::sqlite {
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = other.release();
+    }
+    return *this;
+}
+
+int Database::open(const std::filesystem::path& file, const OpenOptions& options) {
+    close();
+    int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0) |
+                (options.threading == Threading::Serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);  // SQLite hands out a handle even when opening fails
+        return rc;
+    }
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    sqlite3_extended_result_codes(db, options.extendedResultCodes ? 1 : 0);
+    db_ = db;
+    return SQLITE_OK;
+}
+
+void Database::close() {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+sqlite3* Database::release() {
+    sqlite3* db = db_;
+    db_ = nullptr;
+    return db;
+}
+
+int Database::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+int Database::useWriteAheadLog(int attempts) {
+    int rc = exec("PRAGMA journal_mode=WAL");
+    for (int attempt = 1; attempt < attempts && (rc & 0xFF) == SQLITE_BUSY; ++attempt) {
+        std::this_thread::sleep_for(kWalRetryPause);
+        rc = exec("PRAGMA journal_mode=WAL");
+    }
+    return rc;
+}
+
+bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+int Database::changes() const { return sqlite3_changes(db_); }
+
+int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+}  // namespace plat::sqlite

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header of a folder it may not include.
+
+Includes point one way: platform <- core <- engine <- browser, with adapters,
+admin, assistant and deploy beside engine over core and platform. Inside core,
+services <- settings <- database <- connection. tools, tests, bench and fuzz
+may include anything.
+
+Usage: check-includes.py [--root DIR] [--stamp FILE]
+Prints "file:line: includes X, which <folder> may not include" for each
+offending line and exits with 1; with none it exits with 0 and, when --stamp is
+given, touches that file (the build's record that the check passed).
+"""
+
+import argparse
+import os
+import re
+import sys
+
+# Which folders each folder may include, by path prefix; the longest prefix
+# that matches the including file decides. Folders not listed may include
+# anything.
+RULES = {
+    "platform/": ["platform/"],
+    "core/": ["platform/", "core/"],
+    "core/services/": ["platform/", "core/services/"],
+    "core/settings/": ["platform/", "core/services/", "core/settings/"],
+    "core/database/": ["platform/", "core/services/", "core/settings/", "core/database/"],
+    "engine/": ["platform/", "core/", "engine/"],
+    "engine/support/": ["platform/", "core/", "engine/support/"],
+    "engine/transport/": ["platform/", "core/", "engine/transport/", "engine/support/"],
+    "browser/": ["platform/", "core/", "engine/", "browser/"],
+    "adapters/": ["platform/", "core/", "adapters/"],
+    "admin/": ["platform/", "core/", "admin/"],
+    "assistant/": ["platform/", "core/", "assistant/"],
+    "deploy/": ["platform/", "core/", "deploy/"],
+}
+
+# The top folders of the tree; an include naming one of them is a tree path.
+TOP_FOLDERS = {"platform", "core", "engine", "browser", "adapters", "admin", "assistant", "deploy",
+               "tools", "tests", "bench", "fuzz"}
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
+INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
+
+
+def rule_for(path):
+    """The prefix of RULES that governs `path`, or None."""
+    best = None
+    for prefix in RULES:
+        if path.startswith(prefix) and (best is None or len(prefix) > len(best)):
+            best = prefix
+    return best
+
+
+def tree_path(root, including, name):
+    """The path below the root that an include names, or None for a host header."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(including), name))
+    if not beside.startswith("..") and os.path.isfile(os.path.join(root, beside)):
+        return beside.replace(os.sep, "/")
+    if name.split("/", 1)[0] in TOP_FOLDERS:
+        return os.path.normpath(name).replace(os.sep, "/")
+    return None
+
+
+def violations(root):
+    for folder in sorted({prefix.split("/", 1)[0] for prefix in RULES}):
+        for directory, subdirs, files in os.walk(os.path.join(root, folder)):
+            subdirs.sort()
+            for file in sorted(files):
+                if not file.endswith(SOURCE_SUFFIXES):
+                    continue
+                including = os.path.relpath(os.path.join(directory, file), root).replace(os.sep, "/")
+                rule = rule_for(including)
+                with open(os.path.join(root, including), encoding="utf-8", errors="replace") as source:
+                    for number, line in enumerate(source, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        included = tree_path(root, including, match.group(1))
+                        if included is None:
+                            continue
+                        if any(included.startswith(allowed) for allowed in RULES[rule]):
+                            continue
+                        yield f"{including}:{number}: includes {included}, which {rule.rstrip('/')} may not include"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--stamp")
+    args = parser.parse_args()
+    root = os.path.abspath(args.root)
+    found = list(violations(root))
+    for line in found:
+        print(line)
+    if found:
+        print(f"{len(found)} include(s) point the wrong way; see scripts/check-includes.py for the rules",
+              file=sys.stderr)
+        return 1
+    if args.stamp:
+        with open(args.stamp, "w"):
+            pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
