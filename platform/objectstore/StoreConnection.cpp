@@ -344,6 +344,15 @@ void StoreConnection::rollbackWrite() {
     }
 }
 
+void StoreConnection::emptyLogAtExit() {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock() || !levels_.empty() || reading_) {
+        return;
+    }
+    endCursor();
+    db_.emptyWriteAheadLog();
+}
+
 bool StoreConnection::beginRead() {
     endCursor();
     if (reading_ || !levels_.empty() || db_.inTransaction() || !step("BEGIN")) {

@@ -58,6 +58,12 @@ public:
     bool holdsCursor(const void* owner) const { return cursorOwner_ == owner; }
     void endCursor();
 
+    // At the normal end of the process: copies the write-ahead log into the
+    // volume file and empties it, unless a thread of this process is inside
+    // an operation or another process reads or writes (which then empties it
+    // itself). Never waits.
+    void emptyLogAtExit();
+
     // Rows changed by the last statement; object id of the last insert.
     int changes() const { return db_.changes(); }
     int64_t lastInsertId() const { return db_.lastInsertId(); }
