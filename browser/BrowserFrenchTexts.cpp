@@ -54,6 +54,8 @@ constexpr TextTranslation kTexts[] = {
     {u"User name:", u"Nom d'utilisateur :"},
     {u"Password:", u"Mot de passe :"},
     {u"Remember username and password", u"Retenir nom et mot de passe"},
+    {u"Import", u"Importation"},
+    {u"Importing pages...", u"Importation des pages..."},
     // Tool tips: the button's text and its tip.
     {u"Open\nOpen", u"Ouvrir\nOuvrir"},
     {u"Previous\nPrevious", u"Précédent\nPrécédent"},

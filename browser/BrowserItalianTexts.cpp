@@ -54,6 +54,8 @@ constexpr TextTranslation kTexts[] = {
     {u"User name:", u"Nome utente:"},
     {u"Password:", u"Password:"},
     {u"Remember username and password", u"Memorizza utente e password"},
+    {u"Import", u"Importazione"},
+    {u"Importing pages...", u"Importazione delle pagine..."},
     // Tool tips: the button's text and its tip.
     {u"Open\nOpen", u"Apri\nApri"},
     {u"Previous\nPrevious", u"Indietro\nIndietro"},

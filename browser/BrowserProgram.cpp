@@ -243,7 +243,7 @@ void OpenStartPage(HWND window) {
     if (g_commandLinePage) {
         return;  // the page asked for on the command line stays
     }
-    ImportLanguagePackage(MainWidget(window));
+    ImportLanguagePackage(MainWidget(window), window);
     const HINSTANCE module = browserProgram().instance;
     UINT id = IDS_START_PAGE + qvr::languageIdOffset(plat::defaultPrimaryLanguage());
     std::u16string address = loadString(module, id);
@@ -265,7 +265,7 @@ void ImportStartPackage(HWND window) {
     }
     const std::u16string path = StartPackagePath();
     if (plat::fileExists(path)) {
-        ImportPackage(MainWidget(window), path, false);
+        ImportPackage(MainWidget(window), window, path, false);
         plat::deleteFile(path);
     }
 }
@@ -506,7 +506,7 @@ void Navigate(HWND window, const char16_t* text, int length, uint32_t flags) {
     }
     if (startsWith(input, kDrovixPrefix)) {
         HWND target = window ? window : browserProgram().mainWindow;
-        ImportPackage(MainWidget(target), input.substr(kDrovixPrefix.size()), false);
+        ImportPackage(MainWidget(target), target, input.substr(kDrovixPrefix.size()), false);
         postMessage(target, WM_CLOSE, 0, 0);
         return;
     }

@@ -60,6 +60,7 @@ enum BrowserDialog : UINT {
     IDD_BOOKMARK = 3082,
     IDD_OFFLINE_REQUEST = 3083,
     IDD_PAGE_INFO = 3086,
+    IDD_IMPORT_PROGRESS = 3087,
     IDD_URL_PAGE = 3088,
 };
 
@@ -80,6 +81,8 @@ enum BrowserControl : int {
     IDC_URL_GO = 1074,
     IDC_ABOUT_TEXT = 1080,
     IDC_DROVIX_LIST = 1056,
+    IDC_IMPORT_PERCENT = 1072,
+    IDC_IMPORT_BAR = 1076,
 };
 
 // Strings of the main window.

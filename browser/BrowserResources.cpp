@@ -72,6 +72,8 @@ struct Texts {
     const char16_t* userLabel;
     const char16_t* passwordLabel;
     const char16_t* remember;
+    const char16_t* importCaption;
+    const char16_t* importingPages;
 };
 
 // clang-format off
@@ -83,14 +85,15 @@ const Texts kTexts[] = {
      u"Auf der Seite suchen", u"Gro\u00df-/Kleinschreibung ignorieren", u"Weitersuchen", u"Seiteninfo", u"Titel:",
      u"Adresse:", u"Info", u"QVRWeb\nMobiles Internet von Velmora", u"URL", u"Los", u"Lesezeichen", u"URL:",
      u"Ordner:", u"Abbrechen", u"Offline-Anfrage", u"Online anfordern", u"Offline anfordern",
-     u"Anfrage erfordert Anmeldung", u"Benutzername:", u"Kennwort:", u"Benutzername und Kennwort speichern"},
+     u"Anfrage erfordert Anmeldung", u"Benutzername:", u"Kennwort:", u"Benutzername und Kennwort speichern",
+     u"Importieren", u"Seiten werden importiert..."},
     {10000, u"Go", u"View", u"Open URL...", u"Add Bookmark", u"Open File...", u"Save as File...", u"Beam File",
      u"Edit", u"Undo", u"Cut", u"Copy", u"Paste", u"Select All", u"Online / Offline", u"Exit", u"Bookmarks",
      u"Drovixs", u"Options...", u"Profile...", u"Find", u"About", u"Open", u"New", u"Edit", u"Delete",
      u"Find in page", u"Ignore case", u"Find Next", u"Page information", u"Title:", u"Address:", u"About",
      u"QVRWeb\nMobile Internet by Velmora", u"URL", u"Go", u"Bookmark", u"URL:", u"Folder:", u"Cancel",
      u"Offline Request", u"Request Online", u"Request Offline", u"Request requires authentication",
-     u"User name:", u"Password:", u"Remember username and password"},
+     u"User name:", u"Password:", u"Remember username and password", u"Import", u"Importing pages..."},
 };
 // clang-format on
 
@@ -355,6 +358,24 @@ DialogTemplate offlineRequestDialog(const Texts& t) {
     return d;
 }
 
+// Shown while a package is imported; it has nothing to press.
+DialogTemplate importProgressDialog(const Texts& t) {
+    DialogTemplate d{static_cast<int>(IDD_IMPORT_PROGRESS + t.offset),
+                     t.importCaption,
+                     WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                     10,
+                     50,
+                     140,
+                     56,
+                     {}};
+    d.items = {
+        label(t.importingPages, 6, 6, 128),
+        label(u"", 6, 20, 128, IDC_IMPORT_PERCENT),
+        {PROGRESS_CLASS, IDC_IMPORT_BAR, u"", 6, 34, 128, 10, WS_BORDER},
+    };
+    return d;
+}
+
 std::vector<uint8_t> toolbarResource(std::initializer_list<uint16_t> commands) {
     std::vector<uint16_t> words = {1, 16, 16, static_cast<uint16_t>(commands.size())};
     words.insert(words.end(), commands.begin(), commands.end());
@@ -433,6 +454,7 @@ void AddBrowserResources(plat::ui::ResourceModule& module) {
         module.addDialog(drovixsPage(t));
         module.addDialog(bookmarkDialog(t));
         module.addDialog(offlineRequestDialog(t));
+        module.addDialog(importProgressDialog(t));
     }
     std::vector<UINT> stringIds;
     for (const StringPair& s : kStrings) {
@@ -440,7 +462,7 @@ void AddBrowserResources(plat::ui::ResourceModule& module) {
     }
     AddBrowserLanguageCopies(module, stringIds,
                              {IDD_FIND, IDD_PAGE_INFO, IDD_ABOUT, IDD_URL_PAGE, IDD_BOOKMARKS_PAGE, IDD_DROVIXS_PAGE,
-                              IDD_BOOKMARK, IDD_OFFLINE_REQUEST},
+                              IDD_BOOKMARK, IDD_OFFLINE_REQUEST, IDD_IMPORT_PROGRESS},
                              {IDR_MAIN_MENU_BAR, IDR_BOOKMARK_MENU});
     module.addData(kToolbarResourceType, IDR_MAIN_TOOLBAR,
                    toolbarResource({IDM_ASSISTANT, IDM_BACK, IDM_FORWARD, IDM_REFRESH, IDM_HOME, IDM_OPEN}));

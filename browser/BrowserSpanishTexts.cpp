@@ -54,6 +54,8 @@ constexpr TextTranslation kTexts[] = {
     {u"User name:", u"Nombre de usuario:"},
     {u"Password:", u"Contraseña:"},
     {u"Remember username and password", u"Recordar usuario y clave"},
+    {u"Import", u"Importar"},
+    {u"Importing pages...", u"Importando páginas..."},
     // Tool tips: the button's text and its tip.
     {u"Open\nOpen", u"Abrir\nAbrir"},
     {u"Previous\nPrevious", u"Anterior\nAnterior"},

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "browser/BookmarkFiles.h"
+#include "browser/BrowserModule.h"
 #include "browser/DrovixPackage.h"
+#include "browser/ImportProgressWindow.h"
 #include "browser/OfflineRecordFields.h"
 #include "browser/OfflineReplyImport.h"
 #include "browser/PageFile.h"
@@ -43,7 +45,7 @@ void writePadded(plat::File& file, const uint8_t* record) {
 
 }  // namespace
 
-DWORD ImportPackage(qvr::WidgetInstance* widget, std::u16string_view path, bool languagePackage) {
+DWORD ImportPackage(qvr::WidgetInstance* widget, HWND owner, std::u16string_view path, bool languagePackage) {
     std::vector<uint8_t> bytes;
     if (!plat::readWholeFile(path, bytes)) {
         const DWORD error = plat::lastError();
@@ -54,8 +56,11 @@ DWORD ImportPackage(qvr::WidgetInstance* widget, std::u16string_view path, bool 
         return 0;
     }
     const std::vector<size_t> offsets = DrovixPackage::recordOffsets(data, bytes.size());
+    const size_t count = DrovixPackage::recordCount(data);
+    ImportProgressWindow progress(browserInstance(), owner);
     std::optional<std::u16string> pending;
     for (size_t i = 0; i < offsets.size(); ++i) {
+        progress.show(i, count);
         const uint8_t* record = data + offsets[i];
         if (!usable(record)) {
             continue;
@@ -100,8 +105,8 @@ std::u16string LanguagePackagePath(DWORD primaryLanguage) {
     }
 }
 
-DWORD ImportLanguagePackage(qvr::WidgetInstance* widget) {
-    const DWORD result = ImportPackage(widget, LanguagePackagePath(plat::defaultPrimaryLanguage()), true);
+DWORD ImportLanguagePackage(qvr::WidgetInstance* widget, HWND owner) {
+    const DWORD result = ImportPackage(widget, owner, LanguagePackagePath(plat::defaultPrimaryLanguage()), true);
     for (const char16_t* name : kLanguagePackages) {
         plat::deleteFile(MyDocumentsFolder() + name);
     }

@@ -603,13 +603,6 @@ void DrawStatusItem(HWND window, const DRAWITEMSTRUCT* item) {
     switch (item->itemData) {
     case 2: image = 0; break;
     case 3: {
-        // While the engine's connection question is answered, the engine
-        // holds its transport session (the question comes from inside a
-        // request), so the page's status is not asked then: it would wait
-        // for this very thread.
-        if (browserProgram().connectionQuestion) {
-            break;
-        }
         qvr::ZorbWidStatus status;
         if (zorbWidGetStatus(MainWidget(window), &status, nullptr, 0, nullptr, 0) == 0 &&
             (status.flags & qvr::kStatusPageFlag)) {

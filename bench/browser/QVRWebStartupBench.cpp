@@ -19,44 +19,28 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/support/ProgramStartup.h"
 #include "browser/SettingsKeys.h"
 #include "platform/fs/DeviceRoot.h"
-#include "platform/process/Process.h"
 #include "platform/process/ProcessLauncher.h"
 #include "platform/registry/RegistryKey.h"
-#include "platform/ui/ScreenLink.h"
-#include "platform/ui/WindowDirectory.h"
-#include "platform/ui/WindowMessages.h"
 #include "tests/support/LoopbackListener.h"
 #include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using velmora::bench::Clock;
 
 constexpr char16_t kProgram[] = u"\\Program Files\\Velmora\\QVRWeb.exe";
 constexpr char16_t kBareProgram[] = u"\\Program Files\\Velmora\\bench_bare_page_program.exe";
@@ -119,13 +103,7 @@ private:
 // Whether one of the frames of process `pid` shows the start page.
 bool showsStartPage(uint32_t pid) {
     for (HWND window : plat::ui::WindowDirectory::foreignTopLevel(pid)) {
-        std::ifstream in(plat::ui::ScreenLink::frameFile(window), std::ios::binary);
-        plat::ui::FrameHeader header;
-        if (!in.read(reinterpret_cast<char*>(&header), sizeof header) || header.width <= 0 || header.height <= 0)
-            continue;
-        std::vector<uint32_t> pixels(size_t(header.stride / 4) * size_t(header.height));
-        if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size() * 4)))
-            continue;
+        const std::vector<uint32_t> pixels = velmora::bench::readFramePixels(plat::ui::ScreenLink::frameFile(window));
         if (std::any_of(pixels.begin(), pixels.end(),
                         [](uint32_t pixel) { return (pixel & 0xFFFFFF) == kStartPageTitleColour; }))
             return true;
@@ -133,130 +111,24 @@ bool showsStartPage(uint32_t pid) {
     return false;
 }
 
-// The device screen of the root, as far as the benchmark needs it: it takes
-// the notices of new frames and remembers, per process, when the start page
-// was first seen in them.
-class ScreenStandIn {
-public:
-    ScreenStandIn() {
-        plat::ui::WindowDirectory::publish();
-        plat::ui::WindowDirectory::setScreenNoticeHandler([this](uint32_t pid, bool) { noticed(pid); });
-        std::error_code ec;
-        fs::create_directories(plat::ui::ScreenLink::folder() / "frames", ec);
-        std::ofstream out(plat::ui::ScreenLink::pidFile(), std::ios::trunc);
-        out << plat::processId() << "\n";
-    }
-    ~ScreenStandIn() {
-        plat::ui::WindowDirectory::setScreenNoticeHandler(nullptr);
-        std::error_code ec;
-        fs::remove(plat::ui::ScreenLink::pidFile(), ec);
-    }
-    ScreenStandIn(const ScreenStandIn&) = delete;
-    ScreenStandIn& operator=(const ScreenStandIn&) = delete;
-
-    // When process `pid` first showed the start page; nullopt when it did not in time.
-    std::optional<Clock::time_point> waitForStartPage(pid_t pid) {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, kPageWait, [&] { return shown_.count(uint32_t(pid)) != 0; }))
-            return std::nullopt;
-        const Clock::time_point at = shown_[uint32_t(pid)];
-        shown_.erase(uint32_t(pid));
-        return at;
-    }
-
-private:
-    void noticed(uint32_t pid) {
-        const Clock::time_point at = Clock::now();
-        {
-            std::lock_guard lock(mutex_);
-            if (shown_.count(pid))
-                return;
-        }
-        if (!showsStartPage(pid))
-            return;
-        std::lock_guard lock(mutex_);
-        shown_.emplace(pid, at);
-        changed_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<uint32_t, Clock::time_point> shown_;
-};
-
-// A started program: its process id and, when asked for, the read end of a
-// pipe on its standard output.
-struct Started {
-    pid_t pid = -1;
-    int output = -1;
-};
-
-std::optional<Started> startProgram(std::u16string_view devicePath, const std::vector<std::string>& arguments,
-                                    bool pipeOutput) {
+// The host binary of a program of the device.
+std::string hostBinary(std::u16string_view devicePath) {
     const std::optional<fs::path> binary = plat::ProcessLauncher::hostBinaryFor(devicePath);
-    if (!binary)
-        return std::nullopt;
-    const std::string path = binary->string();
-    int fds[2] = {-1, -1};
-    if (pipeOutput && pipe(fds) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (pipeOutput) {
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    Started started;
-    const int rc = posix_spawn(&started.pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipeOutput)
-        close(fds[1]);
-    if (rc != 0) {
-        if (pipeOutput)
-            close(fds[0]);
-        return std::nullopt;
-    }
-    started.output = pipeOutput ? fds[0] : -1;
-    return started;
-}
-
-// Waits for a program to end (one that does not end in time is killed);
-// true when it ended by itself with code 0.
-bool endProgram(const Started& started) {
-    const Clock::time_point deadline = Clock::now() + kEndWait;
-    int status = 0;
-    bool ended = true;
-    while (waitpid(started.pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(started.pid, SIGKILL);
-            waitpid(started.pid, &status, 0);
-            ended = false;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (started.output >= 0)
-        close(started.output);
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return binary ? binary->string() : std::string();
 }
 
 // One start of QVRWeb to its painted start page: the seconds it took, or an error text.
-std::optional<double> browserToStartPage(const WarmBrowserDevice& device, ScreenStandIn& screen, std::string& error) {
+std::optional<double> browserToStartPage(const WarmBrowserDevice& device, velmora::bench::ScreenStandIn& screen,
+                                         std::string& error) {
     const Clock::time_point begin = Clock::now();
-    std::optional<Started> started = startProgram(kProgram, {"--ui-script", device.script()}, false);
+    std::optional<velmora::bench::StartedProgram> started =
+        velmora::bench::startProgram(hostBinary(kProgram), {"--ui-script", device.script()}, false);
     if (!started) {
         error = "QVRWeb could not be started";
         return std::nullopt;
     }
-    const std::optional<Clock::time_point> shown = screen.waitForStartPage(started->pid);
-    if (!endProgram(*started)) {
+    const std::optional<Clock::time_point> shown = screen.waitForShown(started->pid, kPageWait);
+    if (!velmora::bench::endProgram(*started, false, kEndWait)) {
         error = "QVRWeb's script failed";
         return std::nullopt;
     }
@@ -270,26 +142,23 @@ std::optional<double> browserToStartPage(const WarmBrowserDevice& device, Screen
 // One start of the bare program to its painted frame.
 std::optional<double> bareToFrame(const WarmBrowserDevice& device, std::string& error) {
     const Clock::time_point begin = Clock::now();
-    std::optional<Started> started = startProgram(kBareProgram, {device.database()}, true);
+    std::optional<velmora::bench::StartedProgram> started =
+        velmora::bench::startProgram(hostBinary(kBareProgram), {device.database()}, true);
     if (!started) {
         error = "the bare program could not be started";
         return std::nullopt;
     }
-    pollfd wait{started->output, POLLIN, 0};
-    char painted = 0;
-    const bool told = poll(&wait, 1, int(std::chrono::milliseconds(kPageWait).count())) == 1 &&
-                      read(started->output, &painted, 1) == 1;
-    const Clock::time_point end = Clock::now();
-    if (!endProgram(*started) || !told) {
+    const std::optional<Clock::time_point> painted = velmora::bench::waitForOutputByte(*started, kPageWait);
+    if (!velmora::bench::endProgram(*started, false, kEndWait) || !painted) {
         error = "the bare program painted no frame";
         return std::nullopt;
     }
-    return std::chrono::duration<double>(end - begin).count();
+    return std::chrono::duration<double>(*painted - begin).count();
 }
 
 void BM_QVRWebStartToFirstPageVsBareFrame(benchmark::State& state) {
     WarmBrowserDevice device;
-    ScreenStandIn screen;
+    velmora::bench::ScreenStandIn screen(showsStartPage);
     std::string error;
     // Warm: the first run makes the cache, history and offline store files.
     if (!browserToStartPage(device, screen, error) || !bareToFrame(device, error)) {

@@ -10,6 +10,7 @@
 
 #include "browser/BrowserModule.h"
 #include "browser/BrowserProgram.h"
+#include "core/connection/dialup/Dialling.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Window.h"
@@ -46,9 +47,13 @@ int main(int argc, char** argv) {
         return 2;
     auto automation = plat::ui::startAutomationFromCommandLine(arguments);
     if (automation) {
-        // The script waits while a page requested from the proxy is on its way.
+        // The script waits while a page requested from the proxy is on its
+        // way, and while the main window only waits for a dial to end (a
+        // window the dial opens, such as a terminal, takes the steps).
         automation->setHold([] {
             const qvrweb::BrowserProgram& program = qvrweb::browserProgram();
+            if (DialWaitInProgress() && plat::ui::getActiveWindow() == program.mainWindow)
+                return true;
             return program.loadPending && std::chrono::steady_clock::now() < program.loadDeadline;
         });
     }

@@ -124,36 +124,58 @@ int TransportWorker::submit(TransportSession* session, const uint32_t* requestId
     }
     ReplySink* cancelled = nullptr;
     ReplySink* dropped = nullptr;
-    int rc = kResultOk;
+    ReplySink* replaced = nullptr;
+    HostCallbacks* host = nullptr;
     {
         std::lock_guard guard(mutex_);
         if (!thread_.joinable() || stopping_) {
             return kResultNetworkStart;
         }
-        // A new request always supersedes the one in progress.
+        // A new request always supersedes the one in progress and the one
+        // waiting, whatever the host answers below.
         if (running_ != kIdle) {
             CancelSlot(&slots_[running_], &cancelled);
         }
+        RequestSlot& waiting = slots_[nextSlot()];
+        {
+            std::lock_guard slotGuard(waiting.lock);
+            if (waiting.state == kSlotQueued) {
+                dropped = ResetSlot(&waiting);
+            }
+        }
         std::lock_guard sessionGuard(session->lock);
-        HostCallbacks* host = session->host;
-        uint8_t proceed = 0;
+        host = session->host;
         if (session->connection) {
             EndExchange(session, session->connection, session->sessionId);
         }
-        if (host->table->askConnection(host, url, &proceed) != 0 || proceed == 0) {
-            rc = kResultRefused;
-        } else if (!session->connection) {
-            rc = ConnectionCreateOrShare(&session->connection, &session->settings.connectHost);
-        }
-        if (rc == kResultOk) {
-            rc = queue(session, requestId, url, segmentType, segmentField, hint, sink, &dropped);
-        }
-        if (rc == kResultOk) {
-            wake_.notify_all();
+    }
+    // The host may dial here and run a message loop until the line is up;
+    // what that loop handles (a status bar reading the session's properties,
+    // a stop that aborts the requests) takes these locks, so none is held.
+    uint8_t proceed = 0;
+    int rc = kResultOk;
+    if (host->table->askConnection(host, url, &proceed) != 0 || proceed == 0) {
+        rc = kResultRefused;
+    } else {
+        std::lock_guard guard(mutex_);
+        if (!thread_.joinable() || stopping_) {
+            rc = kResultNetworkStart;
+        } else {
+            std::lock_guard sessionGuard(session->lock);
+            if (!session->connection) {
+                rc = ConnectionCreateOrShare(&session->connection, &session->settings.connectHost);
+            }
+            if (rc == kResultOk) {
+                rc = queue(session, requestId, url, segmentType, segmentField, hint, sink, &replaced);
+            }
+            if (rc == kResultOk) {
+                wake_.notify_all();
+            }
         }
     }
     ReleaseSink(cancelled);
     ReleaseSink(dropped);
+    ReleaseSink(replaced);
     return rc;
 }
 

@@ -23,6 +23,10 @@ public:
 
     int start();
     void stop();
+    // Supersedes the running and the waiting request, asks the session's host
+    // for a connection on the calling thread, then queues the request. The
+    // host is asked with no lock held: it may dial and handle messages
+    // (which read or change the session, or abort) until it answers.
     int submit(TransportSession* session, const uint32_t* requestId, const char* url, uint32_t segmentType,
                uint32_t segmentField, const char* hint, ReplySink* sink);
     void abort(TransportSession* session);

@@ -577,16 +577,18 @@ struct PropertyDatabase::Impl {
         if (!keysFor(record, keys)) {
             return 0;
         }
+        // Made before the statement, so that they outlive its bindings.
+        const std::vector<uint8_t> encoded = RecordCodec::encode(record);
         Statement st = connection->prepare(
             oid == 0 ? "INSERT INTO records(props, k0, k1, k2, k3, db) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
                      : "UPDATE records SET props = ?1, k0 = ?2, k1 = ?3, k2 = ?4, k3 = ?5 WHERE oid = ?6");
         if (!st.ok()) {
             return 0;
         }
-        st.bind(1, RecordCodec::encode(record));
+        st.bindBlobUntilReset(1, encoded);
         for (int i = 0; i < kKeyColumns; ++i) {
             if (keys[i]) {
-                st.bind(2 + i, *keys[i]);
+                st.bindBlobUntilReset(2 + i, *keys[i]);
             } else {
                 st.bindNull(2 + i);
             }

@@ -214,8 +214,9 @@ public:
     // them up to date record by record. Only the orders the volume's
     // databases have when it is called are deferred: a database created
     // later with more orders has those kept record by record. Seeks on
-    // deferred orders stay correct in between, only slower. False when the
-    // transaction is not open.
+    // deferred orders stay correct in between, only slower. Until the
+    // transaction ends it also keeps up to 64 MiB of the volume's pages in
+    // memory (16 MiB otherwise). False when the transaction is not open.
     bool deferLaterOrderIndexes();
     // True when the calling thread has a Transaction open on the volume, so
     // that a single write joins it instead of needing one of its own.

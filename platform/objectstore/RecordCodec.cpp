@@ -1,5 +1,7 @@
 #include "platform/objectstore/RecordCodec.h"
 
+#include <cstring>
+
 #include "platform/bytes/ByteOrder.h"
 
 namespace plat {
@@ -91,34 +93,42 @@ std::vector<uint8_t> RecordCodec::encode(const std::vector<Property>& props) {
         case PropType::Blob: size += 4 + p.blob.size(); break;
         }
     }
-    std::vector<uint8_t> out;
-    out.reserve(size);
+    // Written through a pointer into the sized buffer: no capacity check
+    // per byte.
+    std::vector<uint8_t> out(size);
+    uint8_t* at = out.data();
+    auto put16 = [&at](uint16_t v) {
+        *at++ = static_cast<uint8_t>(v);
+        *at++ = static_cast<uint8_t>(v >> 8);
+    };
+    auto put32 = [&put16](uint32_t v) {
+        put16(static_cast<uint16_t>(v));
+        put16(static_cast<uint16_t>(v >> 16));
+    };
     for (const Property& p : props) {
-        appendLE16(out, p.id);
-        appendLE16(out, static_cast<uint16_t>(p.type));
+        put16(p.id);
+        put16(static_cast<uint16_t>(p.type));
         switch (p.type) {
         case PropType::I2:
-        case PropType::UI2: appendLE16(out, static_cast<uint16_t>(p.integer)); break;
+        case PropType::UI2: put16(static_cast<uint16_t>(p.integer)); break;
         case PropType::I4:
-        case PropType::UI4: appendLE32(out, static_cast<uint32_t>(p.integer)); break;
+        case PropType::UI4: put32(static_cast<uint32_t>(p.integer)); break;
         case PropType::FileTime:
-            appendLE32(out, p.fileTime.dwLowDateTime);
-            appendLE32(out, p.fileTime.dwHighDateTime);
+            put32(p.fileTime.dwLowDateTime);
+            put32(p.fileTime.dwHighDateTime);
             break;
-        case PropType::String: {
-            appendLE32(out, static_cast<uint32_t>(p.text.size()));
-            size_t at = out.size();
-            out.resize(at + 2 * p.text.size());
-            uint8_t* bytes = out.data() + at;
+        case PropType::String:
+            put32(static_cast<uint32_t>(p.text.size()));
             for (char16_t c : p.text) {
-                *bytes++ = static_cast<uint8_t>(c);
-                *bytes++ = static_cast<uint8_t>(static_cast<uint16_t>(c) >> 8);
+                put16(static_cast<uint16_t>(c));
             }
             break;
-        }
         case PropType::Blob:
-            appendLE32(out, static_cast<uint32_t>(p.blob.size()));
-            out.insert(out.end(), p.blob.begin(), p.blob.end());
+            put32(static_cast<uint32_t>(p.blob.size()));
+            if (!p.blob.empty()) {
+                std::memcpy(at, p.blob.data(), p.blob.size());
+                at += p.blob.size();
+            }
             break;
         }
     }

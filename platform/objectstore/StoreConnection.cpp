@@ -19,6 +19,12 @@ constexpr int kBusyTimeoutMs = 30000;
 // Marks a file as a volume of property databases ("VMOS").
 constexpr int64_t kApplicationId = 0x564D4F53;
 
+// The page cache of a connection, and of a bulk change (deferLaterOrderIndexes):
+// a bulk import keeps its pages in memory until it commits, instead of
+// writing them to the log early and reading them back for its indexes.
+const char* const kCachePragma = "PRAGMA cache_size=-16384";      // KiB
+const char* const kBulkCachePragma = "PRAGMA cache_size=-65536";  // KiB
+
 // The indexes of the orders after a database's first: a bulk change may drop
 // them and have them rebuilt once when its transaction commits.
 #define VELMORA_LATER_ORDER_INDEXES                                                       \
@@ -147,8 +153,7 @@ bool StoreConnection::isVolumeFile() {
 
 bool StoreConnection::createTables() {
     // Per-connection settings: they change nothing in the file.
-    // A bulk import keeps its pages in memory until it commits.
-    if (!exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA cache_size=-16384")) {
+    if (!exec("PRAGMA synchronous=NORMAL") || !exec(kCachePragma)) {
         return false;
     }
     // A file that is already a volume is only read: opening it must not wait
@@ -308,6 +313,7 @@ bool StoreConnection::commitWrite() {
     if (level == Level::Transaction) {
         ok = (!laterIndexesDeferred_ || exec(kCreateLaterOrderIndexes)) && step("COMMIT");
         laterIndexesDeferred_ = false;
+        endBulkCache();
     } else if (level == Level::Savepoint) {
         ok = step("RELEASE nested");
     }
@@ -333,6 +339,7 @@ void StoreConnection::rollbackWrite() {
     ++localChanges_;
     if (level == Level::Transaction) {
         laterIndexesDeferred_ = false;  // the rollback brings them back
+        endBulkCache();
     }
     if (!db_.inTransaction()) {
         return;  // SQLite already rolled the whole transaction back
@@ -342,6 +349,15 @@ void StoreConnection::rollbackWrite() {
     } else if (level == Level::Savepoint) {
         db_.exec("ROLLBACK TO nested; RELEASE nested");
     }
+}
+
+void StoreConnection::emptyLogAtExit() {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock() || !levels_.empty() || reading_) {
+        return;
+    }
+    endCursor();
+    db_.emptyWriteAheadLog();
 }
 
 bool StoreConnection::beginRead() {
@@ -397,8 +413,23 @@ bool StoreConnection::deferLaterOrderIndexes() {
             return false;
         }
     }
+    if (!exec(kBulkCachePragma)) {
+        return false;
+    }
+    bulkCache_ = true;
     laterIndexesDeferred_ = true;
     return true;
+}
+
+void StoreConnection::endBulkCache() {
+    if (bulkCache_) {
+        // Shrinking the cache frees the pages above its size; the
+        // operation's own error stays.
+        DWORD error = lastError();
+        db_.exec(kCachePragma);
+        setLastError(error);
+        bulkCache_ = false;
+    }
 }
 
 StoreConnection::ChangeStamp StoreConnection::changeStamp() {

@@ -58,6 +58,12 @@ public:
     bool holdsCursor(const void* owner) const { return cursorOwner_ == owner; }
     void endCursor();
 
+    // At the normal end of the process: copies the write-ahead log into the
+    // volume file and empties it, unless a thread of this process is inside
+    // an operation or another process reads or writes (which then empties it
+    // itself). Never waits.
+    void emptyLogAtExit();
+
     // Rows changed by the last statement; object id of the last insert.
     int changes() const { return db_.changes(); }
     int64_t lastInsertId() const { return db_.lastInsertId(); }
@@ -77,7 +83,10 @@ public:
     // the later sort orders (k1..k3) that some database has, which commitWrite() of the
     // transaction builds again in one pass each before it commits; a rollback
     // brings them back by itself. Reads on those orders stay correct until
-    // then, only slower. False (kErrInvalidParameter) outside a transaction.
+    // then, only slower. Until the transaction ends, the connection also
+    // keeps a larger page cache (64 MiB instead of 16), so that the change's
+    // pages stay in memory until the commit. False (kErrInvalidParameter)
+    // outside a transaction.
     bool deferLaterOrderIndexes();
     // True while a write scope is open (for the caller holding the lock).
     bool inWrite() const { return !levels_.empty(); }
@@ -122,6 +131,8 @@ private:
     std::optional<int64_t> queryInteger(const char* sql);
     // PRAGMA data_version of the current snapshot.
     std::optional<int64_t> dataVersion();
+    // Back to the usual page cache after a bulk change's transaction ended.
+    void endBulkCache();
     // Runs one cached statement that returns no rows.
     bool step(const char* sql);
 
@@ -138,6 +149,7 @@ private:
     std::vector<Level> levels_;
     bool reading_ = false;               // a read scope's transaction is open
     bool laterIndexesDeferred_ = false;  // deferLaterOrderIndexes() in the running transaction
+    bool bulkCache_ = false;             // the bulk change's larger page cache is set
     std::optional<ChangeStamp> readStamp_;
     uint64_t localChanges_ = 0;
     uint64_t writeGeneration_ = 1;

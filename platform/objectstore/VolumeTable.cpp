@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace plat {
 namespace {
 
 void resetVolumes() { VolumeTable::instance().reset(); }
+
+// The table lives on after exit() (threads may still use it), but its
+// connections' logs are emptied: otherwise the next program to open a volume
+// reads every page this one left in the log.
+void emptyVolumeLogsAtExit() { VolumeTable::instance().emptyLogsAtExit(); }
 
 // Connections inherited across fork() belong to the parent: their locks and
 // shared memory are the parent's. The child neither uses nor closes them.
@@ -30,6 +36,7 @@ VolumeTable& VolumeTable::instance() {
     static VolumeTable* table = [] {
         auto* t = new VolumeTable();
         DeviceRoot::addResetHook(&resetVolumes);
+        std::atexit(&emptyVolumeLogsAtExit);
         return t;
     }();
     return *table;
@@ -117,6 +124,20 @@ bool VolumeTable::unmount(VolumeId volume) {
         volumes_.erase(found);
     }
     return true;
+}
+
+void VolumeTable::emptyLogsAtExit() {
+    std::lock_guard lock(mutex_);
+    // A child made by fork() leaves its parent's connections alone.
+    forgetParentConnections();
+    if (objectStore_) {
+        objectStore_->emptyLogAtExit();
+    }
+    for (auto& [id, mounted] : volumes_) {
+        if (mounted.connection) {
+            mounted.connection->emptyLogAtExit();
+        }
+    }
 }
 
 void VolumeTable::reset() {

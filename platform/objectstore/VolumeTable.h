@@ -30,6 +30,9 @@ public:
 
     // Forgets every connection (the device root changed).
     void reset();
+    // Empties the write-ahead log of every volume this process has open
+    // (StoreConnection::emptyLogAtExit); runs when the process ends normally.
+    void emptyLogsAtExit();
 
 private:
     VolumeTable();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/Error.h"
@@ -14,6 +15,8 @@ namespace plat {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+
+void emptyLogAtExit();
 
 struct Connection {
     std::mutex mutex;
@@ -28,8 +31,23 @@ struct Connection {
 // neither a late user on another thread nor a child that exits after fork()
 // meets a closed (or wrongly closed) connection.
 Connection& connection() {
-    static Connection* c = new Connection;
+    static Connection* c = [] {
+        std::atexit(&emptyLogAtExit);
+        return new Connection;
+    }();
     return *c;
+}
+
+// At the normal end of the process the log is copied into the file and
+// emptied (unless a thread is inside a registry operation, or another process
+// reads or writes and empties it later itself): otherwise the next program
+// reads every page this one left in the log.
+void emptyLogAtExit() {
+    Connection& c = connection();
+    std::unique_lock lock(c.mutex, std::try_to_lock);
+    if (lock.owns_lock() && c.db.isOpen() && c.owner == ::getpid()) {
+        c.db.emptyWriteAheadLog();
+    }
 }
 
 int openDatabase(sqlite::Database& db) {

@@ -10,6 +10,7 @@ namespace plat::sqlite {
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
         close();
+        busyTimeoutMs_ = other.busyTimeoutMs_;
         db_ = other.release();
     }
     return *this;
@@ -26,6 +27,7 @@ int Database::open(const std::filesystem::path& file, const OpenOptions& options
         return rc;
     }
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    busyTimeoutMs_ = options.busyTimeoutMs;
     sqlite3_extended_result_codes(db, options.extendedResultCodes ? 1 : 0);
     db_ = db;
     return SQLITE_OK;
@@ -52,6 +54,18 @@ int Database::useWriteAheadLog(int attempts) {
         std::this_thread::sleep_for(kWalRetryPause);
         rc = exec("PRAGMA journal_mode=WAL");
     }
+    return rc;
+}
+
+int Database::emptyWriteAheadLog() {
+    if (!db_ || inTransaction()) {
+        return SQLITE_MISUSE;
+    }
+    // Without a busy handler the truncating checkpoint gives up at once
+    // where it would wait, after copying what no reader still needs.
+    sqlite3_busy_timeout(db_, 0);
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
     return rc;
 }
 

@@ -38,7 +38,7 @@ class Database {
 public:
     Database() = default;
     ~Database() { close(); }
-    Database(Database&& other) noexcept : db_(other.release()) {}
+    Database(Database&& other) noexcept : busyTimeoutMs_(other.busyTimeoutMs_) { db_ = other.release(); }
     Database& operator=(Database&& other) noexcept;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -61,6 +61,13 @@ public:
     // time-out. `attempts` > 1 tries that often, kWalRetryPause apart.
     static constexpr int kWalAttempts = 50;
     int useWriteAheadLog(int attempts);
+    // Copies the write-ahead log into the file and empties the log, so that
+    // the next program that opens the file need not read it: for the end of
+    // a process, between transactions. It never waits: while another
+    // connection (of this or another process) reads from the log or writes,
+    // it copies what it can and leaves the log as it is (SQLITE_BUSY), for
+    // that connection to empty later. SQLITE_OK or the error.
+    int emptyWriteAheadLog();
     // True while a transaction is open on the connection.
     bool inTransaction() const;
     // Rows changed by the last statement; row id of the last insert.
@@ -69,6 +76,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    int busyTimeoutMs_ = 0;
 };
 
 }  // namespace plat::sqlite

@@ -51,6 +51,11 @@ Statement& Statement::bindBlob(int index, const void* data, size_t size) {
     return *this;
 }
 
+Statement& Statement::bindBlobUntilReset(int index, const void* data, size_t size) {
+    sqlite3_bind_blob64(stmt_, index, size == 0 ? "" : data, size, SQLITE_STATIC);
+    return *this;
+}
+
 Statement& Statement::bindNull(int index) {
     sqlite3_bind_null(stmt_, index);
     return *this;

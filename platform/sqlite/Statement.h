@@ -46,6 +46,13 @@ public:
     // A zero-length blob is still a blob (not NULL), so that empty keys compare.
     Statement& bind(int index, const std::vector<uint8_t>& blob);
     Statement& bindBlob(int index, const void* data, size_t size);
+    // Binds the bytes without copying them: they must stay unchanged until
+    // the statement is reset (at the latest when the wrapper goes), so the
+    // caller keeps them in an object made before the wrapper.
+    Statement& bindBlobUntilReset(int index, const void* data, size_t size);
+    Statement& bindBlobUntilReset(int index, const std::vector<uint8_t>& blob) {
+        return bindBlobUntilReset(index, blob.data(), blob.size());
+    }
     Statement& bindNull(int index);
 
     // SQLITE_ROW, SQLITE_DONE or an error code; a statement that could not be

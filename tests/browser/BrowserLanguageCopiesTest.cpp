@@ -16,6 +16,7 @@
 #include "browser/BrowserModule.h"
 #include "browser/BrowserResourceIds.h"
 #include "browser/BrowserStrings.h"
+#include "browser/ImportProgressWindow.h"
 #include "browser/SettingsResources.h"
 #include "engine/browser/LocalizedResourceId.h"
 #include "platform/registry/RegistryKey.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/UiScript.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
@@ -58,9 +60,17 @@ constexpr Language kLanguages[] = {
 };
 
 // Every dialog and sheet page of QVRWeb that has language copies.
-constexpr UINT kDialogs[] = {
-    IDD_FIND,           IDD_PAGE_INFO,    IDD_ABOUT,           IDD_URL_PAGE,         IDD_BOOKMARK, IDD_OFFLINE_REQUEST,
-    IDD_BOOKMARKS_PAGE, IDD_DROVIXS_PAGE, IDD_SETTINGS_CUSTOM, IDD_SETTINGS_ADVANCED};
+constexpr UINT kDialogs[] = {IDD_FIND,
+                             IDD_PAGE_INFO,
+                             IDD_ABOUT,
+                             IDD_URL_PAGE,
+                             IDD_BOOKMARK,
+                             IDD_OFFLINE_REQUEST,
+                             IDD_BOOKMARKS_PAGE,
+                             IDD_DROVIXS_PAGE,
+                             IDD_SETTINGS_CUSTOM,
+                             IDD_SETTINGS_ADVANCED,
+                             IDD_IMPORT_PROGRESS};
 constexpr UINT kMenus[] = {IDR_MAIN_MENU_BAR, IDR_BOOKMARK_MENU, IDR_SHEET_MENU_BAR};
 
 // Messages, states, tool tips and column titles.
@@ -295,6 +305,42 @@ TEST_F(BrowserLanguageCopies, FrenchOfflineRequestDialogScreenshot) {
     plat::ui::dialogBoxParam(instance(), int(id), nullptr, closingProcedure, 0);
     EXPECT_TRUE(automation.succeeded()) << automation.failure();
     EXPECT_GT(std::filesystem::file_size(shot), 0u);
+}
+
+// The package import's window: the French copy, on top, the share of the
+// records handled in its field and bar (integer division: never 100 while a
+// record is left), and gone with the object.
+TEST_F(BrowserLanguageCopies, FrenchImportProgressWindowShowsTheShareDone) {
+    struct Case {
+        size_t done, total;
+        const char16_t* text;
+        int position;
+    };
+    const Case kCases[] = {{0, 3, u"0 %", 0},      {1, 3, u"33 %", 33}, {2, 3, u"66 %", 66},
+                           {99, 100, u"99 %", 99}, {0, 0, u"0 %", 0},   {7, 7, u"100 %", 100}};
+    for (const Case& c : kCases) {
+        EXPECT_EQ(ImportProgressWindow::percentText(c.done, c.total), c.text);
+        EXPECT_EQ(ImportProgressWindow::percent(c.done, c.total), c.position);
+    }
+
+    setLanguage(5);
+    HWND shown = nullptr;
+    {
+        ImportProgressWindow progress(instance(), nullptr);
+        shown = progress.window();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(plat::ui::dialogTemplateId(shown), int(IDD_IMPORT_PROGRESS + 25000));
+        EXPECT_TRUE(plat::ui::isWindowVisible(shown));
+        EXPECT_EQ(plat::ui::windowText(shown), u"Importation");
+        EXPECT_EQ(plat::ui::dlgItemText(shown, IDC_IMPORT_PERCENT), u"0 %");
+        progress.show(2, 3);
+        EXPECT_EQ(plat::ui::dlgItemText(shown, IDC_IMPORT_PERCENT), u"66 %");
+        EXPECT_EQ(plat::ui::sendDlgItemMessage(shown, IDC_IMPORT_BAR, PBM_GETPOS, 0, 0), 66);
+        const std::string shot = screenshotPath("qvrweb_import_progress_french.png");
+        ASSERT_TRUE(plat::ui::saveScreenshot(shot));
+        EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    }
+    EXPECT_FALSE(plat::ui::isWindow(shown));
 }
 
 }  // namespace

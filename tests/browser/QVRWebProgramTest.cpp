@@ -300,12 +300,22 @@ TEST_F(QVRWebProgram, OfflineModeKeepsTheRequestUntilOnlineAgain) {
                                "assert-enabled 1046 1\n"
                                "type 1046 anna\n"
                                "type 1048 letmein\n"
+                               "assert-enabled 1054 1\n"
+                               "click 1054\n"
                                "click 1\n"
                                "idle\n"
                                "assert-caption Velmora - QVRWeb\n"
-                               // Cancelled: nothing is kept, nothing is sent.
+                               // The next question starts afresh: "Request Offline", empty
+                               // fields; the remember box keeps nothing. Cancelled: nothing
+                               // is kept, nothing is sent.
                                + kTapNews +
                                "expect-dialog #13083\n"
+                               "assert-checked 1053 1\n"
+                               "assert-checked 1051 0\n"
+                               "assert-checked 1054 0\n"
+                               "assert-enabled 1054 0\n"
+                               "assert-text 1046 \n"
+                               "assert-text 1048 \n"
                                "click 2\n"
                                "idle\n"
                                "menu 3329\n" +
@@ -387,7 +397,7 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
     plat::createDirectory(u"\\My Documents");
     ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\package.pdb", bytes.data(), bytes.size()));
     // "qvrdrovix:" imports and closes the program.
-    EXPECT_EQ(run("idle\n", {u"qvrdrovix:\\My Documents\\package.pdb"}), 0);
+    EXPECT_EQ(run("expect-dialog #13087\nidle\n", {u"qvrdrovix:\\My Documents\\package.pdb"}), 0);
     std::vector<uint8_t> written;
     ASSERT_TRUE(plat::readWholeFile(u"\\My Documents\\news.bxd", written));
     ASSERT_EQ(written.size() % 4, 0u);
@@ -397,7 +407,7 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
     // At start: "QVRDrovix.pdb" is imported and deleted.
     const std::vector<uint8_t> start = package({pageFileRecord("start"), demoPage(proxysim::kDemoStartPage)});
     ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\QVRDrovix.pdb", start.data(), start.size()));
-    EXPECT_EQ(run("idle\nmenu 3843\n"), 0);
+    EXPECT_EQ(run("expect-dialog #13087\nidle\nmenu 3843\n"), 0);
     EXPECT_TRUE(plat::fileExists(u"\\My Documents\\start.bxd"));
     EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
 
@@ -420,6 +430,38 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
     EXPECT_EQ(run(script), 0);
     EXPECT_TRUE(plat::fileExists(u"\\My Documents\\news.bxd"));
     EXPECT_FALSE(plat::fileExists(u"\\My Documents\\start.bxd"));
+}
+
+// The import's progress window (English copy of dialog 3087) comes up for
+// the start-time package and for the language package, and is gone once
+// each import is over, also when a record beyond the end of the file cuts
+// the import short. A package that isn't one shows nothing.
+TEST_F(QVRWebProgram, PackageImportsShowTheirProgressWindowUntilTheyEnd) {
+    plat::createDirectory(u"\\My Documents");
+    // The header lists a fourth record that the file cuts off.
+    const std::vector<uint8_t> start = package(
+        {pageFileRecord("start"), demoPage(proxysim::kDemoStartPage), demoPage(proxysim::kDemoProfilePage), {3}});
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\QVRDrovix.pdb", start.data(), start.size()));
+    const std::vector<uint8_t> language = package({demoPage(proxysim::kDemoNewsPage)});
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\velmora_uk.pdb", language.data(), language.size()));
+    const std::string script =
+        "expect-dialog #13087\n"
+        "expect-dialog #13087\n"
+        "idle\n"
+        "assert-caption Velmora - QVRWeb\n"
+        "screenshot " +
+        screenshotPath("qvrweb_after_package_import.png") + "\n";
+    EXPECT_EQ(run(script), 0);
+    EXPECT_TRUE(plat::fileExists(u"\\My Documents\\start.bxd"));
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\velmora_uk.pdb"));
+
+    // Not a package (type other than "OPkg"): no window, and still deleted.
+    std::vector<uint8_t> other = start;
+    other[60] = 'X';
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\QVRDrovix.pdb", other.data(), other.size()));
+    EXPECT_EQ(run("idle\nassert-caption Velmora - QVRWeb\n"), 0);
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
 }
 
 TEST_F(QVRWebProgram, ASecondStartBringsTheFirstForwardAndEnds) {

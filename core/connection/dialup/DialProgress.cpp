@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/dialup/Dialling.h"
@@ -15,7 +16,34 @@ plat::ras::RasNotifier MakeDialNotifier(HWND window) {
     };
 }
 
+namespace {
+
+std::atomic<int> g_quietDialWaits{0};
+
+// Counts a dial wait that shows no window of its own while it lasts.
+class QuietDialWait {
+public:
+    explicit QuietDialWait(bool quiet) : quiet_(quiet) {
+        if (quiet_)
+            ++g_quietDialWaits;
+    }
+    ~QuietDialWait() {
+        if (quiet_)
+            --g_quietDialWaits;
+    }
+    QuietDialWait(const QuietDialWait&) = delete;
+    QuietDialWait& operator=(const QuietDialWait&) = delete;
+
+private:
+    bool quiet_;
+};
+
+}  // namespace
+
+bool DialWaitInProgress() { return g_quietDialWaits.load() > 0; }
+
 BOOL DialProgressLoop(HWND window, HRASCONN connection, UINT lowest, UINT highest, DWORD* status, BOOL showProgress) {
+    QuietDialWait quiet(!showProgress);
     UINT first = std::min<UINT>(lowest, plat::ras::WM_RASDIALEVENT);
     UINT last = std::max<UINT>(highest, plat::ras::WM_RASDIALEVENT);
     CConnProgressDlg progress;

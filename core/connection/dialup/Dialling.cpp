@@ -109,7 +109,11 @@ BOOL DialQVR(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const 
         return TRUE;
     }
     RasConnStatus connStatus;
-    if (RasDialer::getConnectStatus(handle, &connStatus) == 0 && connStatus.error == 0) {
+    const bool started = RasDialer::getConnectStatus(handle, &connStatus) == 0;
+    // A watched dial ends in the loop also when the dialler has already
+    // failed: its end was posted to the window, so the outcome does not
+    // depend on how far the dialler got before this look at it.
+    if (started && (wait || connStatus.error == 0)) {
         *status = QVR_STATUS_DIALLING;
         if (!wait)
             return TRUE;

@@ -19,6 +19,9 @@ BOOL DialQVR(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const 
 DWORD sendInitString(const std::u16string& deviceName, const std::u16string& command, char16_t* reply,
                      DWORD replyLength);
 BOOL DialProgressLoop(HWND window, HRASCONN connection, UINT lowest, UINT highest, DWORD* status, BOOL showProgress);
+// True while a DialProgressLoop without a progress window runs: the thread's
+// loop only waits for the dialler's states, there is nothing to act on.
+bool DialWaitInProgress();
 // Posts each dial state to the window as WM_RASDIALEVENT (wParam state, lParam error).
 plat::ras::RasNotifier MakeDialNotifier(HWND window);
 // String id of a dial state's text.

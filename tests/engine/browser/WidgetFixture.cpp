@@ -1,5 +1,6 @@
 #include "tests/engine/browser/WidgetFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -193,9 +194,18 @@ void WidgetTest::useProxy(uint16_t port, const std::string& user, const std::str
 
 bool WidgetTest::waitForUrl(const std::string& url) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // The loader makes the document current first and then posts the window
+    // the message that shows it; the host hears of the page (event 5) only
+    // after that post, so once it has, the pump below shows the page.
     const auto shown = [&] {
         const char* text = DocumentUrl(current());
-        return text && url == text;
+        if (!text || url != text) {
+            return false;
+        }
+        std::lock_guard guard(eventsLock);
+        const auto last = std::find_if(events.rbegin(), events.rend(),
+                                       [](const SeenWidgetEvent& e) { return e.event == kEventDocumentShown; });
+        return last != events.rend() && last->hasText && last->text == url;
     };
     while (!shown() && std::chrono::steady_clock::now() < deadline) {
         pump();

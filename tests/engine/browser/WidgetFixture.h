@@ -65,8 +65,9 @@ protected:
     // Points the widget's transport at a proxy on loopback with a user name
     // and a plain password.
     void useProxy(uint16_t port, const std::string& user, const std::string& password);
-    // Pumps until the current document's URL is `url` (the transport's replies
-    // arrive on its own thread); false after 20 seconds.
+    // Pumps until the current document's URL is `url` and the widget has told
+    // the host it is shown, then lets the window show it (the transport's
+    // replies arrive on its own thread); false after 20 seconds.
     bool waitForUrl(const std::string& url);
     Document* current();
     int32_t stackSize();

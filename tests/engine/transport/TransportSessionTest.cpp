@@ -60,6 +60,8 @@ public:
     std::thread::id worker;
     // Runs on the reporting thread, outside the lock.
     std::function<void(int phase)> onPhase;
+    // Runs while the host is asked for a connection, before it answers.
+    std::function<void()> onAsk;
 
     int count(int phase) {
         std::lock_guard guard(lock);
@@ -78,6 +80,9 @@ private:
     static TestHost* of(HostCallbacks* host) { return reinterpret_cast<Box*>(host)->owner; }
 
     static int32_t askConnection(HostCallbacks* host, const char*, uint8_t* proceed) {
+        if (of(host)->onAsk) {
+            of(host)->onAsk();
+        }
         *proceed = of(host)->answer;
         return 0;
     }
@@ -639,6 +644,38 @@ TEST_F(TransportSessionTest, HostAndNetworkFailures) {
     ASSERT_EQ(submit(closed, kNews, 8), 0);
     ASSERT_TRUE(closed.waitReleased());
     EXPECT_EQ(closed.errors, (std::vector<std::pair<int, uint32_t>>{{kResultNetworkStart, 8}}));
+}
+
+// While the host dials for a request, its message loop goes on: the status
+// bar reads the session's properties and a stop aborts. Neither may wait for
+// the request that asked.
+TEST_F(TransportSessionTest, HostIsAskedForAConnectionWithNoLockHeld) {
+    startProxy();
+    std::mutex lock;
+    std::condition_variable changed;
+    int finished = 0;
+    std::thread loop;
+    host.onAsk = [&] {
+        loop = std::thread([&] {
+            TransportProperties p;
+            EXPECT_EQ(bxtiGetProperties(session, kPropertySessionFlags, &p), 0);
+            EXPECT_EQ(AbortRequests(session), 0);
+            std::lock_guard guard(lock);
+            ++finished;
+            changed.notify_all();
+        });
+        std::unique_lock guard(lock);
+        EXPECT_TRUE(changed.wait_for(guard, kWait, [&] { return finished == 1; }))
+            << "the message loop waits for a lock the request holds";
+    };
+    TestSink sink;
+    const int rc = submit(sink, kNews);
+    loop.join();
+    host.onAsk = nullptr;
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(sink.waitReleased());
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(sink.page, fixture("news.rec"));
 }
 
 TEST_F(TransportSessionTest, ZeroTimeOutEndsTheWaitAtOnce) {
