@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchDeviceRoot.h"
 #include "deploy/zipper/ArchiveReader.h"
 #include "deploy/zipper/SelfInstaller.h"
 #include "deploy/zipper/ZipperPaths.h"
@@ -26,22 +27,7 @@ namespace fs = std::filesystem;
 constexpr size_t kMemberBytes = 2048;
 
 // A fresh device root for one benchmark, removed afterwards.
-class ScratchDevice {
-public:
-    ScratchDevice() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        plat::DeviceRoot::use(path_);
-    }
-    ~ScratchDevice() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using ScratchDevice = velmora::bench::BenchDeviceRoot;
 
 std::string gzip(const std::string& plain) {
     z_stream z{};
