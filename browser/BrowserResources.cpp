@@ -196,14 +196,7 @@ const StringPair kStrings[] = {
 constexpr UINT kEnglishOffset = 10000;
 
 MenuTemplate mainMenuBar(const Texts& t) {
-    MenuItemTemplate edit{t.edit, 0, plat::ui::MF_POPUP, {}};
-    edit.popup = {
-        {t.undo, IDM_EDIT_UNDO, 0, {}},
-        {t.cut, IDM_EDIT_CUT, 0, {}},
-        {t.copy, IDM_EDIT_COPY, 0, {}},
-        {t.paste, IDM_EDIT_PASTE, 0, {}},
-        {t.selectAll, IDM_EDIT_SELECT_ALL, 0, {}},
-    };
+    const MenuItemTemplate edit = EditMenu(0, {t.edit, t.undo, t.cut, t.copy, t.paste, t.selectAll});
     MenuItemTemplate go{t.go, IDR_GO_BUTTON, plat::ui::MF_POPUP, {}};
     go.popup = {
         {t.openUrl, IDM_OPEN_URL, 0, {}},
