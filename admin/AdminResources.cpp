@@ -114,16 +114,22 @@ DialogTemplate importExportPage() {
     return made;
 }
 
-DialogTemplate appPropertiesDialog() {
-    DialogTemplate made{static_cast<int>(IDD_APP_PROPERTIES), u"App Properties", kPopup, 0, 0, 0, 0, {}};
-    auto& items = made.items;
+// The top of both App dialogs: the title and message fields, then the path
+// field `pathId` under `pathLabel` with its Browse button.
+void addTextFields(std::vector<DialogItemTemplate>& items, const char16_t* pathLabel, int pathId) {
     items.push_back(label(-1, u"Title:", 4, 8, 44));
     items.push_back(edit(IDC_TITLE, 50, 6, 106));
     items.push_back(label(-1, u"Message:", 4, 24, 44));
     items.push_back(edit(IDC_MESSAGE, 50, 22, 106));
-    items.push_back(label(-1, u"App path:", 4, 40, 100));
-    items.push_back(edit(IDC_APP_PATH, 4, 52, 152));
+    items.push_back(label(-1, pathLabel, 4, 40, 100));
+    items.push_back(edit(pathId, 4, 52, 152));
     items.push_back(button(IDC_BROWSE, u"Browse", 108, 68, 48));
+}
+
+DialogTemplate appPropertiesDialog() {
+    DialogTemplate made{static_cast<int>(IDD_APP_PROPERTIES), u"App Properties", kPopup, 0, 0, 0, 0, {}};
+    auto& items = made.items;
+    addTextFields(items, u"App path:", IDC_APP_PATH);
     items.push_back(checkBox(IDC_INTERNET, u"Internet", 4, 70, 60));
     items.push_back(checkBox(IDC_VPN, u"VPN", 4, 84, 60));
     items.push_back(button(IDOK, u"OK", 60, 104, 44));
@@ -134,13 +140,7 @@ DialogTemplate appPropertiesDialog() {
 DialogTemplate appLogoDialog() {
     DialogTemplate made{static_cast<int>(IDD_APP_LOGO), u"App Logo", kPopup, 0, 0, 0, 0, {}};
     auto& items = made.items;
-    items.push_back(label(-1, u"Title:", 4, 8, 44));
-    items.push_back(edit(IDC_TITLE, 50, 6, 106));
-    items.push_back(label(-1, u"Message:", 4, 24, 44));
-    items.push_back(edit(IDC_MESSAGE, 50, 22, 106));
-    items.push_back(label(-1, u"Logo path:", 4, 40, 100));
-    items.push_back(edit(IDC_LOGO_PATH, 4, 52, 152));
-    items.push_back(button(IDC_BROWSE, u"Browse", 108, 68, 48));
+    addTextFields(items, u"Logo path:", IDC_LOGO_PATH);
     items.push_back(label(-1, u"Background Color:", 4, 86, 100));
     items.push_back(label(-1, u"RGB:", 4, 100, 20));
     items.push_back(edit(IDC_RED, 26, 98, 30));
