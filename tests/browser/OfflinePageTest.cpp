@@ -68,13 +68,6 @@ protected:
         LoaderTest::TearDown();
     }
 
-    int32_t open(const std::string& url) {
-        qvr::NavigationParams params;
-        params.newHistory = 1;
-        const int32_t result = qvr::NavigationDispatch::process().navigate(url.c_str(), &params, sink());
-        pump();
-        return result;
-    }
     // The import threads end on their own once their stream has ended; this
     // only waits for that (no time is measured).
     static void waitForImports() {
