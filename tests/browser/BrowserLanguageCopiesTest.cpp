@@ -31,6 +31,7 @@
 #include "platform/ui/WindowMessages.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/ResourceTexts.h"
+#include "tests/support/Screenshots.h"
 
 namespace qvrweb {
 namespace {
@@ -126,12 +127,7 @@ size_t count(const std::u16string& text, const std::u16string& part) {
     return n;
 }
 
-std::string screenshotPath(const char* name) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
+using velmora::test::screenshotPath;
 
 class BrowserLanguageCopies : public velmora::test::DeviceTest {};
 

@@ -22,6 +22,7 @@
 #include "platform/ui/Window.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/support/ResourceTexts.h"
+#include "tests/support/Screenshots.h"
 
 using namespace velmora::test;
 
@@ -67,13 +68,6 @@ std::vector<std::u16string> openedTexts(UINT englishId, UINT* openedId) {
     AddNetworkDialogs();
     *openedId = LocalDialogId(englishId);
     return velmora::test::dialogTexts(qvrResourceModule().instance(), *openedId);
-}
-
-std::string screenshotPath(const char* name) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
 }
 
 }  // namespace
