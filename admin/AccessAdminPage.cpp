@@ -15,7 +15,6 @@ namespace {
 using namespace plat::ui;
 
 constexpr char16_t kAreasColumn[] = u"Access Areas";
-constexpr int kColumnMargin = 5;
 
 struct AccessPageState {
     explicit AccessPageState(AdminSheetContext& context) : sheet(context), model(context.lists.access) {}
@@ -39,9 +38,7 @@ void fill(HWND page, const AccessPageState& state) {
 
 void open(HWND page, AccessPageState& state) {
     state.top.attach(page);
-    HWND list = areaList(page);
-    sendMessage(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(state.checks.get()));
-    addListColumn(list, 0, kAreasColumn, listClientWidth(list) - kColumnMargin);
+    setUpCheckList(areaList(page), state.checks, kAreasColumn);
     state.model.setLevel(state.top.level(page));
     fill(page, state);
     enableWindow(getDlgItem(page, IDC_SETTINGS), FALSE);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "admin/AdminIds.h"
-#include "platform/gdi/Dib.h"
+#include "platform/gdi/BmpEncoder.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/TreeViewControl.h"
 #include "platform/ui/WindowStyles.h"
@@ -114,16 +114,22 @@ DialogTemplate importExportPage() {
     return made;
 }
 
-DialogTemplate appPropertiesDialog() {
-    DialogTemplate made{static_cast<int>(IDD_APP_PROPERTIES), u"App Properties", kPopup, 0, 0, 0, 0, {}};
-    auto& items = made.items;
+// The top of both App dialogs: the title and message fields, then the path
+// field `pathId` under `pathLabel` with its Browse button.
+void addTextFields(std::vector<DialogItemTemplate>& items, const char16_t* pathLabel, int pathId) {
     items.push_back(label(-1, u"Title:", 4, 8, 44));
     items.push_back(edit(IDC_TITLE, 50, 6, 106));
     items.push_back(label(-1, u"Message:", 4, 24, 44));
     items.push_back(edit(IDC_MESSAGE, 50, 22, 106));
-    items.push_back(label(-1, u"App path:", 4, 40, 100));
-    items.push_back(edit(IDC_APP_PATH, 4, 52, 152));
+    items.push_back(label(-1, pathLabel, 4, 40, 100));
+    items.push_back(edit(pathId, 4, 52, 152));
     items.push_back(button(IDC_BROWSE, u"Browse", 108, 68, 48));
+}
+
+DialogTemplate appPropertiesDialog() {
+    DialogTemplate made{static_cast<int>(IDD_APP_PROPERTIES), u"App Properties", kPopup, 0, 0, 0, 0, {}};
+    auto& items = made.items;
+    addTextFields(items, u"App path:", IDC_APP_PATH);
     items.push_back(checkBox(IDC_INTERNET, u"Internet", 4, 70, 60));
     items.push_back(checkBox(IDC_VPN, u"VPN", 4, 84, 60));
     items.push_back(button(IDOK, u"OK", 60, 104, 44));
@@ -134,13 +140,7 @@ DialogTemplate appPropertiesDialog() {
 DialogTemplate appLogoDialog() {
     DialogTemplate made{static_cast<int>(IDD_APP_LOGO), u"App Logo", kPopup, 0, 0, 0, 0, {}};
     auto& items = made.items;
-    items.push_back(label(-1, u"Title:", 4, 8, 44));
-    items.push_back(edit(IDC_TITLE, 50, 6, 106));
-    items.push_back(label(-1, u"Message:", 4, 24, 44));
-    items.push_back(edit(IDC_MESSAGE, 50, 22, 106));
-    items.push_back(label(-1, u"Logo path:", 4, 40, 100));
-    items.push_back(edit(IDC_LOGO_PATH, 4, 52, 152));
-    items.push_back(button(IDC_BROWSE, u"Browse", 108, 68, 48));
+    addTextFields(items, u"Logo path:", IDC_LOGO_PATH);
     items.push_back(label(-1, u"Background Color:", 4, 86, 100));
     items.push_back(label(-1, u"RGB:", 4, 100, 20));
     items.push_back(edit(IDC_RED, 26, 98, 30));
@@ -172,37 +172,17 @@ DialogTemplate browseFileDialog() {
 std::vector<uint8_t> bitmapFile(const std::vector<const char*>& rows) {
     const int height = static_cast<int>(rows.size());
     const int width = static_cast<int>(std::strlen(rows.front()));
-    const size_t stride = plat::gdi::dibStride(width, 24);
-    plat::gdi::BITMAPINFOHEADER info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biBitCount = 24;
-    info.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(height));
-    plat::gdi::BITMAPFILEHEADER file;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = static_cast<DWORD>(file.bfOffBits + info.biSizeImage);
-    std::vector<uint8_t> bytes(file.bfSize, 0);
-    std::memcpy(bytes.data(), &file, sizeof file);
-    std::memcpy(bytes.data() + sizeof file, &info, sizeof info);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = bytes.data() + file.bfOffBits + static_cast<size_t>(height - 1 - y) * stride;  // bottom-up
-        for (int x = 0; x < width; ++x) {
-            COLORREF colour = kImageMaskColour;
-            switch (rows[static_cast<size_t>(y)][x]) {
-            case 'K': colour = RGB(0, 0, 0); break;
-            case 'W': colour = RGB(255, 255, 255); break;
-            case 'G': colour = RGB(0, 128, 0); break;
-            case 'g': colour = RGB(128, 128, 128); break;
-            case 'Y': colour = RGB(240, 200, 64); break;
-            case 'y': colour = RGB(200, 150, 32); break;
-            default: break;
-            }
-            row[x * 3] = GetBValue(colour);
-            row[x * 3 + 1] = GetGValue(colour);
-            row[x * 3 + 2] = GetRValue(colour);
+    return plat::gdi::encodeBmpFile(width, height, [&](int x, int y) {
+        switch (rows[static_cast<size_t>(y)][x]) {
+        case 'K': return RGB(0, 0, 0);
+        case 'W': return RGB(255, 255, 255);
+        case 'G': return RGB(0, 128, 0);
+        case 'g': return RGB(128, 128, 128);
+        case 'Y': return RGB(240, 200, 64);
+        case 'y': return RGB(200, 150, 32);
+        default: return kImageMaskColour;
         }
-    }
-    return bytes;
+    });
 }
 
 const std::vector<const char*> kLevelOff = {

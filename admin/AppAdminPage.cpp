@@ -18,7 +18,6 @@ namespace {
 using namespace plat::ui;
 
 constexpr char16_t kAppsColumn[] = u"Apps";
-constexpr int kColumnMargin = 5;
 
 struct AppPageState {
     explicit AppPageState(AdminSheetContext& context) : sheet(context), model(context.lists.apps) {}
@@ -73,9 +72,7 @@ void fill(HWND page, const AppPageState& state, size_t markRecord) {
 
 void open(HWND page, AppPageState& state) {
     state.top.attach(page);
-    HWND list = appList(page);
-    sendMessage(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(state.checks.get()));
-    addListColumn(list, 0, kAppsColumn, listClientWidth(list) - kColumnMargin);
+    setUpCheckList(appList(page), state.checks, kAppsColumn);
     state.model.setLevel(state.top.level(page));
     fill(page, state, 0);
 }

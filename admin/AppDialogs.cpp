@@ -37,18 +37,25 @@ void browseInto(HWND dialog, int id) {
     }
 }
 
+// Both dialogs' title, message and path fields (the path in field `pathId`):
+// limited to the APP widths and filled from `fields`.
+template <typename Fields>
+void showTextFields(HWND dialog, int pathId, const Fields& fields) {
+    limitText(dialog, IDC_TITLE, kTitleChars);
+    limitText(dialog, IDC_MESSAGE, kMessageChars);
+    limitText(dialog, pathId, kPathChars);
+    setDlgItemText(dialog, IDC_TITLE, fields.title);
+    setDlgItemText(dialog, IDC_MESSAGE, fields.message);
+    setDlgItemText(dialog, pathId, fields.path);
+}
+
 BOOL propertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* properties = reinterpret_cast<AppProperties*>(getWindowLong(dialog, DWL_USER));
     switch (message) {
     case WM_INITDIALOG:
         properties = reinterpret_cast<AppProperties*>(lParam);
         setWindowLong(dialog, DWL_USER, lParam);
-        limitText(dialog, IDC_TITLE, kTitleChars);
-        limitText(dialog, IDC_MESSAGE, kMessageChars);
-        limitText(dialog, IDC_APP_PATH, kPathChars);
-        setDlgItemText(dialog, IDC_TITLE, properties->title);
-        setDlgItemText(dialog, IDC_MESSAGE, properties->message);
-        setDlgItemText(dialog, IDC_APP_PATH, properties->path);
+        showTextFields(dialog, IDC_APP_PATH, *properties);
         checkDlgButton(dialog, IDC_INTERNET, properties->internet ? 1 : 0);
         checkDlgButton(dialog, IDC_VPN, properties->vpn ? 1 : 0);
         return TRUE;
@@ -114,12 +121,7 @@ BOOL logoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
         logo = reinterpret_cast<LogoSettings*>(lParam);
         setWindowLong(dialog, DWL_USER, lParam);
-        limitText(dialog, IDC_TITLE, kTitleChars);
-        limitText(dialog, IDC_MESSAGE, kMessageChars);
-        limitText(dialog, IDC_LOGO_PATH, kPathChars);
-        setDlgItemText(dialog, IDC_TITLE, logo->title);
-        setDlgItemText(dialog, IDC_MESSAGE, logo->message);
-        setDlgItemText(dialog, IDC_LOGO_PATH, logo->path);
+        showTextFields(dialog, IDC_LOGO_PATH, *logo);
         setDlgItemInt(dialog, IDC_RED, static_cast<UINT>(logo->red), TRUE);
         setDlgItemInt(dialog, IDC_GREEN, static_cast<UINT>(logo->green), TRUE);
         setDlgItemInt(dialog, IDC_BLUE, static_cast<UINT>(logo->blue), TRUE);
@@ -148,25 +150,24 @@ BOOL logoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Runs dialog `templateId` on a copy of `settings`, which takes the copy only
+// on OK. IDOK or IDCANCEL.
+template <typename Settings>
+int runOnCopy(HWND owner, int templateId, DLGPROC proc, Settings& settings) {
+    Settings working = settings;
+    if (dialogBoxParam(adminInstance(), templateId, owner, proc, reinterpret_cast<LPARAM>(&working)) != IDOK) {
+        return IDCANCEL;
+    }
+    settings = working;
+    return IDOK;
+}
+
 }  // namespace
 
 int RunAppPropertiesDialog(HWND owner, AppProperties& properties) {
-    AppProperties working = properties;
-    if (dialogBoxParam(adminInstance(), IDD_APP_PROPERTIES, owner, propertiesProc,
-                       reinterpret_cast<LPARAM>(&working)) != IDOK) {
-        return IDCANCEL;
-    }
-    properties = working;
-    return IDOK;
+    return runOnCopy(owner, IDD_APP_PROPERTIES, propertiesProc, properties);
 }
 
-int RunAppLogoDialog(HWND owner, LogoSettings& logo) {
-    LogoSettings working = logo;
-    if (dialogBoxParam(adminInstance(), IDD_APP_LOGO, owner, logoProc, reinterpret_cast<LPARAM>(&working)) != IDOK) {
-        return IDCANCEL;
-    }
-    logo = working;
-    return IDOK;
-}
+int RunAppLogoDialog(HWND owner, LogoSettings& logo) { return runOnCopy(owner, IDD_APP_LOGO, logoProc, logo); }
 
 }  // namespace admin

@@ -20,6 +20,7 @@ namespace {
 using namespace plat::ui;
 
 constexpr int kImageSize = 16;
+constexpr int kCheckColumnMargin = 5;
 constexpr char16_t kMessageCaption[] = u"Velmora Admin";
 
 }  // namespace
@@ -77,6 +78,11 @@ int listClientWidth(HWND list) {
     RECT client;
     getClientRect(list, &client);
     return client.right - client.left;
+}
+
+void setUpCheckList(HWND list, const OwnedImageList& checks, const char16_t* title) {
+    sendMessage(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(checks.get()));
+    addListColumn(list, 0, title, listClientWidth(list) - kCheckColumnMargin);
 }
 
 void insertListRow(HWND list, int index, const std::u16string& text, int image, LPARAM data) {

@@ -50,6 +50,9 @@ void setListRowImage(HWND list, int index, int image);
 int markedListRow(HWND list);
 void markListRow(HWND list, int index);
 LPARAM listRowData(HWND list, int index);
+// A level page's check list: its rows show `checks`' images (0 off, 1 on)
+// in one column, `title`, of the client width less a margin.
+void setUpCheckList(HWND list, const OwnedImageList& checks, const char16_t* title);
 // Whether a tap (NM_CLICK) at `point` hit the check image of `row`.
 bool tapOnRowImage(HWND list, int row, POINT point);
 

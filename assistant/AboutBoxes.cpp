@@ -35,6 +35,14 @@ POINT pixelsAt(short x, short y) {
     return POINT{r.left, r.top};
 }
 
+// Both boxes close on OK and on Cancel, ending with that command.
+BOOL closeOnOkOrCancel(HWND dialog, WPARAM wParam) {
+    if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL)
+        return FALSE;
+    plat::ui::endDialog(dialog, LOWORD(wParam));
+    return TRUE;
+}
+
 BOOL aboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: plat::ui::setDlgItemText(dialog, kAboutVersion, ChooserVersionText()); return TRUE;
@@ -53,12 +61,7 @@ BOOL aboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         plat::ui::endPaint(dialog, &ps);
         return TRUE;
     }
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            plat::ui::endDialog(dialog, LOWORD(wParam));
-            return TRUE;
-        }
-        return FALSE;
+    case WM_COMMAND: return closeOnOkOrCancel(dialog, wParam);
     default: return FALSE;
     }
 }
@@ -78,12 +81,7 @@ BOOL helpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         plat::ui::endPaint(dialog, &ps);
         return TRUE;
     }
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            plat::ui::endDialog(dialog, LOWORD(wParam));
-            return TRUE;
-        }
-        return FALSE;
+    case WM_COMMAND: return closeOnOkOrCancel(dialog, wParam);
     default: return FALSE;
     }
 }

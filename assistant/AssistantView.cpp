@@ -124,6 +124,25 @@ void selectIndex(HWND list, LRESULT index) { plat::ui::sendMessage(list, CB_SETC
 
 LRESULT selectedIndex(HWND list) { return plat::ui::sendMessage(list, CB_GETCURSEL, 0, 0); }
 
+// The database's count of `kind` records; none when it cannot tell.
+LONG recordCount(CQVRDatabase& db, CONN_ELEM kind) {
+    WORD count = db.GetRecordCount(kind);
+    return count == CQVRDatabase::kCountUnavailable ? 0 : LONG(count);
+}
+
+// Fills `list` with the placeholder, then with every `kind` record that
+// `get` reads, by name, each with its id as data.
+template <typename Record>
+void fillByName(HWND list, CQVRDatabase& db, CONN_ELEM kind, BOOL (CQVRDatabase::*get)(Record*, LONG, int)) {
+    clearList(list);
+    addPlaceholder(list);
+    for (LONG i = 0; i < recordCount(db, kind); ++i) {
+        Record record{};
+        if ((db.*get)(&record, i, 1))
+            addItem(list, record.name, LONG(record.id));
+    }
+}
+
 }  // namespace
 
 BOOL CAssistantView::SelectByData(int listId, LONG value) {
@@ -151,37 +170,9 @@ BOOL CAssistantView::HasActiveOverride(const ISP& isp, LONG protocolId) {
 void CAssistantView::Initialize() {
     LogScope scope(u"Initialize");
     CQVRDatabase db;
-    auto countOf = [&](CONN_ELEM kind) {
-        WORD count = db.GetRecordCount(kind);
-        return count == CQVRDatabase::kCountUnavailable ? 0 : LONG(count);
-    };
-
-    HWND countries = control(kCountryList);
-    clearList(countries);
-    addPlaceholder(countries);
-    for (LONG i = 0; i < countOf(ELEM_COUNTRY); ++i) {
-        COUNTRY record{};
-        if (db.GetCountry(&record, i, 1))
-            addItem(countries, record.name, LONG(record.id));
-    }
-
-    HWND sims = control(kSimList);
-    clearList(sims);
-    addPlaceholder(sims);
-    for (LONG i = 0; i < countOf(ELEM_ISP); ++i) {
-        ISP record{};
-        if (db.GetISP(&record, i, 1))
-            addItem(sims, record.name, LONG(record.id));
-    }
-
-    HWND protocols = control(kProtocolList);
-    clearList(protocols);
-    addPlaceholder(protocols);
-    for (LONG i = 0; i < countOf(ELEM_PROTOCOL); ++i) {
-        PROTOCOL record{};
-        if (db.GetProtocol(&record, i, 1))
-            addItem(protocols, record.name, LONG(record.id));
-    }
+    fillByName(control(kCountryList), db, ELEM_COUNTRY, &CQVRDatabase::GetCountry);
+    fillByName(control(kSimList), db, ELEM_ISP, &CQVRDatabase::GetISP);
+    fillByName(control(kProtocolList), db, ELEM_PROTOCOL, &CQVRDatabase::GetProtocol);
 
     HWND devices = control(kDeviceList);
     clearList(devices);
@@ -195,7 +186,7 @@ void CAssistantView::Initialize() {
         GetLog()->LogWriteLine("NOT A PNPMODEM");
     }
     TapiHelp::Modems& modems = TapiHelp::GlobalModems();
-    for (LONG i = 0; i < countOf(ELEM_CONN_TYPE); ++i) {
+    for (LONG i = 0; i < recordCount(db, ELEM_CONN_TYPE); ++i) {
         CONN_TYPE record{};
         if (db.GetConnType(&record, i, 1) && modems.isValid(record.deviceCode))
             addItem(devices, deviceName(record.id), LONG(record.id));
@@ -205,7 +196,7 @@ void CAssistantView::Initialize() {
     clearList(phones);
     addPlaceholder(phones);
     LONG defaultPhone = -1;
-    for (LONG i = 0; i < countOf(ELEM_PHONE); ++i) {
+    for (LONG i = 0; i < recordCount(db, ELEM_PHONE); ++i) {
         PHONE record{};
         if (!db.GetPhone(&record, i, 1))
             continue;
@@ -232,14 +223,12 @@ void CAssistantView::FillNetworks(LONG countryId) {
     addPlaceholder(networks);
     LONG protocol = selectedData(kProtocolList);
     CQVRDatabase db;
-    WORD count = db.GetRecordCount(ELEM_ISP);
-    if (count == CQVRDatabase::kCountUnavailable)
-        count = 0;
+    const LONG count = recordCount(db, ELEM_ISP);
     auto textOf = [&](const ISP& isp) {
         std::u16string text = isp.name;
         return HasActiveOverride(isp, protocol) ? kOverrideMark + text : text;
     };
-    for (LONG i = 0; i < LONG(count); ++i) {
+    for (LONG i = 0; i < count; ++i) {
         ISP record{};
         if (!db.GetISP(&record, i, 1))
             continue;
@@ -290,11 +279,9 @@ void CAssistantView::FillProtocols(LONG phoneId) {
     }
     const DWORD phoneBits = phone.protocols >> 4;
     const DWORD ispBits = haveIsp ? isp.protocols >> 4 : 0;
-    WORD count = db.GetRecordCount(ELEM_PROTOCOL);
-    if (count == CQVRDatabase::kCountUnavailable)
-        count = 0;
+    const LONG count = recordCount(db, ELEM_PROTOCOL);
     std::vector<LONG> offered;
-    for (LONG i = 0; i < LONG(count); ++i) {
+    for (LONG i = 0; i < count; ++i) {
         PROTOCOL record{};
         if (!db.GetProtocol(&record, i, 1))
             continue;

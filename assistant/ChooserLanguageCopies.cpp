@@ -35,20 +35,6 @@ TextLookup lookupFor(const LanguageTexts& own) {
     };
 }
 
-bool translateMenuItems(std::vector<plat::ui::MenuItemTemplate>& items, const TextLookup& translate) {
-    for (plat::ui::MenuItemTemplate& item : items) {
-        if (item.text) {
-            std::optional<const char16_t*> text = translate(item.text);
-            if (!text)
-                return false;
-            item.text = *text;
-        }
-        if (!translateMenuItems(item.popup, translate))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void AddChooserLanguageCopies(plat::ui::ResourceModule& module, const std::vector<UINT>& stringIds,
@@ -72,10 +58,11 @@ void AddChooserLanguageCopies(plat::ui::ResourceModule& module, const std::vecto
                 module.addDialog(*copy);
         }
         if (const plat::ui::MenuTemplate* english = module.menu(menuBarId)) {
-            plat::ui::MenuTemplate copy = *english;
             UINT copyId = menuBarId + kMenuIdStep * language.menuOffset;
-            if (!module.hasMenu(copyId) && translateMenuItems(copy.items, translate))
-                module.addMenu(copyId, std::move(copy));
+            if (!module.hasMenu(copyId)) {
+                if (std::optional<plat::ui::MenuTemplate> copy = TranslatedMenu(*english, translate))
+                    module.addMenu(copyId, std::move(*copy));
+            }
         }
     }
 }

@@ -14,20 +14,6 @@ TextLookup lookupFor(const LanguageTexts& language) {
     return [&language](const char16_t* english) { return TranslateText(language, english); };
 }
 
-bool translateMenuItems(std::vector<plat::ui::MenuItemTemplate>& items, const TextLookup& translate) {
-    for (plat::ui::MenuItemTemplate& item : items) {
-        if (item.text) {
-            std::optional<const char16_t*> text = translate(item.text);
-            if (!text)
-                return false;
-            item.text = *text;
-        }
-        if (!translateMenuItems(item.popup, translate))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const std::vector<LanguageTexts>& BrowserLanguageTexts() {
@@ -66,10 +52,8 @@ void AddBrowserLanguageCopies(plat::ui::ResourceModule& module, const std::vecto
             const plat::ui::MenuTemplate* english = module.menu(id + kEnglishOffset);
             if (!english || module.hasMenu(id + offset))
                 continue;
-            plat::ui::MenuTemplate copy = *english;
-            if (!translateMenuItems(copy.items, translate))
-                copy = *english;
-            module.addMenu(id + offset, std::move(copy));
+            std::optional<plat::ui::MenuTemplate> copy = TranslatedMenu(*english, translate);
+            module.addMenu(id + offset, copy ? std::move(*copy) : *english);
         }
     }
 }

@@ -196,14 +196,7 @@ const StringPair kStrings[] = {
 constexpr UINT kEnglishOffset = 10000;
 
 MenuTemplate mainMenuBar(const Texts& t) {
-    MenuItemTemplate edit{t.edit, 0, plat::ui::MF_POPUP, {}};
-    edit.popup = {
-        {t.undo, IDM_EDIT_UNDO, 0, {}},
-        {t.cut, IDM_EDIT_CUT, 0, {}},
-        {t.copy, IDM_EDIT_COPY, 0, {}},
-        {t.paste, IDM_EDIT_PASTE, 0, {}},
-        {t.selectAll, IDM_EDIT_SELECT_ALL, 0, {}},
-    };
+    const MenuItemTemplate edit = EditMenu(0, {t.edit, t.undo, t.cut, t.copy, t.paste, t.selectAll});
     MenuItemTemplate go{t.go, IDR_GO_BUTTON, plat::ui::MF_POPUP, {}};
     go.popup = {
         {t.openUrl, IDM_OPEN_URL, 0, {}},
@@ -295,24 +288,23 @@ DialogTemplate urlPage(const Texts& t) {
     return d;
 }
 
-DialogTemplate bookmarksPage(const Texts& t) {
-    DialogTemplate d{static_cast<int>(IDD_BOOKMARKS_PAGE + t.offset), t.bookmarks, WS_POPUP, 0, 0, 0, 0, {}};
+// The Bookmarks and Drovixs pages of the Open sheet: the folder list above the
+// page's list of entries.
+DialogTemplate folderListPage(UINT templateId, const Texts& t, const char16_t* caption, int listId) {
+    DialogTemplate d{static_cast<int>(templateId + t.offset), caption, WS_POPUP, 0, 0, 0, 0, {}};
     d.items = {
-        // The folder list drops down over the bookmark list only while it is open.
+        // The folder list drops down over the entry list only while it is open.
         {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 4, 4, 148, 12, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
-        {WC_LISTVIEW, IDC_BOOKMARK_LIST, u"", 4, 22, 148, 130, WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL},
+        {WC_LISTVIEW, listId, u"", 4, 22, 148, 130, WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL},
     };
     return d;
 }
 
-DialogTemplate drovixsPage(const Texts& t) {
-    DialogTemplate d{static_cast<int>(IDD_DROVIXS_PAGE + t.offset), t.drovixs, WS_POPUP, 0, 0, 0, 0, {}};
-    d.items = {
-        {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 4, 4, 148, 12, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
-        {WC_LISTVIEW, IDC_DROVIX_LIST, u"", 4, 22, 148, 130, WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL},
-    };
-    return d;
+DialogTemplate bookmarksPage(const Texts& t) {
+    return folderListPage(IDD_BOOKMARKS_PAGE, t, t.bookmarks, IDC_BOOKMARK_LIST);
 }
+
+DialogTemplate drovixsPage(const Texts& t) { return folderListPage(IDD_DROVIXS_PAGE, t, t.drovixs, IDC_DROVIX_LIST); }
 
 DialogTemplate bookmarkDialog(const Texts& t) {
     DialogTemplate d{static_cast<int>(IDD_BOOKMARK + t.offset),

@@ -53,6 +53,29 @@ bool becameActive(LPARAM lParam) {
     return header && header->code == PSN_SETACTIVE;
 }
 
+// Gives a page's list its two columns: the title, three fifths of the list's
+// width, and the folder in the rest.
+void insertListColumns(HWND list) {
+    RECT client;
+    getClientRect(list, &client);
+    const int titleWidth = static_cast<int>(client.right) * 3 / 5;
+    std::u16string titleText =
+        loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_TITLE_COLUMN, qvr::RT_STRING));
+    std::u16string folderText =
+        loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_FOLDER_COLUMN, qvr::RT_STRING));
+    LVCOLUMN title;
+    title.mask = LVCF_TEXT | LVCF_WIDTH;
+    title.cx = titleWidth;
+    title.pszText = titleText.data();
+    sendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&title));
+    LVCOLUMN folder;
+    folder.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    folder.cx = static_cast<int>(client.right) - titleWidth;
+    folder.iSubItem = 1;
+    folder.pszText = folderText.data();
+    sendMessage(list, LVM_INSERTCOLUMN, 1, reinterpret_cast<LPARAM>(&folder));
+}
+
 // Adds row `index` to a page's list: its name, then its folder in the
 // second column; the row's data is its index.
 void addListRow(HWND list, int index, std::u16string& name, std::u16string& folder) {
@@ -109,6 +132,13 @@ void fillFolderCombo(HWND combo) {
     sendMessage(combo, CB_SETCURSEL, 0, 0);
 }
 
+// The folder name at row `choice` of a page's folder combo.
+std::u16string chosenFolder(HWND combo, LRESULT choice) {
+    char16_t buffer[261] = {};
+    sendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(choice), reinterpret_cast<LPARAM>(buffer));
+    return buffer;
+}
+
 void fillBookmarkList(HWND page) {
     HWND list = getDlgItem(page, IDC_BOOKMARK_LIST);
     HWND combo = getDlgItem(page, IDC_FOLDER_COMBO);
@@ -116,9 +146,7 @@ void fillBookmarkList(HWND page) {
     const LRESULT choice = sendMessage(combo, CB_GETCURSEL, 0, 0);
     std::u16string folder;
     if (choice > 0) {
-        char16_t buffer[261] = {};
-        sendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(choice), reinterpret_cast<LPARAM>(buffer));
-        folder = buffer;
+        folder = chosenFolder(combo, choice);
     }
     g_bookmarks->bookmarks = ListBookmarks(folder, choice <= 0);
     int index = 0;
@@ -212,9 +240,7 @@ void fillDrovixList(HWND page) {
     const LRESULT choice = sendMessage(combo, CB_GETCURSEL, 0, 0);
     std::vector<std::u16string> folders;
     if (choice > 0) {
-        char16_t buffer[261] = {};
-        sendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(choice), reinterpret_cast<LPARAM>(buffer));
-        folders.push_back(buffer);
+        folders.push_back(chosenFolder(combo, choice));
     } else {
         folders.push_back({});
         for (const std::u16string& folder : BookmarkFolders()) {
@@ -306,25 +332,7 @@ BOOL DrovixsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
         keepRecord(page, lParam);
         fillFolderCombo(getDlgItem(page, IDC_FOLDER_COMBO));
-        HWND list = getDlgItem(page, IDC_DROVIX_LIST);
-        RECT client;
-        getClientRect(list, &client);
-        const int titleWidth = static_cast<int>(client.right) * 3 / 5;
-        std::u16string titleText =
-            loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_TITLE_COLUMN, qvr::RT_STRING));
-        std::u16string folderText =
-            loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_FOLDER_COLUMN, qvr::RT_STRING));
-        LVCOLUMN title;
-        title.mask = LVCF_TEXT | LVCF_WIDTH;
-        title.cx = titleWidth;
-        title.pszText = titleText.data();
-        sendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&title));
-        LVCOLUMN folder;
-        folder.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        folder.cx = static_cast<int>(client.right) - titleWidth;
-        folder.iSubItem = 1;
-        folder.pszText = folderText.data();
-        sendMessage(list, LVM_INSERTCOLUMN, 1, reinterpret_cast<LPARAM>(&folder));
+        insertListColumns(getDlgItem(page, IDC_DROVIX_LIST));
         fillDrovixList(page);
         return TRUE;
     }
@@ -395,25 +403,7 @@ BOOL BookmarksPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         keepRecord(page, lParam);
         g_bookmarks = std::make_unique<BookmarksPageState>();
         fillFolderCombo(getDlgItem(page, IDC_FOLDER_COMBO));
-        HWND list = getDlgItem(page, IDC_BOOKMARK_LIST);
-        RECT client;
-        getClientRect(list, &client);
-        const int titleWidth = static_cast<int>(client.right) * 3 / 5;
-        std::u16string titleText =
-            loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_TITLE_COLUMN, qvr::RT_STRING));
-        std::u16string folderText =
-            loadString(module(), qvr::LocalizedResourceId(module(), IDS_BOOKMARK_FOLDER_COLUMN, qvr::RT_STRING));
-        LVCOLUMN title;
-        title.mask = LVCF_TEXT | LVCF_WIDTH;
-        title.cx = titleWidth;
-        title.pszText = titleText.data();
-        sendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&title));
-        LVCOLUMN folder;
-        folder.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        folder.cx = static_cast<int>(client.right) - titleWidth;
-        folder.iSubItem = 1;
-        folder.pszText = folderText.data();
-        sendMessage(list, LVM_INSERTCOLUMN, 1, reinterpret_cast<LPARAM>(&folder));
+        insertListColumns(getDlgItem(page, IDC_BOOKMARK_LIST));
         fillBookmarkList(page);
         return TRUE;
     }

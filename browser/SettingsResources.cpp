@@ -94,7 +94,14 @@ DialogTemplate advancedPage(const SettingsTexts& texts) {
 }
 
 MenuTemplate sheetMenuBar(const SettingsTexts& texts) {
-    MenuItemTemplate edit{texts.edit, IDR_SHEET_MENU_BAR, plat::ui::MF_POPUP, {}};
+    return MenuTemplate{
+        {EditMenu(IDR_SHEET_MENU_BAR, {texts.edit, texts.undo, texts.cut, texts.copy, texts.paste, texts.selectAll})}};
+}
+
+}  // namespace
+
+MenuItemTemplate EditMenu(UINT id, const EditMenuTexts& texts) {
+    MenuItemTemplate edit{texts.edit, id, plat::ui::MF_POPUP, {}};
     edit.popup = {
         {texts.undo, IDM_EDIT_UNDO, 0, {}},
         {texts.cut, IDM_EDIT_CUT, 0, {}},
@@ -102,10 +109,8 @@ MenuTemplate sheetMenuBar(const SettingsTexts& texts) {
         {texts.paste, IDM_EDIT_PASTE, 0, {}},
         {texts.selectAll, IDM_EDIT_SELECT_ALL, 0, {}},
     };
-    return MenuTemplate{{edit}};
+    return edit;
 }
-
-}  // namespace
 
 void AddSettingsResources(plat::ui::ResourceModule& module) {
     for (const SettingsTexts& texts : kLanguages) {

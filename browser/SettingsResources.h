@@ -47,6 +47,20 @@ enum EditCommand : UINT {
     IDM_EDIT_SELECT_ALL = 2566,
 };
 
+// The texts of an "Edit" menu in one language.
+struct EditMenuTexts {
+    const char16_t* edit;
+    const char16_t* undo;
+    const char16_t* cut;
+    const char16_t* copy;
+    const char16_t* paste;
+    const char16_t* selectAll;
+};
+
+// An "Edit" popup (item id `id`) with the edit commands: undo, cut, copy,
+// paste and select all.
+plat::ui::MenuItemTemplate EditMenu(UINT id, const EditMenuTexts& texts);
+
 // Adds the sheet's templates, the menu bar and the strings in every language.
 void AddSettingsResources(plat::ui::ResourceModule& module);
 

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/support/BenchDeviceRoot.h"
 #include "bench/support/ProgramStartup.h"
 #include "core/database/CQVRDatabase.h"
 #include "platform/fs/DeviceRoot.h"
@@ -43,12 +44,7 @@ constexpr uint32_t kWhite = 0x00FFFFFF;
 class WarmDevice {
 public:
     WarmDevice() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
-        plat::DeviceRoot::use(path_);
-        setenv("VELMORA_DEVICE", path_.c_str(), 1);
+        setenv("VELMORA_DEVICE", root_.path().c_str(), 1);
         auto identity = plat::RegistryKey::create(plat::Hive::LocalMachine, u"System\\Device");
         if (!identity)
             std::abort();
@@ -59,15 +55,9 @@ public:
         if (!db.CreateDB(ELEM_ALL, 1))
             std::abort();
     }
-    ~WarmDevice() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    WarmDevice(const WarmDevice&) = delete;
-    WarmDevice& operator=(const WarmDevice&) = delete;
 
 private:
-    fs::path path_;
+    velmora::bench::BenchDeviceRoot root_;
 };
 
 // Whether a frame file of the root holds something besides white: the

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchDeviceRoot.h"
 #include "bench/support/ProgramStartup.h"
 #include "browser/SettingsKeys.h"
 #include "platform/fs/DeviceRoot.h"
@@ -52,12 +53,7 @@ constexpr uint32_t kStartPageTitleColour = 0x202080;
 class WarmBrowserDevice {
 public:
     WarmBrowserDevice() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
-        plat::DeviceRoot::use(path_);
-        setenv("VELMORA_DEVICE", path_.c_str(), 1);
+        setenv("VELMORA_DEVICE", root_.path().c_str(), 1);
         proxy_.addUser("anna", "secret");
         for (const auto& [url, record] : proxysim::demoPages())
             proxy_.addPage(url, record);
@@ -77,15 +73,11 @@ public:
         auto connection = plat::RegistryKey::create(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
         connection->setString(u"ReachCheckHost", u"127.0.0.1");
         connection->setDword(u"ReachCheckPort", web_.port());
-        script_ = (path_ / "first-page.txt").string();
+        script_ = (root_.path() / "first-page.txt").string();
         std::ofstream(script_) << "idle\nassert-caption Velmora - QVRWeb\n";
-        database_ = (path_ / "bare.db").string();
+        database_ = (root_.path() / "bare.db").string();
     }
-    ~WarmBrowserDevice() {
-        proxy_.stop();
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    ~WarmBrowserDevice() { proxy_.stop(); }
     WarmBrowserDevice(const WarmBrowserDevice&) = delete;
     WarmBrowserDevice& operator=(const WarmBrowserDevice&) = delete;
 
@@ -93,7 +85,7 @@ public:
     const std::string& database() const { return database_; }
 
 private:
-    fs::path path_;
+    velmora::bench::BenchDeviceRoot root_;
     std::string script_;
     std::string database_;
     proxysim::ProxySimulator proxy_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchDeviceRoot.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/DecString.h"
 #include "platform/fs/DeviceRoot.h"
@@ -18,23 +19,7 @@ namespace {
 
 constexpr DWORD kIspCount = 10000;
 
-class BenchDevice {
-public:
-    BenchDevice() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
-        plat::DeviceRoot::use(path_);
-    }
-    ~BenchDevice() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using BenchDevice = velmora::bench::BenchDeviceRoot;
 
 void setScrambled(WCHAR* field, size_t width, const std::string& plain) {
     Decrypt::DecString s(plain.c_str());

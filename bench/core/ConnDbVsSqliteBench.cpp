@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchDeviceRoot.h"
 #include "bench/support/ProviderPalmFile.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/LookupKeys.h"
@@ -70,24 +71,11 @@ void sideBySide(benchmark::State& state, Suite&& suite, Bare&& bare) {
     state.counters["ratio"] = suiteSeconds / bareSeconds;
 }
 
-class BenchDevice {
+class BenchDevice : public velmora::bench::BenchDeviceRoot {
 public:
     BenchDevice() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
-        plat::DeviceRoot::use(path_);
         plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
     }
-    ~BenchDevice() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // A bare SQLite file in the device root's folder.

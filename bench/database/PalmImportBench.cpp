@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchDeviceRoot.h"
 #include "bench/support/ProviderPalmFile.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/PalmConnectionFile.h"
@@ -28,18 +29,11 @@ const char16_t* kPath = u"\\bench.pdb";
 // A temporary device root holding the file: 20,000 provider records.
 struct BenchDevice {
     BenchDevice() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        plat::DeviceRoot::use(root);
         plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
         auto bytes = velmora::bench::providerPalmFile(kRecords);
         plat::writeWholeFile(kPath, bytes.data(), bytes.size());
     }
-    ~BenchDevice() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::filesystem::path root;
+    velmora::bench::BenchDeviceRoot root;
 };
 
 BenchDevice& device() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchDeviceRoot.h"
 #include "deploy/zipper/ArchiveReader.h"
 #include "deploy/zipper/SelfInstaller.h"
 #include "deploy/zipper/ZipperPaths.h"
@@ -26,22 +27,7 @@ namespace fs = std::filesystem;
 constexpr size_t kMemberBytes = 2048;
 
 // A fresh device root for one benchmark, removed afterwards.
-class ScratchDevice {
-public:
-    ScratchDevice() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        plat::DeviceRoot::use(path_);
-    }
-    ~ScratchDevice() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using ScratchDevice = velmora::bench::BenchDeviceRoot;
 
 std::string gzip(const std::string& plain) {
     z_stream z{};
@@ -88,6 +74,15 @@ std::string selfInstallerImage(const std::string& package) {
     return image;
 }
 
+// Both unpackers take the same archives, of 250 to 2000 members, so that
+// their figures stand side by side.
+void archiveSizes(benchmark::internal::Benchmark* run) {
+    for (int64_t members : {250, 500, 1000, 2000}) {
+        run->Arg(members);
+    }
+    run->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+}
+
 void BM_SelfInstallerUnpacks(benchmark::State& state) {
     ScratchDevice device;
     auto previous = plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
@@ -111,13 +106,7 @@ void BM_SelfInstallerUnpacks(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     plat::ui::setMessageBoxResponder(previous);
 }
-BENCHMARK(BM_SelfInstallerUnpacks)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelfInstallerUnpacks)->Apply(archiveSizes);
 
 // zlib alone: each member's gzip data written to a file of one host folder
 // and inflated next to it, then the compressed file removed.
@@ -156,12 +145,6 @@ void BM_ZlibAloneUnpacks(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ZlibAloneUnpacks)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibAloneUnpacks)->Apply(archiveSizes);
 
 }  // namespace

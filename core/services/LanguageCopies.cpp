@@ -90,6 +90,35 @@ std::optional<plat::ui::DialogTemplate> TranslatedDialog(const plat::ui::DialogT
     return copy;
 }
 
+namespace {
+
+bool translateMenuItems(std::vector<plat::ui::MenuItemTemplate>& items, const TextLookup& translate) {
+    for (plat::ui::MenuItemTemplate& item : items) {
+        if (item.text) {
+            std::optional<const char16_t*> text = translate(item.text);
+            if (!text) {
+                return false;
+            }
+            item.text = *text;
+        }
+        if (!translateMenuItems(item.popup, translate)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<plat::ui::MenuTemplate> TranslatedMenu(const plat::ui::MenuTemplate& english,
+                                                     const TextLookup& translate) {
+    plat::ui::MenuTemplate copy = english;
+    if (!translateMenuItems(copy.items, translate)) {
+        return std::nullopt;
+    }
+    return copy;
+}
+
 std::vector<plat::ui::DialogTemplate> DialogCopies(const plat::ui::DialogTemplate& english) {
     std::vector<plat::ui::DialogTemplate> copies;
     if (english.id < int(kEnglishDialogBase) || english.id >= int(2 * kEnglishDialogBase)) {

@@ -20,6 +20,7 @@
 #include "core/services/Resources.h"
 #include "platform/Types.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ResourceModule.h"
 
 struct TextTranslation {
     const char16_t* english;
@@ -60,3 +61,8 @@ std::vector<plat::ui::DialogTemplate> DialogCopies(const plat::ui::DialogTemplat
 using TextLookup = std::function<std::optional<const char16_t*>(const char16_t* english)>;
 std::optional<plat::ui::DialogTemplate> TranslatedDialog(const plat::ui::DialogTemplate& english, int id,
                                                          const TextLookup& translate);
+
+// A copy of a menu with the text of every item, in every popup, given by
+// `translate` (separators keep none); nullopt when a text has no translation.
+std::optional<plat::ui::MenuTemplate> TranslatedMenu(const plat::ui::MenuTemplate& english,
+                                                     const TextLookup& translate);

@@ -19,6 +19,7 @@
 #include "platform/ui/UiScript.h"
 #include "tests/core/database/RecordBuilders.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ constexpr int kPageTop = 0;
 constexpr int kRowHeight = 16;
 
 std::string screenshot(const std::string& name) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    const std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return "screenshot " + (folder / ("admin_" + name + ".png")).string() + "\n";
+    return "screenshot " + screenshotPath("admin_" + name + ".png") + "\n";
 }
 
 // A tap on the check image (or elsewhere: `x` pixels from the list's left)

@@ -15,6 +15,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/ResourceTexts.h"
 
 namespace velmora::test {
 namespace {
@@ -49,28 +50,11 @@ void setLanguage(DWORD languageId) {
     key->setDword(u"LanguageID", languageId);
 }
 
-BOOL quietProcedure(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
 std::vector<std::u16string> dialogTexts(UINT id) {
-    std::vector<std::u16string> texts;
-    HWND dialog = plat::ui::createDialogParam(chooserResources().instance(), int(id), nullptr, quietProcedure, 0);
-    if (!dialog)
-        return texts;
-    texts.push_back(plat::ui::windowText(dialog));
-    for (HWND child = plat::ui::getWindow(dialog, plat::ui::GW_CHILD); child;
-         child = plat::ui::getWindow(child, plat::ui::GW_HWNDNEXT))
-        texts.push_back(plat::ui::windowText(child));
-    plat::ui::destroyWindow(dialog);
-    return texts;
+    return velmora::test::dialogTexts(chooserResources().instance(), id);
 }
 
-void menuTexts(const std::vector<plat::ui::MenuItemTemplate>& items, std::vector<std::u16string>* texts) {
-    for (const plat::ui::MenuItemTemplate& item : items) {
-        if (item.text)
-            texts->push_back(item.text);
-        menuTexts(item.popup, texts);
-    }
-}
+using velmora::test::menuTexts;
 
 class ChooserLanguageCopies : public DeviceTest {};
 

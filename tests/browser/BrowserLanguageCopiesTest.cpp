@@ -30,6 +30,8 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/ResourceTexts.h"
+#include "tests/support/Screenshots.h"
 
 namespace qvrweb {
 namespace {
@@ -101,30 +103,11 @@ void setLanguage(DWORD languageId) {
     key->setDword(u"LanguageID", languageId);
 }
 
-BOOL quietProcedure(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
 HINSTANCE instance() { return browserModule().instance(); }
 
-std::vector<std::u16string> dialogTexts(UINT id) {
-    std::vector<std::u16string> texts;
-    HWND dialog = plat::ui::createDialogParam(instance(), int(id), nullptr, quietProcedure, 0);
-    if (!dialog)
-        return texts;
-    texts.push_back(plat::ui::windowText(dialog));
-    for (HWND child = plat::ui::getWindow(dialog, plat::ui::GW_CHILD); child;
-         child = plat::ui::getWindow(child, plat::ui::GW_HWNDNEXT))
-        texts.push_back(plat::ui::windowText(child));
-    plat::ui::destroyWindow(dialog);
-    return texts;
-}
+std::vector<std::u16string> dialogTexts(UINT id) { return velmora::test::dialogTexts(instance(), id); }
 
-void menuTexts(const std::vector<plat::ui::MenuItemTemplate>& items, std::vector<std::u16string>* texts) {
-    for (const plat::ui::MenuItemTemplate& item : items) {
-        if (item.text)
-            texts->push_back(item.text);
-        menuTexts(item.popup, texts);
-    }
-}
+using velmora::test::menuTexts;
 
 std::vector<std::u16string> menuTexts(UINT id) {
     std::vector<std::u16string> texts;
@@ -144,12 +127,7 @@ size_t count(const std::u16string& text, const std::u16string& part) {
     return n;
 }
 
-std::string screenshotPath(const char* name) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
+using velmora::test::screenshotPath;
 
 class BrowserLanguageCopies : public velmora::test::DeviceTest {};
 

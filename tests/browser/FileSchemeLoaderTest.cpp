@@ -32,22 +32,6 @@ protected:
         LoaderTest::TearDown();
     }
 
-    int32_t open(const std::string& url) {
-        qvr::NavigationParams params;
-        params.newHistory = 1;
-        const int32_t result = qvr::NavigationDispatch::process().navigate(url.c_str(), &params, sink());
-        pump();
-        return result;
-    }
-
-    std::string shownUrl() const {
-        for (auto e = events.rbegin(); e != events.rend(); ++e) {
-            if (e->event == qvr::kEventDocumentShown) {
-                return e->url;
-            }
-        }
-        return "";
-    }
     long errors() const {
         return std::count_if(events.begin(), events.end(), [](const auto& e) { return e.event == qvr::kEventError; });
     }

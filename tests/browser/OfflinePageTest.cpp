@@ -22,6 +22,7 @@
 #include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "platform/fs/File.h"
+#include "tests/browser/OfflineRecordBytes.h"
 #include "tests/browser/PageFiles.h"
 #include "tests/engine/browser/LoaderFixture.h"
 
@@ -30,25 +31,8 @@ namespace {
 
 using qvr::test::TestRecordSet;
 
-Bytes offlineRecord(uint8_t kind, const Bytes& body) {
-    Bytes r = {kind, 0, uint8_t((body.size() + 4) >> 8), uint8_t(body.size() + 4)};
-    r.insert(r.end(), body.begin(), body.end());
-    return r;
-}
-Bytes be16(std::initializer_list<uint16_t> values) {
-    Bytes out;
-    for (uint16_t v : values) {
-        out.push_back(uint8_t(v >> 8));
-        out.push_back(uint8_t(v));
-    }
-    return out;
-}
-Bytes replyStart(uint16_t count, uint16_t id) { return offlineRecord(kOfflineKindReplyStart, be16({count, 0, id})); }
 Bytes statusList(std::initializer_list<uint16_t> first) {
-    Bytes body = be16({static_cast<uint16_t>(first.size()), 0});
-    const Bytes ids = be16(first);
-    body.insert(body.end(), ids.begin(), ids.end());
-    return offlineRecord(kOfflineKindStatusList, body);
+    return OfflineStatusList(static_cast<uint16_t>(first.size()), 0, first);
 }
 
 OfflineStore* g_store = nullptr;
@@ -84,13 +68,6 @@ protected:
         LoaderTest::TearDown();
     }
 
-    int32_t open(const std::string& url) {
-        qvr::NavigationParams params;
-        params.newHistory = 1;
-        const int32_t result = qvr::NavigationDispatch::process().navigate(url.c_str(), &params, sink());
-        pump();
-        return result;
-    }
     // The import threads end on their own once their stream has ended; this
     // only waits for that (no time is measured).
     static void waitForImports() {
@@ -137,7 +114,7 @@ TEST_F(OfflinePageTest, KeptRequestItsImportedReplyAndBothShownAgain) {
     // Online again: the proxy's reply lists the request and brings its page.
     const Bytes replyPage = page("http://site.example/next", {}, 12);
     begin("http://proxy.example/offline");
-    TestRecordSet* reply = TestRecordSet::make({statusList({id}), replyStart(1, id), replyPage});
+    TestRecordSet* reply = TestRecordSet::make({statusList({id}), OfflineReplyStart(1, id), replyPage});
     deliver(reply);
     reply->Release();  // the import holds its own reference while it runs
     waitForImports();
@@ -209,7 +186,7 @@ TEST_F(OfflinePageTest, WakeUpsWithoutNewRecordsDoNotEndTheImport) {
 
     qvr::ContentStream* stream = nullptr;
     ASSERT_EQ(OfflineContentHandler::handler()->table->createStream(OfflineContentHandler::handler(), &stream, 0), 0);
-    TestRecordSet* set = TestRecordSet::make({statusList({id}), replyStart(2, id), first});
+    TestRecordSet* set = TestRecordSet::make({statusList({id}), OfflineReplyStart(2, id), first});
     const int64_t before = OfflineImportWakeUpsHandled();
     ASSERT_EQ(stream->table->start(stream, set, nullptr), 0);
     stream->table->notify(stream);

@@ -17,6 +17,7 @@
 #include "platform/fs/File.h"
 #include "platform/process/DeviceRandom.h"
 #include "platform/protect/DataProtection.h"
+#include "tests/browser/OfflineRecordBytes.h"
 #include "tests/engine/browser/StoragePages.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -26,45 +27,29 @@ namespace {
 using qvr::test::Bytes;
 using qvr::test::storagePage;
 
-Bytes rec(uint8_t kind, const Bytes& body) {
-    Bytes r = {kind, 0, uint8_t((body.size() + 4) >> 8), uint8_t(body.size() + 4)};
-    r.insert(r.end(), body.begin(), body.end());
-    return r;
-}
-Bytes be16(std::initializer_list<uint16_t> values) {
-    Bytes out;
-    for (uint16_t v : values) {
-        out.push_back(uint8_t(v >> 8));
-        out.push_back(uint8_t(v));
-    }
-    return out;
-}
-Bytes replyStart(uint16_t count, uint16_t id) { return rec(kOfflineKindReplyStart, be16({count, 0, id})); }
+using test::OfflineRecord;
+using test::OfflineReplyStart;
+using test::OfflineStatusList;
+
 Bytes pageFileStart(const std::string& name) {
     Bytes body = {0, 0, 0, 0};
     body.insert(body.end(), name.begin(), name.end());
     body.push_back(0);
-    return rec(kOfflineKindPageFile, body);
-}
-Bytes statusList(uint16_t first, uint16_t second, std::initializer_list<uint16_t> ids) {
-    Bytes body = be16({first, second});
-    Bytes list = be16(ids);
-    body.insert(body.end(), list.begin(), list.end());
-    return rec(kOfflineKindStatusList, body);
+    return OfflineRecord(kOfflineKindPageFile, body);
 }
 Bytes package(const char type[4], const std::vector<Bytes>& embedded) {
     Bytes header(78, 0);
     std::memcpy(header.data() + 60, type, 4);
     Bytes body(8, 0);
-    Bytes first = rec(129, header);
+    Bytes first = OfflineRecord(129, header);
     body.insert(body.end(), first.begin(), first.end());
     for (const Bytes& e : embedded) {
         Bytes child = {0, 0, 0, 0};
         child.insert(child.end(), e.begin(), e.end());
-        child = rec(130, child);
+        child = OfflineRecord(130, child);
         body.insert(body.end(), child.begin(), child.end());
     }
-    return rec(kOfflineKindPackage, body);
+    return OfflineRecord(kOfflineKindPackage, body);
 }
 
 // A loader sink whose current document is a set of pages.
@@ -207,7 +192,7 @@ TEST_F(OfflineStoreTest, StatusListMarksFirstAndSecondPart) {
     const uint16_t a = addRequest("http://a.example/");
     const uint16_t b = addRequest("http://b.example/");
     const uint16_t c = addRequest("http://c.example/");
-    importAll({statusList(2, 1, {a, b, c, 999})});  // a fourth id beyond A + B is not read
+    importAll({OfflineStatusList(2, 1, {a, b, c, 999})});  // a fourth id beyond A + B is not read
     EXPECT_EQ(stateOf(a), kOfflineListedFirst | kOfflineStatusListed);
     EXPECT_EQ(stateOf(b), kOfflineListedFirst | kOfflineStatusListed);
     EXPECT_EQ(stateOf(c), kOfflineReplyError | kOfflineStatusListed);
@@ -215,13 +200,13 @@ TEST_F(OfflineStoreTest, StatusListMarksFirstAndSecondPart) {
 
 TEST_F(OfflineStoreTest, StatusListLongerThanItsRecordChangesNothing) {
     const uint16_t a = addRequest("http://a.example/");
-    importAll({statusList(2, 0, {a})});
+    importAll({OfflineStatusList(2, 0, {a})});
     EXPECT_EQ(stateOf(a), 0);
 }
 
 TEST_F(OfflineStoreTest, ReplyWithNoRecordsMarksTheRequestAsError) {
     const uint16_t a = addRequest("http://a.example/");
-    importAll({replyStart(0, a), storagePage("http://a.example/", 60)});
+    importAll({OfflineReplyStart(0, a), storagePage("http://a.example/", 60)});
     EXPECT_EQ(stateOf(a), kOfflineReplyError);
 }
 
@@ -230,7 +215,7 @@ TEST_F(OfflineStoreTest, ReplyFilesItsAnnouncedRecordsAndDropsTheRest) {
     const Bytes first = storagePage("http://a.example/", 60);
     const Bytes second = storagePage("http://a.example/img", 60, 9);
     const Bytes third = storagePage("http://a.example/extra", 60);
-    importAll({replyStart(2, a), first, second, third});
+    importAll({OfflineReplyStart(2, a), first, second, third});
     EXPECT_EQ(stateOf(a), kOfflineReplyStored);
 
     plat::ObjectId entry = 0;
@@ -248,8 +233,8 @@ TEST_F(OfflineStoreTest, ReplyFilesItsAnnouncedRecordsAndDropsTheRest) {
 TEST_F(OfflineStoreTest, SecondReplyReleasesTheBodiesOfTheFirst) {
     const uint16_t a = addRequest("http://a.example/");
     const Bytes old = storagePage("http://a.example/old", 60);
-    importAll({replyStart(1, a), old});
-    importAll({replyStart(0, a)});
+    importAll({OfflineReplyStart(1, a), old});
+    importAll({OfflineReplyStart(0, a)});
     EXPECT_EQ(stateOf(a), kOfflineReplyError);
     uint32_t key = 0;
     EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://a.example/old", &key), qvr::kStoreNotFound);
@@ -258,7 +243,7 @@ TEST_F(OfflineStoreTest, SecondReplyReleasesTheBodiesOfTheFirst) {
 TEST_F(OfflineStoreTest, ReplyToUnknownRequestIsDroppedWithItsContent) {
     const uint16_t a = addRequest("http://a.example/");
     const uint16_t unknown = static_cast<uint16_t>(a + 1);
-    importAll({replyStart(1, unknown), storagePage("http://x.example/", 60)});
+    importAll({OfflineReplyStart(1, unknown), storagePage("http://x.example/", 60)});
     EXPECT_EQ(store->database->count(), 1u);
     uint32_t key = 0;
     EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://x.example/", &key), qvr::kStoreNotFound);
@@ -352,7 +337,7 @@ TEST_F(OfflineStoreTest, IdZeroIsNeverGivenAndNamesNoEntry) {
     plat::ObjectId entry = 0;
     EXPECT_EQ(OfflineStoreFind(store, 0, &entry), kOfflineNotFound);
     const DWORD entries = store->database->count();
-    importAll({statusList(1, 0, {0}), replyStart(1, 0), storagePage("http://zero.example/", 60)});
+    importAll({OfflineStatusList(1, 0, {0}), OfflineReplyStart(1, 0), storagePage("http://zero.example/", 60)});
     EXPECT_EQ(store->database->count(), entries);
     uint32_t key = 0;
     EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://zero.example/", &key), qvr::kStoreNotFound);
@@ -366,7 +351,7 @@ TEST_F(OfflineStoreTest, IdZeroIsNeverGivenAndNamesNoEntry) {
 TEST_F(OfflineStoreTest, RepliesWhoseLengthsDoNotFitChangeNothing) {
     const uint16_t a = addRequest("http://a.example/");
     plat::ObjectId current = 0;
-    ASSERT_EQ(OfflineStoreAddReply(store, &current, replyStart(2, a).data(), 10), kOfflineOk);
+    ASSERT_EQ(OfflineStoreAddReply(store, &current, OfflineReplyStart(2, a).data(), 10), kOfflineOk);
     const Bytes page = storagePage("http://a.example/p", 60);
     Bytes cut = page;
     cut.resize(page.size() - 1);
@@ -382,7 +367,7 @@ TEST_F(OfflineStoreTest, RepliesWhoseLengthsDoNotFitChangeNothing) {
         {"long form cut", longForm, static_cast<uint32_t>(longForm.size())},
         {"three bytes", page, 3},
         {"child beyond its parent", inner, static_cast<uint32_t>(inner.size())},
-        {"reply start cut", replyStart(2, a), 9},
+        {"reply start cut", OfflineReplyStart(2, a), 9},
     };
     for (const Case& c : cases) {
         plat::ObjectId where = current;
@@ -457,7 +442,7 @@ TEST_F(OfflineStoreTest, PackageRecordsAreImportedUntilAPackageOfAnotherType) {
 TEST_F(OfflineStoreTest, ContentAfterAnUnusablePageFileNameGoesNowhere) {
     plat::createDirectory(u"\\My Documents");
     const uint16_t a = addRequest("http://a.example/");
-    importAll({replyStart(1, a), pageFileStart("..\\evil"), storagePage("http://a.example/", 60)});
+    importAll({OfflineReplyStart(1, a), pageFileStart("..\\evil"), storagePage("http://a.example/", 60)});
     EXPECT_EQ(stateOf(a), kOfflineReplyStored);
     uint32_t key = 0;
     EXPECT_EQ(qvr::StoreFind(store->contentStore, "http://a.example/", &key), qvr::kStoreNotFound);

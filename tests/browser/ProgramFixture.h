@@ -19,6 +19,7 @@
 #include "platform/text/WideText.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/Screenshots.h"
 #include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
@@ -27,12 +28,7 @@ namespace qvrweb::test {
 inline constexpr char16_t kProgram[] = u"\\Program Files\\Velmora\\QVRWeb.exe";
 
 // Where a test's screenshot goes: <build>/screenshots/NAME.
-inline std::string screenshotPath(const std::string& name) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
+using velmora::test::screenshotPath;
 
 // The demo site's page record for `url`; empty when the site has none.
 inline std::vector<uint8_t> demoPage(const std::string& url) {

@@ -11,6 +11,7 @@
 #include "engine/browser/forms/FormControlClass.h"
 #include "engine/browser/forms/FormControlWindows.h"
 #include "engine/browser/forms/FormElement.h"
+#include "engine/browser/forms/FormItems.h"
 #include "engine/browser/forms/FormStateRecord.h"
 #include "engine/browser/forms/FormSubmission.h"
 #include "engine/browser/page/Document.h"
@@ -27,34 +28,10 @@ namespace qvr {
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Items of a form: every element, and every radio of a radio group.
-
-// Calls `visit(element, item)` for every item of the form that can have a
-// value or a control, in record order.
-template <typename Visit>
-void forEachItem(const uint8_t* form, Visit&& visit) {
-    const uint8_t* end = NextRecord(form);
-    for (const uint8_t* element = RecordData(form, kFormChildrenOffset); element < end; element = NextRecord(element)) {
-        const uint8_t kind = RecordKind(element);
-        if (kind == kFormRadioGroup) {
-            const uint8_t* groupEnd = NextRecord(element);
-            for (const uint8_t* radio = RecordData(element, FormChildrenOffset(kind)); radio < groupEnd;
-                 radio = NextRecord(radio)) {
-                if (RecordKind(radio) == kFormRadio) {
-                    visit(element, radio);
-                }
-            }
-        } else if (IsFormElementKind(kind)) {
-            visit(element, element);
-        }
-    }
-}
-
 // The radio group of the form that holds `radio`, or nullptr.
 const uint8_t* groupOf(const uint8_t* form, const uint8_t* radio) {
     const uint8_t* group = nullptr;
-    forEachItem(form, [&](const uint8_t* element, const uint8_t* item) {
+    ForEachFormItem(form, [&](const uint8_t* element, const uint8_t* item) {
         if (item == radio && element != radio) {
             group = element;
         }
@@ -480,7 +457,7 @@ int32_t FormControls::buildRecord(void* formState, uint8_t** record, uint32_t* l
         }
         keys.push_back(key);
         writer.beginForm(key);
-        forEachItem(state->form, [&](const uint8_t* element, const uint8_t* item) {
+        ForEachFormItem(state->form, [&](const uint8_t* element, const uint8_t* item) {
             if (const FormValue* kept = FormStateFindValue(state, item)) {
                 writer.addItem(state->form, *kept);
             } else if (const FormControlEntry* control = FormStateFindControl(state, item)) {

@@ -4,6 +4,7 @@
 
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/forms/FormElement.h"
+#include "engine/browser/forms/FormItems.h"
 #include "engine/browser/page/PageRecord.h"
 
 namespace qvr {
@@ -72,21 +73,12 @@ struct ResolvedElement {
 // offsets from the form.
 std::vector<ResolvedElement> valueElements(const uint8_t* form) {
     std::vector<ResolvedElement> out;
-    const uint8_t* end = NextRecord(form);
-    for (const uint8_t* element = RecordData(form, kFormChildrenOffset); element < end; element = NextRecord(element)) {
-        const uint8_t kind = RecordKind(element);
-        if (kind == kFormRadioGroup) {
-            const uint8_t* groupEnd = NextRecord(element);
-            for (const uint8_t* radio = RecordData(element, FormChildrenOffset(kind)); radio < groupEnd;
-                 radio = NextRecord(radio)) {
-                if (RecordKind(radio) == kFormRadio) {
-                    out.push_back({static_cast<uint32_t>(radio - form), radio});
-                }
-            }
-        } else if (kindHasBlock(kind) || kind == kFormCheckBox) {
-            out.push_back({static_cast<uint32_t>(element - form), element});
+    ForEachFormItem(form, [&](const uint8_t*, const uint8_t* item) {
+        const uint8_t kind = RecordKind(item);
+        if (FormKindHasState(kind) || kindHasBlock(kind)) {
+            out.push_back({static_cast<uint32_t>(item - form), item});
         }
-    }
+    });
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "engine/browser/store/cache.h"
 #include "engine/browser/store/history.h"
+#include "engine/browser/widget/WidgetApiResults.h"
 #include "engine/browser/widget/WidgetLifecycle.h"
 #include "engine/browser/widget/WidgetNavigation.h"
 #include "engine/browser/widget/WidgetResources.h"
@@ -25,19 +26,14 @@
 #include "platform/ui/Window.h"
 
 using namespace qvr;
+using namespace qvr::widget_api;
 
 namespace {
 
-constexpr int32_t kOk = 0;
-constexpr int32_t kNoWidget = 6;
-constexpr int32_t kNoOutput = 7;
-constexpr int32_t kFailed = -1;
 // Properties zorbWidSetParameters writes: the three option bits, both hosts
 // and the time-out.
 constexpr uint32_t kParameterMask = kPropertyDigestExtension | kPropertyTunnel | kPropertyAlwaysEncrypt |
                                     kPropertyPostHost | kPropertyConnectHost | kPropertyTimeout;
-
-bool hasLiveWindow(WidgetInstance* widget) { return widget && plat::ui::isWindow(widget->window.load()); }
 
 void showCannotCreate(HWND parent) {
     HINSTANCE module = engineInstance();

@@ -3,20 +3,10 @@
 
 #include "engine/browser/store/cache.h"
 #include "engine/browser/widget/WidgetApi.h"
-#include "platform/ui/Window.h"
+#include "engine/browser/widget/WidgetApiResults.h"
 
 using namespace qvr;
-
-namespace {
-
-constexpr int32_t kOk = 0;
-constexpr int32_t kNoWidget = 6;
-constexpr int32_t kNoOutput = 7;
-constexpr int32_t kFailed = -1;
-
-bool hasLiveWindow(WidgetInstance* widget) { return widget && plat::ui::isWindow(widget->window.load()); }
-
-}  // namespace
+using namespace qvr::widget_api;
 
 extern "C" int32_t zorbCchGetStatus(WidgetInstance* widget, uint32_t* values) {
     if (!hasLiveWindow(widget)) {

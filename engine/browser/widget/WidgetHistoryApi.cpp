@@ -9,27 +9,20 @@
 #include "engine/browser/page/Document.h"
 #include "engine/browser/store/history.h"
 #include "engine/browser/widget/WidgetApi.h"
+#include "engine/browser/widget/WidgetApiResults.h"
 #include "engine/browser/widget/WidgetNavigation.h"
 #include "engine/browser/widget/WidgetWindow.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Window.h"
 
 using namespace qvr;
+using namespace qvr::widget_api;
 
 namespace {
-
-constexpr int32_t kOk = 0;
-constexpr int32_t kNoMemory = 1;
-constexpr int32_t kNoWidget = 6;
-constexpr int32_t kNoOutput = 7;
-constexpr int32_t kNoEntry = 12;
-constexpr int32_t kFailed = -1;
 
 // History steps: towards the newest entry, and back.
 constexpr int32_t kStepForward = -1;
 constexpr int32_t kStepBack = 1;
-
-bool hasLiveWindow(WidgetInstance* widget) { return widget && plat::ui::isWindow(widget->window.load()); }
 
 // Moves the history position by `delta` and opens the entry there, restoring
 // its scroll position and form values.

@@ -21,6 +21,8 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 #include "tests/core/connection/ConnectionFixture.h"
+#include "tests/support/ResourceTexts.h"
+#include "tests/support/Screenshots.h"
 
 using namespace velmora::test;
 
@@ -60,31 +62,12 @@ void setLanguage(DWORD languageId) {
     key->setDword(u"LanguageID", languageId);
 }
 
-BOOL quietProcedure(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
 // The caption and the control texts of the current language's copy of a dialog.
 std::vector<std::u16string> openedTexts(UINT englishId, UINT* openedId) {
     AddConnectionDialogs();
     AddNetworkDialogs();
     *openedId = LocalDialogId(englishId);
-    std::vector<std::u16string> texts;
-    HWND dialog =
-        plat::ui::createDialogParam(qvrResourceModule().instance(), int(*openedId), nullptr, quietProcedure, 0);
-    if (!dialog)
-        return texts;
-    texts.push_back(plat::ui::windowText(dialog));
-    for (HWND child = plat::ui::getWindow(dialog, plat::ui::GW_CHILD); child;
-         child = plat::ui::getWindow(child, plat::ui::GW_HWNDNEXT))
-        texts.push_back(plat::ui::windowText(child));
-    plat::ui::destroyWindow(dialog);
-    return texts;
-}
-
-std::string screenshotPath(const char* name) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
+    return velmora::test::dialogTexts(qvrResourceModule().instance(), *openedId);
 }
 
 }  // namespace

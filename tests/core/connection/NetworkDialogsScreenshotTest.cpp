@@ -9,19 +9,9 @@
 
 #include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "tests/core/connection/ConnectionFixture.h"
+#include "tests/support/Screenshots.h"
 
 using namespace velmora::test;
-
-namespace {
-
-std::string screenshotPath(const char* name) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
-}  // namespace
 
 class NetworkDialogsScreenshot : public ConnectionTest {};
 

@@ -1,5 +1,6 @@
 #include "tests/engine/browser/LoaderFixture.h"
 
+#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/requests/UrlRecord.h"
 #include "engine/browser/store/history.h"
 #include "platform/ui/MessageLoop.h"
@@ -242,6 +243,23 @@ TestRecordSet* LoaderTest::show(const std::string& url, int32_t placement, const
 }
 
 void LoaderTest::pump() { plat::ui::runUntilIdle(); }
+
+int32_t LoaderTest::open(const std::string& url) {
+    NavigationParams params;
+    params.newHistory = 1;
+    const int32_t result = NavigationDispatch::process().navigate(url.c_str(), &params, sink());
+    pump();
+    return result;
+}
+
+std::string LoaderTest::shownUrl() const {
+    for (auto e = events.rbegin(); e != events.rend(); ++e) {
+        if (e->event == kEventDocumentShown) {
+            return e->url;
+        }
+    }
+    return "";
+}
 
 int32_t LoaderTest::stackSize() {
     std::lock_guard guard(instance->loader.lock);

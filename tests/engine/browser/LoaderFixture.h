@@ -99,6 +99,11 @@ protected:
     TestRecordSet* show(const std::string& url, int32_t placement = kPlaceReplaceStack,
                         const std::string& title = "Title", const std::vector<Anchor>& anchors = {});
     void pump();
+    // Opens `url` in a new history entry through the process's navigation
+    // dispatch, as the widget does, then pumps; the dispatch's result.
+    int32_t open(const std::string& url);
+    // The URL of the last document shown; empty when none was.
+    std::string shownUrl() const;
     int32_t stackSize();
     Document* current();
     std::vector<uint16_t> codes() const;

@@ -23,6 +23,7 @@
 #include "platform/ui/Window.h"
 #include "tests/engine/browser/FormBuilder.h"
 #include "tests/engine/browser/WidgetFixture.h"
+#include "tests/support/Screenshots.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
 using namespace qvr;
@@ -80,14 +81,6 @@ Bytes formPage() {
                  false, kFindUrl),
     };
     return testPage(kFormUrl, "Order", 240, 300, std::move(body));
-}
-
-// Screenshots go next to the build's programs, to be looked at.
-std::filesystem::path screenshotFolder() {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    const std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return folder;
 }
 
 class WidgetFormTest : public WidgetTest {
@@ -215,7 +208,7 @@ TEST_F(WidgetFormTest, AFilledInFormFromTheProxyIsSubmittedAndKeepsItsValuesWhen
     pickFromDropDown(control(kOrderForm, kColour), u"Red");
     pump();
     expectFilledIn();
-    EXPECT_TRUE(saveScreenshot(screenshotFolder() / "widget_form_filled_in.png"));
+    EXPECT_TRUE(saveScreenshot(velmora::test::screenshotFolder() / "widget_form_filled_in.png"));
 
     // The loader hands out the values as a form-state record.
     uint8_t* record = nullptr;

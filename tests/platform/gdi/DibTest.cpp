@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Error.h"
+#include "platform/gdi/BmpEncoder.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/DibBitmap.h"
@@ -137,6 +138,30 @@ TEST(DibTest, DecodesBmpFilesIntoBitmaps) {
     file.resize(file.size() - 4);
     EXPECT_FALSE(createBitmapFromBmpFile(file, &error));
     EXPECT_EQ(error, DibError::PixelDataShort);
+}
+
+// A width whose rows need padding: the pixels come back where they were
+// given, and a surface of the same pixels encodes to the same file.
+TEST(DibTest, EncodesBmpFilesFromPixelsAndSurfaces) {
+    constexpr int kWidth = 3, kHeight = 2;
+    auto colourAt = [](int x, int y) { return RGB(BYTE(10 + x), BYTE(100 + y), BYTE(200 + x + y)); };
+    const std::vector<uint8_t> file = encodeBmpFile(kWidth, kHeight, colourAt);
+    ASSERT_EQ(file.size(), sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + dibStride(kWidth, 24) * kHeight);
+    const DibDecodeResult decoded = decodeBmpFile(file);
+    ASSERT_TRUE(decoded.ok()) << dibErrorName(decoded.error);
+    ASSERT_EQ(decoded.image.width, kWidth);
+    ASSERT_EQ(decoded.image.height, kHeight);
+    auto surface = Surface::create(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const COLORREF colour = colourAt(x, y);
+            const uint32_t expected =
+                uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
+            EXPECT_EQ(decoded.image.pixels[size_t(y * kWidth + x)], expected) << x << "," << y;
+            surface->setPixel(x, y, colour);
+        }
+    }
+    EXPECT_EQ(encodeBmpFile(*surface), file);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tests/platform/screen/DesktopSession.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/Screenshots.h"
 #include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
@@ -76,12 +77,7 @@ bool processEnded(int64_t pid) {
     return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
 }
 
-fs::path screenshotFolder() {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    fs::path folder = fs::path(bin ? bin : ".") / ".." / "screenshots";
-    fs::create_directories(folder);
-    return folder;
-}
+using velmora::test::screenshotFolder;
 
 // A device pixel of a screenshot taken at kScale.
 COLORREF at(const gdi::Surface& shot, int x, int y) { return shot.pixel(x * kScale, y * kScale); }

@@ -14,6 +14,7 @@
 #include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Screenshots.h"
 
 namespace plat::ui {
 namespace {
@@ -138,10 +139,7 @@ TEST_F(ScreenshotTest, DialogWithEachKindOfControl) {
         ASSERT_TRUE(control) << "control " << id;
         EXPECT_TRUE(showsSomething(*screen, control)) << "control " << id << " is blank";
     }
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    const std::filesystem::path folder = std::filesystem::path(bin ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(screen->savePng(folder / "standard_controls.png"));
+    EXPECT_TRUE(screen->savePng(velmora::test::screenshotFolder() / "standard_controls.png"));
 }
 
 }  // namespace
