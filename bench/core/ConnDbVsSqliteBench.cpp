@@ -70,19 +70,39 @@ void sideBySide(benchmark::State& state, Suite&& suite, Bare&& bare) {
     state.counters["ratio"] = suiteSeconds / bareSeconds;
 }
 
+// The folders the bench's devices made, removed when the program ends.
+std::vector<std::filesystem::path>& devicesToRemove() {
+    static auto* paths = new std::vector<std::filesystem::path>();
+    return *paths;
+}
+
+void removeDevicesAtExit() {
+    for (const auto& path : devicesToRemove()) {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+}
+
+// A device root in a fresh temporary folder. The fixtures that hold one are
+// never destroyed (their open stores would otherwise be closed after the
+// store's own teardown), so the folder is removed by an exit handler. It is
+// registered before the device's stores are first opened, so it runs after
+// the store has emptied its logs at exit, when nothing writes there any more.
 class BenchDevice {
 public:
     BenchDevice() {
+        static const bool registered = [] {
+            std::atexit(&removeDevicesAtExit);
+            return true;
+        }();
+        (void)registered;
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         path_ = pattern;
+        devicesToRemove().push_back(path_);
         plat::DeviceRoot::use(path_);
         plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
-    }
-    ~BenchDevice() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
     }
     const std::filesystem::path& path() const { return path_; }
 
