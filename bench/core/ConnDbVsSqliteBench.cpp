@@ -71,9 +71,12 @@ void sideBySide(benchmark::State& state, Suite&& suite, Bare&& bare) {
     state.counters["ratio"] = suiteSeconds / bareSeconds;
 }
 
+// A device root in a fresh temporary folder. The fixtures that hold one are
+// never destroyed (their open stores would otherwise be closed after the
+// store's own teardown), so the folder is removed when the program ends.
 class BenchDevice : public velmora::bench::BenchDeviceRoot {
 public:
-    BenchDevice() {
+    BenchDevice() : BenchDeviceRoot(Removal::AtExit) {
         plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
     }
 };
