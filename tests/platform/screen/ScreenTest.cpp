@@ -154,7 +154,9 @@ protected:
             desktop->spawn("env VELMORA_DEVICE=" + DeviceRoot::path().string() + " ASAN_OPTIONS=detect_leaks=0 " +
                                (binDir / "device-screen").string() + " --scale " + std::to_string(kScale),
                            screenLog);
-        ASSERT_TRUE(waitFor([this] { return (window = desktop->findWindow("Velmora device")) != 0; }))
+        // Only this screen's window: the one of an earlier screen may still be
+        // on the display while that process ends.
+        ASSERT_TRUE(waitFor([this] { return (window = desktop->findWindow("Velmora device", screenPid)) != 0; }))
             << "the screen did not open its window: " << readText(screenLog);
         ASSERT_TRUE(waitFor([] { return ScreenLink::screenProcess() != 0; }));
     }
@@ -169,7 +171,7 @@ protected:
         }
         if (screenPid) {
             desktop->run("kill " + std::to_string(screenPid) + " 2>/dev/null");
-            waitFor([] { return desktop->findWindow("Velmora device") == 0; });
+            waitFor([this] { return processEnded(screenPid); });
         }
     }
 
