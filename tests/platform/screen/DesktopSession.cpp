@@ -99,9 +99,11 @@ int64_t DesktopSession::spawn(const std::string& command, const fs::path& log) c
     return pid;
 }
 
-uint64_t DesktopSession::findWindow(const std::string& title) const {
+uint64_t DesktopSession::findWindow(const std::string& title, int64_t pid) const {
     fs::path out = scratch_ / "found.txt";
-    run("xdotool search --name " + quoted("^" + title + "$") + " > " + quoted(out.string()) + " 2>/dev/null");
+    const std::string ofProcess = pid ? "--all --pid " + std::to_string(pid) + " " : std::string();
+    run("xdotool search " + ofProcess + "--name " + quoted("^" + title + "$") + " > " + quoted(out.string()) +
+        " 2>/dev/null");
     std::ifstream in(out);
     uint64_t window = 0;
     in >> window;

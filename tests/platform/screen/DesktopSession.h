@@ -25,8 +25,9 @@ public:
     // Runs a command in the background with DISPLAY set, its output going to
     // `log` (or nowhere); its process id (0 when it failed).
     int64_t spawn(const std::string& command, const std::filesystem::path& log = {}) const;
-    // The first window with this title, 0 when none.
-    uint64_t findWindow(const std::string& title) const;
+    // The first window with this title, 0 when none; with `pid`, only a
+    // window of that process counts (by the process id the window states).
+    uint64_t findWindow(const std::string& title, int64_t pid = 0) const;
     // Pointer events at a point of a window (in the window's pixels).
     bool click(uint64_t window, int x, int y) const;
     bool press(uint64_t window, int x, int y) const;

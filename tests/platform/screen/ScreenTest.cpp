@@ -154,9 +154,15 @@ protected:
             desktop->spawn("env VELMORA_DEVICE=" + DeviceRoot::path().string() + " ASAN_OPTIONS=detect_leaks=0 " +
                                (binDir / "device-screen").string() + " --scale " + std::to_string(kScale),
                            screenLog);
-        ASSERT_TRUE(waitFor([this] { return (window = desktop->findWindow("Velmora device")) != 0; }))
+        // The screen names itself in its pid file once its window is made for
+        // good: while it sets up drawing, the window it opened first is
+        // replaced by another with the same title.
+        ASSERT_TRUE(waitFor([this] { return ScreenLink::screenProcess() == screenPid; }))
+            << "the screen did not come up: " << readText(screenLog);
+        // Only this screen's window: the one of an earlier screen may still be
+        // on the display while that process ends.
+        ASSERT_TRUE(waitFor([this] { return (window = desktop->findWindow("Velmora device", screenPid)) != 0; }))
             << "the screen did not open its window: " << readText(screenLog);
-        ASSERT_TRUE(waitFor([] { return ScreenLink::screenProcess() != 0; }));
     }
 
     void TearDown() override {
@@ -169,7 +175,7 @@ protected:
         }
         if (screenPid) {
             desktop->run("kill " + std::to_string(screenPid) + " 2>/dev/null");
-            waitFor([] { return desktop->findWindow("Velmora device") == 0; });
+            waitFor([this] { return processEnded(screenPid); });
         }
     }
 
