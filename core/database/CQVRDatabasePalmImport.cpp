@@ -133,19 +133,20 @@ bool addDelivered(KindHandles& handles, CONN_ELEM kind, ParsedRecord& fields, DW
     if (!db) {
         return false;
     }
-    auto props = storedPropertiesOfFields(layout, std::move(fields));
-    if (!props) {
+    // In place: the file parses its next record into the same storage.
+    std::vector<plat::Property>& props = fields;
+    if (!makeStoredPropertiesOfFields(layout, props)) {
         return false;
     }
     if (kind == ELEM_ISP && (version == 0 || version == CQVRDatabase::kNoVersion)) {
-        for (plat::Property& p : *props) {
+        for (plat::Property& p : props) {
             if (p.id == kCarried327 || p.id == kCarried328) {
                 p.integer = 0;
             }
         }
     }
     const size_t keyAt = static_cast<size_t>(findField(layout, layout.keyPropId) - layout.fields.data());
-    const DWORD key = (*props)[keyAt].asU32();
+    const DWORD key = props[keyAt].asU32();
     std::unordered_set<DWORD>* added = handles.addedKeys(kind);
     bool present =
         added
@@ -155,7 +156,7 @@ bool addDelivered(KindHandles& handles, CONN_ELEM kind, ParsedRecord& fields, DW
         if (kind == ELEM_PHONE) {
             GetLog()->LogPrintf(u"Phone Adding Failed %ld", static_cast<long>(key));
         }
-    } else if (db->write(0, *props) != 0 && added) {
+    } else if (db->write(0, props) != 0 && added) {
         added->insert(key);
     }
     if (kind == ELEM_PHONE) {
@@ -164,9 +165,10 @@ bool addDelivered(KindHandles& handles, CONN_ELEM kind, ParsedRecord& fields, DW
     return true;
 }
 
-// Calls visit with each readable land provider, still scrambled, in id order.
+// Calls visit with the `wanted` properties of each readable land provider,
+// still scrambled, in id order; `wanted` holds the provider id at `idAt`.
 template <class Visit>
-void forEachLandISP(Visit&& visit) {
+void forEachLandProvider(const std::vector<uint16_t>& wanted, size_t idAt, Visit&& visit) {
     // One pass over one handle in record order: reading record i by number
     // would walk the order from its start for every record.
     const RecordLayout& layout = *recordLayout(ELEM_ISP);
@@ -175,8 +177,6 @@ void forEachLandISP(Visit&& visit) {
         return;
     }
     // The order is the provider id's: the land providers are one range of it.
-    const std::vector<uint16_t> wanted = fieldIdsOf(layout);
-    const size_t idAt = static_cast<size_t>(findField(layout, layout.keyPropId) - layout.fields.data());
     do {
         plat::ui::pumpOneMessage();
         auto props = db->read(&wanted);
@@ -187,9 +187,8 @@ void forEachLandISP(Visit&& visit) {
         if (id > kLastLandProvider) {
             break;
         }
-        ISP isp{};
-        if (isLandProvider(id) && recordFromProperties(layout, *props, &isp)) {
-            visit(isp);
+        if (isLandProvider(id)) {
+            visit(id, *props);
         }
     } while (db->seek(plat::SeekType::Current, 1));
 }
@@ -199,9 +198,13 @@ void forEachLandISP(Visit&& visit) {
 void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
     landIsps.clear();
     const RecordLayout& layout = *recordLayout(ELEM_ISP);
-    forEachLandISP([&](ISP& isp) {
-        unscrambleRecord(layout, &isp);
-        landIsps.push_back(isp);
+    const size_t idAt = static_cast<size_t>(findField(layout, layout.keyPropId) - layout.fields.data());
+    forEachLandProvider(fieldIdsOf(layout), idAt, [&](DWORD, const std::vector<plat::Property>& props) {
+        ISP isp{};
+        if (recordFromProperties(layout, props, &isp)) {
+            unscrambleRecord(layout, &isp);
+            landIsps.push_back(isp);
+        }
     });
 }
 
@@ -230,8 +233,10 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         return FALSE;
     }
 
+    // Only their ids: which land providers the device has already.
     std::unordered_set<DWORD> landIds;
-    forEachLandISP([&](const ISP& isp) { landIds.insert(isp.id); });
+    forEachLandProvider({recordLayout(ELEM_ISP)->keyPropId}, 0,
+                        [&](DWORD id, const std::vector<plat::Property>&) { landIds.insert(id); });
     auto alreadyOnDevice = [&](DWORD id) { return landIds.count(id) != 0; };
 
     DWORD version = file.header().version;

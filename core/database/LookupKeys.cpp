@@ -71,10 +71,17 @@ std::vector<plat::Property> storedPropertiesOf(const RecordLayout& layout, const
 
 std::optional<std::vector<plat::Property>> storedPropertiesOfFields(const RecordLayout& layout,
                                                                     std::vector<plat::Property>&& fields) {
-    if (!isFieldList(layout, fields)) {
+    std::vector<plat::Property> props = std::move(fields);
+    if (!makeStoredPropertiesOfFields(layout, props)) {
         return std::nullopt;
     }
-    std::vector<plat::Property> props = std::move(fields);
+    return props;
+}
+
+bool makeStoredPropertiesOfFields(const RecordLayout& layout, std::vector<plat::Property>& props) {
+    if (!isFieldList(layout, props)) {
+        return false;
+    }
     const PlainCopy* copy = plainCopyOf(layout.kind);
     const plat::Property* scrambledCode = nullptr;
     for (size_t i = 0; i < props.size(); ++i) {
@@ -83,14 +90,14 @@ std::optional<std::vector<plat::Property>> storedPropertiesOfFields(const Record
         if (f.type == FieldType::Integer) {
             if (p.type != plat::PropType::I2 && p.type != plat::PropType::I4 && p.type != plat::PropType::UI2 &&
                 p.type != plat::PropType::UI4) {
-                return std::nullopt;
+                return false;
             }
             p.type = plat::PropType::UI4;
             p.integer = static_cast<DWORD>(p.integer);
             continue;
         }
         if (p.type != plat::PropType::String) {
-            return std::nullopt;
+            return false;
         }
         // The field holds the text up to its first NUL, in at most width - 1 characters.
         size_t end = std::min(p.text.find(u'\0'), static_cast<size_t>(f.width - 1));
@@ -105,7 +112,7 @@ std::optional<std::vector<plat::Property>> storedPropertiesOfFields(const Record
         plat::Property plain = plat::Property::ofText(copy->plainPropId, plainTextOf(*scrambledCode));
         props.push_back(std::move(plain));
     }
-    return props;
+    return true;
 }
 
 bool hasLookupOrders(const plat::PropertyDatabase& db, const RecordLayout& layout) {

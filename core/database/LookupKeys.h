@@ -47,6 +47,10 @@ std::vector<plat::Property> storedPropertiesOf(const RecordLayout& layout, const
 // belongs or the other way round).
 std::optional<std::vector<plat::Property>> storedPropertiesOfFields(const RecordLayout& layout,
                                                                     std::vector<plat::Property>&& fields);
+// The same in place: `fields` becomes the properties to store, keeping its
+// storage; false (and `fields` unspecified) when they do not fill a record of
+// the kind.
+bool makeStoredPropertiesOfFields(const RecordLayout& layout, std::vector<plat::Property>& fields);
 
 // True when an open database has every look-up order of the kind.
 bool hasLookupOrders(const plat::PropertyDatabase& db, const RecordLayout& layout);

@@ -57,17 +57,27 @@ std::optional<ParsedRecord> PalmConnectionFile::parseFields(std::span<const Fiel
 }
 
 bool PalmConnectionFile::forEachRecord(const std::function<bool(TypedRecord&)>& visit) {
+    // One record for all: each is parsed into the storage of the one before.
+    TypedRecord record{0, 0, std::nullopt, true};
     for (DWORD r = 0; r < header_.numRecords; ++r) {
         auto data = recordData(r);
         if (!data || data->size() < kTypeWordSize) {
             return false;
         }
-        TypedRecord record{r, readBE32(data->data()), std::nullopt, true};
-        if (isKnownRecordType(record.type)) {
+        record.number = r;
+        record.type = readBE32(data->data());
+        record.parsed = true;
+        const bool known = isKnownRecordType(record.type);
+        if (known) {
             auto type = static_cast<FileRecordType>(record.type);
-            record.fields =
-                parseRecord(fieldsOf(type), recordKindOf(type), data->subspan(kTypeWordSize), unscrambleText);
-            record.parsed = record.fields.has_value();
+            if (!record.fields) {
+                record.fields.emplace();
+            }
+            record.parsed = parseRecordInto(*record.fields, fieldsOf(type), recordKindOf(type),
+                                            data->subspan(kTypeWordSize), unscrambleText);
+        }
+        if (!known || !record.parsed) {
+            record.fields.reset();
         }
         if (!visit(record)) {
             return true;

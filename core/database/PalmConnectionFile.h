@@ -53,7 +53,7 @@ public:
         bool parsed;                                        // false: a known type whose texts end early
     };
     // Parses each data record in record order and calls visit with it (the
-    // visitor may take its fields); false when a record cannot be fetched
+    // visitor may change or take its fields); false when a record cannot be fetched
     // (visit is not called for it).
     bool forEachRecord(const std::function<bool(TypedRecord&)>& visit);
 

@@ -32,17 +32,42 @@ std::optional<std::vector<std::string_view>> splitTexts(std::span<const uint8_t>
     return texts;
 }
 
-// The kind's record with every integer 0 and every text empty.
-ParsedRecord emptyRecord(const RecordLayout& layout) {
-    ParsedRecord record;
-    // Room for one more: the derived property a writer stores with the
-    // fields (LookupKeys.h) is added without moving them.
-    record.reserve(layout.fields.size() + 1);
-    for (const FieldLayout& field : layout.fields) {
-        record.push_back(field.type == FieldType::Integer ? plat::Property::ofU32(field.propId, 0)
-                                                          : plat::Property::ofText(field.propId, {}));
+plat::Property emptyField(const FieldLayout& field) {
+    return field.type == FieldType::Integer ? plat::Property::ofU32(field.propId, 0)
+                                            : plat::Property::ofText(field.propId, {});
+}
+
+// True when `p` can be emptied into the field: same id and type.
+bool holdsField(const plat::Property& p, const FieldLayout& field) {
+    auto type = field.type == FieldType::Integer ? plat::PropType::UI4 : plat::PropType::String;
+    return p.id == field.propId && p.type == type && !p.missing && p.blob.empty();
+}
+
+// Makes `record` the kind's record with every integer 0 and every text empty.
+// A record that already holds the kind's fields (and perhaps more after them)
+// keeps its storage, its texts their capacity: parsing record after record
+// into one allocates almost nothing.
+void resetToEmptyRecord(const RecordLayout& layout, ParsedRecord& record) {
+    const size_t count = layout.fields.size();
+    bool reusable = record.size() >= count;
+    for (size_t i = 0; reusable && i < count; ++i) {
+        reusable = holdsField(record[i], layout.fields[i]);
     }
-    return record;
+    if (!reusable) {
+        record.clear();
+        // Room for one more: the derived property a writer stores with the
+        // fields (LookupKeys.h) is added without moving them.
+        record.reserve(count + 1);
+        for (const FieldLayout& field : layout.fields) {
+            record.push_back(emptyField(field));
+        }
+        return;
+    }
+    record.resize(count);
+    for (plat::Property& p : record) {
+        p.integer = 0;
+        p.text.clear();
+    }
 }
 
 plat::Property* fieldOf(ParsedRecord& record, uint16_t propId) {
@@ -69,12 +94,13 @@ bool setNumber(ParsedRecord& record, uint16_t propId, int32_t value) {
     return true;
 }
 
-bool setText(ParsedRecord& record, uint16_t propId, std::u16string text) {
+// Sets a text field to 8-bit text, widened as it is.
+bool setText(ParsedRecord& record, uint16_t propId, std::string_view ansi) {
     plat::Property* p = fieldOf(record, propId);
     if (!p || p->type != plat::PropType::String) {
         return false;
     }
-    p->text = std::move(text);
+    plat::ansiToWide(ansi, p->text);
     return true;
 }
 
@@ -140,12 +166,21 @@ uint32_t packDeviceCode(std::string_view code) {
 
 std::optional<ParsedRecord> parseRecord(std::span<const FieldSpec> specs, uint16_t kind,
                                         std::span<const uint8_t> fields, const Unscrambler& unscramble) {
+    ParsedRecord record;
+    if (!parseRecordInto(record, specs, kind, fields, unscramble)) {
+        return std::nullopt;
+    }
+    return record;
+}
+
+bool parseRecordInto(ParsedRecord& record, std::span<const FieldSpec> specs, uint16_t kind,
+                     std::span<const uint8_t> fields, const Unscrambler& unscramble) {
     const RecordLayout* layout = recordLayout(kind);
     auto texts = splitTexts(fields, specs.size());
     if (!layout || !texts) {
-        return std::nullopt;
+        return false;
     }
-    ParsedRecord record = emptyRecord(*layout);
+    resetToEmptyRecord(*layout, record);
     bool ok = true;
     for (size_t i = 0; i < specs.size() && ok; ++i) {
         const FieldSpec& spec = specs[i];
@@ -153,39 +188,33 @@ std::optional<ParsedRecord> parseRecord(std::span<const FieldSpec> specs, uint16
         switch (spec.encoding) {
         case FieldEncoding::Skipped: break;
         case FieldEncoding::PlainNumber: ok = setNumber(record, spec.propId, parsePlainNumber(text)); break;
-        case FieldEncoding::Text: ok = setText(record, spec.propId, plat::ansiToWide(text)); break;
+        case FieldEncoding::Text: ok = setText(record, spec.propId, text); break;
         case FieldEncoding::ScrambledNumber:
             ok = setNumber(record, spec.propId, parsePlainNumber(unscramble(text)));
             break;
         case FieldEncoding::TextAndNumber:
-            ok = setText(record, spec.propId, plat::ansiToWide(text)) &&
-                 setNumber(record, spec.second, parsePlainNumber(text));
+            ok = setText(record, spec.propId, text) && setNumber(record, spec.second, parsePlainNumber(text));
             break;
         case FieldEncoding::DeviceCode: {
             auto code = static_cast<int32_t>(packDeviceCode(unscramble(text)));
             ok = setNumber(record, spec.propId, code) && setNumber(record, spec.second, code);
             break;
         }
-        case FieldEncoding::UnscrambledText:
-            ok = setText(record, spec.propId, plat::ansiToWide(unscramble(text)));
-            break;
+        case FieldEncoding::UnscrambledText: ok = setText(record, spec.propId, unscramble(text)); break;
         case FieldEncoding::ImapFlag:
             if (!text.empty() && text[0] == '1') {
                 plat::Property* pop = fieldOf(record, kPopServer);
                 plat::Property* imap = fieldOf(record, kImapServer);
                 ok = pop && imap;
                 if (ok) {
-                    imap->text = std::move(pop->text);
+                    std::swap(imap->text, pop->text);  // both keep a buffer
                     pop->text.clear();
                 }
             }
             break;
         }
     }
-    if (!ok) {
-        return std::nullopt;
-    }
-    return record;
+    return ok;
 }
 
 }  // namespace velmora::palm

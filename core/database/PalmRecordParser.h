@@ -44,5 +44,11 @@ bool holdsEveryField(std::span<const FieldSpec> specs, std::span<const uint8_t> 
 // carries scrambled stay scrambled.
 std::optional<ParsedRecord> parseRecord(std::span<const FieldSpec> specs, uint16_t kind,
                                         std::span<const uint8_t> fields, const Unscrambler& unscramble);
+// The same into `record`, whatever it held before: a record parsed earlier
+// keeps its storage, so that parsing record after record into one allocates
+// next to nothing. False when the record ends early (`record` is then
+// unspecified).
+bool parseRecordInto(ParsedRecord& record, std::span<const FieldSpec> specs, uint16_t kind,
+                     std::span<const uint8_t> fields, const Unscrambler& unscramble);
 
 }  // namespace velmora::palm

@@ -129,7 +129,13 @@ bool addRecordTotals(StoreConnection& connection, DatabaseInfo& info) {
 }
 
 bool removeDatabase(StoreConnection& connection, ObjectId oid) {
-    WriteScope scope(connection);
+    // Inside a running transaction both statements simply join it. A
+    // savepoint would first copy every page the records' delete changes
+    // into its journal, which doubles the cost of emptying a large database.
+    // Should the records' delete fail, what is left are records of a
+    // database that no longer exists, which nothing reaches, for the
+    // transaction's owner to roll back or keep.
+    WriteScope scope(connection, connection.inWrite());
     if (!scope.isOpen()) {
         return false;
     }

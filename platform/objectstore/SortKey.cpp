@@ -30,21 +30,26 @@ void appendNumber(std::vector<uint8_t>& key, bool negative, uint64_t bits) {
     }
 }
 
-void appendTextByte(std::vector<uint8_t>& key, uint8_t b) {
-    key.push_back(b);
-    if (b == 0x00) {
-        key.push_back(0xFF);
-    }
-}
-
 void appendText(std::vector<uint8_t>& key, const std::u16string& text, bool ignoreCase) {
+    // Written through a pointer into room for the longest key the text can
+    // make (every byte escaped), then cut to what was written.
+    const size_t start = key.size();
+    key.resize(start + 4 * text.size() + 2);
+    uint8_t* at = key.data() + start;
+    auto put = [&at](uint8_t b) {
+        *at++ = b;
+        if (b == 0x00) {
+            *at++ = 0xFF;
+        }
+    };
     for (char16_t c : text) {
         char16_t unit = ignoreCase ? wideToLower(c) : c;
-        appendTextByte(key, static_cast<uint8_t>(unit >> 8));
-        appendTextByte(key, static_cast<uint8_t>(unit));
+        put(static_cast<uint8_t>(unit >> 8));
+        put(static_cast<uint8_t>(unit));
     }
-    key.push_back(0x00);
-    key.push_back(0x00);
+    *at++ = 0x00;
+    *at++ = 0x00;
+    key.resize(static_cast<size_t>(at - key.data()));
 }
 
 std::optional<std::vector<uint8_t>> keyOf(const SortOrder& order, const Property& value) {

@@ -155,11 +155,16 @@ std::string wideToUtf8(std::u16string_view wide) {
 }
 
 std::u16string ansiToWide(std::string_view ansi) {
-    std::u16string out(ansi.size(), u'\0');
+    std::u16string out;
+    ansiToWide(ansi, out);
+    return out;
+}
+
+void ansiToWide(std::string_view ansi, std::u16string& out) {
+    out.resize(ansi.size());
     for (size_t i = 0; i < ansi.size(); ++i) {
         out[i] = ansiByteToWide(static_cast<unsigned char>(ansi[i]));
     }
-    return out;
 }
 
 std::string wideToAnsi(std::u16string_view wide) {

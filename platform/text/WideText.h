@@ -21,6 +21,8 @@ std::string wideToUtf8(std::u16string_view wide);
 // Windows-1252 <-> UTF-16, through our own table. Characters that 1252 cannot
 // hold become '?'.
 std::u16string ansiToWide(std::string_view ansi);
+// The same into `out`, which keeps its storage when it is large enough.
+void ansiToWide(std::string_view ansi, std::u16string& out);
 std::string wideToAnsi(std::u16string_view wide);
 
 // Lower/upper case of the characters the device folds (ASCII and Latin-1).

@@ -1,6 +1,7 @@
 // A transaction that defers the indexes of the later sort orders: the records
 // it writes sort the same on every order, the indexes are there again after
-// commit and after a rollback, and the call needs an open transaction.
+// commit and after a rollback, a database it removes and makes again is
+// replaced or kept whole, and the call needs an open transaction.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -102,6 +103,39 @@ TEST_F(BulkChangeTest, RollbackKeepsTheIndexesAndTheRecords) {
     }
     EXPECT_EQ(laterOrderIndexes(), 3);
     EXPECT_EQ(walk(*byName, 1), (std::vector<std::string>{"3", "1"}));
+}
+
+TEST_F(BulkChangeTest, ADatabaseRemovedAndMadeAgainIsAllOrNothing) {
+    ASSERT_NE(PropertyDatabase::create(u"Providers", 0, {sortOn(1, PropType::UI4), sortOn(2, PropType::String)}), 0u);
+    {
+        auto db = PropertyDatabase::open(u"Providers");
+        ASSERT_TRUE(db);
+        db->write(0, {Property::ofU32(1, 1), Property::ofText(2, u"old")});
+    }
+    auto replace = [](bool commit) {
+        Transaction tx;
+        ASSERT_TRUE(tx.deferLaterOrderIndexes());
+        auto old = PropertyDatabase::open(u"Providers");
+        ASSERT_TRUE(old && PropertyDatabase::remove(old->oid()));
+        EXPECT_FALSE(PropertyDatabase::open(u"Providers"));
+        ASSERT_NE(PropertyDatabase::create(u"Providers", 0, {sortOn(1, PropType::UI4), sortOn(2, PropType::String)}),
+                  0u);
+        auto made = PropertyDatabase::open(u"Providers");
+        ASSERT_TRUE(made);
+        made->write(0, {Property::ofU32(1, 2), Property::ofText(2, u"new")});
+        if (commit) {
+            EXPECT_TRUE(tx.commit());
+        }
+    };
+    replace(false);
+    auto byName = PropertyDatabase::open(u"Providers", 2);
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(walk(*byName, 2), (std::vector<std::string>{"old"}));
+    replace(true);
+    byName = PropertyDatabase::open(u"Providers", 2);
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(walk(*byName, 2), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(PropertyDatabase::enumerate().size(), 1u);
 }
 
 TEST_F(BulkChangeTest, NeedsAnOpenTransaction) {

@@ -69,8 +69,9 @@ TEST(PalmRecordParser, DeviceCodes) {
     EXPECT_EQ(packDeviceCode(std::string("\xFF\x00\x01\x02", 4)), 0xFF000102u);
 }
 
-TEST(PalmRecordParser, IspFieldsInFileOrder) {
-    std::vector<std::string> parts = {"1001", "262", "Funkwelle Mobil"};
+// A provider record as the file holds it.
+std::vector<std::string> ispParts(const std::string& id, const std::string& name) {
+    std::vector<std::string> parts = {id, "262", name};
     // 302 304 306 303 305 307 308 309 310 313 314 315 316 317 318
     const char* scrambledTexts[] = {"0800111", "user",        "pass",     "+49800111", "guser",
                                     "gpass",   "internet.fw", "10.0.0.1", "10.0.0.2",  "26207",
@@ -85,8 +86,11 @@ TEST(PalmRecordParser, IspFieldsInFileOrder) {
     parts.push_back("5");           // 324 plain
     for (const char* n : {"6", "7", "8", "9"})
         parts.push_back(hexOf(n));  // 325-328
+    return parts;
+}
 
-    auto isp = parse(FileRecordType::Isp, parts);
+TEST(PalmRecordParser, IspFieldsInFileOrder) {
+    auto isp = parse(FileRecordType::Isp, ispParts("1001", "Funkwelle Mobil"));
     ASSERT_TRUE(isp);
     EXPECT_EQ(txt(*isp, 0), u"Funkwelle Mobil");
     EXPECT_EQ(txt(*isp, 1), u"30383030313131");                      // 302 stays scrambled
@@ -166,6 +170,50 @@ TEST(PalmRecordParser, RecordsThatEndEarlyAreRefused) {
     EXPECT_FALSE(holdsEveryField(specs, {}));
     EXPECT_TRUE(holdsEveryField(specs, texts({"3", "GPRS"})));
     EXPECT_TRUE(holdsEveryField(specs, extra));
+}
+
+TEST(PalmRecordParser, ParsingIntoOneRecordAfterAnotherGivesWhatAFreshParseGives) {
+    struct Step {
+        std::span<const FieldSpec> specs;
+        uint16_t kind;
+        std::vector<uint8_t> bytes;
+    };
+    auto fileStep = [](FileRecordType type, const std::vector<std::string>& parts) {
+        return Step{fieldsOf(type), recordKindOf(type), texts(parts)};
+    };
+    auto mailStep = [](const std::vector<std::string>& parts) {
+        return Step{fieldsOf(TocRecordKind::MailPreset), recordKindOf(TocRecordKind::MailPreset), texts(parts)};
+    };
+    const Step steps[] = {
+        fileStep(FileRecordType::Isp, ispParts("1001", "A provider with a name longer than most")),
+        fileStep(FileRecordType::Isp, ispParts("1002", "B")),  // shorter texts than the record before
+        fileStep(FileRecordType::Country, {"", "Germany", "262", hexOf("DE"), hexOf("262"), hexOf("x"), hexOf("y")}),
+        fileStep(FileRecordType::Protocol, {"3"}),  // ends early
+        fileStep(FileRecordType::Protocol, {"3", "GPRS"}),
+        mailStep({hexOf("Brisa Mail"), "696e", "6f7574", "", "1", "1", "0"}),  // IMAP: the server text moves
+        mailStep({hexOf("P"), "696e", "", "", "0", "1", "1"}),
+        fileStep(FileRecordType::Isp, ispParts("1003", "C")),
+    };
+    ParsedRecord reused;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        auto fresh = parseRecord(step.specs, step.kind, step.bytes, fromHex);
+        bool parsed = parseRecordInto(reused, step.specs, step.kind, step.bytes, fromHex);
+        ASSERT_EQ(parsed, fresh.has_value()) << "step " << i;
+        if (!parsed) {
+            continue;
+        }
+        ASSERT_EQ(reused.size(), fresh->size()) << "step " << i;
+        for (size_t f = 0; f < reused.size(); ++f) {
+            const plat::Property& got = reused[f];
+            const plat::Property& want = (*fresh)[f];
+            EXPECT_TRUE(got.id == want.id && got.type == want.type && got.missing == want.missing &&
+                        got.integer == want.integer && got.text == want.text && got.blob == want.blob)
+                << "step " << i << ", field " << want.id;
+        }
+        // As a writer leaves it: a derived property after the fields.
+        reused.push_back(plat::Property::ofText(9999, u"derived"));
+    }
 }
 
 }  // namespace
