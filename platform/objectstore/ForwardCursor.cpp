@@ -90,6 +90,7 @@ std::optional<RecordOrder::Place> ForwardCursor::row() {
     }
     on_ = static_cast<ObjectId>(sqlite3_column_int64(running_, 0));
     stepped_ = std::chrono::steady_clock::now();
+    connection_.noteCursorStep(stepped_);
     const auto* key = static_cast<const uint8_t*>(sqlite3_column_blob(running_, 1));
     int keySize = sqlite3_column_bytes(running_, 1);
     return RecordOrder::Place{on_, std::vector<uint8_t>(key, key + (keySize > 0 ? keySize : 0))};

@@ -8,7 +8,8 @@
 // The connection ends a running cursor as soon as anything else uses it (any
 // other query, write or transaction of any handle or thread), and the cursor
 // does not outlive kFreshness: a handle that pauses longer sees the
-// committed data again on its next step. The caller holds the connection's
+// committed data again on its next step, and a handle that stays idle has
+// its cursor ended by IdleCursorRelease. The caller holds the connection's
 // lock for every call, the destructor included.
 
 #include <chrono>
@@ -24,7 +25,7 @@ namespace plat {
 class ForwardCursor {
 public:
     // How long a running cursor may keep its snapshot between two steps.
-    static constexpr std::chrono::milliseconds kFreshness{100};
+    static constexpr std::chrono::milliseconds kFreshness = StoreConnection::kCursorFreshness;
 
     ForwardCursor(StoreConnection& connection, ObjectId database, int slot);
     ~ForwardCursor();

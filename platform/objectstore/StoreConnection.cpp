@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/objectstore/IdleCursorRelease.h"
 #include "platform/objectstore/RecordCodec.h"
 
 namespace plat {
@@ -219,6 +220,32 @@ Statement StoreConnection::prepare(const char* sql) {
     }
     statements_.emplace(sql, stmt);
     return Statement(stmt);
+}
+
+void StoreConnection::holdCursor(const void* owner, sqlite3_stmt* stmt) {
+    cursorOwner_ = owner;
+    cursorStatement_ = stmt;
+    cursorSteppedAt_ = std::chrono::steady_clock::now();
+    if (!cursorWatched_) {
+        cursorWatched_ = true;
+        IdleCursorRelease::watch(weak_from_this());
+    }
+}
+
+std::optional<std::chrono::steady_clock::time_point> StoreConnection::releaseIdleCursor(
+    std::chrono::steady_clock::time_point now) {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return now + kCursorFreshness;  // in an operation: look again later
+    }
+    if (cursorStatement_ && now - cursorSteppedAt_ >= kCursorFreshness) {
+        endCursor();
+    }
+    if (!cursorStatement_) {
+        cursorWatched_ = false;
+        return std::nullopt;
+    }
+    return cursorSteppedAt_ + kCursorFreshness;
 }
 
 void StoreConnection::endCursor() {

@@ -7,6 +7,7 @@
 // reach the same file through their own connections (WAL journal, waits on a
 // busy file).
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,8 +27,13 @@ struct sqlite3_stmt;
 
 namespace plat {
 
-class StoreConnection {
+class StoreConnection : public std::enable_shared_from_this<StoreConnection> {
 public:
+    // How long a forward cursor may keep its snapshot after its last step:
+    // longer, and it is ended (by its handle's next step, or by
+    // IdleCursorRelease when the handle stays idle).
+    static constexpr std::chrono::milliseconds kCursorFreshness{100};
+
     ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;
@@ -50,13 +56,18 @@ public:
 
     // The one forward cursor (ForwardCursor.h) the connection lets run
     // between calls: `owner` identifies it, `stmt` is its running statement.
-    // endCursor() resets that statement, ending its snapshot.
-    void holdCursor(const void* owner, sqlite3_stmt* stmt) {
-        cursorOwner_ = owner;
-        cursorStatement_ = stmt;
-    }
+    // endCursor() resets that statement, ending its snapshot; so does
+    // IdleCursorRelease once the cursor has not stepped (noteCursorStep) for
+    // kCursorFreshness.
+    void holdCursor(const void* owner, sqlite3_stmt* stmt);
+    void noteCursorStep(std::chrono::steady_clock::time_point at) { cursorSteppedAt_ = at; }
     bool holdsCursor(const void* owner) const { return cursorOwner_ == owner; }
     void endCursor();
+    // For IdleCursorRelease, on its own thread, without the lock: ends the
+    // held cursor when it is stale at `now`. When the connection still holds
+    // a cursor, the time to look again (also when the connection is in use
+    // and cannot be looked at now); nullopt when it holds none.
+    std::optional<std::chrono::steady_clock::time_point> releaseIdleCursor(std::chrono::steady_clock::time_point now);
 
     // At the normal end of the process: copies the write-ahead log into the
     // volume file and empties it, unless a thread of this process is inside
@@ -155,6 +166,8 @@ private:
     uint64_t writeGeneration_ = 1;
     const void* cursorOwner_ = nullptr;
     sqlite3_stmt* cursorStatement_ = nullptr;
+    std::chrono::steady_clock::time_point cursorSteppedAt_;
+    bool cursorWatched_ = false;  // IdleCursorRelease watches the connection
     sqlite3_stmt* dataVersion_ = nullptr;
 };
 

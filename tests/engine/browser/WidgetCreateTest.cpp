@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/browser/forms/ImageButton.h"
 #include "engine/browser/widget/WidgetApi.h"
 #include "engine/browser/widget/WidgetHostCallbacks.h"
 #include "engine/browser/widget/WidgetWindow.h"
 #include "engine/browser/widget/WidgetWindowState.h"
+#include "platform/objectstore/IdleCursorRelease.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -20,10 +23,17 @@ using namespace qvr;
 
 namespace {
 
+// The threads of the process, but for the object store's own, which serves
+// every handle of the process and stays once it was needed.
 size_t threadCount() {
     size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != plat::IdleCursorRelease::kThreadName) {
+            ++count;
+        }
     }
     return count;
 }

@@ -1,14 +1,19 @@
 // Consecutive reads and forward steps of one handle, interleaved with other
-// handles and another process.
+// handles and another process, and a handle left idle in the middle of a walk.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
+#include "platform/sqlite/Database.h"
 #include "tests/platform/objectstore/ObjectStoreTestHelpers.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -162,6 +167,31 @@ TEST_F(CursorTest, WritesNoticeADatabaseGoneInsideOneTransaction) {
     EXPECT_EQ(lastError(), kErrFileNotFound);
     EXPECT_TRUE(outer.commit());
     EXPECT_FALSE(PropertyDatabase::open(u"Velmora.Cursor"));
+}
+
+TEST_F(CursorTest, AHandleLeftIdleInAWalkLetsTheLogBeEmptied) {
+    auto db = open();
+    ASSERT_TRUE(db.seek(SeekType::Beginning, 0));
+    EXPECT_EQ(keyOf(db), 10u);
+    ASSERT_TRUE(db.seek(SeekType::Current, 1));
+    EXPECT_EQ(keyOf(db), 20u);  // the handle's cursor runs: it is a read snapshot
+    // Another connection, as another process would, empties the log once
+    // nothing reads from it any more.
+    const std::filesystem::path file = device.path() / "system" / "objectstore.db";
+    sqlite::Database other;
+    ASSERT_EQ(other.open(file, {}), SQLITE_OK);
+    ASSERT_EQ(other.exec("SELECT COUNT(*) FROM sqlite_master"), SQLITE_OK);  // opens the log
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int rc = other.emptyWriteAheadLog();
+    while (rc != SQLITE_OK && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        rc = other.emptyWriteAheadLog();
+    }
+    EXPECT_EQ(rc, SQLITE_OK);
+    EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
+    // The handle goes on from where it stood.
+    ASSERT_TRUE(db.seek(SeekType::Current, 1));
+    EXPECT_EQ(keyOf(db), 30u);
 }
 
 }  // namespace
