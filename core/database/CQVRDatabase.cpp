@@ -151,15 +151,21 @@ std::optional<DWORD> findTextOn(PropertyDatabase& db, const RecordLayout& layout
 // The record number (in the kind's own order) of the first record, in that
 // order, whose text key equals `text` exactly: a seek on the name order and
 // the position of each match, or a walk where the database has no name order
-// yet.
-std::optional<DWORD> findText(KindHandles& handles, const RecordLayout& layout, std::u16string_view text) {
+// yet. `checked`: through the handles as KindHandles::get checks them;
+// otherwise as last opened, where only a found record counts (it proves the
+// handle current) and nullopt means "not known".
+std::optional<DWORD> findTextThrough(KindHandles& handles, const RecordLayout& layout, std::u16string_view text,
+                                     bool checked) {
+    auto handle = [&](uint16_t sortPropId) {
+        return checked ? handles.get(layout.kind, sortPropId) : handles.lastOpened(layout.kind, sortPropId);
+    };
     if (layout.textKeyPropId == layout.keyPropId) {
-        PropertyDatabase* db = handles.get(layout.kind, layout.keyPropId);
+        PropertyDatabase* db = handle(layout.keyPropId);
         return db ? findTextOn(*db, layout, text) : std::nullopt;
     }
-    PropertyDatabase* byName = handles.get(layout.kind, layout.textKeyPropId);
+    PropertyDatabase* byName = handle(layout.textKeyPropId);
     if (!byName) {
-        PropertyDatabase* db = handles.get(layout.kind);
+        PropertyDatabase* db = checked ? handles.get(layout.kind) : nullptr;
         return db ? findTextOn(*db, layout, text) : std::nullopt;
     }
     std::vector<ObjectId> matches;
@@ -172,7 +178,7 @@ std::optional<DWORD> findText(KindHandles& handles, const RecordLayout& layout, 
     if (matches.empty()) {
         return std::nullopt;
     }
-    PropertyDatabase* db = handles.get(layout.kind);
+    PropertyDatabase* db = handle(0);
     if (!db) {
         return std::nullopt;
     }
@@ -184,6 +190,15 @@ std::optional<DWORD> findText(KindHandles& handles, const RecordLayout& layout, 
         }
     }
     return first;
+}
+
+std::optional<DWORD> findText(KindHandles& handles, const RecordLayout& layout, std::u16string_view text) {
+    // The handles as last opened first: only when they find nothing are
+    // they checked (a query each) and the look-up made again.
+    if (auto found = findTextThrough(handles, layout, text, false)) {
+        return found;
+    }
+    return findTextThrough(handles, layout, text, true);
 }
 
 // Walks the records of `kind` in record order and calls `visit` with the ids

@@ -205,6 +205,7 @@ TEST_F(LookupKeysTest, RecordNumbersFollowWritesOfOtherObjectsAndProcesses) {
     EXPECT_EQ(db.GetRecordCount(ELEM_ISP), 1u);
     EXPECT_EQ(db.Find(40, ELEM_ISP), 0u);
     EXPECT_EQ(db.FindString(u"Alone", ELEM_ISP), 0);
+    EXPECT_EQ(db.FindString(u"Solo", ELEM_ISP), CQVRDatabase::kNoRecord);  // went with the old database
     DWORD id = 0;
     EXPECT_TRUE(db.findISPWithIMSI(u"99999", &id, nullptr));
     EXPECT_EQ(id, 40u);
