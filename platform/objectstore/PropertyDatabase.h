@@ -146,6 +146,10 @@ public:
                                                 bool autoSeek = false);
     static std::optional<PropertyDatabase> openById(ObjectId oid, uint16_t sortPropId = 0, VolumeId volume = 0,
                                                     bool autoSeek = false);
+    // Removes a database and its records, atomically by itself. Inside a
+    // Transaction it joins the transaction instead: should it fail after the
+    // database is gone, records nothing can reach may be left until the
+    // transaction rolls back.
     static bool remove(ObjectId oid, VolumeId volume = 0);
     static bool removeByName(std::u16string_view name, VolumeId volume = 0);
     static std::vector<DatabaseInfo> enumerate(std::optional<DWORD> type = std::nullopt, VolumeId volume = 0);
