@@ -31,32 +31,26 @@ public:
         wake_.notify_one();
     }
 
+    // Runs until the process ends. The connections are looked at with the
+    // watcher's lock held: that is safe because a connection's lock is only
+    // ever tried here, never waited for. While it sleeps, the thread holds
+    // no memory of its own (a forked child's leak check cannot look into a
+    // thread it does not have).
     void run() {
         std::unique_lock guard(lock_);
         for (;;) {
-            if (watched_.empty()) {
-                wake_.wait(guard);
-                continue;
-            }
-            // Connections are only ever appended while the lock is free, so
-            // the first `seen` entries stay where they are.
-            const std::vector<std::weak_ptr<StoreConnection>> seen = watched_;
-            guard.unlock();
-            std::vector<bool> done(seen.size(), false);
             std::optional<Clock::time_point> next;
-            for (size_t i = 0; i < seen.size(); ++i) {
-                auto connection = seen[i].lock();
-                auto due = connection ? connection->releaseIdleCursor(Clock::now()) : std::nullopt;
-                done[i] = !due;
-                if (due && (!next || *due < *next)) {
-                    next = due;
-                }
-            }
-            guard.lock();
             size_t kept = 0;
             for (size_t i = 0; i < watched_.size(); ++i) {
-                if (i < done.size() && done[i]) {
-                    continue;
+                std::optional<Clock::time_point> due;
+                if (auto connection = watched_[i].lock()) {
+                    due = connection->releaseIdleCursor(Clock::now());
+                }
+                if (!due) {
+                    continue;  // holds no cursor any more, or is gone
+                }
+                if (!next || *due < *next) {
+                    next = due;
                 }
                 if (kept != i) {
                     watched_[kept] = std::move(watched_[i]);
@@ -64,11 +58,19 @@ public:
                 ++kept;
             }
             watched_.resize(kept);
-            if (next && kept > 0) {
+            if (next) {
                 wake_.wait_until(guard, *next);
+            } else {
+                wake_.wait(guard);
             }
         }
     }
+
+    // Around fork(): while the forking thread holds the lock, the thread is
+    // asleep, so the child cannot inherit a lock it held half-way through
+    // its work (the allocator's, SQLite's).
+    void lockForFork() { lock_.lock(); }
+    void unlockAfterFork() { lock_.unlock(); }
 
 private:
     const pid_t owner_;
@@ -80,6 +82,24 @@ private:
 // Never destroyed: the thread may run until the process ends.
 std::atomic<Watcher*> g_watcher{nullptr};
 
+// The watcher the forking thread locked, for the handlers after fork().
+thread_local Watcher* g_lockedForFork = nullptr;
+
+void lockWatcherForFork() {
+    Watcher* watcher = g_watcher.load();
+    if (watcher && watcher->owner() == getpid()) {
+        watcher->lockForFork();
+        g_lockedForFork = watcher;
+    }
+}
+
+void unlockWatcherAfterFork() {
+    if (g_lockedForFork) {
+        g_lockedForFork->unlockAfterFork();
+        g_lockedForFork = nullptr;
+    }
+}
+
 // The process's watcher, started on first use; nullptr in a child made by
 // fork() of a process whose watcher ran: the child has no such thread and
 // must not start threads before it execs (it may even have copied a held
@@ -89,6 +109,11 @@ Watcher* currentWatcher() {
     if (!current) {
         auto* made = new Watcher();
         if (g_watcher.compare_exchange_strong(current, made)) {
+            static const bool forkHandlers = [] {
+                pthread_atfork(&lockWatcherForFork, &unlockWatcherAfterFork, &unlockWatcherAfterFork);
+                return true;
+            }();
+            (void)forkHandlers;
             std::thread([made] {
                 pthread_setname_np(pthread_self(), IdleCursorRelease::kThreadName);
                 made->run();
