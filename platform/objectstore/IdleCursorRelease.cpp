@@ -102,8 +102,8 @@ void unlockWatcherAfterFork() {
 
 // The process's watcher, started on first use; nullptr in a child made by
 // fork() of a process whose watcher ran: the child has no such thread and
-// must not start threads before it execs (it may even have copied a held
-// lock), so its idle cursors simply end on their handle's next step.
+// must not start threads before it execs, so its idle cursors simply end on
+// their handle's next step.
 Watcher* currentWatcher() {
     Watcher* current = g_watcher.load();
     if (!current) {
