@@ -69,15 +69,6 @@ std::vector<plat::Property> storedPropertiesOf(const RecordLayout& layout, const
     return props;
 }
 
-std::optional<std::vector<plat::Property>> storedPropertiesOfFields(const RecordLayout& layout,
-                                                                    std::vector<plat::Property>&& fields) {
-    std::vector<plat::Property> props = std::move(fields);
-    if (!makeStoredPropertiesOfFields(layout, props)) {
-        return std::nullopt;
-    }
-    return props;
-}
-
 bool makeStoredPropertiesOfFields(const RecordLayout& layout, std::vector<plat::Property>& props) {
     if (!isFieldList(layout, props)) {
         return false;

@@ -10,7 +10,7 @@
 // a writer opens it (addLookupOrders); until then the look-ups walk the
 // records. Pure functions apart from addLookupOrders; no locks of their own.
 
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/database/RecordLayout.h"
@@ -41,15 +41,11 @@ std::vector<plat::SortOrder> storedSortOrdersOf(const RecordLayout& layout);
 std::vector<plat::Property> storedPropertiesOf(const RecordLayout& layout, const void* record);
 
 // The same for a record given as its fields (isFieldList), without the
-// record structure: each field as the structure holds it (texts cut to the
-// field's width). `fields` is taken over; nullopt when the fields do not fill
-// a record of the kind (a list of other fields, a text where a number
-// belongs or the other way round).
-std::optional<std::vector<plat::Property>> storedPropertiesOfFields(const RecordLayout& layout,
-                                                                    std::vector<plat::Property>&& fields);
-// The same in place: `fields` becomes the properties to store, keeping its
-// storage; false (and `fields` unspecified) when they do not fill a record of
-// the kind.
+// record structure, in place: `fields` becomes the properties to store, each
+// field as the structure holds it (texts cut to the field's width), keeping
+// its storage. False (and `fields` unspecified) when the fields do not fill a
+// record of the kind (a list of other fields, a text where a number belongs
+// or the other way round).
 bool makeStoredPropertiesOfFields(const RecordLayout& layout, std::vector<plat::Property>& fields);
 
 // True when an open database has every look-up order of the kind.

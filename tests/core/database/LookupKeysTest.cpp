@@ -262,12 +262,12 @@ TEST_F(LookupKeysTest, FieldsAreStoredAsTheirRecordStructureWouldBe) {
     ISP filled{};
     ASSERT_TRUE(recordFromFields(ELEM_ISP, copy, &filled));
     auto expected = storedPropertiesOf(isps, &filled);
-    auto stored = storedPropertiesOfFields(isps, std::move(fields));
-    ASSERT_TRUE(stored);
-    ASSERT_EQ(stored->size(), expected.size());
-    EXPECT_EQ(stored->back().id, kPlainNetworkCodePropId);
-    EXPECT_EQ(stored->back().text, u"26201");
-    EXPECT_EQ(plat::RecordCodec::encode(*stored), plat::RecordCodec::encode(expected));
+    std::vector<plat::Property>& stored = fields;
+    ASSERT_TRUE(makeStoredPropertiesOfFields(isps, stored));
+    ASSERT_EQ(stored.size(), expected.size());
+    EXPECT_EQ(stored.back().id, kPlainNetworkCodePropId);
+    EXPECT_EQ(stored.back().text, u"26201");
+    EXPECT_EQ(plat::RecordCodec::encode(stored), plat::RecordCodec::encode(expected));
 
     // Fields that do not fill a record of the kind are refused, as the structure refuses them.
     const RecordLayout& protocols = *recordLayout(ELEM_PROTOCOL);
@@ -280,7 +280,7 @@ TEST_F(LookupKeysTest, FieldsAreStoredAsTheirRecordStructureWouldBe) {
     for (auto bad : refused) {
         PROTOCOL p{};
         EXPECT_FALSE(recordFromFields(ELEM_PROTOCOL, bad, &p));
-        EXPECT_FALSE(storedPropertiesOfFields(protocols, std::move(bad)));
+        EXPECT_FALSE(makeStoredPropertiesOfFields(protocols, bad));
     }
 }
 
