@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Prepares a demo device root (./demo-device, or $VELMORA_DEVICE) and runs the
 # suite's main job on it as far as the suite goes today.
+# The programs are built optimised in build/run with the compiler of the test
+# build (clang); VELMORA_RUN_BIN=DIR runs the programs already built in DIR
+# instead (CI runs the demo on the binaries its test build made).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup-machine.sh
 source scripts/build-env.sh
-build=build/run
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$build" -j "${VELMORA_JOBS:-$(nproc)}"
+if [ -n "${VELMORA_RUN_BIN:-}" ]; then
+  bin=$(cd "$VELMORA_RUN_BIN" && pwd)
+else
+  build=build/run
+  cmake -S . -B "$build" "${velmora_run_build_options[@]}" >/dev/null
+  cmake --build "$build" -j "${VELMORA_JOBS:-$(nproc)}"
+  bin="$top/$build/bin"
+fi
 export VELMORA_DEVICE=${VELMORA_DEVICE:-$top/demo-device}
 mkdir -p "$VELMORA_DEVICE"
-bin="$build/bin"
 echo "Device root: $VELMORA_DEVICE"
 "$bin/devctl" conndb create
 # The demo connection database arrives as a Palm-format file, as from the desktop.
@@ -131,11 +137,11 @@ SCRIPT
 # with the script above and notes how it ended.
 demo_bin=$(mktemp -d)
 browser_done="$demo_bin/qvrweb-exit-code"
-ln -s "$top/$bin"/* "$demo_bin/"
+ln -s "$bin"/* "$demo_bin/"
 rm "$demo_bin/QVRWeb"
 cat > "$demo_bin/QVRWeb" <<WRAPPER
 #!/usr/bin/env bash
-"$top/$bin/QVRWeb" --ui-script "$scripts/qvrweb-pages.txt" "\$@"
+"$bin/QVRWeb" --ui-script "$scripts/qvrweb-pages.txt" "\$@"
 echo \$? > "$browser_done"
 WRAPPER
 chmod +x "$demo_bin/QVRWeb"
