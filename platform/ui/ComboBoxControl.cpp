@@ -12,10 +12,8 @@ namespace plat::ui {
 
 namespace {
 
-// The closed box: a row of text and its margins.
-constexpr int kBoxMargins = 4;
 // The dropped list's frame, top and bottom.
-constexpr int kListFrame = 2;
+constexpr int kListFrame = 2 * kDropDownListFrame;
 
 using Outcome = ComboBoxLogic::Outcome;
 
@@ -39,7 +37,7 @@ void ComboBoxControl::select(int index) {
     invalidateRect(window_, nullptr, TRUE);
 }
 
-int ComboBoxControl::closedHeight() const { return itemHeight_ + kBoxMargins; }
+int ComboBoxControl::closedHeight() const { return itemHeight_ + (kComboClosedHeight - kComboRowHeight); }
 
 int ComboBoxControl::listRows() const {
     RECT box;

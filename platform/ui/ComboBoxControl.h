@@ -15,6 +15,11 @@
 
 namespace plat::ui {
 
+// The height of a row of a combo box's list (CB_SETITEMHEIGHT changes it),
+// and of its closed box: a row and its margins.
+inline constexpr int kComboRowHeight = 16;
+inline constexpr int kComboClosedHeight = kComboRowHeight + 4;
+
 class ComboBoxControl : public WindowState {
 public:
     ComboBoxControl(HWND window, const CREATESTRUCT& create);
@@ -41,7 +46,7 @@ private:
     ComboBoxLogic logic_;
     HWND list_ = nullptr;
     std::u16string editText_;
-    int itemHeight_ = 16;
+    int itemHeight_ = kComboRowHeight;
     int droppedHeight_ = 0;  // the box and its list together
     bool sizing_ = false;
     size_t limit_ = 30000;

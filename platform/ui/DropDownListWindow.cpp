@@ -40,7 +40,7 @@ bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right &&
 // The area of the rows: inside the frame, left of the scroll bar.
 RECT rowArea(const ListState& state, const RECT& client) {
     auto bar = DropDownScrollBar::place(client, state.logic->items().count(), state.logic->rows(), state.logic->top());
-    RECT area{1, 1, client.right - 1, client.bottom - 1};
+    RECT area = gdi::inflateRect(client, -kDropDownListFrame, -kDropDownListFrame);
     if (bar.shown) {
         area.right = bar.up.left;
     }

@@ -15,6 +15,8 @@
 
 namespace plat::ui {
 
+// The list's frame, in pixels: its rows start this far below its top.
+inline constexpr int kDropDownListFrame = 1;
 // The width of the list's scroll bar, in pixels.
 inline constexpr int kDropDownScrollBarWidth = 13;
 
