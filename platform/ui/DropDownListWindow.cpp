@@ -16,6 +16,8 @@ namespace {
 
 constexpr const char16_t* kListClass = u"DropDownList";
 constexpr int kMinThumbHeight = 8;
+// The scroll bar's track, lighter than the thumb and the arrows on it.
+constexpr COLORREF kTrackColor = RGB(232, 232, 232);
 
 struct ListState : WindowState {
     HWND combo = nullptr;
@@ -75,7 +77,7 @@ void paintList(HWND window, ListState& state) {
         ControlPainter::rows(dc, area, texts, marked, logic.top(), state.rowHeight);
         auto bar = DropDownScrollBar::place(client, logic.items().count(), logic.rows(), logic.top());
         if (bar.shown) {
-            dc->fillRect(bar.track, gdi::sysColor(gdi::COLOR_SCROLLBAR));
+            dc->fillRect(bar.track, kTrackColor);
             for (const RECT& part : {bar.up, bar.down, bar.thumb}) {
                 dc->fillRect(part, gdi::sysColor(gdi::COLOR_BTNFACE));
                 ControlPainter::frame(dc, part);
