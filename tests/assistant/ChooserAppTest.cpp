@@ -117,6 +117,20 @@ protected:
         DWORD status = 0;
         ASSERT_TRUE(AddConnection(&status, nullptr)) << status;
     }
+    // The assistant's OK went back home and stored the fixture's network,
+    // phone, GSM data over the cable, and built the entry.
+    void expectTheDemoChoiceStored() {
+        EXPECT_NE(dynamic_cast<CChooserView*>(currentView()), nullptr) << "OK returns to the home view";
+        CURRENT_SELECTION selection{};
+        ASSERT_TRUE(ReadSelection(&selection));
+        EXPECT_EQ(selection.ISPId, LONG(kIspId));
+        EXPECT_EQ(selection.SIMId, LONG(kIspId));
+        EXPECT_EQ(selection.COUNTRYId, LONG(kCountryId));
+        EXPECT_EQ(selection.PHONEId, LONG(kPhoneId));
+        EXPECT_EQ(selection.PROTOCOLId, 1);
+        EXPECT_EQ(selection.CONN_TYPEId, kCableConnType);
+        EXPECT_TRUE(dedicatedEntryExists());
+    }
     CMainFrame* frame() const { return CMainFrame::Get(); }
     plat::ui::View* currentView() const { return app->splitter().view(0, 0); }
     bool menuHas(UINT command) const { return plat::ui::findMenuItem(frame()->menu(), command) != nullptr; }
@@ -435,17 +449,7 @@ TEST_F(ChooserTest, AssistantListsFollowTheDatabaseAndOkBuildsTheEntry) {
         "assert-items 1055  <Please Select>|GSM\n"
         "select 1021 text=Cable\n"
         "click 1015\n");
-    auto* view = dynamic_cast<CChooserView*>(currentView());
-    EXPECT_NE(view, nullptr) << "OK returns to the home view";
-    CURRENT_SELECTION selection{};
-    ASSERT_TRUE(ReadSelection(&selection));
-    EXPECT_EQ(selection.ISPId, LONG(kIspId));
-    EXPECT_EQ(selection.SIMId, LONG(kIspId));
-    EXPECT_EQ(selection.COUNTRYId, LONG(kCountryId));
-    EXPECT_EQ(selection.PHONEId, LONG(kPhoneId));
-    EXPECT_EQ(selection.PROTOCOLId, 1);
-    EXPECT_EQ(selection.CONN_TYPEId, kCableConnType);
-    EXPECT_TRUE(dedicatedEntryExists());
+    expectTheDemoChoiceStored();
 }
 
 // The assistant view as a person uses it on the screen: every list chosen by
@@ -490,18 +494,6 @@ protected:
         run(velmora::test::tapStep(velmora::test::middleOfRect(place(kAssistantButton))));
         ASSERT_NE(dynamic_cast<CAssistantView*>(currentView()), nullptr);
     }
-    void expectTheChoiceStored() {
-        EXPECT_NE(dynamic_cast<CChooserView*>(currentView()), nullptr) << "OK returns to the home view";
-        CURRENT_SELECTION selection{};
-        ASSERT_TRUE(ReadSelection(&selection));
-        EXPECT_EQ(selection.ISPId, LONG(kIspId));
-        EXPECT_EQ(selection.SIMId, LONG(kIspId));
-        EXPECT_EQ(selection.COUNTRYId, LONG(kCountryId));
-        EXPECT_EQ(selection.PHONEId, LONG(kPhoneId));
-        EXPECT_EQ(selection.PROTOCOLId, 1);
-        EXPECT_EQ(selection.CONN_TYPEId, kCableConnType);
-        EXPECT_TRUE(dedicatedEntryExists());
-    }
 };
 
 TEST_F(AssistantOnScreen, ListsChosenByTapsAndOkTappedBuildTheEntry) {
@@ -516,7 +508,7 @@ TEST_F(AssistantOnScreen, ListsChosenByTapsAndOkTappedBuildTheEntry) {
     chooseByTaps(kDeviceList, u"Cable");
     // OK lies under the phone list's dropped rows: the closed box alone takes taps.
     run(velmora::test::tapStep(velmora::test::middleOfRect(place(kOkButton))));
-    expectTheChoiceStored();
+    expectTheDemoChoiceStored();
 }
 
 TEST_F(AssistantOnScreen, ListsChosenByKeysAndATapOutsideChoosesNothing) {
@@ -542,7 +534,7 @@ TEST_F(AssistantOnScreen, ListsChosenByKeysAndATapOutsideChoosesNothing) {
     run(arrowsTo(kDeviceList, indexOf(kDeviceList, u"Cable")));
     EXPECT_EQ(chosen(kDeviceList), indexOf(kDeviceList, u"Cable"));
     run(velmora::test::tapStep(velmora::test::middleOfRect(place(kOkButton))));
-    expectTheChoiceStored();
+    expectTheDemoChoiceStored();
 }
 
 TEST_F(ChooserTest, AssistantShowsTheStoredChoiceAndCancelReturnsHome) {
