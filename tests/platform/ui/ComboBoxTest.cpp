@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/SystemColors.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/ComboBoxControl.h"
 #include "platform/ui/ComboBoxLogic.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DropDownListWindow.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -402,6 +405,10 @@ TEST_F(ComboBoxTest, TheClosedBoxAloneTakesTapsAndTheListLiesOverTheDialog) {
     EXPECT_EQ(place.bottom - place.top, 4 * 16 + 2);     // as many rows as the template leaves
     EXPECT_GT(place.bottom, screenRect(dialog).bottom);  // past its dialog
     EXPECT_EQ(windowFromPoint(row(3)), list());
+    // The screen shows the list over the dialog, its choice marked.
+    auto screen = captureScreen();
+    EXPECT_EQ(screen->pixel(row(0).x - 15, row(0).y), gdi::sysColor(gdi::COLOR_HIGHLIGHT));
+    EXPECT_EQ(screen->pixel(row(1).x - 15, row(1).y), gdi::kWhite);
     RECT dropped;
     sendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
     EXPECT_EQ(dropped.bottom - dropped.top, 97);
