@@ -38,10 +38,9 @@ DialogItemTemplate checkBox(int id, const char16_t* text, short x, short y, shor
     return {WC_BUTTON, id, text, x, y, cx, 12, WS_TABSTOP | BS_AUTOCHECKBOX};
 }
 
-// A drop-down list as high as its closed box, so that its window lies over
-// none of the controls below it.
+// A drop-down list: its height holds the closed box and the dropped rows.
 DialogItemTemplate dropDown(int id, short x, short y, short cx, DWORD style = 0) {
-    return {WC_COMBOBOX, id, u"", x, y, cx, 12, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | style};
+    return {WC_COMBOBOX, id, u"", x, y, cx, 70, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | style};
 }
 
 DialogItemTemplate listView(int id, short x, short y, short cx, short cy, DWORD style) {

@@ -113,28 +113,26 @@ DialogTemplate homePanel() {
 
 DialogTemplate assistantForm() {
     constexpr DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    // The lists take the height of their closed box: the window system paints
-    // a drop-down list's whole window, which would cover the controls below.
-    constexpr short kClosedListHeight = 12;
+    // Each list's height holds its closed box and its dropped rows.
     DialogTemplate form{int(kAssistantForm), u"", WS_CHILD, 0, 0, 136, 144, {}};
     form.items = {
         {WC_BUTTON, -1, u"Assistant", 2, 0, 132, 142, BS_GROUPBOX},
         {WC_BUTTON, kAutoDetectBox, u"Auto Detect", 7, 9, 66, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
         {WC_BUTTON, kDetectButton, u"Detect", 84, 9, 45, 10, WS_TABSTOP},
         {WC_STATIC, kLocationLabel, u"Location:", 7, 29, 47, 8, 0},
-        {WC_COMBOBOX, kCountryList, u"", 55, 27, 75, kClosedListHeight, list},
+        {WC_COMBOBOX, kCountryList, u"", 55, 27, 75, 49, list},
         {WC_STATIC, kNetworkLabel, u"Network:", 7, 42, 47, 8, 0},
         {WC_STATIC, -1, u"Current", 7, 51, 40, 8, 0},
-        {WC_COMBOBOX, kNetworkList, u"", 55, 50, 75, kClosedListHeight, list},
+        {WC_COMBOBOX, kNetworkList, u"", 55, 50, 75, 65, list},
         {WC_STATIC, -1, u"SIM", 12, 65, 20, 8, 0},
         {WC_BUTTON, kEditNetworkButton, u"", 35, 64, 8, 8, BS_OWNERDRAW},
-        {WC_COMBOBOX, kSimList, u"", 55, 64, 75, kClosedListHeight, list},
+        {WC_COMBOBOX, kSimList, u"", 55, 64, 75, 57, list},
         {WC_STATIC, kConnectionLabel, u"Connection:", 7, 83, 47, 8, 0},
-        {WC_COMBOBOX, kProtocolList, u"", 55, 81, 75, kClosedListHeight, list},
+        {WC_COMBOBOX, kProtocolList, u"", 55, 81, 75, 39, list},
         {WC_STATIC, kViaLabel, u"Via", 16, 97, 30, 8, 0},
-        {WC_COMBOBOX, kDeviceList, u"", 55, 95, 75, kClosedListHeight, list},
+        {WC_COMBOBOX, kDeviceList, u"", 55, 95, 75, 55, list},
         {WC_STATIC, kToLabel, u"To", 16, 111, 30, 8, 0},
-        {WC_COMBOBOX, kPhoneList, u"", 55, 109, 75, kClosedListHeight, list},
+        {WC_COMBOBOX, kPhoneList, u"", 55, 109, 75, 63, list},
         {WC_BUTTON, kOkButton, u"OK", 6, 127, 22, 11, WS_TABSTOP},
         {WC_BUTTON, kCancelButton, u"Cancel", 31, 127, 33, 11, WS_TABSTOP},
         {WC_BUTTON, kMailWizardButton, u"e-Mail Wizard...", 67, 127, 63, 11, WS_TABSTOP},
@@ -143,13 +141,12 @@ DialogTemplate assistantForm() {
 }
 
 DialogTemplate mailForm() {
-    constexpr short kClosedListHeight = 12;
     constexpr DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     DialogTemplate form{int(kMailForm), u"", WS_CHILD, 0, 0, 160, 160, {}};
     auto label = [](const char16_t* text, short y) { return DialogItemTemplate{WC_STATIC, -1, text, 4, y, 40, 8, 0}; };
     form.items = {
         label(u"Profile:", 5),
-        {WC_COMBOBOX, 1006, u"", 44, 3, 78, kClosedListHeight, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        {WC_COMBOBOX, 1006, u"", 44, 3, 78, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
         {WC_EDIT, 1016, u"", 44, 3, 78, 12, edit},
         {WC_BUTTON, 1061, u"Delete", 125, 3, 32, 12, WS_TABSTOP},
         {WC_BUTTON, 1014, u"Make this profile default", 4, 18, 150, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
@@ -161,7 +158,7 @@ DialogTemplate mailForm() {
         {WC_EDIT, 1007, u"", 44, 59, 70, 12, edit | ES_PASSWORD},
         {WC_BUTTON, 1010, u"Save", 118, 60, 39, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
         label(u"Protocol:", 75),
-        {WC_COMBOBOX, 1055, u"", 44, 73, 113, kClosedListHeight, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        {WC_COMBOBOX, 1055, u"", 44, 73, 113, 45, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
         label(u"POP/IMAP:", 89),
         {WC_EDIT, 1012, u"", 44, 87, 113, 12, edit},
         label(u"SMTP:", 103),

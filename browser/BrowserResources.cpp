@@ -294,7 +294,7 @@ DialogTemplate folderListPage(UINT templateId, const Texts& t, const char16_t* c
     DialogTemplate d{static_cast<int>(templateId + t.offset), caption, WS_POPUP, 0, 0, 0, 0, {}};
     d.items = {
         // The folder list drops down over the entry list only while it is open.
-        {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 4, 4, 148, 12, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
+        {WC_COMBOBOX, IDC_FOLDER_COMBO, u"", 4, 4, 148, 80, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
         {WC_LISTVIEW, listId, u"", 4, 22, 148, 130, WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL},
     };
     return d;

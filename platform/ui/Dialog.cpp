@@ -286,9 +286,12 @@ BOOL isDialogMessage(HWND dialog, MSG* msg) {
             }
             break;
         case VK_ESCAPE:
-            sendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(getDlgItem(dialog, IDCANCEL)));
-            return TRUE;
+            if (!(code & DLGC_WANTALLKEYS)) {
+                sendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(getDlgItem(dialog, IDCANCEL)));
+                return TRUE;
+            }
+            break;
         default: break;
         }
     }

@@ -19,6 +19,7 @@
 #include "platform/ui/UiScript.h"
 #include "tests/core/database/RecordBuilders.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/DropDownTaps.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -59,6 +60,11 @@ std::string doubleTapRestriction(int row) {
     const RECT list = plat::ui::dialogUnitsToPixels(4, 42, 10, 10);
     return "double-tap " + std::to_string(list.left + 30) + "," +
            std::to_string(kPageTop + list.top + 1 + kRowHeight + row * kRowHeight + kRowHeight / 2) + "\n";
+}
+// Taps on the level combo box at the top of a page (100, 1 dialog units, 56
+// wide) and on its dropped row: 0 "Normal", 1 "Power".
+std::string tapLevel(int level) {
+    return velmora::test::chooseByTaps(velmora::test::closedBoxOnScreen(POINT{0, kPageTop}, 100, 1, 56), level);
 }
 std::string tab(int page) { return "select " + std::to_string(kSheetTabs) + " " + std::to_string(page) + "\n"; }
 
@@ -149,8 +155,8 @@ TEST_F(AdminSheetTest, AccessTogglesOnlyOnTheCheckImageAndPerLevel) {
                                 tapAccessRow(1) +      // VPN: on for Power
                                 tapAccessRow(3, 60) +  // the text of Security: marked, unchanged
                                 tapAccessRow(8) +      // empty space below the rows: nothing
-                                "select 1000 0\n" +    // Normal
-                                tapAccessRow(3) +      // Security: on for Normal
+                                tapLevel(0) +          // Normal
+                                "assert-text 1000 Normal\n" + tapAccessRow(3) +  // Security: on for Normal
                                 "select 1017 2\nassert-enabled 1045 0\n"
                                 "select 1017 1\nclick 1045\nexpect-dialog VPN Settings\nclick 2\n" +
                                 screenshot("access_toggled") + "click 1\n");
@@ -165,9 +171,9 @@ TEST_F(AdminSheetTest, AccessTogglesOnlyOnTheCheckImageAndPerLevel) {
 
 TEST_F(AdminSheetTest, NetworksAddModifyDeleteRestrictionsAndRoamingPerLevel) {
     addNetworks();
-    const int result = runSheet(tab(2) +
-                                "click 1021\n"  // Power may not roam
-                                "select 1000 0\nassert-checked 1021 0\n"
+    const int result = runSheet(tab(2) + "click 1021\n" +  // Power may not roam
+                                tapLevel(0) +
+                                "assert-checked 1021 0\n"
                                 "click 1034\nexpect-msgbox Please select a disabled item. -> ok\n"
                                 "click 1007\nexpect-msgbox Please select a disabled item. -> ok\n"
                                 "assert-items 1022 <ALL>|France|Germany\n"
@@ -181,7 +187,7 @@ TEST_F(AdminSheetTest, NetworksAddModifyDeleteRestrictionsAndRoamingPerLevel) {
                                 "assert-text 1022 Germany\nassert-items 1031 <ALL>|D1|D2\nassert-text 1031 D2\n"
                                 "assert-text 1032 GPRS\n"
                                 "select 1024 0\nclick 1007\nassert-items 1024 France\n" +
-                                screenshot("networks_edited") + "select 1000 1\nassert-checked 1021 1\nclick 1\n");
+                                screenshot("networks_edited") + tapLevel(1) + "assert-checked 1021 1\nclick 1\n");
     EXPECT_EQ(result, IDOK_);
     const auto stored = storedRestrictions();
     ASSERT_EQ(stored.size(), 2u);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,6 +42,7 @@
 #include "platform/ui/Window.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/core/database/RecordBuilders.h"
+#include "tests/support/DropDownTaps.h"
 
 using namespace velmora::test;
 using plat::Hive;
@@ -114,6 +116,20 @@ protected:
             plat::net::redirectPort(port, closed);
         DWORD status = 0;
         ASSERT_TRUE(AddConnection(&status, nullptr)) << status;
+    }
+    // The assistant's OK went back home and stored the fixture's network,
+    // phone, GSM data over the cable, and built the entry.
+    void expectTheDemoChoiceStored() {
+        EXPECT_NE(dynamic_cast<CChooserView*>(currentView()), nullptr) << "OK returns to the home view";
+        CURRENT_SELECTION selection{};
+        ASSERT_TRUE(ReadSelection(&selection));
+        EXPECT_EQ(selection.ISPId, LONG(kIspId));
+        EXPECT_EQ(selection.SIMId, LONG(kIspId));
+        EXPECT_EQ(selection.COUNTRYId, LONG(kCountryId));
+        EXPECT_EQ(selection.PHONEId, LONG(kPhoneId));
+        EXPECT_EQ(selection.PROTOCOLId, 1);
+        EXPECT_EQ(selection.CONN_TYPEId, kCableConnType);
+        EXPECT_TRUE(dedicatedEntryExists());
     }
     CMainFrame* frame() const { return CMainFrame::Get(); }
     plat::ui::View* currentView() const { return app->splitter().view(0, 0); }
@@ -219,7 +235,15 @@ TEST_F(ChooserTest, FirstRunAsksForTheKindAndMovesOlderMailAccounts) {
     // The Pocket PC 2000 mail client is installed.
     ASSERT_TRUE(RegistryKey::create(Hive::LocalMachine, u"PMail"));
     old.reset();
-    EXPECT_FALSE(start({u"/i"}, "expect-dialog Select Connection\nselect 1000 text=GSM\nclick 1\n"));
+    // Select Connection (placed at 10, 40 dialog units): GSM is tapped in the
+    // dropped list, then OK under the list's rows.
+    const RECT dialog = plat::ui::dialogUnitsToPixels(10, 40, 140, 90);
+    const POINT origin{dialog.left, dialog.top};
+    const RECT kinds = velmora::test::closedBoxOnScreen(origin, 7, 40, 126);
+    const RECT ok = velmora::test::controlOnScreen(origin, 20, 68, 50, 14);
+    EXPECT_FALSE(start({u"/i"}, "expect-dialog Select Connection\nassert-items 1000 GSM\n" +
+                                    velmora::test::chooseByTaps(kinds, 0) + "assert-text 1000 GSM\n" +
+                                    velmora::test::tapStep(velmora::test::middleOfRect(ok))));
     EXPECT_TRUE(automation_->finished()) << automation_->failure();
     EXPECT_TRUE(messages().empty());
     CURRENT_SELECTION selection{};
@@ -425,17 +449,92 @@ TEST_F(ChooserTest, AssistantListsFollowTheDatabaseAndOkBuildsTheEntry) {
         "assert-items 1055  <Please Select>|GSM\n"
         "select 1021 text=Cable\n"
         "click 1015\n");
-    auto* view = dynamic_cast<CChooserView*>(currentView());
-    EXPECT_NE(view, nullptr) << "OK returns to the home view";
-    CURRENT_SELECTION selection{};
-    ASSERT_TRUE(ReadSelection(&selection));
-    EXPECT_EQ(selection.ISPId, LONG(kIspId));
-    EXPECT_EQ(selection.SIMId, LONG(kIspId));
-    EXPECT_EQ(selection.COUNTRYId, LONG(kCountryId));
-    EXPECT_EQ(selection.PHONEId, LONG(kPhoneId));
-    EXPECT_EQ(selection.PROTOCOLId, 1);
-    EXPECT_EQ(selection.CONN_TYPEId, kCableConnType);
-    EXPECT_TRUE(dedicatedEntryExists());
+    expectTheDemoChoiceStored();
+}
+
+// The assistant view as a person uses it on the screen: every list chosen by
+// taps on its closed box and on a row of the list it drops, or by keys, and
+// OK tapped under the lists.
+class AssistantOnScreen : public ChooserTest {
+protected:
+    HWND control(int id) const { return plat::ui::getDlgItem(currentView()->window(), id); }
+    RECT place(int id) const {
+        RECT r;
+        plat::ui::getWindowRect(control(id), &r);
+        return r;
+    }
+    int chosen(int id) const { return int(plat::ui::sendMessage(control(id), CB_GETCURSEL, 0, 0)); }
+    int indexOf(int id, const char16_t* item) const {
+        return int(plat::ui::sendMessage(control(id), CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(item)));
+    }
+    // Taps the list's closed box and the row of `item` in the list it drops.
+    void chooseByTaps(int id, const char16_t* item) {
+        const int index = indexOf(id, item);
+        ASSERT_GE(index, 0) << plat::wideToUtf8(item);
+        run(velmora::test::chooseByTaps(place(id), index));
+        EXPECT_EQ(chosen(id), index) << plat::wideToUtf8(item);
+        EXPECT_EQ(plat::ui::sendMessage(control(id), CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    }
+    // The arrow keys that move from the list's choice (none: before the first) to `index`.
+    std::string arrowsTo(int id, int index) const {
+        std::string keys;
+        for (int at = chosen(id); at != index; at += at < index ? 1 : -1)
+            keys += at < index ? "key down\n" : "key up\n";
+        return keys;
+    }
+    // Drops the list with a tap, marks `item` with the arrow keys and takes it with Enter.
+    void chooseByKeys(int id, const char16_t* item) {
+        const int index = indexOf(id, item);
+        ASSERT_GE(index, 0) << plat::wideToUtf8(item);
+        std::string steps = velmora::test::tapStep(velmora::test::middleOfRect(place(id)));
+        run(steps + arrowsTo(id, index) + "key enter\n");
+        EXPECT_EQ(chosen(id), index) << plat::wideToUtf8(item);
+    }
+    void openAssistant() {
+        run(velmora::test::tapStep(velmora::test::middleOfRect(place(kAssistantButton))));
+        ASSERT_NE(dynamic_cast<CAssistantView*>(currentView()), nullptr);
+    }
+};
+
+TEST_F(AssistantOnScreen, ListsChosenByTapsAndOkTappedBuildTheEntry) {
+    attachPhone({});
+    ASSERT_TRUE(start({}));
+    openAssistant();
+    chooseByTaps(kCountryList, u"Germany");
+    chooseByTaps(kNetworkList, u"Testnet");
+    chooseByTaps(kSimList, u"Testnet");
+    chooseByTaps(kPhoneList, u"VT-100");
+    chooseByTaps(kProtocolList, u"GSM");
+    chooseByTaps(kDeviceList, u"Cable");
+    // OK lies under the phone list's dropped rows: the closed box alone takes taps.
+    run(velmora::test::tapStep(velmora::test::middleOfRect(place(kOkButton))));
+    expectTheDemoChoiceStored();
+}
+
+TEST_F(AssistantOnScreen, ListsChosenByKeysAndATapOutsideChoosesNothing) {
+    attachPhone({});
+    ASSERT_TRUE(start({}));
+    openAssistant();
+    // A tap beside an open list closes it and leaves the choice as it was.
+    RECT country = place(kCountryList);
+    const int before = chosen(kCountryList);
+    run(velmora::test::tapStep(velmora::test::middleOfRect(country)) +
+        velmora::test::tapStep(POINT{country.left - 20, country.top + 2}));
+    EXPECT_EQ(chosen(kCountryList), before);
+    EXPECT_EQ(plat::ui::sendMessage(control(kCountryList), CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    chooseByKeys(kCountryList, u"Germany");
+    chooseByKeys(kNetworkList, u"Testnet");
+    chooseByKeys(kSimList, u"Testnet");
+    chooseByKeys(kPhoneList, u"VT-100");
+    chooseByKeys(kProtocolList, u"GSM");
+    // Escape closes the device list without a choice; Down on its closed box chooses.
+    const int device = chosen(kDeviceList);
+    run(velmora::test::tapStep(velmora::test::middleOfRect(place(kDeviceList))) + "key down\nkey escape\n");
+    EXPECT_EQ(chosen(kDeviceList), device);
+    run(arrowsTo(kDeviceList, indexOf(kDeviceList, u"Cable")));
+    EXPECT_EQ(chosen(kDeviceList), indexOf(kDeviceList, u"Cable"));
+    run(velmora::test::tapStep(velmora::test::middleOfRect(place(kOkButton))));
+    expectTheDemoChoiceStored();
 }
 
 TEST_F(ChooserTest, AssistantShowsTheStoredChoiceAndCancelReturnsHome) {
@@ -746,9 +845,17 @@ protected:
         ASSERT_TRUE(db.AddEMail(&preset, 1));
     }
     CEmailEditView* mailView() const { return dynamic_cast<CEmailEditView*>(currentView()); }
-    std::string fillNew(const std::string& profile, const std::string& email, const std::string& protocol) const {
-        return "type 1016 " + profile + "\ntype 1011 " + email + "\ntype 1007 secret\nclick 1010\n" +
-               "select 1055 text=" + protocol + "\n";
+    RECT place(int id) const {
+        RECT r;
+        plat::ui::getWindowRect(plat::ui::getDlgItem(mailView()->window(), id), &r);
+        return r;
+    }
+    std::string tap(int id) const { return velmora::test::tapStep(velmora::test::middleOfRect(place(id))); }
+    // The fields of a new account typed, and the protocol tapped in its
+    // dropped list ("<Select Protocol>", "POP", "IMAP").
+    std::string fillNew(const std::string& profile, const std::string& email, int protocol) const {
+        return "type 1016 " + profile + "\ntype 1011 " + email + "\ntype 1007 secret\n" + tap(1010) +
+               velmora::test::chooseByTaps(place(kMailProtocolList), protocol);
     }
 };
 
@@ -759,10 +866,9 @@ TEST_F(MailView, AddsAnAccountWithThePresetsServersAndOffersTheSenderAccount) {
     EXPECT_EQ(mailView()->mode(), CEmailEditView::kAdding);
     // Validation names the first missing field only.
     run("click 1004\nexpect-msgbox Please enter your e-mail address. -> ok\n");
-    run(fillNew("Work", "alice@Example.org ", "POP") +
+    run(fillNew("Work", "alice@Example.org ", 1) + "assert-text 1055 POP\n" +
         // The preset filled user id and servers from the address.
-        "assert-text 1008 alice\nassert-text 1012 pop.example.org\nassert-text 1013 smtp.example.org\n"
-        "click 1004\n"
+        "assert-text 1008 alice\nassert-text 1012 pop.example.org\nassert-text 1013 smtp.example.org\n" + tap(1004) +
         "expect-msgbox does not allow to send mail via another Internet access -> yes\n"
         "expect-msgbox e-Mail account added. -> ok\n");
     EXPECT_EQ(mailView()->mode(), CEmailEditView::kShowing);
@@ -782,8 +888,9 @@ TEST_F(MailView, AddsAnAccountWithThePresetsServersAndOffersTheSenderAccount) {
 
 TEST_F(MailView, SelectProtocolPlaceholderSavesNothing) {
     ASSERT_TRUE(start({}));
-    run("menu 32781\n" + fillNew("Work", "bob@nowhere.example", "<Select Protocol>") +
-        "type 1012 in.nowhere.example\ntype 1013 out.nowhere.example\nclick 1004\n");
+    run("menu 32781\n");
+    run(fillNew("Work", "bob@nowhere.example", 0) + "type 1012 in.nowhere.example\ntype 1013 out.nowhere.example\n" +
+        tap(1004));
     std::vector<std::u16string> accounts;
     ppc2000::GetPmailServices(&accounts);
     EXPECT_TRUE(accounts.empty());

@@ -21,8 +21,10 @@
 #include "platform/process/ProcessLauncher.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
 #include "tests/browser/ProgramFixture.h"
+#include "tests/support/DropDownTaps.h"
 #include "tests/support/LoopbackListener.h"
 #include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
@@ -210,6 +212,17 @@ TEST_F(QVRWebProgram, TypedAddressesGoFirstAndOpenTheirPage) {
     EXPECT_EQ(list[1], u"http://a.velmora.test/");
 }
 
+// A control of the Add Bookmark dialog at dialog units (x, y, cx, cy): the
+// dialog fills the work area above the menu bar. A `cy` of kComboBox gives a
+// drop-down list's closed box.
+constexpr short kComboBox = -1;
+RECT bookmarkControl(short x, short y, short cx, short cy) {
+    const RECT area = plat::ui::workArea();
+    const POINT origin{area.left, area.top};
+    return cy == kComboBox ? velmora::test::closedBoxOnScreen(origin, x, y, cx)
+                           : velmora::test::controlOnScreen(origin, x, y, cx, cy);
+}
+
 TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
     const std::string script = "idle\n" + std::string(kTapNews) +
                                "idle\n"
@@ -217,8 +230,10 @@ TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
                                "menu 3332\n"
                                "expect-dialog #13082\n"
                                "assert-text 1046 Velmora News\n"
-                               "assert-text 1048 http://news.velmora.test/demo\n"
-                               "click 1\n"
+                               "assert-text 1048 http://news.velmora.test/demo\n" +
+                               // The top folder tapped in the dropped folder list, then OK under the list.
+                               velmora::test::chooseByTaps(bookmarkControl(6, 78, 144, kComboBox), 0) +
+                               velmora::test::tapStep(velmora::test::middleOfRect(bookmarkControl(6, 100, 66, 14))) +
                                "click 3073\n"
                                "idle\n"
                                "assert-caption Velmora - QVRWeb\n"
