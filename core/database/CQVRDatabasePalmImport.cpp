@@ -338,9 +338,9 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         }
     }
     StagedSettings::runCommitHook();
-    StagedSettings::applyStored();
-
-    BOOL result = TRUE;
+    // Settings that cannot be written stay staged for the next start; the
+    // import is not complete until they are.
+    BOOL result = StagedSettings::applyStored() ? TRUE : FALSE;
     if (selection) {
         DWORD status = rebuildConnection(*this, *selection);
         if (status == 0) {

@@ -370,6 +370,50 @@ bool moveFile(std::u16string_view from, std::u16string_view to) {
     return true;
 }
 
+bool replaceFile(std::u16string_view from, std::u16string_view to) {
+    auto src = hostPathFor(from);
+    auto dst = src ? hostPathFor(to) : std::nullopt;
+    if (!src || !dst) {
+        return false;
+    }
+    OpenFileTable& table = OpenFileTable::instance();
+    auto guard = table.lock();
+    struct stat st {};
+    if (::lstat(src->c_str(), &st) != 0) {
+        setErrorFor(errno, *src);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        setLastError(kErrAccessDenied);
+        return false;
+    }
+    struct stat old {};
+    bool replaces = ::lstat(dst->c_str(), &old) == 0;
+    if (!table.admitsDelete(identityOf(st)) || (replaces && !table.admitsDelete(identityOf(old)))) {
+        setLastError(kErrSharingViolation);
+        return false;
+    }
+    if (::rename(src->c_str(), dst->c_str()) != 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    FolderNameCache::process().noteRemoved(*src);
+    FolderNameCache::process().noteCreated(*dst);
+    // The new name lasts only once its folder is on the disk too.
+    int dir = ::open(dst->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    bool synced = ::fsync(dir) == 0;
+    int err = errno;
+    ::close(dir);
+    if (!synced) {
+        setLastErrorFromErrno(err);
+    }
+    return synced;
+}
+
 bool readWholeFile(std::u16string_view devicePath, std::vector<uint8_t>& out) {
     File file = File::open(devicePath, kFileRead, kShareRead | kShareWrite, FileDisposition::OpenExisting);
     if (!file.isOpen()) {

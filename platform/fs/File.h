@@ -73,6 +73,11 @@ bool createDirectory(std::u16string_view devicePath);  // false with kErrAlready
 // Removes an empty folder; false (and the folder stays) when it holds anything.
 bool removeDirectory(std::u16string_view devicePath);
 bool moveFile(std::u16string_view from, std::u16string_view to);
+// Puts `from` in place of `to` in one step, replacing a file already there
+// (a reader sees the old file or the new one, never a part), and syncs the
+// folder so that the change survives a power loss. Fails with
+// kErrSharingViolation while either file is held open without kShareDelete.
+bool replaceFile(std::u16string_view from, std::u16string_view to);
 // Whole-file helpers; return false / nullopt-like empty optional on failure.
 bool readWholeFile(std::u16string_view devicePath, std::vector<uint8_t>& out);
 bool writeWholeFile(std::u16string_view devicePath, const void* data, size_t n);
