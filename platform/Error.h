@@ -1,6 +1,8 @@
 #pragma once
 // The device's numeric error codes and the per-thread "last error".
 
+#include <string>
+
 #include "platform/Types.h"
 
 namespace plat {
@@ -37,6 +39,9 @@ enum ErrorCode : DWORD {
 // The calling thread's last error, as set by the failing platform call.
 DWORD lastError();
 void setLastError(DWORD code);
+// A short English description of a platform error code for people reading a
+// tool's output ("the disk is full"); the code in hex for one without.
+std::string describeError(DWORD code);
 
 }  // namespace plat
 

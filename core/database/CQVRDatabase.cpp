@@ -566,16 +566,23 @@ BOOL CQVRDatabase::SetVersion(DWORD version, CONN_ELEM kind) {
 }
 
 WORD CQVRDatabase::GetRecordCount(CONN_ELEM kind) {
+    std::optional<DWORD> count = GetFullRecordCount(kind);
+    if (!count) {
+        return kCountUnavailable;
+    }
+    // A count that does not fit must not read as "cannot be opened".
+    return static_cast<WORD>(*count < kCountUnavailable ? *count : kCountUnavailable - 1);
+}
+
+std::optional<DWORD> CQVRDatabase::GetFullRecordCount(CONN_ELEM kind) {
     if (!recordLayout(kind)) {
         return 0;
     }
     PropertyDatabase* db = m_handles->get(kind);
     if (!db) {
-        return kCountUnavailable;
+        return std::nullopt;
     }
-    DWORD count = db->count();
-    // A count that does not fit must not read as "cannot be opened".
-    return static_cast<WORD>(count < kCountUnavailable ? count : kCountUnavailable - 1);
+    return db->count();
 }
 
 BOOL CQVRDatabase::Reset() {

@@ -13,6 +13,7 @@
 // it to the platform's error when a record cannot be fetched.
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     DWORD GetVersion(CONN_ELEM kind);  // kNoVersion when it cannot be read
     BOOL SetVersion(DWORD version, CONN_ELEM kind);
     WORD GetRecordCount(CONN_ELEM kind);  // kCountUnavailable when it cannot be opened
+    // The whole count, also above what GetRecordCount can say; nullopt when
+    // the database cannot be opened.
+    std::optional<DWORD> GetFullRecordCount(CONN_ELEM kind);
     BOOL Reset();
     BOOL DeleteEMailDB();
     BOOL DeleteAppDB();

@@ -40,10 +40,13 @@ constexpr uint16_t kCarried328 = 328;
 
 bool isLandProvider(DWORD id) { return id >= kFirstLandProvider && id <= kLastLandProvider; }
 
+// Shows why the file is not imported; the caller's last error then says it
+// too (the file's own error, or a damaged file).
 void showImportMessage(UINT stringId, DWORD error) {
     std::u16string format = LoadLocalString(stringId);
     plat::ui::messageBox(plat::formatWide(format.c_str(), static_cast<int>(error)), kCaption,
                          plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+    plat::setLastError(error != 0 ? error : static_cast<DWORD>(plat::kErrInvalidData));
 }
 
 const char16_t* problemText(PalmConnectionFile::Problem problem) {
@@ -338,9 +341,9 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
         }
     }
     StagedSettings::runCommitHook();
-    StagedSettings::applyStored();
-
-    BOOL result = TRUE;
+    // Settings that cannot be written stay staged for the next start; the
+    // import is not complete until they are.
+    BOOL result = StagedSettings::applyStored() ? TRUE : FALSE;
     if (selection) {
         DWORD status = rebuildConnection(*this, *selection);
         if (status == 0) {

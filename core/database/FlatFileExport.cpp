@@ -1,6 +1,7 @@
 #include "core/database/FlatFileExport.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,16 +9,20 @@
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"
 #include "core/database/RecordAccess.h"
+#include "core/database/StagedSettings.h"
 #include "core/services/Log.h"
 #include "core/settings/ConnectionSettings.h"
 #include "platform/bytes/ByteOrder.h"
+#include "platform/Error.h"
 #include "platform/fs/File.h"
+#include "platform/objectstore/PropertyDatabase.h"
 
 using namespace velmora::flatfile;
 
 namespace {
 
 constexpr size_t kLogoChunk = 5000;
+constexpr char16_t kPartialSuffix[] = u".part";
 constexpr DWORD kLogoRecordId = 9999;
 constexpr uint16_t kLogoPathField = 1003;
 
@@ -34,16 +39,17 @@ public:
 
     // Writes the kind's section; remembers the logo path while writing APP.
     void recordSection(CQVRDatabase& db, CONN_ELEM kind) {
-        WORD count = db.GetRecordCount(kind);
-        if (count == CQVRDatabase::kCountUnavailable) {
+        std::optional<DWORD> count = db.GetFullRecordCount(kind);
+        if (!count) {
             return;
         }
         std::vector<uint8_t> records;
         uint32_t written = 0;
-        for (WORD i = 0; i < count; ++i) {
-            auto fields = readRecordAt(db, kind, i, false);
+        for (DWORD i = 0; i < *count; ++i) {
+            auto fields = readRecordAt(db, kind, static_cast<LONG>(i), false);
             if (!fields || !appendRecord(records, static_cast<uint16_t>(kind), *fields)) {
-                GetLog()->LogPrintf(u"export: record %u of kind %u not written", unsigned{i}, unsigned{kind});
+                GetLog()->LogPrintf(u"export: record %lu of kind %u not written", static_cast<unsigned long>(i),
+                                    unsigned{kind});
                 continue;
             }
             ++written;
@@ -94,22 +100,37 @@ extern "C" int MakeFlatFileFromDatabase(const WCHAR* path, int withOverrides, in
     if (!path) {
         return 0;
     }
-    plat::File file = plat::File::open(path, plat::kFileWrite, 0, plat::FileDisposition::CreateAlways);
+    // Written beside the target and put in its place only when whole: an
+    // export cut short (a full disk, a crash) leaves the previous file as it
+    // was, never a shorter one that an import would take for complete.
+    std::u16string target(path);
+    std::u16string partial = target + kPartialSuffix;
+    plat::File file = plat::File::open(partial, plat::kFileWrite, 0, plat::FileDisposition::CreateAlways);
     if (!file.isOpen()) {
         return 0;
     }
     CQVRDatabase db;
     ExportWriter writer(file);
-    for (CONN_ELEM kind : {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL, ELEM_ROAMING,
-                           ELEM_OVERRIDE, ELEM_PROXY_SERVER}) {
-        if (kind != ELEM_OVERRIDE || withOverrides == 1) {
-            writer.recordSection(db, kind);
+    // Settings an interrupted import left staged are applied first: that
+    // writes, which a read snapshot cannot.
+    StagedSettings::applyStored();
+    {
+        // Every kind from one state of the databases, also while an import
+        // commits beside the export.
+        plat::ReadSnapshot snapshot;
+        for (CONN_ELEM kind : {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL,
+                               ELEM_ROAMING, ELEM_OVERRIDE, ELEM_PROXY_SERVER}) {
+            if (kind != ELEM_OVERRIDE || withOverrides == 1) {
+                writer.recordSection(db, kind);
+            }
+        }
+        if (corporate == 1) {
+            for (CONN_ELEM kind : {ELEM_APP, ELEM_ACCESS, ELEM_DISABLE}) {
+                writer.recordSection(db, kind);
+            }
         }
     }
     if (corporate == 1) {
-        for (CONN_ELEM kind : {ELEM_APP, ELEM_ACCESS, ELEM_DISABLE}) {
-            writer.recordSection(db, kind);
-        }
         writer.logoSection();
         VPN_CONFIG vpn{};
         GetVPNConfig(&vpn);
@@ -125,9 +146,15 @@ extern "C" int MakeFlatFileFromDatabase(const WCHAR* path, int withOverrides, in
         writer.rawSection(SECTION_USER_LEVEL, level);
     }
     bool written = writer.ok() && file.flush();
+    DWORD error = written ? 0 : plat::lastError();
     file.close();
-    if (!written) {
-        plat::deleteFile(path);
+    if (!written || !plat::replaceFile(partial, target)) {
+        if (written) {
+            error = plat::lastError();
+        }
+        GetLog()->LogPrintf(u"export not written: %lu", static_cast<unsigned long>(error));
+        plat::deleteFile(partial);
+        plat::setLastError(error);
         return 0;
     }
     return 1;

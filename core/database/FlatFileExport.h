@@ -6,8 +6,11 @@
 
 #include "platform/Types.h"
 
-// 1 when the file was written whole; 0 when the path is null, the file cannot
-// be created or a write fails (the incomplete file is then removed). Each
+// 1 when the file was written whole; 0 (last error set) when the path is
+// null, the file cannot be created or a write fails. The file is written
+// under a temporary name beside the target and put in its place whole, so a
+// failed export leaves the previous file as it was. All record kinds are read
+// in one snapshot of the databases. Each
 // section's count is the number of records it carries; a kind whose database
 // cannot be opened has no section. Only exactly 1 turns on the overrides or
 // the corporate sections.

@@ -74,6 +74,11 @@ struct ImportChoice {
 // needs to know in advance.
 struct Survey : FlatFileVisitor {
     explicit Survey(ImportChoice choice) : choice(choice) {}
+    bool section(uint16_t id, uint32_t) override {
+        ++sections;
+        lastSection = id;
+        return true;
+    }
     bool record(uint16_t kind, const FlatRecord& fields) override {
         if (kind == ELEM_APP && fields[0].asU32() == kLogoRecordId) {
             logoRecordPath = fields[kLogoPathIndex].text;
@@ -93,11 +98,21 @@ struct Survey : FlatFileVisitor {
     // A corporate import replaces the administrator's lists and settings: only
     // a corporate export, one that carries a user level, may do that.
     bool isCorporateExport() const { return userLevel.has_value(); }
+    // The writer ends a plain export with the proxy servers and a corporate
+    // one with the user level, and writes 8 sections, one more with the
+    // overrides and 8 more in a corporate export. A file cut at a section
+    // boundary reads to its end without a fault, so it is told by these.
+    bool isWhole() const {
+        size_t expected = (choice.overrides ? 9 : 8) + (choice.corporate ? 8 : 0);
+        return sections >= expected && (lastSection == ELEM_PROXY_SERVER || lastSection == SECTION_USER_LEVEL);
+    }
 
     ImportChoice choice;
     std::u16string logoRecordPath;
     std::optional<std::span<const uint8_t>> logo;
     std::optional<LONG> userLevel;
+    size_t sections = 0;
+    uint16_t lastSection = 0;
 };
 
 // Second pass: adds the wanted records and gathers the settings to store once
@@ -150,8 +165,10 @@ extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, in
     }
     Survey survey(ImportChoice{withOverrides == 1, corporate == 1});
     ParseResult checked = parseFlatFile(file, survey);
-    if (checked != ParseResult::Complete) {
-        GetLog()->LogPrintf(u"export file refused: %d", static_cast<int>(checked));
+    if (checked != ParseResult::Complete || !survey.isWhole()) {
+        GetLog()->LogPrintf(u"export file refused: %d, %lu sections", static_cast<int>(checked),
+                            static_cast<unsigned long>(survey.sections));
+        plat::setLastError(plat::kErrInvalidData);
         return 0;
     }
     if (survey.choice.corporate && !survey.isCorporateExport()) {
@@ -205,8 +222,9 @@ extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, in
         }
     }
     StagedSettings::runCommitHook();
-    StagedSettings::applyStored();
-    return 1;
+    // Settings that cannot be written stay staged for the next start; the
+    // import is not complete until they are.
+    return StagedSettings::applyStored() ? 1 : 0;
 }
 
 extern "C" int GetImportingDBType(const WCHAR* path, LONG* type) {

@@ -1,11 +1,13 @@
 #include "core/database/PalmDatabaseReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include "platform/Error.h"
 #include "platform/bytes/ByteOrder.h"
+#include "platform/fs/File.h"
 
 using plat::bytes::readBE16;
 using plat::bytes::readBE32;
@@ -22,6 +24,60 @@ size_t usableSize(const PdbHandle* handle, DWORD fileSize) {
     return handle->size() < fileSize ? handle->size() : fileSize;
 }
 
+// A record of a Palm database holds at most 64 KiB.
+constexpr uint64_t kMaxRecordBytes = 0x10000;
+
+// Reads the file, refusing one larger than its header and record list allow
+// (each record at most kMaxRecordBytes): no more is ever read into memory,
+// and trailing bytes cannot pass for part of the last record. 0, or the
+// error to return.
+DWORD readCapped(const char16_t* path, std::vector<uint8_t>& out) {
+    plat::File file =
+        plat::File::open(path, plat::kFileRead, plat::kShareRead | plat::kShareWrite, plat::FileDisposition::OpenExisting);
+    if (!file.isOpen()) {
+        DWORD error = plat::lastError();
+        return error != plat::kErrSuccess ? error : static_cast<DWORD>(plat::kErrFileNotFound);
+    }
+    uint8_t head[kPdbHeaderSize];
+    int64_t got = file.read(head, sizeof head);
+    if (got < 0) {
+        return plat::lastError();
+    }
+    uint64_t cap = kPdbHeaderSize;
+    if (got == static_cast<int64_t>(sizeof head)) {
+        size_t count = readBE16(head + 76);
+        std::vector<uint8_t> list(count * kPdbRecordEntrySize);
+        int64_t listGot = file.read(list.data(), list.size());
+        if (listGot < 0) {
+            return plat::lastError();
+        }
+        uint64_t last = std::max<uint64_t>({kPdbHeaderSize + static_cast<uint64_t>(listGot), readBE32(head + 52),
+                                            readBE32(head + 56)});
+        for (size_t at = 0; at + kPdbRecordEntrySize <= static_cast<size_t>(listGot); at += kPdbRecordEntrySize) {
+            last = std::max<uint64_t>(last, readBE32(list.data() + at));
+        }
+        // Room for the list's padding, the application info block and the last record.
+        cap = last + 2 * kMaxRecordBytes;
+    }
+    int64_t size = file.size();
+    if (size < 0) {
+        return plat::lastError();
+    }
+    if (static_cast<uint64_t>(size) > cap || static_cast<uint64_t>(size) > std::numeric_limits<DWORD>::max()) {
+        return plat::kErrInvalidData;
+    }
+    if (file.seek(0, plat::File::Origin::Begin) != 0) {
+        return plat::lastError();
+    }
+    out.resize(static_cast<size_t>(size));
+    got = file.read(out.data(), out.size());
+    if (got < 0) {
+        return plat::lastError();
+    }
+    out.resize(static_cast<size_t>(got));
+    return 0;
+}
+
 }  // namespace
 
 DWORD pdbOpen(const char16_t* path, PdbHandle** handle, DWORD* fileSize) {
@@ -35,21 +91,15 @@ DWORD pdbOpen(const char16_t* path, PdbHandle** handle, DWORD* fileSize) {
         return kOutOfMemoryResult;
     }
     plat::setLastError(plat::kErrSuccess);
-    bool read = false;
+    DWORD error = 0;
     try {
-        read = plat::readWholeFile(path, opened->bytes);
+        error = readCapped(path, opened->bytes);
     } catch (const std::bad_alloc&) {
-        delete opened;
-        return kOutOfMemoryResult;
+        error = kOutOfMemoryResult;
     }
-    if (!read) {
-        DWORD error = plat::lastError();
+    if (error != 0) {
         delete opened;
-        return error != plat::kErrSuccess ? error : static_cast<DWORD>(plat::kErrFileNotFound);
-    }
-    if (opened->bytes.size() > std::numeric_limits<DWORD>::max()) {
-        delete opened;
-        return plat::kErrInvalidData;
+        return error;
     }
     *fileSize = static_cast<DWORD>(opened->bytes.size());
     *handle = opened;

@@ -121,9 +121,30 @@ bool StagedSettings::apply(Kind kind, const std::vector<uint8_t>& bytes) {
 }
 
 bool StagedSettings::applyStored() {
+    // Most calls find nothing staged: say so without taking the write lock.
+    if (!plat::PropertyDatabase::open(kStagedDatabase)) {
+        return plat::lastError() == plat::kErrFileNotFound;
+    }
+    // Applied under the store's write lock: no other import can commit its
+    // records (and stage their settings in place of these) between reading
+    // the set and removing it, so the settings applied always belong to the
+    // records committed last.
+    static thread_local bool applying = false;
+    if (applying) {
+        return true;  // a database opened while applying: the outer call finishes
+    }
+    applying = true;
+    struct Reset {
+        ~Reset() { applying = false; }
+    } reset;
+    plat::Transaction transaction;
+    if (!transaction.isOpen()) {
+        GetLog()->LogPrintf(u"staged settings not applied: %lu", static_cast<unsigned long>(plat::lastError()));
+        return false;
+    }
     auto db = plat::PropertyDatabase::open(kStagedDatabase);
     if (!db) {
-        return plat::lastError() == plat::kErrFileNotFound;  // nothing staged
+        return plat::lastError() == plat::kErrFileNotFound;  // another program applied it meanwhile
     }
     std::vector<std::pair<Kind, std::vector<uint8_t>>> entries;
     const std::vector<uint16_t> wanted = {kKindPropId, kValuePropId};
@@ -143,13 +164,24 @@ bool StagedSettings::applyStored() {
     }
     plat::ObjectId oid = db->oid();
     db.reset();
+    DWORD failure = 0;
     for (const auto& [kind, bytes] : entries) {
         if (!apply(kind, bytes)) {
-            GetLog()->LogPrintf(u"staged setting %lu not applied", static_cast<unsigned long>(kind));
+            failure = plat::lastError() ? plat::lastError() : plat::kErrInvalidData;
+            GetLog()->LogPrintf(u"staged setting %lu not applied: %lu", static_cast<unsigned long>(kind),
+                                static_cast<unsigned long>(failure));
         }
     }
+    if (failure != 0) {
+        // Kept for the next program that opens the database to apply again.
+        plat::setLastError(failure);
+        return false;
+    }
     // Applying again after a crash right here writes the same values.
-    return plat::PropertyDatabase::remove(oid) || plat::lastError() == plat::kErrFileNotFound;
+    if (!plat::PropertyDatabase::remove(oid) && plat::lastError() != plat::kErrFileNotFound) {
+        return false;
+    }
+    return transaction.commit();
 }
 
 void StagedSettings::setCommitHook(CommitHook hook) { g_commitHook = hook; }

@@ -38,9 +38,12 @@ public:
     void logo(std::span<const uint8_t> bytes) { add(Kind::Logo, std::vector<uint8_t>(bytes.begin(), bytes.end())); }
 
     // Applies a stored set (when there is one) to the registry and the logo
-    // file, then removes it. Called after the import's commit, and by every
-    // CQVRDatabase object on its first operation (roll forward after a crash).
-    // False when a stored set could not be read or removed.
+    // file, then removes it, all under the store's write lock, so that it is
+    // always the set of the records committed last. Called after the
+    // import's commit, and by every CQVRDatabase object on its first
+    // operation (roll forward after a crash). False (last error set) when the
+    // lock cannot be had, or a setting cannot be written: the set then stays
+    // for the next program to apply. Not inside a ReadSnapshot.
     static bool applyStored();
 
     // For tests: called after the import committed and before it applies the

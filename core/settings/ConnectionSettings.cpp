@@ -117,9 +117,13 @@ BOOL WriteCurrentSelection(const CURRENT_SELECTION* selection) {
         {u"SIMId", selection->SIMId},           {u"PROTOCOLId", selection->PROTOCOLId},
         {u"AUTODETECT", selection->AUTODETECT}, {u"PhoneNetwork", selection->PhoneNetwork},
     };
+    // Stops at the first value that cannot be written; the selection is then
+    // not stored, and the caller hears of it.
     for (const auto& [name, value] : values) {
-        if (key->setDword(name, static_cast<DWORD>(value)) != 0) {
-            break;
+        if (LONG status = key->setDword(name, static_cast<DWORD>(value)); status != 0) {
+            GetLog()->LogPrintf(u"selection value %s not written: %ld", name, static_cast<long>(status));
+            plat::setLastError(static_cast<DWORD>(status));
+            return FALSE;
         }
     }
     return TRUE;

@@ -1,5 +1,6 @@
 #include "engine/transport/RequestSlot.h"
 
+#include "engine/transport/TransportResult.h"
 #include "engine/transport/TransportSession.h"
 #include "engine/transport/bxti.h"
 
@@ -16,6 +17,7 @@ ReplySink* ResetSlot(RequestSlot* slot) {
     slot->requestId = 0;
     slot->encrypted = false;
     slot->result = 0;
+    slot->replied = false;
     ConnectionRelease(&slot->connection);
     slot->session.reset();
     ReplySink* sink = slot->sink;
@@ -49,6 +51,7 @@ int DeliverReply(RequestSlot* slot, int kind) {
         FreePacketParts(&parts, kPartsReply);
         return 0;
     }
+    slot->replied = true;
     const int answer = slot->sink->table->onReply(slot->sink, kind, &parts);
     // The sink owns the reply buffers now.
     parts.replyHeader = nullptr;
@@ -59,6 +62,9 @@ int DeliverReply(RequestSlot* slot, int kind) {
 
 ReplySink* FinishSlot(RequestSlot* slot, int result) {
     std::lock_guard guard(slot->lock);
+    if (result == kResultOk && !slot->replied) {
+        result = kResultConnectionLost;
+    }
     slot->result = result;
     if (slot->state == kSlotRunning && result != 0 && slot->sink) {
         slot->sink->table->onError(slot->sink, result, slot->requestId);

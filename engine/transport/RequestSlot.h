@@ -42,6 +42,7 @@ struct RequestSlot {
     ReplyParser replyParser;
     HttpReplyHeaderParser httpParser;
     int result = 0;
+    bool replied = false;  // the sink got a reply packet of the running request
     TransportConnection* connection = nullptr;  // referenced
     ReplySink* sink = nullptr;
     SessionReference session;
@@ -66,6 +67,10 @@ bool CancelSlot(RequestSlot* slot, ReplySink** sink);
 int DeliverReply(RequestSlot* slot, int kind);
 // Ends the slot's exchange: a failure of a request that was not cancelled
 // goes to the sink's OnError with the request id; the state becomes done.
+// An exchange that ends without a failure but also without a single reply
+// packet (the proxy closed the connection without answering) is a lost
+// connection (46) to the sink, so that the requester never waits for a page
+// that does not come.
 // The sink, if the slot still held one, is handed back for release.
 ReplySink* FinishSlot(RequestSlot* slot, int result);
 

@@ -240,6 +240,12 @@ int TransportExchange::receive(const SessionSettings& settings) {
             if (result != kResultOk || kind == kReplyIncomplete) {
                 continue;
             }
+            // A proxy that never stops sending packets ends here.
+            result = meter.packet();
+            if (result != kResultOk) {
+                FreePacketParts(&slot_->parts, kPartsReply);
+                continue;
+            }
             bool more = false;
             result = completePacket(kind, &meter, &more, &sendAgain);
             if (!running()) {

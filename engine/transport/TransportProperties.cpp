@@ -69,6 +69,10 @@ void ApplyTransportProperties(SessionSettings* s, uint32_t mask, const Transport
         s->limits.progressBytes = p.progressBytes;
         s->limits.progressSeconds = p.progressSeconds;
     }
+    if (mask & kPropertyReplyBounds) {
+        s->limits.replyPackets = p.replyPackets ? p.replyPackets : kDefaultReplyPackets;
+        s->limits.replySeconds = p.replySeconds ? p.replySeconds : kDefaultReplySeconds;
+    }
 }
 
 void ReadTransportProperties(const SessionSettings& s, uint32_t mask, TransportProperties* p) {
@@ -111,6 +115,10 @@ void ReadTransportProperties(const SessionSettings& s, uint32_t mask, TransportP
     if (mask & kPropertyProgress) {
         p->progressBytes = s.limits.progressBytes;
         p->progressSeconds = s.limits.progressSeconds;
+    }
+    if (mask & kPropertyReplyBounds) {
+        p->replyPackets = s.limits.replyPackets;
+        p->replySeconds = s.limits.replySeconds;
     }
 }
 

@@ -55,6 +55,8 @@ struct TransportProperties {
     uint32_t replyLimitBytes = 0;  // bytes of one reply; 0 sets the default (16 MB)
     uint32_t progressBytes = 0;    // the least bytes in every progress window; 0 = no bound
     uint32_t progressSeconds = 0;  // the progress window; 0 = no bound
+    uint32_t replyPackets = 0;     // packets of one reply; 0 sets the default (4096)
+    uint32_t replySeconds = 0;     // seconds one reply may take from its first byte; 0 sets the default (600)
 };
 
 enum TransportPropertyMask : uint32_t {
@@ -70,6 +72,7 @@ enum TransportPropertyMask : uint32_t {
     kPropertyDeviceId = 0x400,
     kPropertyReplyLimit = 0x800,  // replyLimitBytes
     kPropertyProgress = 0x1000,   // progressBytes and progressSeconds
+    kPropertyReplyBounds = 0x2000,  // replyPackets and replySeconds
 };
 
 // The algorithm id the transport supports (DES-X in CFB mode).

@@ -91,6 +91,7 @@ void TransportWorker::loop() {
             std::lock_guard slotGuard(slot.lock);
             if (slot.state == kSlotQueued) {
                 slot.state = kSlotRunning;
+                slot.replied = false;
                 running_ = nextSlot();
             } else {
                 running_ = kIdle;

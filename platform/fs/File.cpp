@@ -1,13 +1,13 @@
 #include "platform/fs/File.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "platform/Error.h"
@@ -370,6 +370,50 @@ bool moveFile(std::u16string_view from, std::u16string_view to) {
     return true;
 }
 
+bool replaceFile(std::u16string_view from, std::u16string_view to) {
+    auto src = hostPathFor(from);
+    auto dst = src ? hostPathFor(to) : std::nullopt;
+    if (!src || !dst) {
+        return false;
+    }
+    OpenFileTable& table = OpenFileTable::instance();
+    auto guard = table.lock();
+    struct stat st {};
+    if (::lstat(src->c_str(), &st) != 0) {
+        setErrorFor(errno, *src);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        setLastError(kErrAccessDenied);
+        return false;
+    }
+    struct stat old {};
+    bool replaces = ::lstat(dst->c_str(), &old) == 0;
+    if (!table.admitsDelete(identityOf(st)) || (replaces && !table.admitsDelete(identityOf(old)))) {
+        setLastError(kErrSharingViolation);
+        return false;
+    }
+    if (::rename(src->c_str(), dst->c_str()) != 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    FolderNameCache::process().noteRemoved(*src);
+    FolderNameCache::process().noteCreated(*dst);
+    // The new name lasts only once its folder is on the disk too.
+    int dir = ::open(dst->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    bool synced = ::fsync(dir) == 0;
+    int err = errno;
+    ::close(dir);
+    if (!synced) {
+        setLastErrorFromErrno(err);
+    }
+    return synced;
+}
+
 bool readWholeFile(std::u16string_view devicePath, std::vector<uint8_t>& out) {
     File file = File::open(devicePath, kFileRead, kShareRead | kShareWrite, FileDisposition::OpenExisting);
     if (!file.isOpen()) {
@@ -394,52 +438,51 @@ bool writeWholeFile(std::u16string_view devicePath, const void* data, size_t n) 
     return file.isOpen() && file.write(data, n) == static_cast<int64_t>(n);
 }
 
-MappedFile::~MappedFile() {
-    if (data_ && size_ > 0) {
-        ::munmap(const_cast<uint8_t*>(data_), size_);
-    }
-}
-
-MappedFile::MappedFile(MappedFile&& other) noexcept : data_(other.data_), size_(other.size_), mapped_(other.mapped_) {
-    other.data_ = nullptr;
-    other.size_ = 0;
-    other.mapped_ = false;
+MappedFile::MappedFile(MappedFile&& other) noexcept : bytes_(std::move(other.bytes_)), open_(other.open_) {
+    other.bytes_.clear();
+    other.open_ = false;
 }
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     if (this != &other) {
-        this->~MappedFile();
-        data_ = other.data_;
-        size_ = other.size_;
-        mapped_ = other.mapped_;
-        other.data_ = nullptr;
-        other.size_ = 0;
-        other.mapped_ = false;
+        bytes_ = std::move(other.bytes_);
+        open_ = other.open_;
+        other.bytes_.clear();
+        other.open_ = false;
     }
     return *this;
 }
 
-MappedFile MappedFile::open(std::u16string_view devicePath) {
-    MappedFile map;
+MappedFile MappedFile::open(std::u16string_view devicePath, uint64_t maxBytes) {
+    MappedFile view;
     File file = File::open(devicePath, kFileRead, kShareRead | kShareWrite, FileDisposition::OpenExisting);
     if (!file.isOpen()) {
-        return map;
+        return view;
     }
     int64_t size = file.size();
     if (size < 0) {
-        return map;
+        return view;
     }
-    if (size > 0) {
-        void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, file.fd_, 0);
-        if (p == MAP_FAILED) {
-            setLastErrorFromErrno(errno);
-            return map;
-        }
-        map.data_ = static_cast<const uint8_t*>(p);
-        map.size_ = static_cast<size_t>(size);
+    if (static_cast<uint64_t>(size) > maxBytes) {
+        setLastError(kErrInvalidData);
+        return view;
     }
-    map.mapped_ = true;
-    return map;
+    // Read, not mapped: another process that writes or shortens the file
+    // afterwards changes nothing here (a shortened mapping would fault).
+    try {
+        view.bytes_.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        setLastError(kErrNotEnoughMemory);
+        return view;
+    }
+    int64_t got = size > 0 ? file.read(view.bytes_.data(), view.bytes_.size()) : 0;
+    if (got < 0) {
+        view.bytes_.clear();
+        return view;
+    }
+    view.bytes_.resize(static_cast<size_t>(got));
+    view.open_ = true;
+    return view;
 }
 
 }  // namespace plat

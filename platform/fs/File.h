@@ -58,7 +58,6 @@ public:
     void close();
 
 private:
-    friend class MappedFile;
     int fd_ = -1;
     bool existed_ = false;
     uint64_t openId_ = 0;  // entry in the process's table of open files
@@ -73,29 +72,38 @@ bool createDirectory(std::u16string_view devicePath);  // false with kErrAlready
 // Removes an empty folder; false (and the folder stays) when it holds anything.
 bool removeDirectory(std::u16string_view devicePath);
 bool moveFile(std::u16string_view from, std::u16string_view to);
+// Puts `from` in place of `to` in one step, replacing a file already there
+// (a reader sees the old file or the new one, never a part), and syncs the
+// folder so that the change survives a power loss. Fails with
+// kErrSharingViolation while either file is held open without kShareDelete.
+bool replaceFile(std::u16string_view from, std::u16string_view to);
 // Whole-file helpers; return false / nullopt-like empty optional on failure.
 bool readWholeFile(std::u16string_view devicePath, std::vector<uint8_t>& out);
 bool writeWholeFile(std::u16string_view devicePath, const void* data, size_t n);
 
-// Read-only mapping of a whole file; empty() when the file could not be mapped.
+// The bytes of a whole file as they were when it was opened, kept in memory
+// of its own: another process that writes or shortens the file later changes
+// nothing here. A file above `maxBytes` is refused unread (kErrInvalidData);
+// isOpen() is false when the file could not be read (last error set).
 class MappedFile {
 public:
+    // Larger files than any of the suite's readers takes.
+    static constexpr uint64_t kDefaultMaxBytes = 64ull << 20;
+
     MappedFile() = default;
-    ~MappedFile();
     MappedFile(MappedFile&&) noexcept;
     MappedFile& operator=(MappedFile&&) noexcept;
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    static MappedFile open(std::u16string_view devicePath);
-    const uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
-    bool isOpen() const { return mapped_; }
+    static MappedFile open(std::u16string_view devicePath, uint64_t maxBytes = kDefaultMaxBytes);
+    const uint8_t* data() const { return bytes_.data(); }
+    size_t size() const { return bytes_.size(); }
+    bool isOpen() const { return open_; }
 
 private:
-    const uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-    bool mapped_ = false;
+    std::vector<uint8_t> bytes_;
+    bool open_ = false;
 };
 
 }  // namespace plat

@@ -11,6 +11,7 @@
 
 #include "core/database/CQVRDatabase.h"
 #include "core/database/RecordLayout.h"
+#include "core/database/StagedSettings.h"
 #include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/text/WideText.h"
@@ -119,6 +120,11 @@ bool showKind(CQVRDatabase& db, const RecordLayout& layout) {
 
 int show(const devctl::Args& args) {
     CQVRDatabase db;
+    // Every kind from one state of the databases, also while an import
+    // commits; settings an interrupted import left staged are applied first,
+    // which a read snapshot cannot.
+    StagedSettings::applyStored();
+    plat::ReadSnapshot snapshot;
     if (args.size() > 2) {
         std::fprintf(stderr, "usage: devctl conndb show [kind]\n");
         return 2;

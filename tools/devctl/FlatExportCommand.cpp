@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/database/FlatFileExport.h"
+#include "platform/Error.h"
 #include "platform/text/WideText.h"
 #include "tools/devctl/Command.h"
 
@@ -36,7 +37,8 @@ int run(const Args& args) {
     }
     std::u16string path = plat::utf8ToWide(args[0]);
     if (!MakeFlatFileFromDatabase(path.c_str(), overrides, corporate, level)) {
-        std::fprintf(stderr, "devctl: flat-export: cannot write '%s'\n", args[0].c_str());
+        std::fprintf(stderr, "devctl: flat-export: cannot write '%s': %s\n", args[0].c_str(),
+                     plat::describeError(plat::lastError()).c_str());
         return 1;
     }
     std::printf("exported %s\n", args[0].c_str());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/database/FlatFileImport.h"
+#include "platform/Error.h"
 #include "platform/text/WideText.h"
 #include "tools/devctl/Command.h"
 
@@ -42,7 +43,8 @@ int run(const Args& args) {
         std::printf("%s: corporate export for user level %ld\n", args[0].c_str(), static_cast<long>(type));
     }
     if (!MakeDatabaseFromFlatFile(path.c_str(), overrides, corporate)) {
-        std::fprintf(stderr, "devctl: flat-import: '%s' was not imported\n", args[0].c_str());
+        std::fprintf(stderr, "devctl: flat-import: '%s' was not imported: %s\n", args[0].c_str(),
+                     plat::describeError(plat::lastError()).c_str());
         return 1;
     }
     std::printf("imported %s\n", args[0].c_str());

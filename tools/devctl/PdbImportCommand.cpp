@@ -6,6 +6,7 @@
 
 #include "core/database/DialUpEntryHandOver.h"
 #include "core/database/PalmImportEntry.h"
+#include "platform/Error.h"
 #include "platform/text/WideText.h"
 #include "tools/devctl/Command.h"
 
@@ -24,11 +25,12 @@ int run(const Args& args) {
     // from a failed import.
     clearDialUpHandOver();
     if (!ResetDBsFromPDB(path.c_str())) {
+        const std::string cause = plat::describeError(plat::lastError());
         if (lastDialUpHandOver()) {
             std::fprintf(stderr, "devctl: pdb-import: '%s' was imported, but the dial-up entry could not be rebuilt\n",
                          args[0].c_str());
         } else {
-            std::fprintf(stderr, "devctl: pdb-import: '%s' was not imported\n", args[0].c_str());
+            std::fprintf(stderr, "devctl: pdb-import: '%s' was not imported: %s\n", args[0].c_str(), cause.c_str());
         }
         return 1;
     }

@@ -286,6 +286,7 @@ void ProxySimulator::handleConnection(const std::shared_ptr<net::TcpSocket>& soc
         settle(ticket);
         switch (script.style) {
         case ReplyStyle::Hold: socket->waitReadable(kReadTimeoutMs); return;
+        case ReplyStyle::Close: return;
         case ReplyStyle::EndlessMore: sendEndless(*socket, replies); return;
         case ReplyStyle::EndlessHeader: sendEndlessHeader(*socket); return;
         case ReplyStyle::Drip:
@@ -484,6 +485,7 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
                                    ProxyCipher::kFromProxy));
         return {encodePacket(reply)};
     case ReplyStyle::Hold:
+    case ReplyStyle::Close:
     case ReplyStyle::EndlessHeader: return {};
     default: break;
     }

@@ -33,6 +33,7 @@ enum class ReplyStyle {
     ResetSessionId,  // session id 0xFFFF
     NewKey,          // a fresh session key for the known session (field 1)
     Hold,            // no reply: waits until the client closes the connection
+    Close,           // no reply: closes the connection at once
     // Hostile proxies, for the client's bounds:
     EndlessMore,    // the page, compressed, again and again, every packet saying "more follows"
     Drip,           // the page, one byte every `intervalMs`

@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/bytes/ByteOrder.h"
 
@@ -381,6 +384,80 @@ bool hasSubPageCycle(const std::vector<PageInfo>& pages) {
 }
 
 }  // namespace
+
+struct GrowingRecordSetCheck::Pages {
+    std::vector<PageInfo> pages;
+    std::map<std::string_view, size_t> firstByUrl;
+};
+
+GrowingRecordSetCheck::GrowingRecordSetCheck() : pages_(std::make_unique<Pages>()) {}
+GrowingRecordSetCheck::~GrowingRecordSetCheck() = default;
+
+int GrowingRecordSetCheck::add(const uint8_t* record, size_t size) {
+    if (!record || size == 0) {
+        return kRecordMalformed;
+    }
+    RecordSetChecker checker;
+    if (!checker.checkRange(record, record + size, Context::TopLevel, 0, nullptr)) {
+        return kRecordMalformed;
+    }
+    if (hasSubPageCycle(checker.pages)) {
+        return kRecordMalformed;
+    }
+    Pages& known = *pages_;
+    const size_t first = known.pages.size();
+    // The set had no cycle; one that a new page closes passes through that
+    // page, and only a page that is the first with its URL can be reached.
+    for (size_t i = 0; i < checker.pages.size(); ++i) {
+        const PageInfo& page = checker.pages[i];
+        if (page.url.empty() || known.firstByUrl.count(page.url) != 0) {
+            continue;
+        }
+        const size_t self = first + i;
+        std::vector<size_t> stack;
+        std::unordered_set<size_t> seen;  // only what the walk reaches, not the whole set
+        auto pageAt = [&](size_t index) -> const PageInfo& {
+            return index < first ? known.pages[index] : checker.pages[index - first];
+        };
+        auto targetOf = [&](std::string_view url) -> std::optional<size_t> {
+            if (url == page.url) {
+                return self;
+            }
+            if (auto found = known.firstByUrl.find(url); found != known.firstByUrl.end()) {
+                return found->second;
+            }
+            for (size_t j = 0; j < i; ++j) {
+                if (checker.pages[j].url == url) {
+                    return first + j;
+                }
+            }
+            return std::nullopt;
+        };
+        stack.push_back(self);
+        seen.insert(self);
+        while (!stack.empty()) {
+            size_t at = stack.back();
+            stack.pop_back();
+            for (std::string_view sub : pageAt(at).subPages) {
+                std::optional<size_t> target = targetOf(sub);
+                if (!target) {
+                    continue;
+                }
+                if (*target == self) {
+                    return kRecordMalformed;
+                }
+                if (seen.insert(*target).second) {
+                    stack.push_back(*target);
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < checker.pages.size(); ++i) {
+        known.firstByUrl.emplace(checker.pages[i].url, first + i);
+        known.pages.push_back(std::move(checker.pages[i]));
+    }
+    return kRecordOk;
+}
 
 int CheckRecordSet(const uint8_t* data, size_t size) {
     if (!data || size == 0) {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qvr {
@@ -82,6 +83,26 @@ uint32_t PageContentKind(const uint8_t* record);
 // shows, directly or through other sub-pages, the page that contains it.
 // kRecordOk, or kRecordMalformed.
 int CheckRecordSet(const uint8_t* data, size_t size);
+
+// The same check for a set that grows one top-level record at a time, each
+// record looked at once: add() gives the verdict CheckRecordSet gives for the
+// records added so far followed by this one, and keeps the record only when
+// that is kRecordOk. The records added must stay in place (their page URLs
+// are kept by reference) for as long as the check lives. One thread at a time.
+class GrowingRecordSetCheck {
+public:
+    GrowingRecordSetCheck();
+    ~GrowingRecordSetCheck();
+    GrowingRecordSetCheck(const GrowingRecordSetCheck&) = delete;
+    GrowingRecordSetCheck& operator=(const GrowingRecordSetCheck&) = delete;
+
+    // kRecordOk or kRecordMalformed; may throw std::bad_alloc.
+    int add(const uint8_t* record, size_t size);
+
+private:
+    struct Pages;
+    std::unique_ptr<Pages> pages_;
+};
 
 // The record with its compressed child `compressed` replaced by `inflated`
 // (a sequence of child records): the parent's header and fixed fields, the

@@ -11,6 +11,7 @@ namespace qvr {
 
 namespace {
 constexpr int kNoMemory = 1;
+constexpr size_t kFirstCapacity = 16;
 
 // Whether the buffer's first record header fits and claims the whole buffer.
 bool isOneRecord(const ce_handle* record) {
@@ -56,27 +57,6 @@ uint8_t* ReplyRecordSet::GetRecord(int32_t index) {
     return records_[static_cast<size_t>(index)]->data;
 }
 
-int ReplyRecordSet::checkWith(const ce_handle* record) const {
-    if (records_.empty()) {
-        return CheckRecordSet(record->data, record->length);
-    }
-    size_t total = record->length;
-    for (const OwnedHandle& earlier : records_) {
-        total += earlier->length;
-    }
-    LocalBlock<uint8_t> joined(static_cast<uint8_t*>(memAlloc(total)));
-    if (!joined) {
-        return -1;
-    }
-    uint8_t* p = joined.get();
-    for (const OwnedHandle& earlier : records_) {
-        std::memcpy(p, earlier->data, earlier->length);
-        p += earlier->length;
-    }
-    std::memcpy(p, record->data, record->length);
-    return CheckRecordSet(joined.get(), total);
-}
-
 int ReplyRecordSet::Append(ce_handle** record) {
     if (!record || !*record) {
         return kRecordMalformed;
@@ -87,18 +67,18 @@ int ReplyRecordSet::Append(ce_handle** record) {
         return kRecordMalformed;
     }
     std::lock_guard guard(lock_);
-    const int checked = checkWith(taken.get());
-    if (checked < 0) {
-        return kNoMemory;
-    }
-    if (checked != kRecordOk) {
-        return kRecordMalformed;
-    }
     try {
-        records_.push_back(std::move(taken));
+        // Room first, so that a record the check keeps is always kept here too.
+        if (records_.size() == records_.capacity()) {
+            records_.reserve(records_.empty() ? kFirstCapacity : 2 * records_.capacity());
+        }
+        if (check_.add(taken->data, taken->length) != kRecordOk) {
+            return kRecordMalformed;
+        }
     } catch (const std::bad_alloc&) {
         return kNoMemory;  // `taken` still holds the record and frees it
     }
+    records_.push_back(std::move(taken));
     return kRecordOk;
 }
 

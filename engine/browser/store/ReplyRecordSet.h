@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "engine/browser/LocalAllocator.h"
+#include "engine/browser/page/PageRecord.h"
 #include "engine/browser/page/RecordSet.h"
 #include "engine/transport/OwnedHandle.h"
 #include "engine/transport/ce_handle.h"
@@ -39,11 +40,8 @@ public:
 private:
     ReplyRecordSet() = default;
     ~ReplyRecordSet() = default;
-    // Whether the records so far followed by `record` form a well-formed set.
-    // The caller holds the lock. -1 without memory.
-    int checkWith(const ce_handle* record) const;
-
     LocalVector<OwnedHandle> records_;
+    GrowingRecordSetCheck check_;  // of records_, each record checked once as it joins
     std::mutex lock_;
     std::atomic<uint32_t> references_{1};
 };

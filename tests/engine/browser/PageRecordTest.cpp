@@ -160,6 +160,53 @@ TEST(PageRecordTest, MalformedTreesAreRefused) {
     EXPECT_EQ(CheckRecordSet(shared.data(), shared.size()), kRecordOk);
 }
 
+// Records that arrive one at a time: each verdict of the growing check is
+// the whole-set check's verdict for the records kept so far followed by the
+// new one, and a refused record is not kept.
+TEST(PageRecordTest, GrowingCheckAgreesWithTheWholeSet) {
+    struct Case {
+        const char* name;
+        std::vector<Bytes> records;
+    };
+    const std::vector<Case> cases = {
+        {"a loop closed by the last page",
+         {page("http://a/", block(subPage("http://b/"))), page("http://c/", block(textRun("c"))),
+          page("http://b/", block(block(subPage("http://a/"))))}},
+        {"a longer loop closed in the middle",
+         {page("http://a/", block(subPage("http://b/"))), page("http://b/", block(subPage("http://c/"))),
+          page("http://c/", block(subPage("http://a/"))), page("http://d/", block(subPage("http://a/")))}},
+        {"a page showing itself", {page("http://a/", block(subPage("http://a/")))}},
+        {"a later page of an old URL is never shown",
+         {page("http://a/", block(subPage("http://b/"))), page("http://b/", block(textRun("b"))),
+          page("http://b/", block(subPage("http://a/")))}},
+        {"a damaged record between good ones",
+         {page("http://a/", block(textRun("a"))), Bytes{3, 0, 0, 9, 1}, page("http://b/", block(textRun("b")))}},
+        {"shared sub-pages", {page("http://a/", block(subPage("http://b/") + subPage("http://b/"))),
+                              page("http://b/", block(textRun("b"))), page("http://c/", block(subPage("http://b/")))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GrowingRecordSetCheck growing;
+        Bytes kept;
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            Bytes joined = kept + c.records[i];
+            int whole = CheckRecordSet(joined.data(), joined.size());
+            EXPECT_EQ(growing.add(c.records[i].data(), c.records[i].size()), whole) << "record " << i;
+            if (whole == kRecordOk) {
+                kept = joined;
+            }
+        }
+    }
+    // Many small records, each looked at once.
+    GrowingRecordSetCheck many;
+    std::vector<Bytes> records;
+    records.reserve(20000);
+    for (int i = 0; i < 20000; ++i) {
+        records.push_back(page("http://p" + std::to_string(i) + "/", block(subPage("http://p0/"))));
+        EXPECT_EQ(many.add(records.back().data(), records.back().size()), i == 0 ? kRecordMalformed : kRecordOk);
+    }
+}
+
 TEST(PageRecordTest, CompressedChildIsReplacedInPlace) {
     Bytes title = record(128, {}, text("T"));
     Bytes compressed = record(13, {}, Bytes{1, 2, 3, 4, 5}, 0x10);

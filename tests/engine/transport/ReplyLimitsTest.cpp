@@ -41,7 +41,11 @@ TEST(ReplyLimitsTest, MeterEndsRepliesThatGrowTooLargeOrHardlyMove) {
         {"a second window too slow",
          small,
          {{0s, 300, 0, 0}, {61s, 10, 0, 0}, {100s, 10, 0, 0}, {121s, 1, 0, kResultTimedOut}}},
-        {"no progress bound", {1000, 256, 0}, {{0s, 1, 0, 0}, {3600s, 1, 0, 0}}},
+        {"no progress bound", {1000, 256, 0}, {{0s, 1, 0, 0}, {599s, 1, 0, 0}}},
+        {"the reply's time is up, counted from its first byte",
+         {1000, 0, 0, 0, 30},
+         {{5s, 1, 0, 0}, {34s, 1, 0, 0}, {35s, 1, 0, kResultTimedOut}}},
+        {"time 0 is the default", {1000, 0, 0, 0, 0}, {{0s, 1, 0, 0}, {599s, 1, 0, 0}, {600s, 1, 0, kResultTimedOut}}},
         {"limit 0 is the default", {0, 0, 0}, {{0s, kDefaultReplyLimitBytes, 0, 0}, {1s, 1, 0, kResultReplyTooLarge}}},
     };
     const Clock::time_point start{};
@@ -55,6 +59,20 @@ TEST(ReplyLimitsTest, MeterEndsRepliesThatGrowTooLargeOrHardlyMove) {
             }
             EXPECT_EQ(result, step.result);
         }
+    }
+}
+
+TEST(ReplyLimitsTest, MeterEndsRepliesOfTooManyPackets) {
+    for (uint32_t bound : {1u, 3u, 0u}) {
+        SCOPED_TRACE(bound);
+        ReplyLimits limits;
+        limits.replyPackets = bound;
+        ReplyMeter meter(limits);
+        const uint32_t allowed = bound ? bound : kDefaultReplyPackets;
+        for (uint32_t i = 0; i < allowed; ++i) {
+            ASSERT_EQ(meter.packet(), kResultOk) << i;
+        }
+        EXPECT_EQ(meter.packet(), kResultReplyTooLarge);
     }
 }
 

@@ -573,7 +573,8 @@ TEST_F(TransportSessionTest, FailedExchangesReachTheSinkWithTheirResults) {
     EXPECT_TRUE(proxy->requests().back().capabilities);
     EXPECT_NE(sessionId(), 0);
 
-    // A server text and a reply cut short end without an error.
+    // A server text ends without an error; a reply cut short before its
+    // first packet is a lost connection to the requester.
     ReplyScript text;
     text.style = ReplyStyle::ShortText;
     text.text = "Service closed";
@@ -593,7 +594,8 @@ TEST_F(TransportSessionTest, FailedExchangesReachTheSinkWithTheirResults) {
     ASSERT_EQ(submit(cut, kBig), 0);
     ASSERT_TRUE(cut.waitReleased());
     EXPECT_TRUE(cut.kinds.empty());
-    EXPECT_TRUE(cut.errors.empty());
+    ASSERT_EQ(cut.errors.size(), 1u);
+    EXPECT_EQ(cut.errors[0].first, kResultConnectionLost);
 }
 
 TEST_F(TransportSessionTest, HostAndNetworkFailures) {
@@ -844,6 +846,54 @@ TEST_F(TransportSessionTest, HostileRepliesEndWithAnErrorWithinBoundedMemory) {
     }
     // The session is still good for ordinary replies.
     fetchNews();
+}
+
+// A proxy that ends a reply in a way its other bounds let pass: closing the
+// connection without a packet, sending packets without end, or trickling
+// bytes fast enough for the progress window. Each ends the request with an
+// error, so the requester never waits for a page that does not come.
+TEST_F(TransportSessionTest, RepliesWithoutAnAnswerOrWithoutEndFail) {
+    startProxy();
+    fetchNews();
+    TransportProperties p;
+    p.replyPackets = 50;
+    p.replySeconds = 1;
+    p.progressBytes = 0;  // no progress bound: the trickle would pass it
+    p.progressSeconds = 0;
+    ASSERT_EQ(bxtiSetProperties(session, kPropertyReplyBounds | kPropertyProgress, &p), 0);
+    TransportProperties read;
+    ASSERT_EQ(bxtiGetProperties(session, kPropertyReplyBounds, &read), 0);
+    EXPECT_EQ(read.replyPackets, 50u);
+    EXPECT_EQ(read.replySeconds, 1u);
+
+    struct Case {
+        const char* name;
+        ReplyStyle style;
+        int error;
+    };
+    uint32_t id = 400;
+    for (const Case& c : {Case{"closed without a packet", ReplyStyle::Close, kResultConnectionLost},
+                          Case{"packets without end", ReplyStyle::EndlessMore, kResultReplyTooLarge},
+                          Case{"a trickle past the reply's time", ReplyStyle::Drip, kResultTimedOut}}) {
+        SCOPED_TRACE(c.name);
+        ReplyScript s;
+        s.style = c.style;
+        s.intervalMs = 20;
+        proxy->script(s);
+        TestSink sink;
+        ASSERT_EQ(submit(sink, kNews, ++id), 0);
+        ASSERT_TRUE(sink.waitReleased());
+        std::lock_guard guard(sink.lock);
+        EXPECT_EQ(sink.errors, (std::vector<std::pair<int, uint32_t>>{{c.error, id}}));
+        EXPECT_LE(sink.kinds.size(), 50u);
+    }
+    // The defaults come back with 0.
+    p.replyPackets = 0;
+    p.replySeconds = 0;
+    ASSERT_EQ(bxtiSetProperties(session, kPropertyReplyBounds, &p), 0);
+    ASSERT_EQ(bxtiGetProperties(session, kPropertyReplyBounds, &read), 0);
+    EXPECT_EQ(read.replyPackets, kDefaultReplyPackets);
+    EXPECT_EQ(read.replySeconds, kDefaultReplySeconds);
 }
 
 // The reply limit is a setting: a smaller one ends a reply sooner.

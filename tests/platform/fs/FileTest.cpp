@@ -224,6 +224,18 @@ TEST_F(FileTest, MappedFileSeesTheContent) {
     EXPECT_EQ(empty.size(), 0u);
     EXPECT_FALSE(MappedFile::open(u"\\missing").isOpen());
     EXPECT_EQ(lastError(), kErrFileNotFound);
+
+    // What was read stays when the file is shortened or rewritten afterwards,
+    // and a file above the bound is refused unread.
+    ASSERT_TRUE(writeWholeFile(u"\\long.bin", std::string(10000, 'x').data(), 10000));
+    MappedFile held = MappedFile::open(u"\\long.bin");
+    ASSERT_TRUE(held.isOpen());
+    ASSERT_TRUE(writeWholeFile(u"\\long.bin", "y", 1));
+    ASSERT_EQ(held.size(), 10000u);
+    EXPECT_EQ(held.data()[9999], 'x');
+    EXPECT_TRUE(MappedFile::open(u"\\long.bin", 1).isOpen());
+    EXPECT_FALSE(MappedFile::open(u"\\m.bin", 6).isOpen());
+    EXPECT_EQ(lastError(), kErrInvalidData);
 }
 
 TEST_F(FileTest, AppendsFromThreadsNeverInterleave) {

@@ -152,4 +152,29 @@ TEST_F(DevctlDatabaseTest, ConnDbShowReadsCommittedDataBesideAWriter) {
     EXPECT_NE(failed.find("cannot be read"), std::string::npos) << failed;
 }
 
+// A failed import or export says why.
+TEST_F(DevctlDatabaseTest, FailuresNameTheirCause) {
+    std::string out;
+    ASSERT_EQ(devctl("conndb create", out), 0) << out;
+    std::filesystem::create_directories(device.files() / "My Documents");
+    std::FILE* damaged = std::fopen((device.files() / "My Documents" / "x.pdb").c_str(), "wb");
+    ASSERT_NE(damaged, nullptr);
+    std::fputs("not a Palm database, not an export file either", damaged);
+    std::fclose(damaged);
+    struct Case {
+        const char* args;
+        const char* cause;
+    } cases[] = {
+        {"pdb-import '\\My Documents\\x.pdb'", "damaged"},
+        {"pdb-import '\\My Documents\\none.pdb'", "not there"},
+        {"flat-import '\\My Documents\\x.pdb'", "damaged"},
+        {"flat-export '\\No Folder\\x.dat'", "folder is not there"},
+    };
+    for (const Case& c : cases) {
+        std::string output;
+        EXPECT_EQ(devctl(c.args, output), 1) << c.args;
+        EXPECT_NE(output.find(c.cause), std::string::npos) << c.args << ": " << output;
+    }
+}
+
 }  // namespace

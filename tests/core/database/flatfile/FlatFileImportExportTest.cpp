@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,33 @@ std::vector<std::pair<uint16_t, uint32_t>> sectionsOf(const std::vector<uint8_t>
     } sections;
     EXPECT_EQ(parseFlatFile(file, sections), ParseResult::Complete);
     return sections.seen;
+}
+
+// The offsets at which the sections of an export file start, and its end.
+std::vector<size_t> sectionBoundaries(const std::vector<uint8_t>& file) {
+    struct Sizes : FlatFileVisitor {
+        size_t at = 0;
+        std::vector<size_t> starts;
+        bool section(uint16_t, uint32_t) override {
+            starts.push_back(at);
+            at += kSectionHeaderSize;
+            return true;
+        }
+        bool record(uint16_t kind, const FlatRecord& record) override {
+            std::vector<uint8_t> bytes;
+            appendRecord(bytes, kind, record);
+            at += bytes.size();
+            return true;
+        }
+        bool raw(uint16_t, std::span<const uint8_t> content) override {
+            at += content.size();
+            return true;
+        }
+    } sizes;
+    EXPECT_EQ(parseFlatFile(file, sizes), ParseResult::Complete);
+    EXPECT_EQ(sizes.at, file.size());
+    sizes.starts.push_back(sizes.at);
+    return sizes.starts;
 }
 
 class FlatFileTest : public DeviceTest {
@@ -312,9 +340,18 @@ TEST_F(FlatFileTest, PreScanTellsPlainFromCorporate) {
     EXPECT_EQ(GetImportingDBType(u"\\My Documents\\odd.dat", &type), 0);
 }
 
+// Appends record sections without records for the kinds given.
+void appendEmptySections(std::vector<uint8_t>& file, std::initializer_list<uint16_t> kinds) {
+    for (uint16_t kind : kinds) {
+        appendSectionHeader(file, kind, 0);
+    }
+}
+
 // The logo goes only to the suite's own file, whatever path the file names.
 TEST_F(FlatFileTest, LogoPathInTheFileNeverChoosesWhereAFileIsWritten) {
     std::vector<uint8_t> file;
+    appendEmptySections(file, {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL,
+                               ELEM_ROAMING, ELEM_PROXY_SERVER});
     appendSectionHeader(file, ELEM_APP, 1);
     FlatRecord logo{plat::Property::ofU32(1001, 9999),
                     plat::Property::ofText(1002, u"Corp"),
@@ -324,22 +361,30 @@ TEST_F(FlatFileTest, LogoPathInTheFileNeverChoosesWhereAFileIsWritten) {
                     plat::Property::ofU32(1006, 0),
                     plat::Property::ofU32(1007, 0)};
     ASSERT_TRUE(appendRecord(file, ELEM_APP, logo));
+    appendEmptySections(file, {ELEM_ACCESS, ELEM_DISABLE});
     appendSectionHeader(file, SECTION_APP_FILE, 3000);
     file.insert(file.end(), 3000, 0x42);
+    for (auto [id, bytes] : {std::pair{SECTION_VPN_CONFIG, kVpnConfigBytes},
+                             std::pair{SECTION_SECURITY_CONFIG, kSecurityConfigBytes},
+                             std::pair{SECTION_WINS_CONFIG, kWinsConfigBytes}}) {
+        appendSectionHeader(file, id, 1);
+        file.insert(file.end(), bytes, 0);
+    }
     appendSectionHeader(file, SECTION_USER_LEVEL, 1);
     file.insert(file.end(), {0, 0, 0, 2});
-    appendSectionHeader(file, ELEM_PROTOCOL, 0);
     putDeviceFile(kExport, file);
 
+    SetUserLevel(1);
     ASSERT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), 0, 1), 1);
     EXPECT_FALSE(plat::fileExists(u"\\Windows\\startup.exe"));
     EXPECT_EQ(deviceFile(corporateLogoPath()).size(), 3000u);
-    CQVRDatabase db;
-    EXPECT_EQ(db.GetRecordCount(ELEM_PROTOCOL), 0);  // the section after the logo was read
+    EXPECT_EQ(GetUserLevel(), 2u);  // the sections after the logo were read
 }
 
 TEST_F(FlatFileTest, LongTextsAreCutAndReadingStaysAligned) {
     std::vector<uint8_t> file;
+    appendEmptySections(file, {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL,
+                               ELEM_ROAMING});
     appendSectionHeader(file, ELEM_PROXY_SERVER, 2);
     ASSERT_TRUE(appendRecord(file, ELEM_PROXY_SERVER,
                              {plat::Property::ofU32(901, 1), plat::Property::ofText(902, std::u16string(300, u'h'))}));
@@ -418,6 +463,104 @@ TEST_F(FlatFileTest, OversizedExportFileIsRefusedBeforeItIsRead) {
     LONG type = 5;
     EXPECT_EQ(GetImportingDBType(kExport.c_str(), &type), 0);
     EXPECT_EQ(type, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A file cut where a section ends reads without a fault to its end: the
+// import tells it by the sections it lacks and refuses it before anything is
+// emptied. The whole file still imports.
+TEST_F(FlatFileTest, EveryCutAtASectionBoundaryIsRefused) {
+    fillCorporate();
+    struct Case {
+        int overrides;
+        int corporate;
+    } cases[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("overrides " + std::to_string(c.overrides) + ", corporate " + std::to_string(c.corporate));
+        ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), c.overrides, c.corporate, 2), 1);
+        const auto whole = deviceFile(kExport);
+        const std::string database = dumpConnectionDatabase();
+        const std::string settings = dumpImportedSettings();
+        std::vector<size_t> boundaries = sectionBoundaries(whole);
+        ASSERT_GE(boundaries.size(), 9u);
+        boundaries.pop_back();  // the end of the file: the whole export
+        for (size_t cut : boundaries) {
+            SCOPED_TRACE("cut at " + std::to_string(cut));
+            putDeviceFile(kExport, std::vector<uint8_t>(whole.begin(), whole.begin() + cut));
+            EXPECT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), c.overrides, c.corporate), 0);
+            EXPECT_EQ(dumpConnectionDatabase(), database);
+            EXPECT_EQ(dumpImportedSettings(), settings);
+        }
+        putDeviceFile(kExport, whole);
+        EXPECT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), c.overrides, c.corporate), 1);
+    }
+}
+
+// An export that fails leaves the previous export as it was and no partial
+// file behind.
+TEST_F(FlatFileTest, AFailedExportKeepsThePreviousFile) {
+    ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 0, 0), 1);
+    const auto previous = deviceFile(kExport);
+    CQVRDatabase db;
+    db.DeleteAllDBs();
+    // Nothing can be written where the export is put together.
+    ASSERT_TRUE(plat::createDirectory(kExport + u".part"));
+    EXPECT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 0, 0), 0);
+    EXPECT_EQ(deviceFile(kExport), previous);
+    ASSERT_TRUE(plat::removeDirectory(kExport + u".part"));
+    // A good export replaces it whole.
+    EXPECT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 0, 0), 1);
+    EXPECT_NE(deviceFile(kExport), previous);
+    EXPECT_FALSE(plat::fileExists(kExport + u".part"));
+}
+
+// More records than a 16-bit count can say are all exported.
+TEST_F(FlatFileTest, ExportCarriesMoreThan65534Records) {
+    constexpr DWORD kMany = 65540;
+    CQVRDatabase db;
+    {
+        plat::Transaction transaction;
+        ASSERT_TRUE(transaction.isOpen());
+        for (DWORD i = 0; i < kMany; ++i) {
+            PROTOCOL protocol{};
+            protocol.id = 100 + i;
+            ASSERT_TRUE(db.AddProtocol(&protocol, 1));
+        }
+        ASSERT_TRUE(transaction.commit());
+    }
+    ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 0, 0, 0), 1);
+    bool found = false;
+    for (const auto& [id, count] : sectionsOf(deviceFile(kExport))) {
+        if (id == ELEM_PROTOCOL) {
+            found = true;
+            EXPECT_GT(count, kMany);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+// Settings that cannot be written are reported and stay staged; the next
+// program that opens the database applies them.
+TEST_F(FlatFileTest, SettingsThatCannotBeWrittenStayStaged) {
+    fillCorporate();
+    ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 1, 2), 1);
+    ASSERT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), 1, 1), 1);
+    const std::string settings = dumpImportedSettings();
+    const auto logo = deviceFile(corporateLogoPath());
+    scrambleDevice();
+    plat::deleteFile(corporateLogoPath());
+    // A folder where the logo goes: the logo cannot be written.
+    ASSERT_TRUE(plat::createDirectory(corporateLogoPath()));
+    EXPECT_EQ(MakeDatabaseFromFlatFile(kExport.c_str(), 1, 1), 0);
+    EXPECT_FALSE(StagedSettings::applyStored());
+    ASSERT_TRUE(plat::removeDirectory(corporateLogoPath()));
+    CQVRDatabase db;  // its first look at the connection database rolls forward
+    EXPECT_NE(db.GetRecordCount(ELEM_ISP), CQVRDatabase::kCountUnavailable);
+    EXPECT_EQ(dumpImportedSettings(), settings);
+    EXPECT_EQ(deviceFile(corporateLogoPath()), logo);
 }
 
 }  // namespace

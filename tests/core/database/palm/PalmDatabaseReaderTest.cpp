@@ -127,6 +127,27 @@ TEST_F(PalmReaderTest, ShortFileHasNoHeader) {
     EXPECT_FALSE(pdbGetHeader(&header_, handle_, size_));
 }
 
+// A record holds at most 64 KiB: bytes past what the record list allows are
+// not part of the last record, and such a file is refused without being read.
+TEST_F(PalmReaderTest, FileLongerThanItsRecordsAllowIsRefused) {
+    PalmDatabaseWriter writer;
+    writer.setName("QVRChooserDB");
+    writer.addRecord(bytesOf("first"));
+    writer.addRecord(std::vector<uint8_t>(60000, 7));
+    const std::vector<uint8_t> good = writer.build();
+    handle_ = openBytes(good);
+    ASSERT_NE(handle_, nullptr);
+
+    std::vector<uint8_t> padded = good;
+    padded.resize(good.size() + 200000);
+    ASSERT_TRUE(plat::writeWholeFile(kPath, padded.data(), padded.size()));
+    PdbHandle* handle = reinterpret_cast<PdbHandle*>(1);
+    DWORD size = 5;
+    EXPECT_EQ(pdbOpen(kPath, &handle, &size), DWORD{plat::kErrInvalidData});
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(size, 0u);
+}
+
 TEST_F(PalmReaderTest, MissingFileGivesTheErrorAndNoHandle) {
     plat::createDirectory(u"\\My Documents");
     PdbHandle* handle = reinterpret_cast<PdbHandle*>(1);
