@@ -328,10 +328,13 @@ void CAssistantView::SyncToSim(LONG simId, BOOL selectCountry) {
         FillNetworks(selectedData(kCountryList));
         selectIndex(control(kNetworkList), 0);
         SelectByData(kNetworkList, selectedData(kSimList));
-        return;
+    } else {
+        selectIndex(control(kCountryList), 0);
+        selectIndex(control(kNetworkList), 0);
     }
-    selectIndex(control(kCountryList), 0);
-    selectIndex(control(kNetworkList), 0);
+    // The network changed with the SIM: only what it offers stays choosable.
+    if (selectedIndex(control(kPhoneList)) > 0)
+        FillProtocols(selectedData(kPhoneList));
 }
 
 void CAssistantView::GetSelection(CURRENT_SELECTION* selection) {
@@ -358,9 +361,16 @@ void CAssistantView::showDetectButton(bool shown) {
 
 void CAssistantView::SetInitialValues() {
     LogScope scope(u"SetInitialValues");
+    // Without a stored choice the record stays empty: nothing is selected,
+    // Auto Detect is unticked and Detect hidden.
     CURRENT_SELECTION stored{};
-    if (!ReadSelection(&stored))
-        return;
+    if (ReadSelection(&stored))
+        selectStored(stored);
+    plat::ui::checkDlgButton(window(), kAutoDetectBox, stored.AUTODETECT == 1 ? BST_CHECKED : 0);
+    showDetectButton(stored.AUTODETECT == 1);
+}
+
+void CAssistantView::selectStored(CURRENT_SELECTION& stored) {
     SelectByData(kCountryList, stored.COUNTRYId);
     SelectByData(kSimList, stored.SIMId);
     SyncToSim(stored.SIMId, FALSE);
@@ -379,8 +389,6 @@ void CAssistantView::SetInitialValues() {
     }
     SelectByData(kProtocolList, stored.PROTOCOLId);
     SelectByData(kDeviceList, stored.CONN_TYPEId);
-    plat::ui::checkDlgButton(window(), kAutoDetectBox, stored.AUTODETECT == 1 ? BST_CHECKED : 0);
-    showDetectButton(stored.AUTODETECT == 1);
 }
 
 void CAssistantView::SetComboValues(const CURRENT_SELECTION& selection) {

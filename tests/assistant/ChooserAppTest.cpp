@@ -456,6 +456,74 @@ TEST_F(ChooserTest, AssistantShowsTheStoredChoiceAndCancelReturnsHome) {
     EXPECT_EQ(selection.AUTODETECT, 1);
 }
 
+// A stylus tap on the middle of a control of the active view.
+std::string tapOn(HWND view, int controlId) {
+    RECT box{};
+    plat::ui::getWindowRect(plat::ui::getDlgItem(view, controlId), &box);
+    return "tap " + std::to_string((box.left + box.right) / 2) + "," + std::to_string((box.top + box.bottom) / 2) +
+           "\n";
+}
+
+TEST_F(ChooserTest, ChoosingTheSimAfterThePhoneOffersOnlyItsNetworksProtocols) {
+    // A phone for GSM data and GPRS; a provider of GSM data alone.
+    CQVRDatabase db;
+    PHONE duo = makePhone(8, u"Duo");
+    duo.protocols = kProtocolBitGsm | kProtocolBitGprs;
+    ASSERT_TRUE(db.AddPhone(&duo, 1));
+    ISP dataOnly = makeIsp(501, u"DataOnly", "26209", kCountryId);
+    dataOnly.protocols = kProtocolBitGsm;
+    ASSERT_TRUE(db.AddISP(&dataOnly, 1));
+    attachPhone({});
+    ASSERT_TRUE(start({}));
+    run(tapOn(currentView()->window(), kAssistantButton));
+    ASSERT_NE(dynamic_cast<CAssistantView*>(currentView()), nullptr);
+    // Without a network the phone's kinds are offered, the highest chosen.
+    run("select 1020 text=Duo\nassert-items 1055  <Please Select>|GSM|GPRS\nassert-text 1055 GPRS\n"
+        "select 1054 text=DataOnly\n"
+        "assert-text 1019 DataOnly\nassert-items 1055  <Please Select>|GSM\nassert-text 1055 GSM\n");
+}
+
+// Detect is shown exactly while Auto Detect is ticked, from the stored
+// choice on; a tap on Auto Detect turns both over.
+struct DetectCase {
+    const char* name;
+    bool stored;                 // a choice is stored
+    std::optional<DWORD> value;  // its AUTODETECT value; none: the value is missing
+    bool ticked;
+};
+
+class DetectVisibility : public ChooserTest, public ::testing::WithParamInterface<DetectCase> {};
+
+TEST_P(DetectVisibility, FollowsAutoDetect) {
+    const DetectCase& c = GetParam();
+    attachPhone({});
+    if (c.stored) {
+        writeSelection(kCableConnType, 1, LONG(c.value.value_or(0)));
+        if (!c.value) {
+            auto key = RegistryKey::open(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
+            ASSERT_TRUE(key);
+            ASSERT_EQ(key->deleteValue(u"AUTODETECT"), 0);
+        }
+    }
+    ASSERT_TRUE(start({}));
+    run(tapOn(currentView()->window(), kAssistantButton));
+    ASSERT_NE(dynamic_cast<CAssistantView*>(currentView()), nullptr);
+    HWND view = currentView()->window();
+    auto detectShown = [&] { return plat::ui::isWindowVisible(plat::ui::getDlgItem(view, kDetectButton)) != FALSE; };
+    EXPECT_EQ(plat::ui::isDlgButtonChecked(view, kAutoDetectBox) == BST_CHECKED, c.ticked);
+    EXPECT_EQ(detectShown(), c.ticked);
+    run(tapOn(view, kAutoDetectBox));
+    EXPECT_EQ(plat::ui::isDlgButtonChecked(view, kAutoDetectBox) == BST_CHECKED, !c.ticked);
+    EXPECT_EQ(detectShown(), !c.ticked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chooser, DetectVisibility,
+                         ::testing::Values(DetectCase{"NothingStored", false, std::nullopt, false},
+                                           DetectCase{"StoredTicked", true, 1, true},
+                                           DetectCase{"StoredUnticked", true, 0, false},
+                                           DetectCase{"StoredWithoutTheValue", true, std::nullopt, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ChooserTest, FailedBuildPutsBackTheOldChoiceAndItsEntry) {
     readyToConnect();
     CURRENT_SELECTION before{};
