@@ -1,4 +1,5 @@
 #include "assistant/AssistantView.h"
+#include "assistant/ChooserLanguageCopies.h"
 
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserMessage.h"
@@ -438,7 +439,7 @@ bool CAssistantView::anyPlaceholder() const {
 BOOL CAssistantView::ApplySelection() {
     CChooserApp* app = CChooserApp::Get();
     if (app && app->isPhoneEdition() && selectedIndex(control(kPhoneList)) <= 0) {
-        ShowChooserMessage(window(), kNoPhoneForEdition, MB_OK | MB_ICONHAND);
+        ShowChooserMessage(window(), ChooserText(kNoPhoneForEdition), MB_OK | MB_ICONHAND);
         return FALSE;
     }
     if (anyPlaceholder()) {
@@ -459,7 +460,7 @@ BOOL CAssistantView::ApplySelection() {
             return FALSE;
     }
     if (selection.ISPId != selection.SIMId && IsRoamingDisabled() == 1) {
-        ShowChooserMessage(window(), kRoamingDisabled, MB_OK);
+        ShowChooserMessage(window(), ChooserText(kRoamingDisabled), MB_OK);
         return FALSE;
     }
     // The stored selection and the dedicated entry stay in step: when the

@@ -187,6 +187,24 @@ constexpr TextTranslation kTexts[] = {
     {u"Start e-Mail Client", u"Lancer la messagerie"},
     {u"Beam Velmora to another Pocket PC", u"Transmettre Velmora à un autre Pocket PC"},
     {u"Connect to internet using current QVR settings", u"Se connecter à Internet avec les paramètres QVR actuels"},
+    // Messages and captions without a string resource.
+    {u"Roaming is currently disabled. Please contact your admin.",
+     u"L'itinérance est désactivée pour le moment. Veuillez contacter votre administrateur."},
+    {u"The connection database holds no GPRS phone model for this device, so no connection can be set up. Please "
+     u"import a current Velmora Configuration Database.",
+     u"La base de connexions ne contient aucun modèle de téléphone GPRS pour cet appareil ; aucune connexion ne peut "
+     u"être définie. Veuillez importer une base de configuration Velmora à jour."},
+    {u"Corporate Database is missing.\r\nPlease store the velmora_db.dat database, given by your administrator, in "
+     u"\"My Documents\" folder of your PDA.",
+     u"La base de données d'entreprise est absente.\r\nVeuillez placer la base velmora_db.dat, fournie par votre "
+     u"administrateur, dans le dossier \"My Documents\" de votre PDA."},
+    {u"Corporate Database does not exist, to make an update.",
+     u"La base de données d'entreprise n'existe pas ; elle ne peut pas être mise à jour."},
+    {u"The QVR Browser is not included with the Corporate Edition",
+     u"Le navigateur QVR n'est pas inclus dans l'édition Entreprise"},
+    {u"Failed to load the application !", u"Impossible de lancer l'application !"},
+    {u"Email", u"E-mail"},
+    {u"Connect", u"Connexion"},
 };
 
 }  // namespace

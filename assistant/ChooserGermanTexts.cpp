@@ -192,6 +192,23 @@ constexpr TextTranslation kTexts[] = {
     {u"Start e-Mail Client", u"E-Mail-Programm starten"},
     {u"Beam Velmora to another Pocket PC", u"Velmora an einen anderen Pocket PC beamen"},
     {u"Connect to internet using current QVR settings", u"Mit den aktuellen QVR-Einstellungen ins Internet"},
+    // Messages and captions without a string resource.
+    {u"Roaming is currently disabled. Please contact your admin.",
+     u"Roaming ist zurzeit gesperrt. Bitte wenden Sie sich an Ihren Administrator."},
+    {u"The connection database holds no GPRS phone model for this device, so no connection can be set up. Please "
+     u"import a current Velmora Configuration Database.",
+     u"Die Verbindungsdatenbank enthält kein GPRS-Telefonmodell für dieses Gerät, daher kann keine Verbindung "
+     u"eingerichtet werden. Bitte importieren Sie eine aktuelle Velmora-Konfigurationsdatenbank."},
+    {u"Corporate Database is missing.\r\nPlease store the velmora_db.dat database, given by your administrator, in "
+     u"\"My Documents\" folder of your PDA.",
+     u"Die Firmendatenbank fehlt.\r\nBitte legen Sie die Datenbank velmora_db.dat, die Sie von Ihrem Administrator "
+     u"erhalten haben, im Ordner \"My Documents\" Ihres PDA ab."},
+    {u"Corporate Database does not exist, to make an update.",
+     u"Die Firmendatenbank ist nicht vorhanden; sie kann nicht aktualisiert werden."},
+    {u"The QVR Browser is not included with the Corporate Edition", u"Der QVR-Browser gehört nicht zur Firmenausgabe"},
+    {u"Failed to load the application !", u"Die Anwendung konnte nicht gestartet werden!"},
+    {u"Email", u"E-Mail"},
+    {u"Connect", u"Verbinden"},
 };
 
 }  // namespace

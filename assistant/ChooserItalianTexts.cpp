@@ -183,6 +183,24 @@ constexpr TextTranslation kTexts[] = {
     {u"Start e-Mail Client", u"Avvia il programma di posta"},
     {u"Beam Velmora to another Pocket PC", u"Trasmetti Velmora a un altro Pocket PC"},
     {u"Connect to internet using current QVR settings", u"Connetti a Internet con le impostazioni QVR attuali"},
+    // Messages and captions without a string resource.
+    {u"Roaming is currently disabled. Please contact your admin.",
+     u"Il roaming è attualmente disattivato. Contattare l'amministratore."},
+    {u"The connection database holds no GPRS phone model for this device, so no connection can be set up. Please "
+     u"import a current Velmora Configuration Database.",
+     u"Il database delle connessioni non contiene alcun modello di telefono GPRS per questo dispositivo, quindi non è "
+     u"possibile impostare una connessione. Importare un database di configurazione Velmora aggiornato."},
+    {u"Corporate Database is missing.\r\nPlease store the velmora_db.dat database, given by your administrator, in "
+     u"\"My Documents\" folder of your PDA.",
+     u"Il database aziendale non è presente.\r\nSalvare il database velmora_db.dat fornito dall'amministratore nella "
+     u"cartella \"My Documents\" del PDA."},
+    {u"Corporate Database does not exist, to make an update.",
+     u"Il database aziendale non esiste; non è possibile aggiornarlo."},
+    {u"The QVR Browser is not included with the Corporate Edition",
+     u"Il browser QVR non è incluso nell'edizione aziendale"},
+    {u"Failed to load the application !", u"Impossibile avviare l'applicazione!"},
+    {u"Email", u"E-mail"},
+    {u"Connect", u"Connetti"},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "assistant/ChooserLanguageCopies.h"
 
+#include "assistant/ResourceLanguage.h"
+
 #include <optional>
 #include <string_view>
 
@@ -94,6 +96,17 @@ std::u16string ChooserTextForDialog(UINT dialogId, const char16_t* english) {
     const UINT base = dialogId - dialogId % kEnglishDialogBase;
     for (const ChooserLanguage& language : chooserLanguages()) {
         if (language.own.dialogBase != base)
+            continue;
+        if (std::optional<const char16_t*> text = lookupFor(language.own)(english))
+            return *text;
+    }
+    return english;
+}
+
+std::u16string ChooserText(const char16_t* english) {
+    const DWORD primary = CurrentResourceLanguage().primaryLanguage;
+    for (const ChooserLanguage& language : chooserLanguages()) {
+        if (language.own.primaryLanguage != primary)
             continue;
         if (std::optional<const char16_t*> text = lookupFor(language.own)(english))
             return *text;

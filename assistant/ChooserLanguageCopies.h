@@ -32,3 +32,8 @@ void AddChooserLanguageCopies(plat::ui::ResourceModule& module, const std::vecto
 // (the items of its lists). The English text for an English dialog and for
 // a text the language lacks.
 std::u16string ChooserTextForDialog(UINT dialogId, const char16_t* english);
+
+// A text that chooser shows without a string resource of its own (a few
+// messages and captions), in the current language of chooser's strings; the
+// English text when that language lacks it or is none of the four.
+std::u16string ChooserText(const char16_t* english);

@@ -185,6 +185,24 @@ constexpr TextTranslation kTexts[] = {
     {u"Start e-Mail Client", u"Iniciar el programa de correo"},
     {u"Beam Velmora to another Pocket PC", u"Transferir Velmora a otro Pocket PC"},
     {u"Connect to internet using current QVR settings", u"Conectar a Internet con la configuración QVR actual"},
+    // Messages and captions without a string resource.
+    {u"Roaming is currently disabled. Please contact your admin.",
+     u"La itinerancia está desactivada en este momento. Póngase en contacto con su administrador."},
+    {u"The connection database holds no GPRS phone model for this device, so no connection can be set up. Please "
+     u"import a current Velmora Configuration Database.",
+     u"La base de datos de conexiones no contiene ningún modelo de teléfono GPRS para este dispositivo, por lo que no "
+     u"se puede configurar ninguna conexión. Importe una base de datos de configuración de Velmora actual."},
+    {u"Corporate Database is missing.\r\nPlease store the velmora_db.dat database, given by your administrator, in "
+     u"\"My Documents\" folder of your PDA.",
+     u"Falta la base de datos corporativa.\r\nGuarde la base de datos velmora_db.dat que le ha facilitado su "
+     u"administrador en la carpeta \"My Documents\" de su PDA."},
+    {u"Corporate Database does not exist, to make an update.",
+     u"La base de datos corporativa no existe; no se puede actualizar."},
+    {u"The QVR Browser is not included with the Corporate Edition",
+     u"El explorador QVR no se incluye en la edición corporativa"},
+    {u"Failed to load the application !", u"¡No se pudo iniciar la aplicación!"},
+    {u"Email", u"Correo"},
+    {u"Connect", u"Conectar"},
 };
 
 }  // namespace

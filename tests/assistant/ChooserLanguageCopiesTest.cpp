@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserViewResources.h"
 #include "assistant/ErrorText.h"
@@ -214,6 +215,37 @@ TEST_F(ChooserLanguageCopies, EveryStringAndDialogHasACopyInEachLanguage) {
                 EXPECT_EQ(std::tie(b.id, b.x, b.y, b.cx, b.cy, b.style), std::tie(a.id, a.x, a.y, a.cx, a.cy, a.style))
                     << "dialog " << id << " control " << i;
             }
+        }
+    }
+}
+
+// The messages and captions that chooser shows without a string resource
+// are in each language too.
+TEST_F(ChooserLanguageCopies, TextsWithoutAResourceAreInEachLanguage) {
+    const char16_t* const texts[] = {
+        u"Roaming is currently disabled. Please contact your admin.",
+        u"The connection database holds no GPRS phone model for this device, so no connection can be set up. Please "
+        u"import a current Velmora Configuration Database.",
+        u"Corporate Database is missing.\r\nPlease store the velmora_db.dat database, given by your administrator, in "
+        u"\"My Documents\" folder of your PDA.",
+        u"Corporate Database does not exist, to make an update.",
+        u"The QVR Browser is not included with the Corporate Edition",
+        u"Failed to load the application !",
+        u"Connected",
+        u"Connect",
+        u"Assistant",
+        u"Beam",
+        u"Email",
+    };
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        setLanguage(language.languageId);
+        for (const char16_t* english : texts) {
+            const std::u16string text = ChooserText(english);
+            if (language.languageId == 1 || mayStayEnglish(language.languageId, english))
+                EXPECT_EQ(text, english);
+            else
+                EXPECT_NE(text, english) << "English left: " << plat::wideToUtf8(english);
         }
     }
 }
