@@ -862,6 +862,25 @@ TEST_F(MailView, SelectProtocolPlaceholderSavesNothing) {
     EXPECT_TRUE(messages().empty());
 }
 
+// A new account starts without a protocol in every language: the list's
+// first item is the form's own.
+TEST_F(MailView, NewEmptiesTheProtocolInTheFormsLanguage) {
+    const std::pair<DWORD, const char*> languages[] = {
+        {3, "<Seleziona protocollo>"}, {4, "<Seleccionar Protocolol>"}, {1, "<Select Protocol>"}};
+    ASSERT_EQ(ppc2000::AddPmailService(0, u"Home", 0, u"imap.home", u"me", u"secret", FALSE, TRUE, u"smtp.home",
+                                       u"QVRConnection", u"me@home.example", u""),
+              0);
+    for (const auto& [languageId, placeholder] : languages) {
+        SCOPED_TRACE(languageId);
+        setSwitch(u"LanguageID", languageId);
+        ASSERT_TRUE(start({}));
+        run("menu 32781\nassert-text 1055 IMAP\n");
+        run(tapOn(currentView()->window(), kNewButton) + "assert-text 1055 " + placeholder + "\n");
+        app.reset();
+        plat::ui::destroyAllWindowsOfThread();
+    }
+}
+
 TEST_F(MailView, ModifyKeepsTheStoredPasswordAndDeleteRemoves) {
     ASSERT_EQ(ppc2000::AddPmailService(1, u"Home", 0, u"pop.home", u"me", u"stored-secret", FALSE, TRUE, u"smtp.home",
                                        u"QVRConnection", u"me@home.example", u""),
