@@ -1,7 +1,7 @@
 #include "assistant/AssistantView.h"
-#include "assistant/ChooserLanguageCopies.h"
 
 #include "assistant/ChooserApp.h"
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserSelection.h"

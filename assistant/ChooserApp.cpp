@@ -1,6 +1,6 @@
 #include "assistant/ChooserApp.h"
-#include "assistant/ChooserLanguageCopies.h"
 
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserView.h"

@@ -1,9 +1,9 @@
 #include "assistant/ChooserLanguageCopies.h"
 
-#include "assistant/ResourceLanguage.h"
-
 #include <optional>
 #include <string_view>
+
+#include "assistant/ResourceLanguage.h"
 
 namespace {
 

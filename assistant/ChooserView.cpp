@@ -1,8 +1,8 @@
 #include "assistant/ChooserView.h"
-#include "assistant/ChooserLanguageCopies.h"
 
 #include "assistant/Beaming.h"
 #include "assistant/ChooserApp.h"
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserViewResources.h"

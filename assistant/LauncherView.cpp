@@ -1,11 +1,11 @@
 #include "assistant/LauncherView.h"
-#include "assistant/ChooserLanguageCopies.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "assistant/Beaming.h"
 #include "assistant/ChooserApp.h"
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserViewResources.h"
