@@ -166,7 +166,7 @@ constexpr TextTranslation kTexts[] = {
     {u"Detect", u"Rileva"},
     {u"Location:", u"Località:"},
     {u"Current", u"Attuale"},
-    {u"Via", u"Tramite"},
+    {u"Via", u"Via"},
     {u"To", u"A"},
     {u"e-Mail Wizard...", u"Assist. e-mail..."},
     {u"Profile:", u"Profilo:"},

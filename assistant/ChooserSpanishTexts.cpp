@@ -174,7 +174,7 @@ constexpr TextTranslation kTexts[] = {
     {u"Profile:", u"Perfil:"},
     {u"Make this profile default", u"Usar como perfil predeterminado"},
     {u"Email:", u"Correo:"},
-    {u"User ID:", u"ID usuario:"},
+    {u"User ID:", u"Usuario:"},
     {u"Protocol:", u"Protocolo:"},
     {u"Close", u"Cerrar"},
     {u"<Select Protocol>", u"<Seleccionar Protocolol>"},

@@ -76,8 +76,8 @@ const std::set<std::u16string> kSameEverywhere = {u"",
                                                   u"TDK bluePAQ",
                                                   u"Toshiba Bluetooth"};
 // Words that a language shares with English.
-const std::set<std::pair<DWORD, std::u16string>> kSameInLanguage = {
-    {2, u"E-Mail"}, {2, u"Version"}, {4, u"Cable"}, {5, u"Assistant"}, {5, u"Version"}};
+const std::set<std::pair<DWORD, std::u16string>> kSameInLanguage = {{2, u"E-Mail"}, {2, u"Version"},   {3, u"Via"},
+                                                                    {4, u"Cable"},  {5, u"Assistant"}, {5, u"Version"}};
 
 bool mayStayEnglish(DWORD languageId, const std::u16string& english) {
     return kSameEverywhere.count(english) || kSameInLanguage.count({languageId, english});
