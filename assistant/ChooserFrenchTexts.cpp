@@ -205,6 +205,7 @@ constexpr TextTranslation kTexts[] = {
     {u"Failed to load the application !", u"Impossible de lancer l'application !"},
     {u"Email", u"E-mail"},
     {u"Connect", u"Connexion"},
+    {u"Velmora Help", u"Aide de Velmora"},
 };
 
 }  // namespace

@@ -209,6 +209,7 @@ constexpr TextTranslation kTexts[] = {
     {u"Failed to load the application !", u"Die Anwendung konnte nicht gestartet werden!"},
     {u"Email", u"E-Mail"},
     {u"Connect", u"Verbinden"},
+    {u"Velmora Help", u"Velmora-Hilfe"},
 };
 
 }  // namespace

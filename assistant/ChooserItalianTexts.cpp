@@ -201,6 +201,7 @@ constexpr TextTranslation kTexts[] = {
     {u"Failed to load the application !", u"Impossibile avviare l'applicazione!"},
     {u"Email", u"E-mail"},
     {u"Connect", u"Connetti"},
+    {u"Velmora Help", u"Guida di Velmora"},
 };
 
 }  // namespace

@@ -203,6 +203,7 @@ constexpr TextTranslation kTexts[] = {
     {u"Failed to load the application !", u"¡No se pudo iniciar la aplicación!"},
     {u"Email", u"Correo"},
     {u"Connect", u"Conectar"},
+    {u"Velmora Help", u"Ayuda de Velmora"},
 };
 
 }  // namespace

@@ -236,6 +236,7 @@ TEST_F(ChooserLanguageCopies, TextsWithoutAResourceAreInEachLanguage) {
         u"Assistant",
         u"Beam",
         u"Email",
+        u"Velmora Help",
     };
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.name);
