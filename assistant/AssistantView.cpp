@@ -1,6 +1,7 @@
 #include "assistant/AssistantView.h"
 
 #include "assistant/ChooserApp.h"
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserSelection.h"
@@ -328,10 +329,13 @@ void CAssistantView::SyncToSim(LONG simId, BOOL selectCountry) {
         FillNetworks(selectedData(kCountryList));
         selectIndex(control(kNetworkList), 0);
         SelectByData(kNetworkList, selectedData(kSimList));
-        return;
+    } else {
+        selectIndex(control(kCountryList), 0);
+        selectIndex(control(kNetworkList), 0);
     }
-    selectIndex(control(kCountryList), 0);
-    selectIndex(control(kNetworkList), 0);
+    // The network changed with the SIM: only what it offers stays choosable.
+    if (selectedIndex(control(kPhoneList)) > 0)
+        FillProtocols(selectedData(kPhoneList));
 }
 
 void CAssistantView::GetSelection(CURRENT_SELECTION* selection) {
@@ -358,9 +362,16 @@ void CAssistantView::showDetectButton(bool shown) {
 
 void CAssistantView::SetInitialValues() {
     LogScope scope(u"SetInitialValues");
+    // Without a stored choice the record stays empty: nothing is selected,
+    // Auto Detect is unticked and Detect hidden.
     CURRENT_SELECTION stored{};
-    if (!ReadSelection(&stored))
-        return;
+    if (ReadSelection(&stored))
+        selectStored(stored);
+    plat::ui::checkDlgButton(window(), kAutoDetectBox, stored.AUTODETECT == 1 ? BST_CHECKED : 0);
+    showDetectButton(stored.AUTODETECT == 1);
+}
+
+void CAssistantView::selectStored(CURRENT_SELECTION& stored) {
     SelectByData(kCountryList, stored.COUNTRYId);
     SelectByData(kSimList, stored.SIMId);
     SyncToSim(stored.SIMId, FALSE);
@@ -379,8 +390,6 @@ void CAssistantView::SetInitialValues() {
     }
     SelectByData(kProtocolList, stored.PROTOCOLId);
     SelectByData(kDeviceList, stored.CONN_TYPEId);
-    plat::ui::checkDlgButton(window(), kAutoDetectBox, stored.AUTODETECT == 1 ? BST_CHECKED : 0);
-    showDetectButton(stored.AUTODETECT == 1);
 }
 
 void CAssistantView::SetComboValues(const CURRENT_SELECTION& selection) {
@@ -430,7 +439,7 @@ bool CAssistantView::anyPlaceholder() const {
 BOOL CAssistantView::ApplySelection() {
     CChooserApp* app = CChooserApp::Get();
     if (app && app->isPhoneEdition() && selectedIndex(control(kPhoneList)) <= 0) {
-        ShowChooserMessage(window(), kNoPhoneForEdition, MB_OK | MB_ICONHAND);
+        ShowChooserMessage(window(), ChooserText(kNoPhoneForEdition), MB_OK | MB_ICONHAND);
         return FALSE;
     }
     if (anyPlaceholder()) {
@@ -451,7 +460,7 @@ BOOL CAssistantView::ApplySelection() {
             return FALSE;
     }
     if (selection.ISPId != selection.SIMId && IsRoamingDisabled() == 1) {
-        ShowChooserMessage(window(), kRoamingDisabled, MB_OK);
+        ShowChooserMessage(window(), ChooserText(kRoamingDisabled), MB_OK);
         return FALSE;
     }
     // The stored selection and the dedicated entry stay in step: when the

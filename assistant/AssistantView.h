@@ -44,6 +44,9 @@ private:
     bool anyPlaceholder() const;
     void updateEditButton();
     void showDetectButton(bool shown);
+    // Selects a stored choice in the lists (the device code may be replaced
+    // by the card modem's).
+    void selectStored(CURRENT_SELECTION& stored);
     void onAutoDetectClicked();
     void onDetect();
     void onEditNetwork();

@@ -1,5 +1,6 @@
 #include "assistant/ChooserApp.h"
 
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserView.h"
@@ -132,12 +133,12 @@ bool CChooserApp::importCorporateAtStart() {
                 plat::deleteFile(kImportFile);
             }
         } else {
-            ShowChooserMessage(nullptr, kCorporateNoUpdateTarget, MB_OK);
+            ShowChooserMessage(nullptr, ChooserText(kCorporateNoUpdateTarget), MB_OK);
             return false;
         }
     }
     if (!CQVRDatabase::IsDatabaseExisting(ELEM_ALL)) {
-        ShowChooserMessage(nullptr, kCorporateDatabaseMissing, MB_OK | MB_ICONHAND);
+        ShowChooserMessage(nullptr, ChooserText(kCorporateDatabaseMissing), MB_OK | MB_ICONHAND);
         return false;
     }
     return true;

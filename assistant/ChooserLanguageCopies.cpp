@@ -1,6 +1,9 @@
 #include "assistant/ChooserLanguageCopies.h"
 
 #include <optional>
+#include <string_view>
+
+#include "assistant/ResourceLanguage.h"
 
 namespace {
 
@@ -19,7 +22,23 @@ const std::vector<ChooserLanguage>& chooserLanguages() {
     return all;
 }
 
-// chooser's own table first, then QVR_DLL's table of the same language.
+// Names and abbreviations in chooser's texts: the same in every language.
+constexpr std::u16string_view kSameInEveryLanguage[] = {
+    u"WWW",
+    u"SIM",
+    u"SMTP:",
+    u"POP/IMAP:",
+    u"Explorer",
+    u"PPC Bluetooth",
+    u"RQ27 Modem",
+    u"TDK bluePAQ",
+    u"Toshiba Bluetooth",
+    u"Compaq Wireless Pack",
+    u"Velmora Wireless Internet",
+};
+
+// chooser's own table first, then QVR_DLL's table of the same language, then
+// the names.
 TextLookup lookupFor(const LanguageTexts& own) {
     const LanguageTexts* shared = nullptr;
     for (const LanguageTexts& language : QvrLanguageTexts()) {
@@ -29,8 +48,14 @@ TextLookup lookupFor(const LanguageTexts& own) {
     return [own, shared](const char16_t* english) -> std::optional<const char16_t*> {
         if (std::optional<const char16_t*> text = TranslateText(own, english))
             return text;
-        if (shared)
-            return TranslateText(*shared, english);
+        if (shared) {
+            if (std::optional<const char16_t*> text = TranslateText(*shared, english))
+                return text;
+        }
+        for (std::u16string_view name : kSameInEveryLanguage) {
+            if (name == english)
+                return english;
+        }
         return std::nullopt;
     };
 }
@@ -65,4 +90,26 @@ void AddChooserLanguageCopies(plat::ui::ResourceModule& module, const std::vecto
             }
         }
     }
+}
+
+std::u16string ChooserTextForDialog(UINT dialogId, const char16_t* english) {
+    const UINT base = dialogId - dialogId % kEnglishDialogBase;
+    for (const ChooserLanguage& language : chooserLanguages()) {
+        if (language.own.dialogBase != base)
+            continue;
+        if (std::optional<const char16_t*> text = lookupFor(language.own)(english))
+            return *text;
+    }
+    return english;
+}
+
+std::u16string ChooserText(const char16_t* english) {
+    const DWORD primary = CurrentResourceLanguage().primaryLanguage;
+    for (const ChooserLanguage& language : chooserLanguages()) {
+        if (language.own.primaryLanguage != primary)
+            continue;
+        if (std::optional<const char16_t*> text = lookupFor(language.own)(english))
+            return *text;
+    }
+    return english;
 }

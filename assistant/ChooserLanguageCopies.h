@@ -10,6 +10,7 @@
 // 955. A resource with a text that its language lacks gets no copy, so it
 // falls back to English. Called once while chooser's module is filled.
 
+#include <string>
 #include <vector>
 
 #include "core/services/LanguageCopies.h"
@@ -25,3 +26,14 @@ LanguageTexts ChooserFrenchTexts();
 // bar; copies that the module holds already are kept.
 void AddChooserLanguageCopies(plat::ui::ResourceModule& module, const std::vector<UINT>& stringIds,
                               const std::vector<UINT>& dialogIds, UINT menuBarId);
+
+// The text of the language whose copies dialog `dialogId` belongs to, for an
+// English text of chooser: what a dialog's copy shows beyond its template
+// (the items of its lists). The English text for an English dialog and for
+// a text the language lacks.
+std::u16string ChooserTextForDialog(UINT dialogId, const char16_t* english);
+
+// A text that chooser shows without a string resource of its own (a few
+// messages and captions), in the current language of chooser's strings; the
+// English text when that language lacks it or is none of the four.
+std::u16string ChooserText(const char16_t* english);

@@ -163,10 +163,11 @@ void addLanguageCopies(plat::ui::ResourceModule& module) {
         if (id != kStringUnknownError && module.hasString(id))
             strings.push_back(id);
     }
-    AddChooserLanguageCopies(module, strings,
-                             {kPersonalNetworkDialogId, kSelectConnectionDialogId, kInitialisationDialogId,
-                              kWINSConfigurationDialogId, kSecurityDialogId},
-                             kMenuBarId);
+    AddChooserLanguageCopies(
+        module, strings,
+        {kPersonalNetworkDialogId, kSelectConnectionDialogId, kInitialisationDialogId, kWINSConfigurationDialogId,
+         kSecurityDialogId, kAssistantForm, kMailForm, kAboutBox, kHelpBox},
+        kMenuBarId);
     if (!module.hasDialog(kInitialisationBaseDialogId))
         module.addDialog(initialisationDialog(kInitialisationBaseDialogId));
 }
@@ -190,4 +191,10 @@ plat::ui::ResourceModule& chooserResources() {
 
 std::u16string LoadChooserString(UINT id) {
     return chooserResources().string(LocalResourceId(kStringResource, id)).value_or(u"");
+}
+
+std::u16string MailClientCaption() {
+    const UINT id =
+        LocalResourceIdIn(chooserResources(), DeviceResourceLanguage(), kStringResource, kStringInboxFolder);
+    return chooserResources().string(id).value_or(u"");
 }

@@ -50,3 +50,7 @@ plat::ui::ResourceModule& chooserResources();
 // The current language's copy of one of chooser's strings (empty when the
 // string does not exist).
 std::u16string LoadChooserString(UINT id);
+
+// The caption of the mail client's window: the device's mail client shows
+// it in the device's own language, which the installer's language may not be.
+std::u16string MailClientCaption();

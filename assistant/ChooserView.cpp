@@ -2,6 +2,7 @@
 
 #include "assistant/Beaming.h"
 #include "assistant/ChooserApp.h"
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserViewResources.h"
@@ -118,7 +119,7 @@ void CChooserView::onDraw(HDC dc) {
         int offset;
     };
     std::u16string connectCaption = ChooserConnection()  ? LoadChooserString(kTextDisconnect)
-                                    : m_runningElsewhere ? std::u16string(kRunningElsewhereCaption)
+                                    : m_runningElsewhere ? ChooserText(kRunningElsewhereCaption)
                                                          : LoadChooserString(kTextConnect);
     const bool maker = IsBraktonBuild();
     const Caption captions[] = {

@@ -5,6 +5,7 @@
 
 #include "assistant/Beaming.h"
 #include "assistant/ChooserApp.h"
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserViewResources.h"
@@ -40,6 +41,7 @@ constexpr DWORD kOtherLevelsBit = 0x10;
 
 constexpr char16_t kNoBrowser[] = u"The QVR Browser is not included with the Corporate Edition";
 constexpr char16_t kStartFailed[] = u"Failed to load the application !";
+constexpr char16_t kConnectedCaption[] = u"Connected";
 
 struct BuiltIn {
     const char16_t* path;
@@ -219,10 +221,10 @@ void CCorpChooserView::onDraw(HDC dc) {
         UINT icon = kProgramIcon;
         if (const BuiltIn* builtIn = builtInFor(application)) {
             icon = builtIn->icon;
-            caption = builtIn->caption;
+            caption = ChooserText(builtIn->caption);
             if (icon == 203 && m_runningElsewhere) {
                 icon = kConnectedIcon;
-                caption = u"Connected";
+                caption = ChooserText(kConnectedCaption);
             }
         }
         drawSurface(dc, picture(icon), RECT{at.x, at.y, at.x + kIconSize, at.y + kIconSize});
@@ -252,7 +254,7 @@ void CCorpChooserView::startConfigured(const APP& application) {
     if (application.message[0])
         ShowChooserMessage(window(), application.message, MB_OK);
     if (!StartProgram(application.path))
-        ShowChooserMessage(window(), kStartFailed, MB_OK | MB_ICONHAND);
+        ShowChooserMessage(window(), ChooserText(kStartFailed), MB_OK | MB_ICONHAND);
 }
 
 void CCorpChooserView::runAction(const APP& application) {
@@ -265,7 +267,7 @@ void CCorpChooserView::runAction(const APP& application) {
     } else if (path == u"QVR_EMAIL") {
         RunEMailRoad(window(), *mainFrame(), m_runningElsewhere, validator());
     } else if (path == u"QVR_BROWSER") {
-        RunBrowserRoad(window(), validator(), kNoBrowser);
+        RunBrowserRoad(window(), validator(), ChooserText(kNoBrowser));
     } else if (path == u"QVR_IE") {
         RunExplorerRoad(window(), m_runningElsewhere, [this] {
             if (RunConnectRoad(window(), validator()))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assistant/ChooserApp.h"
+#include "assistant/ChooserLanguageCopies.h"
 #include "assistant/ChooserMessage.h"
 #include "assistant/ChooserResources.h"
 #include "assistant/ChooserViewResources.h"
@@ -76,7 +77,9 @@ std::u16string SenderAccountServer() { return setting(u"SenderServer", kDefaultS
 
 std::u16string SenderAccountPassword() { return setting(u"SenderPassword", kDefaultSenderPassword); }
 
-CEmailEditView::CEmailEditView() : FormView(chooserResources().instance(), int(LocalDialogResourceId(kMailForm))) {}
+CEmailEditView::CEmailEditView()
+    : FormView(chooserResources().instance(), int(LocalDialogResourceId(kMailForm))),
+      m_selectProtocol(ChooserTextForDialog(LocalDialogResourceId(kMailForm), kSelectProtocol)) {}
 
 CEmailEditView::~CEmailEditView() { m_edits.restore(); }
 
@@ -113,7 +116,7 @@ std::u16string CEmailEditView::selectedAccount() const {
 void CEmailEditView::onInitialUpdate() {
     m_edits.attach(window(), {kSmtpEdit, kIncomingEdit, kPasswordEdit, kUserIdEdit, kEMailEdit, kProfileNameEdit});
     HWND protocols = control(kMailProtocolList);
-    for (const char16_t* item : {kSelectProtocol, kPop, kImap})
+    for (const char16_t* item : {m_selectProtocol.c_str(), kPop, kImap})
         plat::ui::sendMessage(protocols, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     plat::ui::sendMessage(protocols, CB_SETCURSEL, 0, 0);
     FillAccountList();
@@ -200,7 +203,7 @@ void CEmailEditView::UpdateForm() {
         m_smtp.clear();
         m_default = FALSE;
         m_savePassword = FALSE;
-        m_protocol = kSelectProtocol;
+        m_protocol = m_selectProtocol;
         updateData(false);
     }
     if (showing)
@@ -229,7 +232,7 @@ BOOL CEmailEditView::ValidateForm() {
 }
 
 BOOL CEmailEditView::CloseMailClient() {
-    std::u16string caption = LoadChooserString(kStringInboxFolder);
+    std::u16string caption = MailClientCaption();
     HWND client = plat::ui::findWindow(nullptr, caption.c_str());
     if (!client)
         return TRUE;
@@ -268,7 +271,7 @@ void CEmailEditView::OnNew() {
     }
     if (!ValidateForm())
         return;
-    // "<Select Protocol>" names no kind: nothing is added until one is chosen.
+    // The first item names no kind: nothing is added until one is chosen.
     if (m_protocol != kPop && m_protocol != kImap) {
         plat::ui::setFocus(control(kMailProtocolList));
         return;

@@ -77,6 +77,9 @@ private:
     bool m_serverFieldFocus = false;
     int m_senderOffer = -1;
     SubclassedEdits m_edits;
+    // The protocol list's first item, which names no protocol, as the
+    // form's language has it.
+    std::u16string m_selectProtocol;
 
     // Fields exchanged with the form.
     std::u16string m_profileName;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "assistant/ChooserLanguageCopies.h"
 #include "platform/gdi/BmpEncoder.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
@@ -58,7 +59,8 @@ std::vector<uint8_t> drawPicture(const Picture& picture) {
             dc.selectFont(PictureFont(picture.height > 40));
             dc.setTextColor(plat::gdi::kWhite);
             dc.setBkMode(plat::gdi::TRANSPARENT);
-            dc.drawText(picture.sign, tile, plat::gdi::DT_CENTER | plat::gdi::DT_VCENTER | plat::gdi::DT_SINGLELINE);
+            dc.drawText(ChooserText(picture.sign), tile,
+                        plat::gdi::DT_CENTER | plat::gdi::DT_VCENTER | plat::gdi::DT_SINGLELINE);
         }
     }
     return plat::gdi::encodeBmpFile(*surface);

@@ -120,7 +120,7 @@ BOOL ChooserHasMailAccounts() {
 }
 
 BOOL RestartMailClient() {
-    std::u16string caption = LoadChooserString(kStringInboxFolder);
+    std::u16string caption = MailClientCaption();
     if (HWND running = plat::ui::findWindow(nullptr, caption.c_str())) {
         plat::ui::postMessage(running, WM_QUIT, 1, 0);
         WaitForWindowGone(running, caption, kProgramWindowWaitMs);

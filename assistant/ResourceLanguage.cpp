@@ -46,6 +46,10 @@ ResourceLanguage CurrentResourceLanguage() {
         const LanguageRow* row = findRow([installed](const LanguageRow& r) { return r.installerId == installed; });
         return row ? ResourceLanguage{row->primaryLanguage, row->languageId} : ResourceLanguage{};
     }
+    return DeviceResourceLanguage();
+}
+
+ResourceLanguage DeviceResourceLanguage() {
     const DWORD userLanguage = plat::deviceIdentity().lcid & 0xFFFF;
     return ResourceLanguage{userLanguage & 0x3FF, userLanguage};
 }

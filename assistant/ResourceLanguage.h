@@ -28,6 +28,9 @@ struct ResourceLanguage {
 
 // The language stored by the installer, else the device's.
 ResourceLanguage CurrentResourceLanguage();
+// The device's own language (its default locale), whatever the installer
+// stored: the language in which the device's programs show their texts.
+ResourceLanguage DeviceResourceLanguage();
 
 // Mapping against given resources and language.
 UINT LocalResourceIdIn(const plat::ui::ResourceModule& resources, const ResourceLanguage& language, UINT type, UINT id);

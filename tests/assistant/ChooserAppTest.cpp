@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "assistant/MailAccountView.h"
 #include "assistant/MainFrame.h"
 #include "assistant/PocketInboxAccounts.h"
+#include "assistant/WindowWait.h"
 #include "core/connection/ConnStatus.h"
 #include "core/connection/dialup/DialUpEntry.h"
 #include "core/database/CQVRDatabase.h"
@@ -555,6 +557,74 @@ TEST_F(ChooserTest, AssistantShowsTheStoredChoiceAndCancelReturnsHome) {
     EXPECT_EQ(selection.AUTODETECT, 1);
 }
 
+// A stylus tap on the middle of a control of the active view.
+std::string tapOn(HWND view, int controlId) {
+    RECT box{};
+    plat::ui::getWindowRect(plat::ui::getDlgItem(view, controlId), &box);
+    return "tap " + std::to_string((box.left + box.right) / 2) + "," + std::to_string((box.top + box.bottom) / 2) +
+           "\n";
+}
+
+TEST_F(ChooserTest, ChoosingTheSimAfterThePhoneOffersOnlyItsNetworksProtocols) {
+    // A phone for GSM data and GPRS; a provider of GSM data alone.
+    CQVRDatabase db;
+    PHONE duo = makePhone(8, u"Duo");
+    duo.protocols = kProtocolBitGsm | kProtocolBitGprs;
+    ASSERT_TRUE(db.AddPhone(&duo, 1));
+    ISP dataOnly = makeIsp(501, u"DataOnly", "26209", kCountryId);
+    dataOnly.protocols = kProtocolBitGsm;
+    ASSERT_TRUE(db.AddISP(&dataOnly, 1));
+    attachPhone({});
+    ASSERT_TRUE(start({}));
+    run(tapOn(currentView()->window(), kAssistantButton));
+    ASSERT_NE(dynamic_cast<CAssistantView*>(currentView()), nullptr);
+    // Without a network the phone's kinds are offered, the highest chosen.
+    run("select 1020 text=Duo\nassert-items 1055  <Please Select>|GSM|GPRS\nassert-text 1055 GPRS\n"
+        "select 1054 text=DataOnly\n"
+        "assert-text 1019 DataOnly\nassert-items 1055  <Please Select>|GSM\nassert-text 1055 GSM\n");
+}
+
+// Detect is shown exactly while Auto Detect is ticked, from the stored
+// choice on; a tap on Auto Detect turns both over.
+struct DetectCase {
+    const char* name;
+    bool stored;                 // a choice is stored
+    std::optional<DWORD> value;  // its AUTODETECT value; none: the value is missing
+    bool ticked;
+};
+
+class DetectVisibility : public ChooserTest, public ::testing::WithParamInterface<DetectCase> {};
+
+TEST_P(DetectVisibility, FollowsAutoDetect) {
+    const DetectCase& c = GetParam();
+    attachPhone({});
+    if (c.stored) {
+        writeSelection(kCableConnType, 1, LONG(c.value.value_or(0)));
+        if (!c.value) {
+            auto key = RegistryKey::open(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
+            ASSERT_TRUE(key);
+            ASSERT_EQ(key->deleteValue(u"AUTODETECT"), 0);
+        }
+    }
+    ASSERT_TRUE(start({}));
+    run(tapOn(currentView()->window(), kAssistantButton));
+    ASSERT_NE(dynamic_cast<CAssistantView*>(currentView()), nullptr);
+    HWND view = currentView()->window();
+    auto detectShown = [&] { return plat::ui::isWindowVisible(plat::ui::getDlgItem(view, kDetectButton)) != FALSE; };
+    EXPECT_EQ(plat::ui::isDlgButtonChecked(view, kAutoDetectBox) == BST_CHECKED, c.ticked);
+    EXPECT_EQ(detectShown(), c.ticked);
+    run(tapOn(view, kAutoDetectBox));
+    EXPECT_EQ(plat::ui::isDlgButtonChecked(view, kAutoDetectBox) == BST_CHECKED, !c.ticked);
+    EXPECT_EQ(detectShown(), !c.ticked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chooser, DetectVisibility,
+                         ::testing::Values(DetectCase{"NothingStored", false, std::nullopt, false},
+                                           DetectCase{"StoredTicked", true, 1, true},
+                                           DetectCase{"StoredUnticked", true, 0, false},
+                                           DetectCase{"StoredWithoutTheValue", true, std::nullopt, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ChooserTest, FailedBuildPutsBackTheOldChoiceAndItsEntry) {
     readyToConnect();
     CURRENT_SELECTION before{};
@@ -898,6 +968,25 @@ TEST_F(MailView, SelectProtocolPlaceholderSavesNothing) {
     EXPECT_TRUE(messages().empty());
 }
 
+// A new account starts without a protocol in every language: the list's
+// first item is the form's own.
+TEST_F(MailView, NewEmptiesTheProtocolInTheFormsLanguage) {
+    const std::pair<DWORD, const char*> languages[] = {
+        {3, "<Seleziona protocollo>"}, {4, "<Seleccionar Protocolol>"}, {1, "<Select Protocol>"}};
+    ASSERT_EQ(ppc2000::AddPmailService(0, u"Home", 0, u"imap.home", u"me", u"secret", FALSE, TRUE, u"smtp.home",
+                                       u"QVRConnection", u"me@home.example", u""),
+              0);
+    for (const auto& [languageId, placeholder] : languages) {
+        SCOPED_TRACE(languageId);
+        setSwitch(u"LanguageID", languageId);
+        ASSERT_TRUE(start({}));
+        run("menu 32781\nassert-text 1055 IMAP\n");
+        run(tapOn(currentView()->window(), kNewButton) + "assert-text 1055 " + placeholder + "\n");
+        app.reset();
+        plat::ui::destroyAllWindowsOfThread();
+    }
+}
+
 TEST_F(MailView, ModifyKeepsTheStoredPasswordAndDeleteRemoves) {
     ASSERT_EQ(ppc2000::AddPmailService(1, u"Home", 0, u"pop.home", u"me", u"stored-secret", FALSE, TRUE, u"smtp.home",
                                        u"QVRConnection", u"me@home.example", u""),
@@ -920,6 +1009,184 @@ TEST_F(MailView, ModifyKeepsTheStoredPasswordAndDeleteRemoves) {
     run("click 1111\n");
     EXPECT_NE(dynamic_cast<CChooserView*>(currentView()), nullptr);
 }
+
+}  // namespace
+
+// --- the program in the user's language --------------------------------------
+
+namespace {
+
+void setDeviceLanguage(DWORD languageId, DWORD lcid) {
+    setSwitch(u"LanguageID", languageId);
+    auto device = RegistryKey::create(Hive::LocalMachine, u"System\\Device");
+    ASSERT_TRUE(device);
+    device->setDword(u"LCID", lcid);
+}
+
+// The texts of a view's controls as they are shown.
+std::vector<std::u16string> controlTexts(HWND view) {
+    std::vector<std::u16string> texts;
+    for (HWND child : plat::ui::childWindows(view))
+        texts.push_back(plat::ui::windowText(child));
+    return texts;
+}
+
+// The English texts of one of chooser's forms, leaving out the names that
+// read the same in every language.
+std::vector<std::u16string> englishFormTexts(UINT form) {
+    const std::set<std::u16string> names = {u"", u"OK", u"SIM", u"SMTP:", u"POP/IMAP:", u"Assistant"};
+    std::vector<std::u16string> texts;
+    for (const auto& item : chooserResources().dialog(form)->items) {
+        if (item.text && !names.count(item.text))
+            texts.push_back(item.text);
+    }
+    return texts;
+}
+
+struct LanguageScreens {
+    const char* name;
+    DWORD languageId;
+    DWORD lcid;
+    const char* importQuestion;
+    std::vector<std::u16string> panelCaptions;
+    const char16_t* exitCommand;
+    std::vector<std::u16string> assistantTexts;
+    const char* placeholder;  // the lists' first item
+    const char* selectAllFields;
+    std::vector<std::u16string> mailTexts;
+    const char* protocolItems;
+    const char* enterAddress;
+    const char* aboutCaption;
+    const char* helpCaption;
+};
+
+class ChooserInLanguage : public ChooserTest, public ::testing::WithParamInterface<LanguageScreens> {
+protected:
+    void expectTexts(const std::vector<std::u16string>& wanted, UINT englishForm) {
+        std::vector<std::u16string> shown = controlTexts(currentView()->window());
+        for (const std::u16string& text : wanted)
+            EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << plat::wideToUtf8(text);
+        for (const std::u16string& english : englishFormTexts(englishForm))
+            EXPECT_EQ(std::find(shown.begin(), shown.end(), english), shown.end())
+                << "English left: " << plat::wideToUtf8(english);
+    }
+};
+
+// Start-up, the home panel and its menu bar, the assistant form and its
+// message, the mail form and its message, the About and Help boxes: all in
+// the language, reached by taps on the panel and the forms.
+TEST_P(ChooserInLanguage, EveryPanelFormAndDialogIsInTheLanguage) {
+    const LanguageScreens& c = GetParam();
+    setDeviceLanguage(c.languageId, c.lcid);
+    writeExport();
+    ASSERT_TRUE(start({}, std::string("expect-msgbox ") + c.importQuestion + " -> no\n"));
+    EXPECT_FALSE(automation_->failed()) << automation_->failure();
+
+    std::vector<std::string> drawn = plat::ui::recordRepaint();
+    for (const std::u16string& caption : c.panelCaptions) {
+        const std::string quoted = "\"" + plat::wideToUtf8(caption) + "\"";
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                [&](const std::string& call) { return call.find(quoted) != std::string::npos; }))
+            << "panel caption " << quoted;
+    }
+    EXPECT_EQ(plat::ui::menuItemText(frame()->menu(), kCommandExit, plat::ui::MF_BYCOMMAND), c.exitCommand);
+
+    run(tapOn(currentView()->window(), kAssistantButton));
+    ASSERT_NE(dynamic_cast<CAssistantView*>(currentView()), nullptr);
+    expectTexts(c.assistantTexts, kAssistantForm);
+    run(std::string("assert-items 1022 ") + c.placeholder + "|Germany\n" + tapOn(currentView()->window(), kOkButton) +
+        "expect-msgbox " + c.selectAllFields + " -> ok\n" + tapOn(currentView()->window(), kMailWizardButton));
+
+    ASSERT_NE(dynamic_cast<CEmailEditView*>(currentView()), nullptr);
+    expectTexts(c.mailTexts, kMailForm);
+    run(std::string("assert-items 1055 ") + c.protocolItems + "\n" + tapOn(currentView()->window(), kNewButton) +
+        "expect-msgbox " + c.enterAddress + " -> ok\n" + tapOn(currentView()->window(), kCloseButton));
+
+    ASSERT_NE(dynamic_cast<CChooserView*>(currentView()), nullptr);
+    run(tapOn(currentView()->window(), kLogoButton) + "expect-dialog " + c.aboutCaption + "\nclick 1\n" +
+        "menu 32782\nexpect-dialog " + c.helpCaption + "\nclick 1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chooser, ChooserInLanguage,
+    ::testing::Values(
+        LanguageScreens{"German",
+                        2,
+                        0x0407,
+                        "Möchten Sie die Velmora-Konfigurationsdatenbank importieren?",
+                        {u"WWW", u"E-Mail", u"Verbinden...", u"Mobiles Internet", u"Assistent", u"Beamen", u"Explorer"},
+                        u"Beenden",
+                        {u"Assistent", u"Automatisch", u"Standort:", u"Netz:", u"Aktuell", u"Verbindung:", u"Über",
+                         u"An", u"Abbrechen", u"Mail-Assistent..."},
+                        " <Bitte wählen>",
+                        "Bitte füllen Sie alle Felder aus...",
+                        {u"Profil:", u"Als Standardprofil verwenden", u"E-Mail:", u"Benutzer:", u"Kennwort:",
+                         u"Speichern", u"Protokoll:", u"Ändern", u"Abbrechen", u"Schließen"},
+                        "<Protokoll wählen>|POP|IMAP",
+                        "Bitte geben Sie Ihre E-Mail-Adresse ein.",
+                        "Info über Velmora",
+                        "Hilfe"},
+        LanguageScreens{
+            "French",
+            5,
+            0x040C,
+            "Voulez-vous importer la base de données de configuration Velmora ?",
+            {u"WWW", u"E-mail", u"Connexion...", u"Internet sans fil", u"Assistant", u"Transmettre", u"Explorer"},
+            u"Quitter",
+            {u"Assistant", u"Détection auto", u"Lieu :", u"Réseau :", u"Actuel", u"Connexion :", u"Par", u"Vers",
+             u"Annuler", u"Assistant e-mail..."},
+            " <Choisissez>",
+            "Veuillez remplir tous les champs...",
+            {u"Profil :", u"Utiliser ce profil par défaut", u"E-mail :", u"Identifiant :", u"Mot de passe :",
+             u"Enregistrer", u"Protocole :", u"Modifier", u"Annuler", u"Fermer"},
+            "<Choisir le protocole>|POP|IMAP",
+            "Veuillez entrer votre adresse e-mail.",
+            "À propos de Velmora",
+            "Aide"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The E-Mail road finds the mail client's window by the caption the device's
+// mail client shows, in the device's language, whatever language chooser
+// speaks; the client is started once, and closing it leaves none behind.
+struct MailClientCase {
+    const char* name;
+    DWORD languageId;
+    DWORD lcid;
+    const char16_t* caption;
+    const char* offlineQuestion;
+};
+
+class EMailRoad : public ChooserTest, public ::testing::WithParamInterface<MailClientCase> {};
+
+TEST_P(EMailRoad, FindsTheDevicesMailClientInItsLanguage) {
+    const MailClientCase& c = GetParam();
+    setDeviceLanguage(c.languageId, c.lcid);
+    readyToConnect();
+    ASSERT_TRUE(RegistryKey::create(Hive::LocalMachine, u"PMail"));
+    ASSERT_EQ(ppc2000::AddPmailService(1, u"Home", 0, u"pop.home", u"me", u"secret", FALSE, TRUE, u"smtp.home",
+                                       u"QVRConnection", u"me@home.example", u""),
+              0);
+    ASSERT_TRUE(start({}));
+    const std::string tapEMail = tapOn(currentView()->window(), kEMailButton);
+    const std::string road = tapEMail + "expect-msgbox " + c.offlineQuestion + " -> yes\n";
+    // A second tap closes the running client and starts it again.
+    run(road + road);
+    EXPECT_TRUE(messages().size() == 2u) << "only the two questions";
+    HWND client = plat::ui::findWindow(nullptr, c.caption);
+    ASSERT_NE(client, nullptr);
+    plat::ui::postMessage(client, WM_QUIT, 1, 0);
+    constexpr DWORD kBound = 20000;
+    EXPECT_TRUE(WaitForWindowGone(client, c.caption, kBound));
+    EXPECT_EQ(plat::ui::findWindow(u"Inbox.MainWnd", nullptr), nullptr) << "another mail client is left running";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chooser, EMailRoad,
+    ::testing::Values(MailClientCase{"GermanDevice", 2, 0x0407, u"Posteingang", "Internetverbindung herstellen"},
+                      MailClientCase{"FrenchDevice", 5, 0x040C, u"Boîte de réception", "connexion Internet"},
+                      MailClientCase{"GermanSuiteOnEnglishDevice", 2, 0x0409, u"Inbox",
+                                     "Internetverbindung herstellen"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

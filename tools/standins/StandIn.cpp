@@ -2,7 +2,9 @@
 // what the suite can observe. One binary per program, told apart by its name:
 //
 //   tmail, pmail   the mail client: window "Inbox" of class "Inbox.MainWnd"
-//                  with its command bar; command 32592 opens the five-page
+//                  (its caption in the device's language: "Posteingang",
+//                  "Postainarrivo", "Entrada", "Boîte de réception") with
+//                  its command bar; command 32592 opens the five-page
 //                  e-mail setup wizard ("Dialog" windows; 32902 next page,
 //                  32903 finish), whose labels follow the device's language.
 //                  A finished wizard adds the account to "pmailFolders" and
@@ -15,6 +17,8 @@
 //                  into <root>/system/infrared/outbox/ and ends (exit 1 when
 //                  the file cannot be read)
 //
+// Like the device's programs each runs once: started again while its window
+// exists, it brings that window to the front and ends.
 // The windowed ones write their arguments, one per line, to
 // <root>/system/standins/<name>.args and run until WM_QUIT, or until their
 // device root is removed (a run that never closed them leaves nothing behind);
@@ -70,6 +74,17 @@ const char16_t* const kSetupLabel[] = {u"E-Mail-Setup (2/5)", u"E-mail Setup (2/
 const char16_t* const kNameLabel[] = {u"Ihr Name:", u"Your name:", u"Su nombre:", u"Votre nom:", u"Nome:"};
 const char16_t* const kIncomingLabel[] = {u"Eingehende Mail:", u"Incoming mail:", u"Correo entrante:",
                                           u"Courrier entrant:", u"Posta in arrivo:"};
+
+// The mail client's window caption in the device's language.
+const char16_t* mailClientTitle() {
+    switch (plat::defaultPrimaryLanguage()) {
+    case 7: return u"Posteingang";
+    case 10: return u"Entrada";
+    case 12: return u"Boîte de réception";
+    case 16: return u"Postainarrivo";
+    default: return u"Inbox";
+    }
+}
 
 int wizardLanguage() {
     switch (plat::defaultPrimaryLanguage()) {
@@ -282,6 +297,10 @@ void endWithDeviceRoot() {
 }
 
 int runWindow(const Program& program, const std::vector<std::string>& arguments) {
+    if (HWND running = plat::ui::findWindow(program.windowClass, nullptr)) {
+        plat::ui::setForegroundWindow(running);
+        return 0;
+    }
     endWithDeviceRoot();
     auto folder = plat::DeviceRoot::systemDir() / "standins";
     std::error_code ec;
@@ -297,8 +316,9 @@ int runWindow(const Program& program, const std::vector<std::string>& arguments)
     windowClass.lpfnWndProc = mailClient ? mailClientProc : standInProc;
     windowClass.lpszClassName = program.windowClass;
     plat::ui::registerClass(windowClass);
-    HWND window = plat::ui::createWindow(0, program.windowClass, program.title, WS_VISIBLE, plat::ui::CW_USEDEFAULT, 0,
-                                         plat::ui::CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND window = plat::ui::createWindow(0, program.windowClass, mailClient ? mailClientTitle() : program.title,
+                                         WS_VISIBLE, plat::ui::CW_USEDEFAULT, 0, plat::ui::CW_USEDEFAULT, 0, nullptr,
+                                         nullptr, nullptr, nullptr);
     if (!window) {
         return 1;
     }
