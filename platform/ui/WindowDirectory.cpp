@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,8 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/io/RetryOnInterrupt.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/CrossProcessMessages.h"
+#include "platform/ui/DirectoryWire.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/ScreenLink.h"
 #include "platform/ui/Window.h"
@@ -35,56 +39,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class RequestKind : uint32_t {
-    Find = 1,
-    Post = 2,
-    BringToFront = 3,
-    Exists = 4,
-    Broadcast = 5,
-    Title = 6,
-    ClassName = 7,
-    Send = 8,
-    Children = 9,
-    Info = 10,
-    Show = 11,
-    Enable = 12,
-    TopLevel = 13,
-    ChildById = 14,
-    ScreenNotice = 15,
-    ScreenInput = 16,
-    Icons = 17,
-};
+using wire::kMaxNumbers;
+using wire::kMaxText;
+using wire::kNoText;
+using wire::ReplyStatus;
+using wire::RequestKind;
+using wire::WireReply;
+using wire::WireRequest;
 
-enum class ReplyStatus : uint32_t { Done = 0, NoWindow = 1, Refused = 2 };
-
-constexpr uint32_t kNoText = 0xFFFFFFFF;
-constexpr uint32_t kMaxText = 1024;      // longer class names or titles are refused
-constexpr uint32_t kMaxNumbers = 65536;  // longer lists of windows are refused
 constexpr int kReplyTimeoutMs = 2000;
 // At most this many connections stay open for further requests (one for each
 // process that tells the screen about its frames).
 constexpr size_t kMaxKeptConnections = 64;
+// At most this many connections may be sending their request at once; the
+// oldest goes when another comes.
+constexpr size_t kMaxPendingConnections = 64;
 constexpr int kWaitSliceMs = 5;              // how often a waiting sender looks at its own queue
 constexpr DWORD kErrMessageSyncOnly = 1159;  // the message's parameters cannot leave the process
 constexpr DWORD kErrInvalidWindowHandle = 1400;
-
-struct WireRequest {
-    uint32_t kind = 0;
-    uint32_t message = 0;
-    uint64_t window = 0;
-    uint64_t wParam = 0;
-    int64_t lParam = 0;
-    uint32_t classLength = kNoText;
-    uint32_t titleLength = kNoText;  // also the text a WM_SETTEXT carries
-};
-
-struct WireReply {
-    uint64_t value = 0;
-    uint32_t status = 0;
-    uint32_t numberCount = 0;
-    uint32_t textLength = kNoText;
-    uint32_t reserved = 0;
-};
 
 // An answer: a value, a list of numbers (window handles, or the fields of a
 // window's place and state) and a text.
@@ -126,62 +98,6 @@ fs::path directory() {
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     return dir;
-}
-
-// Whether a message can travel to another process. Its parameters arrive as
-// plain numbers there, so system messages whose parameters point at memory
-// (texts, records) never cross; the application's own messages (WM_USER and
-// above) and the system's and controls' messages of plain values do.
-bool crossesProcesses(UINT message) {
-    if (message >= WM_USER) {
-        return true;
-    }
-    switch (message) {
-    case WM_NULL:
-    case WM_MOVE:
-    case WM_SIZE:
-    case WM_ACTIVATE:
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_ENABLE:
-    case WM_GETTEXTLENGTH:
-    case WM_CLOSE:
-    case WM_QUIT:
-    case WM_SHOWWINDOW:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_COMMAND:
-    case WM_SYSCOMMAND:
-    case WM_TIMER:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_CUT:
-    case WM_COPY:
-    case WM_PASTE:
-    case WM_CLEAR:
-    case WM_UNDO:
-    case BM_GETCHECK:
-    case BM_SETCHECK:
-    case BM_GETSTATE:
-    case BM_CLICK:
-    case EM_SETSEL:
-    case EM_LIMITTEXT:
-    case LB_SETCURSEL:
-    case LB_GETCURSEL:
-    case LB_GETCOUNT:
-    case LB_GETTEXTLEN:
-    case CB_GETCOUNT:
-    case CB_GETCURSEL:
-    case CB_GETLBTEXTLEN:
-    case CB_SETCURSEL:
-    case CB_SHOWDROPDOWN: return true;
-    default: return false;
-    }
 }
 
 // Messages whose text travels with a send.
@@ -342,19 +258,21 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         return valueReply(
             handleValue(findLocalWindow(className ? className->c_str() : nullptr, title ? title->c_str() : nullptr)));
     case RequestKind::Post:
-        if (!crossesProcesses(request.message)) {
-            return statusReply(ReplyStatus::Refused);
-        }
         if (!isLiveLocalWindow(window)) {
             return statusReply(ReplyStatus::NoWindow);
         }
+        if (!acceptsFromOtherProcess(plat::ui::className(window), request.message)) {
+            return statusReply(ReplyStatus::Refused);
+        }
         return valueReply(postMessage(window, request.message, request.wParam, request.lParam) ? 1 : 0);
     case RequestKind::Broadcast:
-        if (!crossesProcesses(request.message)) {
+        if (!mayCrossProcesses(request.message)) {
             return statusReply(ReplyStatus::Refused);
         }
         for (HWND top : topLevelWindows()) {
-            postMessage(top, request.message, request.wParam, request.lParam);
+            if (acceptsFromOtherProcess(plat::ui::className(top), request.message)) {
+                postMessage(top, request.message, request.wParam, request.lParam);
+            }
         }
         return valueReply(1);
     case RequestKind::BringToFront:
@@ -433,30 +351,26 @@ bool runsOnWindowThread(RequestKind kind) {
     return kind == RequestKind::Send || kind == RequestKind::Show || kind == RequestKind::Enable;
 }
 
-// Answers one request of a connection; whether the connection stays open for
-// the next one (the screen's notices, which a process sends every frame).
-bool serveClient(const std::shared_ptr<Client>& client) {
-    WireRequest request;
-    std::u16string className, title;
-    bool hasClass = false, hasTitle = false;
-    if (!readAll(client->fd, &request, sizeof(request)) ||
-        !readText(client->fd, request.classLength, className, hasClass) ||
-        !readText(client->fd, request.titleLength, title, hasTitle)) {
-        return false;
-    }
+// Answers one whole request of a connection; whether the connection stays
+// open for the next one (the screen's notices, which a process sends every
+// frame).
+bool serveRequest(const std::shared_ptr<Client>& client, const wire::Request& whole) {
+    const WireRequest& request = whole.header;
     auto kind = static_cast<RequestKind>(request.kind);
     if (!runsOnWindowThread(kind)) {
-        return writeReply(client->fd, answer(request, hasClass ? &className : nullptr, hasTitle ? &title : nullptr)) &&
+        return writeReply(client->fd, answer(request, whole.hasClass ? &whole.className : nullptr,
+                                             whole.hasTitle ? &whole.title : nullptr)) &&
                kind == RequestKind::ScreenNotice;
     }
     HWND window = handleFrom(request.window);
-    if (kind == RequestKind::Send && !crossesProcesses(request.message) && !carriesText(request.message)) {
+    if (kind == RequestKind::Send && !carriesText(request.message) && isLiveLocalWindow(window) &&
+        !acceptsFromOtherProcess(plat::ui::className(window), request.message)) {
         writeReply(client->fd, statusReply(ReplyStatus::Refused));
         return false;
     }
     // The answer is written by the window's thread when it pumps; when that
     // thread ends first, the dropped call closes the connection.
-    bool queued = isLiveLocalWindow(window) && callOnWindowThread(window, [client, request, title] {
+    bool queued = isLiveLocalWindow(window) && callOnWindowThread(window, [client, request, title = whole.title] {
                       writeReply(client->fd, answerOnWindowThread(request, title));
                   });
     if (!queued) {
@@ -465,30 +379,87 @@ bool serveClient(const std::shared_ptr<Client>& client) {
     return false;
 }
 
+// A connection and what it has sent of its next request. Each request must
+// arrive whole within kReplyTimeoutMs of its first byte (of the accept, for a
+// new connection): a peer that sends slowly, or not at all, loses its
+// connection and holds up no other.
+struct Incoming {
+    std::shared_ptr<Client> client;
+    std::vector<uint8_t> bytes;
+    bool kept = false;  // open between requests, with no deadline while idle
+    std::chrono::steady_clock::time_point deadline;
+};
+
+enum class Progress { Waiting, Served, Closed };
+
+// Reads what the connection has sent and answers its request once whole.
+Progress readAndServe(Incoming& in) {
+    uint8_t chunk[4096];
+    ssize_t n = retryOnInterrupt([&] { return ::recv(in.client->fd, chunk, sizeof chunk, MSG_DONTWAIT); });
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        return Progress::Closed;
+    }
+    if (n > 0) {
+        if (in.bytes.empty() && in.kept) {
+            in.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
+        }
+        in.bytes.insert(in.bytes.end(), chunk, chunk + n);
+    }
+    Progress progress = Progress::Waiting;
+    for (;;) {
+        wire::Request request;
+        size_t used = 0;
+        switch (wire::parseRequest(in.bytes, request, used)) {
+        case wire::ParseState::NeedMore: return progress;
+        case wire::ParseState::Refused: return Progress::Closed;
+        case wire::ParseState::Complete: break;
+        }
+        in.bytes.erase(in.bytes.begin(), in.bytes.begin() + static_cast<ptrdiff_t>(used));
+        if (!serveRequest(in.client, request)) {
+            return Progress::Closed;
+        }
+        in.kept = true;
+        in.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
+        progress = Progress::Served;
+    }
+}
+
 void serve(Listener* listener) {
-    // Connections kept open for their next request, oldest first; closed
-    // when this thread ends.
-    std::vector<std::shared_ptr<Client>> kept;
+    using Clock = std::chrono::steady_clock;
+    std::vector<Incoming> connections;  // oldest first; closed when this thread ends
     std::vector<pollfd> fds;
     for (;;) {
-        fds.assign({{listener->socket, POLLIN, 0}, {listener->wakeRead, POLLIN, 0}});
-        for (const auto& client : kept) {
-            fds.push_back({client->fd, POLLIN, 0});
+        const auto now = Clock::now();
+        int timeoutMs = -1;
+        for (const Incoming& in : connections) {
+            if (!in.kept || !in.bytes.empty()) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(in.deadline - now).count();
+                int ms = static_cast<int>(std::max<decltype(left)>(left, 0) + 1);
+                timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
+            }
         }
-        if (pollRetrying(fds.data(), fds.size(), -1) < 0) {
+        fds.assign({{listener->socket, POLLIN, 0}, {listener->wakeRead, POLLIN, 0}});
+        for (const Incoming& in : connections) {
+            fds.push_back({in.client->fd, POLLIN, 0});
+        }
+        if (pollRetrying(fds.data(), fds.size(), timeoutMs) < 0) {
             return;
         }
         if (fds[1].revents) {
             return;
         }
-        std::vector<std::shared_ptr<Client>> still;
-        for (size_t i = 0; i < kept.size(); ++i) {
-            // A request, or the other end closing (then the read fails).
-            if (!fds[i + 2].revents || serveClient(kept[i])) {
-                still.push_back(kept[i]);
+        std::vector<Incoming> still;
+        const auto after = Clock::now();
+        for (size_t i = 0; i < connections.size(); ++i) {
+            Incoming& in = connections[i];
+            Progress progress = fds[i + 2].revents ? readAndServe(in) : Progress::Waiting;
+            bool waiting = !in.kept || !in.bytes.empty();
+            if (progress == Progress::Closed || (progress == Progress::Waiting && waiting && after >= in.deadline)) {
+                continue;  // closed, refused, or too slow: the connection goes
             }
+            still.push_back(std::move(in));
         }
-        kept = std::move(still);
+        connections = std::move(still);
         if (!(fds[0].revents & POLLIN)) {
             continue;
         }
@@ -496,13 +467,29 @@ void serve(Listener* listener) {
         if (fd < 0) {
             continue;
         }
-        auto client = std::make_shared<Client>(fd);
-        if (serveClient(client)) {
-            if (kept.size() >= kMaxKeptConnections) {
-                kept.erase(kept.begin());
-            }
-            kept.push_back(std::move(client));
+        // An answer that the peer does not read within the bound is dropped.
+        timeval sendLimit{kReplyTimeoutMs / 1000, (kReplyTimeoutMs % 1000) * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+        size_t kept = 0;
+        size_t pending = 0;
+        for (const Incoming& in : connections) {
+            (in.kept && in.bytes.empty() ? kept : pending) += 1;
         }
+        auto oldest = [&](bool keptOnes) {
+            return std::find_if(connections.begin(), connections.end(), [&](const Incoming& in) {
+                return (in.kept && in.bytes.empty()) == keptOnes;
+            });
+        };
+        if (kept >= kMaxKeptConnections) {
+            connections.erase(oldest(true));
+        }
+        if (pending >= kMaxPendingConnections) {
+            connections.erase(oldest(false));
+        }
+        Incoming in;
+        in.client = std::make_shared<Client>(fd);
+        in.deadline = Clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
+        connections.push_back(std::move(in));
     }
 }
 
@@ -512,19 +499,19 @@ enum class AskFailure { Unreachable, TimedOut };
 // the calling thread answers what other threads and processes send to its
 // windows meanwhile.
 bool waitReadable(int fd, int timeoutMs, bool serveOwnQueue) {
-    int waited = 0;
+    // Measured on the clock, not by adding up slices: answering the queue
+    // and a loaded machine make each slice take longer than asked.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        int slice = serveOwnQueue ? std::min(kWaitSliceMs, timeoutMs - waited) : timeoutMs - waited;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        int leftMs = static_cast<int>(std::max<int64_t>(left.count(), 0));
+        int slice = serveOwnQueue ? std::min(kWaitSliceMs, leftMs) : leftMs;
         pollfd p{fd, POLLIN, 0};
-        int ready = pollRetrying(&p, 1, std::max(slice, 0));
+        int ready = pollRetrying(&p, 1, slice);
         if (ready > 0) {
             return true;
         }
-        if (ready < 0) {
-            return false;
-        }
-        waited += std::max(slice, 0);
-        if (waited >= timeoutMs) {
+        if (ready < 0 || std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         if (serveOwnQueue) {
@@ -780,7 +767,7 @@ HWND WindowDirectory::findForeign(const char16_t* className, const char16_t* tit
 }
 
 bool WindowDirectory::postForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!crossesProcesses(message)) {
+    if (!mayCrossProcesses(message)) {
         setLastError(kErrMessageSyncOnly);
         return false;
     }
@@ -799,7 +786,7 @@ bool WindowDirectory::postForeign(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 LRESULT WindowDirectory::sendForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!crossesProcesses(message) && !carriesText(message)) {
+    if (!mayCrossProcesses(message) && !carriesText(message)) {
         setLastError(kErrMessageSyncOnly);
         return 0;
     }
@@ -830,7 +817,7 @@ LRESULT WindowDirectory::sendForeign(HWND window, UINT message, WPARAM wParam, L
 }
 
 void WindowDirectory::broadcastForeign(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!crossesProcesses(message)) {
+    if (!mayCrossProcesses(message)) {
         return;
     }
     WireRequest request;

@@ -74,28 +74,41 @@ TEST_F(WindowDirectoryTest, FakeProgramsRunInProcessOrFailToStart) {
 }  // namespace
 }  // namespace plat::ui
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <tuple>
 
 #include "platform/Error.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/CrossProcessMessages.h"
+#include "platform/ui/DirectoryWire.h"
+#include "platform/ui/WindowDirectory.h"
+#include "tests/platform/ui/WindowPeerCommands.h"
 
 namespace plat::ui {
 namespace {
 
-// Messages the peer host answers (see WindowPeer.cpp).
-constexpr UINT kAdd = WM_USER + 1;
-constexpr UINT kCallBack = WM_USER + 2;
-constexpr UINT kStall = WM_USER + 3;
+// Asks the peer host (WindowPeer.cpp) to run one of its commands.
+LRESULT peerCommand(HWND window, WORD command, WORD number = 0, LPARAM lParam = 0) {
+    return sendMessage(window, WM_COMMAND, MAKEWPARAM(command, number), lParam);
+}
 constexpr DWORD kErrMessageSyncOnly = 1159;
 constexpr DWORD kErrInvalidWindowHandle = 1400;
 
 std::tuple<LONG, LONG, LONG, LONG> edges(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 LRESULT callBackProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return message == kCallBack ? 41 : defWindowProc(window, message, wParam, lParam);
+    return message == WM_COMMAND && LOWORD(wParam) == peer::kAnswer ? 41
+                                                                    : defWindowProc(window, message, wParam, lParam);
 }
 
 // A second process of the device with a window and four controls.
@@ -115,7 +128,7 @@ protected:
         ASSERT_TRUE(isForeignWindow(window));
         // The window is found as soon as it is made, before its controls; the
         // host answers a send only from its message loop, once they exist.
-        ASSERT_EQ(sendMessage(window, kAdd, 0, 0), 0);
+        ASSERT_EQ(peerCommand(window, peer::kAdd), 0);
     }
     void TearDown() override {
         if (host) {
@@ -130,7 +143,7 @@ protected:
 };
 
 TEST_F(ForeignWindowTest, SendWaitsForTheAnswerAndCarriesTexts) {
-    EXPECT_EQ(sendMessage(window, kAdd, 40, 2), 42);
+    EXPECT_EQ(peerCommand(window, peer::kAdd, 40, 2), 42);
     EXPECT_EQ(windowText(window), u"Peer Host");
     HWND name = getDlgItem(window, 11);
     ASSERT_TRUE(name);
@@ -219,22 +232,22 @@ TEST_F(ForeignWindowTest, AWaitingSenderAnswersSendsToItsOwnWindows) {
     HWND mine = createWindow(0, u"CallBackFrame", u"Mine", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(mine);
     // The host sends back to `mine` while we wait for its answer.
-    EXPECT_EQ(sendMessage(window, kCallBack, reinterpret_cast<WPARAM>(mine), 0), 42);
+    EXPECT_EQ(peerCommand(window, peer::kCallBack, 0, reinterpret_cast<LPARAM>(mine)), 42);
 }
 
 TEST_F(ForeignWindowTest, AGoneProcessFailsAtOnceAndAStalledOneAtTheBound) {
     setLastError(0);
-    EXPECT_EQ(sendMessage(window, kStall, 0, 0), 0);
+    EXPECT_EQ(peerCommand(window, peer::kStall), 0);
     EXPECT_EQ(lastError(), kErrTimeout);
     // Once it pumps again it answers.
-    EXPECT_EQ(sendMessage(window, kAdd, 1, 2), 3);
+    EXPECT_EQ(peerCommand(window, peer::kAdd, 1, 2), 3);
 
     HWND edit = getDlgItem(window, 11);
     ASSERT_TRUE(postMessage(window, WM_QUIT, 0, 0));
     ASSERT_TRUE(host->wait(15000));
     host.reset();
     setLastError(0);
-    EXPECT_EQ(sendMessage(window, kAdd, 1, 2), 0);
+    EXPECT_EQ(peerCommand(window, peer::kAdd, 1, 2), 0);
     EXPECT_EQ(lastError(), kErrInvalidWindowHandle);
     EXPECT_FALSE(isWindow(window));
     EXPECT_TRUE(childWindows(window).empty());
@@ -242,6 +255,140 @@ TEST_F(ForeignWindowTest, AGoneProcessFailsAtOnceAndAStalledOneAtTheBound) {
     EXPECT_FALSE(getWindowRect(edit, &rect));
     EXPECT_FALSE(setWindowText(edit, u"late"));
     EXPECT_FALSE(showWindow(window, SW_SHOW));
+}
+
+// Connects to the directory socket of the process that owns `window`, as
+// any program of the device could, bypassing the checks of this process's
+// own calls; -1 when it cannot.
+int rawConnection(HWND window) {
+    std::string path = (DeviceRoot::systemDir() / "windows" /
+                        (std::to_string(WindowDirectory::ownerProcess(window)) + ".sock"))
+                           .string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// Sends one raw request and reads the answer's status; -1 when none came.
+int rawRequest(HWND window, wire::RequestKind kind, UINT message, WPARAM wParam, LPARAM lParam) {
+    int fd = rawConnection(window);
+    if (fd < 0) {
+        return -1;
+    }
+    wire::WireRequest request;
+    request.kind = static_cast<uint32_t>(kind);
+    request.message = message;
+    request.window = reinterpret_cast<uintptr_t>(window);
+    request.wParam = wParam;
+    request.lParam = lParam;
+    wire::WireReply reply;
+    bool answered = ::send(fd, &request, sizeof request, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request) &&
+                    ::recv(fd, &reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply);
+    ::close(fd);
+    return answered ? static_cast<int>(reply.status) : -1;
+}
+
+// What crosses, by the class of the window it goes to.
+TEST(CrossProcessMessagesTest, OnlyPlainNumbersCross) {
+    constexpr UINT kToolBarAddButtons = WM_USER + 20;
+    struct Case {
+        const char16_t* className;
+        UINT message;
+        bool accepted;
+    } cases[] = {
+        {u"PeerHost", WM_COMMAND, true},
+        {u"PeerHost", WM_QUIT, true},
+        {u"PeerHost", WM_TIMER, false},             // the lParam is a callback
+        {u"PeerHost", WM_USER + 1, false},          // an application's own message
+        {u"PeerHost", WM_RASDIALEVENT, true},       // the dial-up notices: state and error
+        {u"PeerHost", WM_SETTEXT, false},           // a text pointer (sends carry the text themselves)
+        {u"PeerHost", WM_NOTIFY, false},            // a record pointer
+        {TOOLBARCLASSNAME, kToolBarAddButtons, false},  // a button table
+        {TOOLBARCLASSNAME, TB_ENABLEBUTTON, true},
+        {u"toolbarwindow32", TB_CHECKBUTTON, true},     // classes compare without case
+        {PROGRESS_CLASS, PBM_SETPOS, true},
+        {u"PeerHost", PBM_SETPOS, false},           // the same number means something else elsewhere
+        {WC_TABCONTROL, TCM_SETCURSEL, true},
+        {WC_TABCONTROL, TCM_INSERTITEM, false},     // an item record
+        {STATUSCLASSNAME, SB_SETTEXT, false},       // a text pointer
+        {WC_COMBOBOX, CB_SETCURSEL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(acceptsFromOtherProcess(c.className, c.message), c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(mayCrossProcesses(c.message));
+        }
+    }
+    EXPECT_FALSE(mayCrossProcesses(WM_TIMER));
+    EXPECT_FALSE(mayCrossProcesses(kToolBarAddButtons));
+}
+
+// Messages that another program may write straight to the directory: those
+// whose parameters would be followed as pointers, or called as a timer's
+// callback, are refused, and the program goes on.
+TEST_F(ForeignWindowTest, MessagesCarryingPointersNeverReachTheWindow) {
+    constexpr LPARAM kHostileAddress = 0x4141414141;
+    constexpr UINT kToolBarAddButtons = WM_USER + 20;  // its lParam points at a button table
+    const int refused = static_cast<int>(wire::ReplyStatus::Refused);
+    struct Case {
+        const char* name;
+        wire::RequestKind kind;
+        UINT message;
+    } cases[] = {
+        {"a timer with a callback", wire::RequestKind::Post, WM_TIMER},
+        {"a timer with a callback, sent", wire::RequestKind::Send, WM_TIMER},
+        {"a tool bar's button table", wire::RequestKind::Post, kToolBarAddButtons},
+        {"a tool bar's button table, sent", wire::RequestKind::Send, kToolBarAddButtons},
+        {"an application message", wire::RequestKind::Post, WM_USER + 1},
+        {"a notification", wire::RequestKind::Send, WM_NOTIFY},
+        {"a broadcast of a tool bar's button table", wire::RequestKind::Broadcast, kToolBarAddButtons},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rawRequest(window, c.kind, c.message, 1, kHostileAddress), refused);
+    }
+    // This process's own calls refuse them before they leave.
+    setLastError(0);
+    EXPECT_FALSE(postMessage(window, WM_TIMER, 1, kHostileAddress));
+    EXPECT_EQ(lastError(), kErrMessageSyncOnly);
+    // The host is still there and answers.
+    EXPECT_EQ(peerCommand(window, peer::kAdd, 40, 2), 42);
+    EXPECT_FALSE(host->wait(0));
+}
+
+// A peer that sends its request a byte at a time holds up no other caller:
+// its connection goes at its own deadline.
+TEST_F(ForeignWindowTest, ASlowPeerDelaysNoOtherCaller) {
+    int slow = rawConnection(window);
+    ASSERT_GE(slow, 0);
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        const uint8_t byte = 1;
+        for (int i = 0; i < 100 && !done; ++i) {
+            if (::send(slow, &byte, 1, MSG_NOSIGNAL) != 1) {
+                return;  // the host let the connection go
+            }
+            // Slow enough that the request would take longer than a send waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    setLastError(0);
+    EXPECT_EQ(peerCommand(window, peer::kAdd, 40, 2), 42);
+    EXPECT_EQ(lastError(), 0u);
+    done = true;
+    trickle.join();
+    ::close(slow);
 }
 
 }  // namespace

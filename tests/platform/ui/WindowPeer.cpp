@@ -9,10 +9,7 @@
 //                        (10, 30) sized 200 x 150 with the children: static
 //                        10 "Name:", edit 11, check box 12 "Save", edit 13
 //                        (disabled), and pumps until WM_QUIT. It answers
-//                        kAdd with wParam + lParam, kCallBack (wParam: a
-//                        window handle) by sending kCallBack to that window
-//                        and adding 1 to its answer, and kStall by not
-//                        pumping for six seconds.
+//                        the commands of WindowPeerCommands.h.
 
 #include <chrono>
 #include <string>
@@ -22,18 +19,25 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/ui/WindowPeerCommands.h"
 
 namespace {
 
-constexpr UINT kAdd = WM_USER + 1;
-constexpr UINT kCallBack = WM_USER + 2;
-constexpr UINT kStall = WM_USER + 3;
+namespace peer = plat::ui::peer;
+
+LRESULT command(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+    case peer::kAdd: return static_cast<LRESULT>(HIWORD(wParam)) + lParam;
+    case peer::kCallBack:
+        return plat::ui::sendMessage(reinterpret_cast<HWND>(lParam), WM_COMMAND, peer::kAnswer, 0) + 1;
+    case peer::kStall: std::this_thread::sleep_for(std::chrono::seconds(6)); return 1;
+    default: return 0;
+    }
+}
 
 LRESULT hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kAdd: return static_cast<LRESULT>(wParam) + lParam;
-    case kCallBack: return plat::ui::sendMessage(reinterpret_cast<HWND>(wParam), kCallBack, 0, 0) + 1;
-    case kStall: std::this_thread::sleep_for(std::chrono::seconds(6)); return 1;
+    case WM_COMMAND: return command(wParam, lParam);
     case WM_DESTROY: plat::ui::postQuitMessage(0); return 0;
     default: return plat::ui::defWindowProc(window, message, wParam, lParam);
     }
