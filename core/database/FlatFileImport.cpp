@@ -99,14 +99,11 @@ struct Survey : FlatFileVisitor {
     // a corporate export, one that carries a user level, may do that.
     bool isCorporateExport() const { return userLevel.has_value(); }
     // The writer ends a plain export with the proxy servers and a corporate
-    // one with the user level, and writes at least 8 sections (one more with
-    // the overrides), 8 more in a corporate export. A file cut at a section
-    // boundary reads to its end without a fault, so it is told by these. A
-    // file written without the overrides still imports with them asked for.
-    bool isWhole() const {
-        size_t expected = 8 + (choice.corporate ? 8 : 0);
-        return sections >= expected && (lastSection == ELEM_PROXY_SERVER || lastSection == SECTION_USER_LEVEL);
-    }
+    // one with the user level. A file cut at a section boundary reads to its
+    // end without a fault, so it is told by its last section. (A kind whose
+    // database could not be opened has no section at all: the count of
+    // sections does not tell.)
+    bool isWhole() const { return lastSection == ELEM_PROXY_SERVER || lastSection == SECTION_USER_LEVEL; }
 
     ImportChoice choice;
     std::u16string logoRecordPath;
