@@ -18,9 +18,12 @@
 #include "browser/SettingsKeys.h"
 #include "browser/TypedUrls.h"
 #include "platform/fs/File.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Surface.h"
 #include "platform/process/ProcessLauncher.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
+#include "platform/ui/ToolBarControl.h"
 #include "platform/ui/Window.h"
 #include "tests/browser/ProgramFixture.h"
 #include "tests/support/LoopbackListener.h"
@@ -117,6 +120,48 @@ TEST_F(QVRWebProgram, StartPageLinkBackForwardFindAndAbout) {
 // Page information, reached from the status bar's last part while the next
 // page is on its way (the bar shows only then): the shown page's title and its
 // address, cut over the fields at 29 characters.
+// A tap-and-hold on a link opens the page widget's menu for it instead of
+// following it: Cancel leaves the page, "Follow link" follows the link.
+TEST_F(QVRWebProgram, AHoldOnALinkOpensItsMenu) {
+    const std::string holdNews = "hold 40,86\n";
+    const std::string script = "idle\n" + holdNews +
+                               "menu 2559\n"
+                               "idle\n"
+                               "assert-caption Velmora - QVRWeb\n" +
+                               holdNews +
+                               "menu 2305\n"
+                               "idle\n"
+                               "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+}
+
+// The width a tool bar button takes for a menu bar entry's text.
+int menuEntryWidth(std::u16string_view text) {
+    auto surface = plat::gdi::Surface::create(1, 1);
+    plat::gdi::DeviceContext dc(surface);
+    constexpr int kLabelMargin = 12;
+    return std::max(plat::ui::ToolBarControl::kButtonWidth, static_cast<int>(dc.textExtent(text).cx) + kLabelMargin);
+}
+
+// The menu bar's buttons show each command's own picture; a tap-and-hold on
+// one shows its tooltip above the bar and leaves the command alone (the Open
+// button would open the Open sheet, which the script does not expect).
+TEST_F(QVRWebProgram, AHeldToolBarButtonShowsItsTooltip) {
+    constexpr int kBarTop = 320 - plat::ui::ToolBarControl::kHeight;
+    constexpr int kOpenOrdinal = 5;  // Assistant, Previous, Next, Refresh, Home, Open
+    const int openLeft =
+        menuEntryWidth(u"Go") + menuEntryWidth(u"View") + kOpenOrdinal * plat::ui::ToolBarControl::kButtonWidth;
+    const std::string hold = "hold " + std::to_string(openLeft + 12) + "," + std::to_string(kBarTop + 13) + "\n";
+    // Inside the tip, just above the button's left end: the tip's pale yellow.
+    const std::string tipPixel =
+        "assert-pixel " + std::to_string(openLeft + 3) + "," + std::to_string(kBarTop - 5) + " ffffe1\n";
+    const std::string script = "idle\nscreenshot " + screenshotPath("qvrweb_toolbar.png") + "\n" + hold + tipPixel +
+                               "screenshot " + screenshotPath("qvrweb_toolbar_tooltip.png") +
+                               "\n"
+                               "assert-caption Velmora - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+}
+
 TEST_F(QVRWebProgram, PageInformationFromTheStatusBar) {
     // The key exchange and the start page are answered; the news page is held
     // back, and the script goes on after its shortened wait.
