@@ -48,7 +48,8 @@ struct ScreenInput {
 // thread is focused or active.
 void deliverScreenInput(HWND topLevel, const ScreenInput& input);
 
-// The gestures, at screen points. A press on a disabled window is dropped.
+// The gestures, at screen points. A press on a disabled window, or on a
+// control of one (the owner of a modal box), is dropped.
 void tapAt(POINT screenPoint);
 void holdAt(POINT screenPoint);
 // A tap, then the second press that the window sees as a double tap.

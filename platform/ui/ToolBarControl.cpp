@@ -86,29 +86,27 @@ std::u16string ToolBarControl::tipOf(int index) const {
 }
 
 bool ToolBarControl::showTipOnHold(int index) {
-    if (index < 0) {
-        return false;
+    if (index < 0 || buttons_[static_cast<size_t>(index)].idCommand == 0) {
+        return false;  // a menu bar entry opens its menu on a hold as on a tap
     }
-    const TBBUTTON& button = buttons_[static_cast<size_t>(index)];
-    const bool menuEntry = button.idCommand == 0;
     const std::u16string tip = tipOf(index);
-    if (menuEntry || tip.empty()) {
+    if (tip.empty()) {
         return false;
     }
-    RECT place{leftOf(static_cast<size_t>(index)), 0,
-               leftOf(static_cast<size_t>(index)) + widthOf(static_cast<size_t>(index)), 0};
+    // Everything the tip needs is taken before the stylus is waited for: the
+    // bar may go meanwhile (a program rebuilds its menu bar).
+    const HWND self = window_;
     RECT client;
-    getClientRect(window_, &client);
-    place.bottom = client.bottom;
-    POINT corner{place.left, place.top};
-    clientToScreen(window_, &corner);
+    getClientRect(self, &client);
+    POINT corner{leftOf(static_cast<size_t>(index)), 0};
+    clientToScreen(self, &corner);
+    const RECT anchor{corner.x, corner.y, corner.x + widthOf(static_cast<size_t>(index)), corner.y + client.bottom};
     const DWORD position = getMessagePos();
     const POINT at{static_cast<int16_t>(LOWORD(position)), static_cast<int16_t>(HIWORD(position))};
-    if (recognizeGesture(window_, at, SHRG_RETURNCMD) != GN_CONTEXTMENU) {
+    if (recognizeGesture(self, at, SHRG_RETURNCMD) != GN_CONTEXTMENU || !isWindow(self)) {
         return false;
     }
-    const RECT anchor{corner.x, corner.y, corner.x + (place.right - place.left), corner.y + place.bottom};
-    return showToolTip(window_, tip, anchor) != nullptr;
+    return showToolTip(self, tip, anchor) != nullptr;
 }
 
 bool ToolBarControl::press(int index) {
@@ -209,7 +207,14 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case kUserPressMessage: return press(index) ? TRUE : FALSE;
-    case WM_LBUTTONDOWN: tipShown_ = showTipOnHold(hit(GET_X_LPARAM(lParam))); return 0;
+    case WM_LBUTTONDOWN: {
+        const HWND self = window_;
+        const bool shown = showTipOnHold(hit(GET_X_LPARAM(lParam)));
+        if (isWindow(self)) {
+            tipShown_ = shown;  // the bar may have gone while the stylus was held
+        }
+        return 0;
+    }
     case WM_LBUTTONUP:
         if (tipShown_) {
             tipShown_ = false;  // a held button shows its tip and does nothing

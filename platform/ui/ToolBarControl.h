@@ -43,7 +43,8 @@ private:
     // The tip of button `index` ("" for none).
     std::u16string tipOf(int index) const;
     // On a press: when the stylus is held on a command button with a tip,
-    // shows the tip and returns true.
+    // shows the tip and returns true. Waits for the stylus (the thread's
+    // messages run meanwhile), so the bar may be gone when it returns.
     bool showTipOnHold(int index);
 
     HWND window_;

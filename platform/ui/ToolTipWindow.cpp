@@ -17,9 +17,11 @@ constexpr const char16_t* kToolTipClass = u"tooltips_class32";
 constexpr int kTextMargin = 4;
 constexpr int kGap = 2;  // between the tip and the control it names
 
-// The tip of this thread and the window it belongs to.
+// The tip of this thread, the window it belongs to and its text. The tip's
+// window has no title, so that the navigation bar keeps its owner's.
 thread_local HWND t_tip = nullptr;
 thread_local HWND t_owner = nullptr;
+thread_local std::u16string t_text;
 
 LRESULT tipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -35,7 +37,7 @@ LRESULT tipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             dc->setBkMode(gdi::TRANSPARENT);
             dc->setTextColor(gdi::sysColor(gdi::COLOR_INFOTEXT));
             RECT text = gdi::inflateRect(client, -kTextMargin, 0);
-            dc->drawText(windowText(window), text,
+            dc->drawText(window == t_tip ? t_text : std::u16string(), text,
                          gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_LEFT | gdi::DT_NOPREFIX);
         }
         endPaint(window, &paint);
@@ -45,6 +47,7 @@ LRESULT tipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (t_tip == window) {
             t_tip = nullptr;
             t_owner = nullptr;
+            t_text.clear();
         }
         return 0;
     default: return defWindowProc(window, message, wParam, lParam);
@@ -81,9 +84,11 @@ HWND showToolTip(HWND owner, const std::u16string& text, const RECT& anchor) {
     }
     const int x = std::clamp<int>(anchor.left, 0, std::max<int>(0, screen.cx - width));
     y = std::clamp<int>(y, 0, std::max<int>(0, screen.cy - height));
-    HWND tip = createWindow(WS_EX_TOPMOST, kToolTipClass, text.c_str(), WS_POPUP, x, y, width, height, owner, nullptr,
-                            nullptr, nullptr);
+    t_text = text;
+    HWND tip = createWindow(WS_EX_TOPMOST, kToolTipClass, u"", WS_POPUP, x, y, width, height, owner, nullptr, nullptr,
+                            nullptr);
     if (!tip) {
+        t_text.clear();
         return nullptr;
     }
     t_tip = tip;
@@ -99,11 +104,14 @@ void hideToolTip(HWND owner) {
     HWND tip = t_tip;
     t_tip = nullptr;
     t_owner = nullptr;
+    t_text.clear();
     if (isWindow(tip)) {
         destroyWindow(tip);
     }
 }
 
 HWND shownToolTip() { return t_tip && isWindow(t_tip) ? t_tip : nullptr; }
+
+std::u16string shownToolTipText() { return shownToolTip() ? t_text : std::u16string(); }
 
 }  // namespace plat::ui

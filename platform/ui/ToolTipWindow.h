@@ -19,7 +19,8 @@ HWND showToolTip(HWND owner, const std::u16string& text, const RECT& anchor);
 // Hides the tip that shows, if any (of `owner` only, when one is given).
 void hideToolTip(HWND owner = nullptr);
 
-// The tip that shows, or nullptr.
+// The tip that shows, or nullptr; its text ("" when none shows).
 HWND shownToolTip();
+std::u16string shownToolTipText();
 
 }  // namespace plat::ui

@@ -506,7 +506,7 @@ TEST_F(CommonControlsTest, AHeldToolBarButtonShowsItsTipAndRunsNothing) {
     EXPECT_TRUE(seen.commands.empty()) << "the held button ran its command";
     HWND tip = shownToolTip();
     ASSERT_TRUE(tip);
-    EXPECT_EQ(windowText(tip), u"Refresh page");
+    EXPECT_EQ(shownToolTipText(), u"Refresh page");
     RECT tipPlace;
     getWindowRect(tip, &tipPlace);
     EXPECT_LE(tipPlace.bottom, place.top) << "the tip covers the bar";

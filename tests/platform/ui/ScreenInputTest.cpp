@@ -136,6 +136,21 @@ TEST_F(ScreenInputTest, ATapLiftsAtOnceAndAHoldKeepsTheStylusDownForTheHoldTime)
     EXPECT_EQ(recognizeGesture(nullptr, POINT{50, 50}, SHRG_RETURNCMD), 0u);
 }
 
+// The controls of a window that a modal box disabled take no presses.
+TEST_F(ScreenInputTest, APressOnAControlOfADisabledWindowIsDropped) {
+    HWND owner = make(0, 100, 100);
+    createWindow(0, u"PressTarget", u"control", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, owner, nullptr, nullptr,
+                 nullptr);
+    runUntilIdle();
+    enableWindow(owner, FALSE);
+    tapAt(POINT{30, 30});
+    holdAt(POINT{30, 30});
+    EXPECT_TRUE(seen.log.empty());
+    enableWindow(owner, TRUE);
+    tapAt(POINT{30, 30});
+    EXPECT_EQ(seen.log, (std::vector<std::string>{"down", "up"}));
+}
+
 TEST_F(ScreenInputTest, AShownScrollBarTakesItsStripAndScrollsByTapsAndDrags) {
     constexpr int kWidth = 100, kHeight = 200;
     const int bar = gdi::systemMetric(gdi::SM_CXVSCROLL);
