@@ -93,6 +93,15 @@ void sendPointer(HWND target, UINT message, POINT screen) {
     sendMessage(target, message, message == WM_LBUTTONUP ? 0 : kLeftButtonDown, pointToLParam(client.x, client.y));
 }
 
+// A move or lift of a drag: to the window holding the capture, else to the
+// window at the point.
+void toStylusHolder(UINT message, POINT screen) {
+    HWND target = getCapture() && isWindow(getCapture()) ? getCapture() : windowFromPoint(screen);
+    if (target) {
+        sendPointer(target, message, screen);
+    }
+}
+
 // The lift that ends a press on `pressed`: to the window holding the capture
 // now, else to the pressed window while it lives.
 void lift(HWND pressed, POINT screen) {
@@ -163,22 +172,14 @@ void stylusDown(POINT screenPoint) {
 }
 
 void stylusMove(POINT screenPoint) {
-    if (dragScrollBar(screenPoint)) {
-        return;
-    }
-    HWND target = getCapture() && isWindow(getCapture()) ? getCapture() : windowFromPoint(screenPoint);
-    if (target) {
-        sendPointer(target, WM_MOUSEMOVE, screenPoint);
+    if (!dragScrollBar(screenPoint)) {
+        toStylusHolder(WM_MOUSEMOVE, screenPoint);
     }
 }
 
 void stylusUp(POINT screenPoint) {
-    if (releaseScrollBar(screenPoint)) {
-        return;
-    }
-    HWND target = getCapture() && isWindow(getCapture()) ? getCapture() : windowFromPoint(screenPoint);
-    if (target) {
-        sendPointer(target, WM_LBUTTONUP, screenPoint);
+    if (!releaseScrollBar(screenPoint)) {
+        toStylusHolder(WM_LBUTTONUP, screenPoint);
     }
 }
 
