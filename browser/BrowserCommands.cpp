@@ -388,6 +388,14 @@ bool CreateCommandBars(HWND window) {
         online.fsStyle = TBSTYLE_CHECK;
         buttons.push_back(online);
         sendMessage(bar, TB_ADDBUTTONS, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+        // The bar's tips in its order: the two menu buttons', then the tool bar's.
+        std::vector<std::u16string> tips = {TooltipOf(text(IDM_VIEW_TOOLTIP)), TooltipOf(text(IDM_TOOLS_TOOLTIP))};
+        tips.insert(tips.end(), main->tooltips.begin(), main->tooltips.end());
+        std::vector<const char16_t*> tipTexts;
+        for (const std::u16string& tip : tips) {
+            tipTexts.push_back(tip.c_str());
+        }
+        sendMessage(bar, TB_SETTOOLTIPS, tipTexts.size(), reinterpret_cast<LPARAM>(tipTexts.data()));
     }
     program.menuBar = bar;
     setWindowLong(window, kMainWindowToolbarWord, reinterpret_cast<LONG_PTR>(main.release()));

@@ -381,19 +381,33 @@ constexpr COLORREF kInk = RGB(0, 0, 128);
 constexpr COLORREF kGreenMask = RGB(0, 255, 0);
 constexpr COLORREF kMagentaMask = RGB(255, 0, 255);
 
-// Tool bar images, 16 x 16: open, previous, next, refresh, home, assistant,
-// online, offline.
+// An arrow across a 16 x 16 image, its point at x = `tip` (2 or 13): a head
+// three pixels high each side of the middle and a shaft two pixels high.
+bool arrowInk(int tip, int x, int y) {
+    const int dy = y - 7;
+    const int fromTip = std::abs(x - tip);
+    const bool head = fromTip <= 5 && dy >= -fromTip && dy <= fromTip;
+    const bool shaft = fromTip > 5 && fromTip <= 11 && (dy == 0 || dy == 1);
+    return head || shaft;
+}
+
+// Tool bar images, 16 x 16, in the order of the tool bar's buttons:
+// assistant, previous, next, refresh, home, open; then online and offline.
 COLORREF toolbarPixel(int index, int x, int y) {
     const int dx = x - 8;
     const int dy = y - 8;
     bool ink = false;
     switch (index) {
-    case 0: ink = (y == 4 || y == 13) ? (x >= 2 && x <= 13) : ((x == 2 || x == 13) && y > 4 && y < 13); break;
-    case 1: ink = x >= 3 && x <= 12 && std::abs(dy) <= (x - 3) / 2 + 1 - (x > 8 ? (x - 8) : 0); break;
-    case 2: ink = x >= 3 && x <= 12 && std::abs(dy) <= (12 - x) / 2 + 1 - (x < 7 ? (7 - x) : 0); break;
+    case 0: ink = (dx * dx + (y - 5) * (y - 5) <= 6) || (y >= 9 && y <= 14 && std::abs(dx) <= 4); break;
+    case 1: ink = arrowInk(2, x, y); break;
+    case 2: ink = arrowInk(13, x, y); break;
     case 3: ink = dx * dx + dy * dy <= 36 && dx * dx + dy * dy >= 16 && !(dx > 0 && dy < 0); break;
     case 4: ink = (y >= 8 && y <= 13 && x >= 4 && x <= 11) || (y < 8 && y >= 2 && std::abs(dx) <= y - 2); break;
-    case 5: ink = (dx * dx + (y - 5) * (y - 5) <= 6) || (y >= 9 && y <= 14 && std::abs(dx) <= 4); break;
+    case 5:
+        // A folder: its tab, then its body's outline.
+        ink = (y == 3 && x >= 2 && x <= 6) || ((y == 4 || y == 13) && x >= 2 && x <= 13) ||
+              ((x == 2 || x == 13) && y > 4 && y < 13);
+        break;
     case 6: ink = dx * dx + dy * dy <= 25; break;
     case 7: ink = dx * dx + dy * dy <= 25 && dx * dx + dy * dy >= 12; break;
     default: break;

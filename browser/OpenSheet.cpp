@@ -18,13 +18,13 @@
 #include "platform/fs/FolderListing.h"
 #include "platform/text/Format.h"
 #include "platform/text/WideText.h"
-#include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/ScreenInput.h"
 #include "platform/ui/Window.h"
 
 namespace qvrweb {

@@ -33,6 +33,15 @@ if [ "${VELMORA_SCREEN:-1}" != 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ];
   nohup "$bin/device-screen" --scale 2 >/dev/null 2>&1 &
   echo "Device screen: process $! (close its window to end it; VELMORA_SCREEN=0 runs headless)"
 fi
+# The suite installed on the demo device as a person finds it: the programs in
+# their folder and their shortcuts in the Start menu (the assistant under its
+# title, as the installer makes it), so that the screen's Start button lists
+# and starts them.
+install="$VELMORA_DEVICE/files/Program Files/Velmora"
+mkdir -p "$install"
+for program in chooser QVRWeb; do cp "$bin/$program" "$install/$program.exe"; done
+"$bin/devctl" shortcut '\Windows\Start Menu\Velmora.lnk' '\Program Files\Velmora\chooser.exe'
+"$bin/devctl" shortcut '\Windows\Start Menu\Programs\QVRWeb.lnk' '\Program Files\Velmora\QVRWeb.exe'
 if "$bin/devctl" help | grep -q '^  demo '; then
   "$bin/devctl" demo
 fi

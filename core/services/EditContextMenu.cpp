@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "core/services/Language.h"
-#include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/ScreenInput.h"
 #include "platform/ui/Window.h"
 
 namespace {

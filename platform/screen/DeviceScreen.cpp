@@ -76,6 +76,26 @@ RECT withinReach(const RECT& r) {
     return RECT{bound(r.left), bound(r.top), bound(r.right), bound(r.bottom)};
 }
 
+// Starts what a shortcut names: a program's path, or the path in double
+// quotation marks followed by what is given to it as one argument.
+void startShortcutTarget(std::u16string_view target) {
+    std::u16string_view program = target;
+    std::u16string_view rest;
+    if (!target.empty() && target.front() == u'"') {
+        const size_t close = target.find(u'"', 1);
+        program = target.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1);
+        rest = close == std::u16string_view::npos ? std::u16string_view() : target.substr(close + 1);
+    }
+    while (!rest.empty() && rest.front() == u' ') {
+        rest.remove_prefix(1);
+    }
+    std::vector<std::u16string> arguments;
+    if (!rest.empty()) {
+        arguments.emplace_back(rest);
+    }
+    plat::ProcessLauncher::start(program, arguments);
+}
+
 bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // The input panel's keys: four rows of ten, each key typing its character;
@@ -255,23 +275,27 @@ void DeviceScreen::noticeFrom(uint32_t pid, bool layout) {
 
 void DeviceScreen::loadStartMenu() {
     startMenu_.clear();
-    auto folder = plat::hostPathFor(plat::shell::specialFolderPath(plat::shell::SpecialFolder::Programs));
-    std::error_code ec;
-    if (!folder || !fs::is_directory(*folder, ec)) {
-        return;
-    }
-    std::vector<fs::path> links;
-    for (const auto& entry : fs::directory_iterator(*folder, ec)) {
-        if (wideEqualsNoCase(utf8ToWide(entry.path().extension().string()), u".lnk")) {
-            links.push_back(entry.path());
+    // The shortcuts of the Start menu's own folder first (where an installer
+    // puts the suite's), then those of its Programs folder, each sorted by name.
+    for (auto folderId : {plat::shell::SpecialFolder::StartMenu, plat::shell::SpecialFolder::Programs}) {
+        const std::u16string devicePrefix = plat::shell::specialFolderPath(folderId) + u"\\";
+        auto folder = plat::hostPathFor(plat::shell::specialFolderPath(folderId));
+        std::error_code ec;
+        if (!folder || !fs::is_directory(*folder, ec)) {
+            continue;
         }
-    }
-    std::sort(links.begin(), links.end());
-    std::u16string devicePrefix = plat::shell::specialFolderPath(plat::shell::SpecialFolder::Programs) + u"\\";
-    for (const auto& link : links) {
-        auto target = plat::shortcutTarget(devicePrefix + utf8ToWide(link.filename().string()));
-        if (target) {
-            startMenu_.push_back({utf8ToWide(link.stem().string()), *target});
+        std::vector<fs::path> links;
+        for (const auto& entry : fs::directory_iterator(*folder, ec)) {
+            if (wideEqualsNoCase(utf8ToWide(entry.path().extension().string()), u".lnk")) {
+                links.push_back(entry.path());
+            }
+        }
+        std::sort(links.begin(), links.end());
+        for (const auto& link : links) {
+            auto target = plat::shortcutTarget(devicePrefix + utf8ToWide(link.filename().string()));
+            if (target) {
+                startMenu_.push_back({utf8ToWide(link.stem().string()), *target});
+            }
         }
     }
 }
@@ -771,7 +795,7 @@ void DeviceScreen::pointerDown(POINT point) {
         int index = (point.y - ui::kTaskBarHeight - 1) / kStartEntryHeight;
         if (point.x < kStartMenuWidth && point.y >= ui::kTaskBarHeight && index >= 0 &&
             index < static_cast<int>(startMenu_.size())) {
-            plat::ProcessLauncher::start(startMenu_[static_cast<size_t>(index)].target, {});
+            startShortcutTarget(startMenu_[static_cast<size_t>(index)].target);
         }
         return;
     }

@@ -6,7 +6,7 @@
 // The screen paints no program's window itself: each process of the device
 // hands it finished frames (see platform/ui/ScreenLink.h). The screen draws
 // the navigation bar on top (the Start button with the Start menu of the
-// device's programs from "\Windows\Start Menu\Programs", the foreground
+// device's programs from "\Windows\Start Menu" and its "Programs" folder, the foreground
 // window's title, the clock and the OK button of a dialog that has one),
 // then the windows of the other processes and above them those of the
 // foreground process, each process's windows in its own z-order (so dialogs

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/gdi/Surface.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Painting.h"
+#include "platform/ui/ScreenInput.h"
 #include "platform/ui/TimerClock.h"
 #include "platform/ui/TreeViewControl.h"
 #include "platform/ui/UserSelect.h"
@@ -25,7 +27,6 @@ namespace {
 std::mutex g_mutex;
 Automation* g_active = nullptr;
 std::thread::id g_thread;
-thread_local bool t_holding = false;
 
 std::string utf8(std::u16string_view text) { return wideToUtf8(text); }
 
@@ -160,42 +161,6 @@ bool pressToolBarCommand(HWND parent, int command) {
         }
     }
     return false;
-}
-
-// Delivers a stylus tap (down and up) at a screen point.
-void tapAt(POINT screen) {
-    // A window holding the capture (an open popup menu) gets the stylus wherever it lands.
-    HWND target = getCapture() && isWindow(getCapture()) ? getCapture() : windowFromPoint(screen);
-    if (!target || !isWindowEnabled(target)) {
-        return;
-    }
-    setMessagePos(screen);
-    POINT client = screen;
-    screenToClient(target, &client);
-    sendMessage(target, WM_LBUTTONDOWN, 1, pointToLParam(client.x, client.y));
-    HWND upTarget = getCapture() && isWindow(getCapture()) ? getCapture() : target;
-    if (!isWindow(upTarget)) {
-        return;
-    }
-    POINT upClient = screen;
-    screenToClient(upTarget, &upClient);
-    sendMessage(upTarget, WM_LBUTTONUP, 0, pointToLParam(upClient.x, upClient.y));
-}
-
-// A tap, then the second press that the window sees as a double click.
-void doubleTapAt(POINT screen) {
-    tapAt(screen);
-    HWND target = windowFromPoint(screen);
-    if (!target || !isWindowEnabled(target)) {
-        return;
-    }
-    setMessagePos(screen);
-    POINT client = screen;
-    screenToClient(target, &client);
-    sendMessage(target, WM_LBUTTONDBLCLK, 1, pointToLParam(client.x, client.y));
-    if (isWindow(target)) {
-        sendMessage(target, WM_LBUTTONUP, 0, pointToLParam(client.x, client.y));
-    }
 }
 
 }  // namespace
@@ -379,10 +344,12 @@ void Automation::execute(const UiScriptStep& step) {
     }
     case Kind::Tap: tapAt(step.point); return;
     case Kind::DoubleTap: doubleTapAt(step.point); return;
-    case Kind::Hold:
-        t_holding = true;
-        tapAt(step.point);
-        t_holding = false;
+    case Kind::Hold: holdAt(step.point); return;
+    case Kind::Drag:
+        stylusDown(step.point);
+        stylusMove(POINT{(step.point.x + step.to.x) / 2, (step.point.y + step.to.y) / 2});
+        stylusMove(step.to);
+        stylusUp(step.to);
         return;
     case Kind::Menu: {
         HWND active = activeWindow();
@@ -400,20 +367,9 @@ void Automation::execute(const UiScriptStep& step) {
         return;
     }
     case Kind::Key: {
-        HWND target = getFocus() ? getFocus() : activeWindow();
-        if (!target) {
+        if (!pressKey(step.key, step.control, activeWindow())) {
             failStep(step, "no window has the focus");
-            return;
         }
-        if (step.control) {
-            postMessage(target, WM_KEYDOWN, VK_CONTROL, 1);
-        }
-        postMessage(target, WM_KEYDOWN, step.key, 1);
-        postMessage(target, WM_KEYUP, step.key, static_cast<LPARAM>(0xC0000001u));
-        if (step.control) {
-            postMessage(target, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC0000001u));
-        }
-        // The keys go through the loop that runs, so a dialog's keys work.
         return;
     }
     case Kind::AssertText: {
@@ -473,6 +429,17 @@ void Automation::execute(const UiScriptStep& step) {
                 shown += (i ? "|" : "") + utf8(items[i]);
             }
             failStep(step, "items are \"" + shown + "\"");
+        }
+        return;
+    }
+    case Kind::AssertPixel: {
+        auto screen = captureScreen();
+        const COLORREF wanted = static_cast<COLORREF>(step.number);
+        const COLORREF shown = screen ? screen->pixel(step.point.x, step.point.y) : wanted + 1;
+        if (shown != wanted) {
+            char colour[8];
+            std::snprintf(colour, sizeof(colour), "%02x%02x%02x", GetRValue(shown), GetGValue(shown), GetBValue(shown));
+            failStep(step, std::string("the pixel is ") + colour);
         }
         return;
     }
@@ -592,22 +559,6 @@ std::optional<std::u16string> Automation::chooseFile(const std::u16string& title
     }
     ++self->next_;
     return next->text;
-}
-
-bool Automation::holdInProgress() { return t_holding; }
-
-void tapAtScreenPoint(POINT screenPoint, bool hold) {
-    bool wasHolding = t_holding;
-    t_holding = hold;
-    tapAt(screenPoint);
-    t_holding = wasHolding;
-}
-
-DWORD recognizeGesture(HWND window, POINT screenPoint, DWORD flags) {
-    (void)window;
-    (void)screenPoint;
-    (void)flags;
-    return Automation::holdInProgress() ? GN_CONTEXTMENU : 0;
 }
 
 std::unique_ptr<Automation> startAutomationFromCommandLine(std::vector<std::string>& arguments) {

@@ -74,8 +74,6 @@ public:
     // The answer to a file dialog: nullopt when no automation runs; an empty
     // text for Cancel.
     static std::optional<std::u16string> chooseFile(const std::u16string& title);
-    // Whether the tap being delivered is a tap-and-hold (the shell's gesture query).
-    static bool holdInProgress();
 
 private:
     const UiScriptStep* peek() const;
@@ -93,18 +91,6 @@ private:
     bool quitPosted_ = false;
     std::function<bool()> hold_;
 };
-
-// The tap-and-hold query of the Pocket PC shell: GN_CONTEXTMENU (1000) when
-// the stylus is held at the point, else 0.
-inline constexpr DWORD GN_CONTEXTMENU = 1000;
-enum : DWORD { SHRG_RETURNCMD = 0x1, SHRG_NOTIFYPARENT = 0x2, SHRG_LONGDELAY = 0x8 };
-DWORD recognizeGesture(HWND window, POINT screenPoint, DWORD flags);
-
-// Delivers a stylus tap at a screen point to the window of this process
-// there (down and up, the up to the window holding the capture); with `hold`
-// the tap is a tap-and-hold (recognizeGesture answers GN_CONTEXTMENU while it
-// is delivered). The device screen's taps arrive this way.
-void tapAtScreenPoint(POINT screenPoint, bool hold);
 
 // For programs: looks for "--ui-script FILE" in the arguments, removes it
 // from them and starts the automation in program mode. A script that cannot

@@ -1,6 +1,7 @@
 #include "platform/ui/ControlPainter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/SystemColors.h"
@@ -37,9 +38,9 @@ bool ControlPainter::parentColors(HDC dc, HWND window, UINT message, const RECT&
     return true;
 }
 
-void ControlPainter::frame(HDC dc, const RECT& r) {
+void ControlPainter::frame(HDC dc, const RECT& r, COLORREF color) {
     dc->save();
-    dc->selectPen(createPen(PS_SOLID, 1, kBlack));
+    dc->selectPen(createPen(PS_SOLID, 1, color));
     dc->selectBrush(hollowBrush());
     dc->rectangle(r);
     dc->restore();
@@ -59,9 +60,17 @@ void ControlPainter::text(HDC dc, HWND window, std::u16string_view shown, RECT r
 
 void ControlPainter::pushButton(HDC dc, HWND window, const RECT& client, bool pushed, bool isDefault) {
     dc->fillRect(client, pushed ? sysColor(COLOR_HIGHLIGHT) : sysColor(COLOR_BTNFACE));
-    frame(dc, client);
-    if (isDefault) {
-        frame(dc, inflateRect(client, -1, -1));
+    if (isWindowEnabled(window)) {
+        frame(dc, client);
+        if (isDefault) {
+            frame(dc, inflateRect(client, -1, -1));
+        }
+    } else {
+        dc->save();
+        dc->selectPen(createPen(PS_SOLID, 1, sysColor(COLOR_GRAYTEXT)));
+        dc->selectBrush(hollowBrush());
+        dc->rectangle(client);
+        dc->restore();
     }
     dc->save();
     if (pushed) {
@@ -71,19 +80,71 @@ void ControlPainter::pushButton(HDC dc, HWND window, const RECT& client, bool pu
     dc->restore();
 }
 
-void ControlPainter::checkMark(HDC dc, HWND window, const RECT& client, bool radio, WPARAM state, bool textLeft) {
-    const LONG box = 11;
-    LONG top = (client.bottom - box) / 2;
-    LONG left = textLeft ? client.right - box : 0;
-    RECT mark{left, top, left + box, top + box};
-    dc->fillRect(mark, kWhite);
-    frame(dc, mark);
-    if (state == BST_CHECKED) {
-        dc->fillRect(inflateRect(mark, radio ? -3 : -2, radio ? -3 : -2), kBlack);
-    } else if (state == BST_INDETERMINATE) {
-        dc->fillRect(inflateRect(mark, -2, -2), sysColor(COLOR_GRAYTEXT));
+namespace {
+
+// The side of a check box's square and of a radio button's circle.
+constexpr LONG kMarkSize = 11;
+
+// A radio button's circle, pixel by pixel so that it looks the same at every
+// size of the control: a ring of `ink` around a white inside, with a dot in
+// the middle when `dot`.
+void radioCircle(HDC dc, LONG left, LONG top, COLORREF ink, bool dot) {
+    const double middle = (kMarkSize - 1) / 2.0;
+    const double outer = kMarkSize / 2.0;
+    constexpr double kRing = 1.2;
+    constexpr double kDot = 2.3;
+    for (LONG y = 0; y < kMarkSize; ++y) {
+        for (LONG x = 0; x < kMarkSize; ++x) {
+            const double d = std::hypot(x - middle, y - middle);
+            if (d > outer) {
+                continue;
+            }
+            const bool onRing = d > outer - kRing;
+            dc->setPixel(left + x, top + y, onRing || (dot && d <= kDot) ? ink : kWhite);
+        }
     }
-    RECT label = textLeft ? RECT{0, 0, left - 3, client.bottom} : RECT{box + 4, 0, client.right, client.bottom};
+}
+
+// A tick inside the square `box`: a short stroke down to the bottom and a
+// long one up to the right, each two pixels thick.
+void tick(HDC dc, const RECT& box, COLORREF ink) {
+    const LONG left = box.left + 2;
+    const LONG bottom = box.bottom - 3;
+    const POINT stroke[] = {{left, bottom - 3}, {left + 2, bottom - 1}, {box.right - 3, box.top + 2}};
+    dc->save();
+    dc->selectPen(createPen(PS_SOLID, 1, ink));
+    for (LONG thickness = 0; thickness < 2; ++thickness) {
+        dc->moveTo(stroke[0].x, stroke[0].y + thickness);
+        dc->lineTo(stroke[1].x, stroke[1].y + thickness);
+        dc->lineTo(stroke[2].x + 1, stroke[2].y + thickness - 1);
+    }
+    dc->restore();
+}
+
+}  // namespace
+
+void ControlPainter::checkMark(HDC dc, HWND window, const RECT& client, bool radio, WPARAM state, bool textLeft) {
+    LONG top = (client.bottom - kMarkSize) / 2;
+    LONG left = textLeft ? client.right - kMarkSize : 0;
+    RECT mark{left, top, left + kMarkSize, top + kMarkSize};
+    const bool enabled = isWindowEnabled(window);
+    const COLORREF ink = enabled ? kBlack : sysColor(COLOR_GRAYTEXT);
+    if (radio) {
+        radioCircle(dc, left, top, ink, state == BST_CHECKED);
+    } else {
+        dc->fillRect(mark, enabled ? kWhite : sysColor(COLOR_BTNFACE));
+        dc->save();
+        dc->selectPen(createPen(PS_SOLID, 1, ink));
+        dc->selectBrush(hollowBrush());
+        dc->rectangle(mark);
+        dc->restore();
+        if (state == BST_CHECKED) {
+            tick(dc, mark, ink);
+        } else if (state == BST_INDETERMINATE) {
+            tick(dc, mark, sysColor(COLOR_GRAYTEXT));
+        }
+    }
+    RECT label = textLeft ? RECT{0, 0, left - 3, client.bottom} : RECT{kMarkSize + 4, 0, client.right, client.bottom};
     text(dc, window, windowText(window), label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Color.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace plat::ui {
@@ -23,7 +24,7 @@ public:
     // to leave the control's own colours. True when the parent answered.
     static bool parentColors(HDC dc, HWND window, UINT message, const RECT& client);
 
-    static void frame(HDC dc, const RECT& r);
+    static void frame(HDC dc, const RECT& r, COLORREF color = gdi::kBlack);
     // Text in a rectangle with DrawText flags; greyed when the control is
     // disabled; in the context's text colour when `keepColor`.
     static void text(HDC dc, HWND window, std::u16string_view text, RECT r, UINT format, bool keepColor = false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/SystemColors.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlMessages.h"
@@ -297,13 +298,16 @@ LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multiLine() ? DLGC_WANTALLKEYS : 0);
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+            // A disabled edit looks as the device shows it: grey inside, its
+            // frame and its text grey.
+            const bool enabled = isWindowEnabled(window_);
             bool colored = ControlPainter::parentColors(
-                dc, window_, (style() & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, client);
+                dc, window_, (style() & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, client);
             if (!colored) {
-                dc->fillRect(client, gdi::kWhite);
+                dc->fillRect(client, enabled ? gdi::kWhite : gdi::sysColor(gdi::COLOR_BTNFACE));
             }
             if (getWindowLong(window_, GWL_STYLE) & WS_BORDER) {
-                ControlPainter::frame(dc, client);
+                ControlPainter::frame(dc, client, enabled ? gdi::kBlack : gdi::sysColor(gdi::COLOR_GRAYTEXT));
             }
             DWORD align = style() & 0x3;
             UINT format = align == ES_CENTER ? gdi::DT_CENTER : align == ES_RIGHT ? gdi::DT_RIGHT : gdi::DT_LEFT;

@@ -20,7 +20,6 @@
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/Surface.h"
-#include "platform/ui/Automation.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowDirectory.h"
 #include "platform/ui/WindowMessages.h"
@@ -141,21 +140,6 @@ void forgetFrames() {
         mapping.release(true);
     }
     t_frames.frames.clear();
-}
-
-// Delivers a pointer message at a screen point to the window there, or to
-// the window that holds the capture.
-void deliverPointer(UINT message, POINT screen) {
-    HWND target = getCapture() && isWindow(getCapture()) ? getCapture() : windowFromPoint(screen);
-    if (!target || (message == WM_LBUTTONDOWN && !isWindowEnabled(target))) {
-        return;
-    }
-    setMessagePos(screen);
-    POINT client = screen;
-    screenToClient(target, &client);
-    constexpr WPARAM kLeftButtonDown = 0x1;
-    WPARAM buttons = message == WM_LBUTTONUP ? 0 : kLeftButtonDown;
-    sendMessage(target, message, buttons, pointToLParam(client.x, client.y));
 }
 
 struct IconSource {
@@ -285,30 +269,6 @@ void ScreenLink::publish() {
     }
     if (changed || layoutChanged) {
         WindowDirectory::tellScreen(screen, layoutChanged);
-    }
-}
-
-void ScreenLink::deliver(HWND topLevel, const ScreenInput& input) {
-    switch (input.kind) {
-    case ScreenInput::Kind::Tap:
-    case ScreenInput::Kind::Hold: tapAtScreenPoint(input.point, input.kind == ScreenInput::Kind::Hold); break;
-    case ScreenInput::Kind::Down: deliverPointer(WM_LBUTTONDOWN, input.point); break;
-    case ScreenInput::Kind::Move: deliverPointer(WM_MOUSEMOVE, input.point); break;
-    case ScreenInput::Kind::Up: deliverPointer(WM_LBUTTONUP, input.point); break;
-    case ScreenInput::Kind::Key:
-    case ScreenInput::Kind::Char: {
-        HWND target = getFocus();
-        if (!target || !isWindow(target)) {
-            target = getActiveWindow() ? getActiveWindow() : topLevel;
-        }
-        if (input.kind == ScreenInput::Kind::Char) {
-            postMessage(target, WM_CHAR, input.key, 1);
-        } else {
-            postMessage(target, WM_KEYDOWN, input.key, 1);
-            postMessage(target, WM_KEYUP, input.key, static_cast<LPARAM>(0xC0000001u));
-        }
-        break;
-    }
     }
 }
 

@@ -10,7 +10,8 @@
 // map as shared memory. It then sends the screen one notice over the window
 // directory that this process's windows changed. The screen sends taps,
 // tap-and-hold, drags and keys back through the window directory; they are
-// delivered on the window's thread as the device's own input messages.
+// delivered on the window's thread through ScreenInput.h as the device's own
+// input messages.
 //
 // Without a screen nothing is written and nothing is sent.
 
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ScreenInput.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace plat::ui {
@@ -34,22 +36,6 @@ struct FrameHeader {
     int32_t height = 0;
     uint32_t stride = 0;
     uint32_t reserved = 0;
-};
-
-// Input that the screen delivers to a window.
-struct ScreenInput {
-    enum class Kind : uint32_t {
-        Tap = 1,   // stylus down and up at `point`
-        Hold = 2,  // tap-and-hold at `point`
-        Down = 3,  // the start of a drag
-        Move = 4,
-        Up = 5,
-        Key = 6,   // a virtual key pressed and released (`key`)
-        Char = 7,  // a typed character (`key`)
-    };
-    Kind kind = Kind::Tap;
-    POINT point;  // screen coordinates
-    UINT key = 0;
 };
 
 // An icon of the notification area as the screen shows it; a tap on it
@@ -84,11 +70,6 @@ public:
     static void setIconSource(std::function<std::vector<ScreenIcon>()> source);
     static std::vector<ScreenIcon> icons();
     static void iconsChanged();
-
-    // Delivers screen input to the windows of the calling thread
-    // (`topLevel` is the window the screen found at the point, or the
-    // foreground window for keys).
-    static void deliver(HWND topLevel, const ScreenInput& input);
 };
 
 }  // namespace plat::ui

@@ -5,6 +5,8 @@
 #include "platform/gdi/SystemColors.h"
 #include "platform/ui/ControlPainter.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/UserSelect.h"
 
 namespace plat::ui {
@@ -68,6 +70,43 @@ int ToolBarControl::hit(int x) const {
         left += width;
     }
     return -1;
+}
+
+std::u16string ToolBarControl::tipOf(int index) const {
+    if (index < 0) {
+        return u"";
+    }
+    size_t ordinal = 0;
+    for (size_t i = 0; i < static_cast<size_t>(index); ++i) {
+        if (!(buttons_[i].fsStyle & TBSTYLE_SEP)) {
+            ++ordinal;
+        }
+    }
+    return ordinal < tips_.size() ? tips_[ordinal] : u"";
+}
+
+bool ToolBarControl::showTipOnHold(int index) {
+    if (index < 0 || buttons_[static_cast<size_t>(index)].idCommand == 0) {
+        return false;  // a menu bar entry opens its menu on a hold as on a tap
+    }
+    const std::u16string tip = tipOf(index);
+    if (tip.empty()) {
+        return false;
+    }
+    // Everything the tip needs is taken before the stylus is waited for: the
+    // bar may go meanwhile (a program rebuilds its menu bar).
+    const HWND self = window_;
+    RECT client;
+    getClientRect(self, &client);
+    POINT corner{leftOf(static_cast<size_t>(index)), 0};
+    clientToScreen(self, &corner);
+    const RECT anchor{corner.x, corner.y, corner.x + widthOf(static_cast<size_t>(index)), corner.y + client.bottom};
+    const DWORD position = getMessagePos();
+    const POINT at{static_cast<int16_t>(LOWORD(position)), static_cast<int16_t>(HIWORD(position))};
+    if (recognizeGesture(self, at, SHRG_RETURNCMD) != GN_CONTEXTMENU || !isWindow(self)) {
+        return false;
+    }
+    return showToolTip(self, tip, anchor) != nullptr;
 }
 
 bool ToolBarControl::press(int index) {
@@ -159,8 +198,31 @@ LRESULT ToolBarControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         buttons_[static_cast<size_t>(index)].fsState = static_cast<BYTE>(LOWORD(static_cast<uintptr_t>(lParam)));
         invalidateRect(window_, nullptr, TRUE);
         return TRUE;
+    case TB_SETTOOLTIPS: {
+        const auto* texts = reinterpret_cast<const char16_t* const*>(lParam);
+        tips_.clear();
+        for (size_t i = 0; texts && i < std::min<size_t>(wParam, 256); ++i) {
+            tips_.push_back(texts[i] ? texts[i] : u"");
+        }
+        return TRUE;
+    }
     case kUserPressMessage: return press(index) ? TRUE : FALSE;
-    case WM_LBUTTONUP: press(hit(GET_X_LPARAM(lParam))); return 0;
+    case WM_LBUTTONDOWN: {
+        const HWND self = window_;
+        const bool shown = showTipOnHold(hit(GET_X_LPARAM(lParam)));
+        if (isWindow(self)) {
+            tipShown_ = shown;  // the bar may have gone while the stylus was held
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        if (tipShown_) {
+            tipShown_ = false;  // a held button shows its tip and does nothing
+            return 0;
+        }
+        press(hit(GET_X_LPARAM(lParam)));
+        return 0;
+    case WM_DESTROY: hideToolTip(window_); return 0;
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
             std::vector<std::pair<int, bool>> shown;

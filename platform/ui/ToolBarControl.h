@@ -8,7 +8,8 @@
 // A button added with iString pointing at a text (a value above 0xFFFF) shows
 // that text and is as wide as it needs; other buttons are kButtonWidth wide
 // and show image iBitmap of the bar's image list (TB_SETIMAGELIST), centred,
-// when the list holds it.
+// when the list holds it. A tap-and-hold on a command button shows its
+// tooltip (TB_SETTOOLTIPS) and leaves the command alone.
 
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@
 #include "platform/ui/ImageList.h"
 
 namespace plat::ui {
+
+// The tooltips of the bar's buttons: wParam texts at lParam (const char16_t*
+// const*), one per button that is not a separator, in the bar's order; the
+// texts are copied.
+inline constexpr UINT TB_SETTOOLTIPS = WM_USER + 81;
 
 class ToolBarControl : public WindowState {
 public:
@@ -34,12 +40,20 @@ private:
     int hit(int x) const;
     int widthOf(size_t index) const;
     int leftOf(size_t index) const;
+    // The tip of button `index` ("" for none).
+    std::u16string tipOf(int index) const;
+    // On a press: when the stylus is held on a command button with a tip,
+    // shows the tip and returns true. Waits for the stylus (the thread's
+    // messages run meanwhile), so the bar may be gone when it returns.
+    bool showTipOnHold(int index);
 
     HWND window_;
     std::vector<TBBUTTON> buttons_;
     std::vector<std::u16string> labels_;  // each button's text ("" for none)
     std::vector<int> labelWidths_;        // the width each text needs
     HIMAGELIST images_ = nullptr;         // the caller's; not owned
+    std::vector<std::u16string> tips_;    // one per button that is not a separator
+    bool tipShown_ = false;               // the press in progress showed a tip
 };
 
 // Puts a menu bar at the bottom of `parent` for `menu`: the menu becomes the

@@ -83,6 +83,25 @@ std::optional<POINT> parsePoint(std::string_view word) {
     return POINT{static_cast<LONG>(*x), static_cast<LONG>(*y)};
 }
 
+// "rrggbb" in hexadecimal as the device's colour value (0x00BBGGRR).
+std::optional<int64_t> parseColour(std::string_view word) {
+    constexpr size_t kDigits = 6;
+    if (word.size() != kDigits) {
+        return std::nullopt;
+    }
+    int64_t rgb = 0;
+    for (char c : word) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+        const int digit = std::isdigit(static_cast<unsigned char>(c))
+                              ? c - '0'
+                              : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+        rgb = rgb * 16 + digit;
+    }
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
 std::optional<int> parseAnswer(std::string_view word) {
     static const std::pair<const char*, int> names[] = {{"ok", IDOK},        {"cancel", IDCANCEL}, {"yes", IDYES},
                                                         {"no", IDNO},        {"abort", IDABORT},   {"retry", IDRETRY},
@@ -252,6 +271,30 @@ std::optional<UiScript> UiScript::parse(std::string_view text, std::string& erro
             }
             step.kind = command == "tap" ? Kind::Tap : command == "hold" ? Kind::Hold : Kind::DoubleTap;
             step.point = *point;
+        } else if (command == "drag" || command == "assert-pixel") {
+            std::string_view what = trim(rest);
+            const size_t space = what.find(' ');
+            auto point = parsePoint(what.substr(0, space));
+            std::string_view second = space == std::string_view::npos ? std::string_view() : trim(what.substr(space));
+            if (!point) {
+                return fail("expected x,y");
+            }
+            step.point = *point;
+            if (command == "drag") {
+                auto to = parsePoint(second);
+                if (!to) {
+                    return fail("expected x,y x,y");
+                }
+                step.kind = Kind::Drag;
+                step.to = *to;
+            } else {
+                auto colour = parseColour(second);
+                if (!colour) {
+                    return fail("expected x,y rrggbb");
+                }
+                step.kind = Kind::AssertPixel;
+                step.number = *colour;
+            }
         } else if (command == "menu") {
             step.kind = Kind::Menu;
             std::string_view what = trim(rest);

@@ -11,6 +11,8 @@
 //   select <id> <index> | select <id> data=<n> | select <id> text=<item>
 //   tap <x>,<y> | hold <x>,<y>  stylus tap / tap-and-hold, screen pixels
 //   double-tap <x>,<y>          two taps in quick succession (a double click)
+//   drag <x>,<y> <x>,<y>        stylus down at the first point, moved to the
+//                               second and lifted there
 //   menu <cmd> | menu cancel    a menu command, or the answer to a popup menu
 //   key <name>                  a key to the focused window (enter, escape,
 //                               tab, back, delete, left, right, up, down,
@@ -19,6 +21,7 @@
 //   assert-checked <id> <0|1|2> assert-enabled <id> <0|1>
 //   assert-visible <id> <0|1>   assert-items <id> <a|b|c>  (list and combo boxes,
 //                               list views, the shown items of tree views)
+//   assert-pixel <x>,<y> <rrggbb>  the screen's pixel there has this colour
 //   screenshot <file>           idle
 //   dump-draw <file>            repaint and write the drawing calls
 //   advance <ms>                move the timer clock forward
@@ -43,6 +46,7 @@ struct UiScriptStep {
         Tap,
         Hold,
         DoubleTap,
+        Drag,
         Menu,
         Key,
         AssertText,
@@ -51,6 +55,7 @@ struct UiScriptStep {
         AssertEnabled,
         AssertVisible,
         AssertItems,
+        AssertPixel,
         Screenshot,
         DumpDraw,
         Idle,
@@ -65,8 +70,9 @@ struct UiScriptStep {
     std::u16string text;  // substring, text to type, expected text, file, item text
     int answer = 0;       // message box answer (IDOK ...)
     SelectBy selectBy = SelectBy::Index;
-    int64_t number = 0;  // index, data, expected state, milliseconds
+    int64_t number = 0;  // index, data, expected state, milliseconds, colour (COLORREF)
     POINT point;
+    POINT to;  // where a drag ends
     UINT key = 0;
     bool control = false;       // ctrl+ held with the key
     bool cancel = false;        // "menu cancel"

@@ -13,9 +13,11 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/ScrollBars.h"
 #include "platform/ui/TimerClock.h"
 #include "platform/ui/WindowDirectory.h"
 
@@ -1041,6 +1043,13 @@ BOOL getClientRect(HWND window, RECT* out) {
         return FALSE;
     }
     *out = RECT{0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+    // Shown scroll bars take their strips out of the client area.
+    if ((record->style & WS_VSCROLL) && scrollBarShown(window, SB_VERT)) {
+        out->right = std::max<LONG>(0, out->right - gdi::systemMetric(gdi::SM_CXVSCROLL));
+    }
+    if ((record->style & WS_HSCROLL) && scrollBarShown(window, SB_HORZ)) {
+        out->bottom = std::max<LONG>(0, out->bottom - gdi::systemMetric(gdi::SM_CYHSCROLL));
+    }
     return TRUE;
 }
 
@@ -1281,6 +1290,7 @@ BOOL updateWindow(HWND window) {
         sendMessage(window, WM_PAINT, 0, 0);
         // A window procedure that did not validate is not painted again and again.
         validateRect(window, nullptr);
+        paintScrollBars(window);
         // The children lie on top of what the parent painted.
         for (HWND child : childWindows(window)) {
             if (isWindowVisible(child)) {
@@ -1378,6 +1388,7 @@ int setScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw) {
             mine.nPos = info->nPos;
         }
         mine.nPos = clampScrollPos(mine, mine.nPos);
+        mine.nTrackPos = mine.nPos;
         position = mine.nPos;
     }
     if (redraw) {
@@ -1404,9 +1415,18 @@ BOOL getScrollInfo(HWND window, int bar, SCROLLINFO* info) {
         info->nPos = mine.nPos;
     }
     if (info->fMask & SIF_TRACKPOS) {
-        info->nTrackPos = mine.nPos;
+        info->nTrackPos = mine.nTrackPos;
     }
     return TRUE;
+}
+
+void setScrollTrackPos(HWND window, int bar, int trackPos) {
+    auto record = find(window);
+    if (!record || (bar != SB_HORZ && bar != SB_VERT)) {
+        return;
+    }
+    std::lock_guard lock(table().mutex);
+    record->scroll[bar].nTrackPos = clampScrollPos(record->scroll[bar], trackPos);
 }
 
 int getScrollPos(HWND window, int bar) {

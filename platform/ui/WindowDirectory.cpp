@@ -29,6 +29,7 @@
 #include "platform/ui/CrossProcessMessages.h"
 #include "platform/ui/DirectoryWire.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/ScreenInput.h"
 #include "platform/ui/ScreenLink.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
@@ -322,7 +323,7 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         input.key = static_cast<UINT>(request.wParam);
         input.point =
             POINT{static_cast<int16_t>(request.lParam & 0xFFFF), static_cast<int16_t>((request.lParam >> 16) & 0xFFFF)};
-        bool queued = callOnWindowThread(window, [window, input] { ScreenLink::deliver(window, input); });
+        bool queued = callOnWindowThread(window, [window, input] { deliverScreenInput(window, input); });
         return queued ? valueReply(1) : statusReply(ReplyStatus::NoWindow);
     }
     case RequestKind::Icons: {

@@ -18,10 +18,13 @@
 #include "browser/SettingsKeys.h"
 #include "browser/TypedUrls.h"
 #include "platform/fs/File.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Surface.h"
 #include "platform/process/ProcessLauncher.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Shell.h"
+#include "platform/ui/ToolBarControl.h"
 #include "platform/ui/Window.h"
 #include "tests/browser/ProgramFixture.h"
 #include "tests/support/DropDownTaps.h"
@@ -119,6 +122,87 @@ TEST_F(QVRWebProgram, StartPageLinkBackForwardFindAndAbout) {
 // Page information, reached from the status bar's last part while the next
 // page is on its way (the bar shows only then): the shown page's title and its
 // address, cut over the fields at 29 characters.
+// A tap-and-hold on a link opens the page widget's menu for it instead of
+// following it: Cancel leaves the page, "Follow link" follows the link.
+TEST_F(QVRWebProgram, AHoldOnALinkOpensItsMenu) {
+    const std::string holdNews = "hold 40,86\n";
+    const std::string script = "idle\n" + holdNews +
+                               "menu 2559\n"
+                               "idle\n"
+                               "assert-caption Velmora - QVRWeb\n" +
+                               holdNews +
+                               "menu 2305\n"
+                               "idle\n"
+                               "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+}
+
+// The width a tool bar button takes for a menu bar entry's text.
+int menuEntryWidth(std::u16string_view text) {
+    auto surface = plat::gdi::Surface::create(1, 1);
+    plat::gdi::DeviceContext dc(surface);
+    constexpr int kLabelMargin = 12;
+    return std::max(plat::ui::ToolBarControl::kButtonWidth, static_cast<int>(dc.textExtent(text).cx) + kLabelMargin);
+}
+
+// The menu bar's buttons show each command's own picture; a tap-and-hold on
+// one shows its tooltip above the bar and leaves the command alone (the Open
+// button would open the Open sheet, which the script does not expect).
+TEST_F(QVRWebProgram, AHeldToolBarButtonShowsItsTooltip) {
+    constexpr int kBarTop = 320 - plat::ui::ToolBarControl::kHeight;
+    constexpr int kButton = plat::ui::ToolBarControl::kButtonWidth;
+    // Assistant, Previous, Next, Refresh, Home, Open after the two menu entries.
+    const int firstLeft = menuEntryWidth(u"Go") + menuEntryWidth(u"View");
+    const int openLeft = firstLeft + 5 * kButton;
+    // Previous and Next point opposite ways: each arrow's head is inked where
+    // the other one has only white. A picture lies centred in its button.
+    auto picturePixel = [&](int ordinal, int x, int y, const char* colour) {
+        constexpr int kPicture = 16;
+        const int left = firstLeft + ordinal * kButton + (kButton - kPicture) / 2;
+        const int top = kBarTop + (plat::ui::ToolBarControl::kHeight - kPicture) / 2;
+        return "assert-pixel " + std::to_string(left + x) + "," + std::to_string(top + y) + " " + colour + "\n";
+    };
+    const std::string arrows = picturePixel(1, 3, 6, "000080") + picturePixel(1, 12, 6, "ffffff") +
+                               picturePixel(2, 3, 6, "ffffff") + picturePixel(2, 12, 6, "000080");
+    const std::string hold = "hold " + std::to_string(openLeft + 12) + "," + std::to_string(kBarTop + 13) + "\n";
+    // Inside the tip, just above the button's left end: the tip's pale yellow.
+    const std::string tipPixel =
+        "assert-pixel " + std::to_string(openLeft + 3) + "," + std::to_string(kBarTop - 5) + " ffffe1\n";
+    const std::string script = "idle\nscreenshot " + screenshotPath("qvrweb_toolbar.png") + "\n" + arrows + hold +
+                               tipPixel + "screenshot " + screenshotPath("qvrweb_toolbar_tooltip.png") +
+                               "\n"
+                               "assert-caption Velmora - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+}
+
+// A page longer than the widget shows a scroll bar along its right edge, the
+// thumb at the top; a drag of the thumb to the bottom scrolls the page there,
+// where the link at the page's end is tapped.
+TEST_F(QVRWebProgram, ALongPageScrollsByADragOfItsScrollBar) {
+    const std::string script = std::string("idle\n") + kTapNews +
+                               "idle\n"
+                               "tap 30,194\n"  // "Older news"
+                               "idle\n"
+                               "assert-caption Velmora Archive - QVRWeb\n"
+                               "screenshot " +
+                               screenshotPath("qvrweb_long_page.png") +
+                               "\n"
+                               // The bar's trough below the thumb, the thumb at the top.
+                               "assert-pixel 233,200 c8c8c8\n"
+                               "assert-pixel 233,80 c0c0c0\n"
+                               "drag 233,60 233,300\n"
+                               "idle\n"
+                               "assert-pixel 233,80 c8c8c8\n"
+                               "assert-pixel 233,250 c0c0c0\n"
+                               "screenshot " +
+                               screenshotPath("qvrweb_long_page_end.png") +
+                               "\n"
+                               "tap 60,262\n"  // "Back to the start page", at the page's end
+                               "idle\n"
+                               "assert-caption Velmora - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+}
+
 TEST_F(QVRWebProgram, PageInformationFromTheStatusBar) {
     // The key exchange and the start page are answered; the news page is held
     // back, and the script goes on after its shortened wait.

@@ -105,11 +105,11 @@ Node form(int top, std::string_view action) {
     return n;
 }
 
-Bytes page(std::string_view url, std::string_view title, std::vector<Node> body, int height) {
+Bytes page(std::string_view url, std::string_view title, std::vector<Node> body, int height, int width = kWidth) {
     Node n{3, 0, {}, {}, {}};
     appendBig(n.fixed, 3600, 4);  // lifetime in seconds
     appendBig(n.fixed, 1, 4);     // content kind
-    appendBig(n.fixed, kWidth, 2);
+    appendBig(n.fixed, static_cast<uint32_t>(width), 2);
     appendBig(n.fixed, static_cast<uint32_t>(height), 2);
     appendBig(n.fixed, 0, 2);
     n.children.push_back(text(2, url));
@@ -132,8 +132,22 @@ Bytes newsPage() {
     return page(kDemoNewsPage, "Velmora News",
                 {run(4, "Velmora News", kTitleFont, 0x202080), run(30, "The proxy answered this page."),
                  run(48, "All is well in the mobile world."), image(4, 70), run(74, "A picture", kTextFont, 0, 36),
-                 link(102, "Back to the start page", kDemoStartPage), form(126, "http://news.velmora.test/search")},
-                160);
+                 link(102, "Back to the start page", kDemoStartPage), form(126, "http://news.velmora.test/search"),
+                 link(160, "Older news", kDemoArchivePage)},
+                180);
+}
+
+Bytes archivePage() {
+    constexpr int kHeadlines = 30;
+    constexpr int kLine = 20;
+    std::vector<Node> body = {run(4, "News archive", kTitleFont, 0x202080)};
+    for (int i = 1; i <= kHeadlines; ++i) {
+        body.push_back(run(10 + kLine * i, "Headline " + std::to_string(i) + " of the week"));
+    }
+    body.push_back(link(10 + kLine * (kHeadlines + 1), "Back to the start page", kDemoStartPage));
+    // Laid out for the width beside a vertical scroll bar, as the proxy does for a long page.
+    constexpr int kBesideTheBar = kWidth - 16;
+    return page(kDemoArchivePage, "Velmora Archive", std::move(body), 10 + kLine * (kHeadlines + 3), kBesideTheBar);
 }
 
 Bytes profilePage() {
@@ -150,6 +164,7 @@ std::vector<std::pair<std::string, Bytes>> demoPages() {
         {kDemoStartPage, startPage(kDemoStartPage)},
         {kDemoGermanStartPage, startPage(kDemoGermanStartPage)},
         {kDemoNewsPage, newsPage()},
+        {kDemoArchivePage, archivePage()},
         {kDemoProfilePage, profilePage()},
     };
     for (int i = 1; i <= 11; ++i) {

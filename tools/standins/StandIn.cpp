@@ -20,9 +20,10 @@
 // Like the device's programs each runs once: started again while its window
 // exists, it brings that window to the front and ends.
 // The windowed ones write their arguments, one per line, to
-// <root>/system/standins/<name>.args and run until WM_QUIT, or until their
-// device root is removed (a run that never closed them leaves nothing behind);
-// they take --ui-script FILE like the suite's programs.
+// <root>/system/standins/<name>.args and run until WM_QUIT, until the OK of
+// the navigation bar closes their window, or until their device root is
+// removed (a run that never closed them leaves nothing behind); they take
+// --ui-script FILE like the suite's programs.
 
 #include <chrono>
 #include <cstdlib>
@@ -250,21 +251,33 @@ void openWizard(HWND main) {
     showPage(1);
 }
 
+// What every windowed stand-in does with its window: the OK of the
+// navigation bar closes it, and the program ends with it.
+bool closeOnOk(HWND window, UINT message, WPARAM wParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        plat::ui::destroyWindow(window);
+        return true;
+    }
+    if (message == WM_DESTROY) {
+        plat::ui::postQuitMessage(0);
+        return true;
+    }
+    return false;
+}
+
 LRESULT mailClientProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && wParam == kNewAccountCommand) {
         openWizard(window);
         return 0;
     }
-    if (message == WM_DESTROY) {
-        plat::ui::postQuitMessage(0);
+    if (closeOnOk(window, message, wParam)) {
         return 0;
     }
     return plat::ui::defWindowProc(window, message, wParam, lParam);
 }
 
 LRESULT standInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        plat::ui::postQuitMessage(0);
+    if (closeOnOk(window, message, wParam)) {
         return 0;
     }
     return plat::ui::defWindowProc(window, message, wParam, lParam);
@@ -316,9 +329,10 @@ int runWindow(const Program& program, const std::vector<std::string>& arguments)
     windowClass.lpfnWndProc = mailClient ? mailClientProc : standInProc;
     windowClass.lpszClassName = program.windowClass;
     plat::ui::registerClass(windowClass);
-    HWND window = plat::ui::createWindow(0, program.windowClass, mailClient ? mailClientTitle() : program.title,
-                                         WS_VISIBLE, plat::ui::CW_USEDEFAULT, 0, plat::ui::CW_USEDEFAULT, 0, nullptr,
-                                         nullptr, nullptr, nullptr);
+    HWND window = plat::ui::createWindow(WS_EX_CAPTIONOKBTN, program.windowClass,
+                                         mailClient ? mailClientTitle() : program.title, WS_VISIBLE,
+                                         plat::ui::CW_USEDEFAULT, 0, plat::ui::CW_USEDEFAULT, 0, nullptr, nullptr,
+                                         nullptr, nullptr);
     if (!window) {
         return 1;
     }

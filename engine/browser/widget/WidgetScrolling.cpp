@@ -114,8 +114,10 @@ void ScrollWidgetToPoint(HWND window, int32_t x, int32_t y) {
 }
 
 void SetWidgetScrollRanges(HWND window, int32_t pageWidth, int32_t pageHeight, bool resetPosition) {
+    // The area the bars share with the page: the client area as it is
+    // without bars, since the ranges decide which bars show.
     RECT client{};
-    plat::ui::getClientRect(window, &client);
+    plat::ui::getWindowRect(window, &client);
     ScrollRanges ranges = ComputeScrollRanges(
         pageWidth, pageHeight, client.right - client.left, client.bottom - client.top,
         plat::gdi::systemMetric(plat::gdi::SM_CXVSCROLL), plat::gdi::systemMetric(plat::gdi::SM_CYHSCROLL));

@@ -313,19 +313,40 @@ TEST_F(ScreenTest, TheRaisedInputPanelTypesIntoTheFocusedEdit) {
     EXPECT_EQ(info.rcVisibleDesktop.bottom, top);
 }
 
-TEST_F(ScreenTest, TheStartMenuStartsAProgramOfTheDevice) {
+// The Start menu lists the shortcuts of the Start menu's own folder (where an
+// installer puts them, the target quoted) and then those of its Programs
+// folder; a tap on an entry starts its program, and the OK of the navigation
+// bar closes a stand-in's window.
+TEST_F(ScreenTest, TheStartMenuListsAndStartsTheProgramsOfTheDevice) {
     auto programs = hostPathFor(u"\\Windows\\Start Menu\\Programs");
     ASSERT_TRUE(programs);
     fs::create_directories(*programs);
     ASSERT_TRUE(createShortcut(u"\\Windows\\Start Menu\\Programs\\Internet Explorer.lnk", u"\\Windows\\iexplore.exe"));
+    ASSERT_TRUE(createShortcut(u"\\Windows\\Start Menu\\Phone.lnk", u"\"\\Windows\\TavoPhone.exe\""));
+    auto entry = [](int index) { return 26 + 1 + 24 * index + 12; };
     ASSERT_TRUE(tap(10, 13));  // the Start button
-    // The menu's right edge runs over Notes' Ask button.
+    // The menu's right edge runs over Notes' Ask button; two entries, black on white.
     EXPECT_TRUE(waitFor([this] { return shows(149, 40, kBlack); })) << "the Start menu did not open";
-    save("start_menu");
-    ASSERT_TRUE(tap(40, 26 + 1 + 12));  // its first entry
+    auto menu = save("start_menu");
+    ASSERT_TRUE(menu);
+    EXPECT_GT(countOf(*menu, RECT{4, 26 + 1, 140, 26 + 1 + 24}, kBlack), 10) << "no first entry";
+    EXPECT_GT(countOf(*menu, RECT{4, 26 + 1 + 24, 140, 26 + 1 + 48}, kBlack), 10) << "no second entry";
+
+    ASSERT_TRUE(tap(40, entry(0)));
+    HWND phone = nullptr;
+    ASSERT_TRUE(waitFor([&phone] { return (phone = findWindow(u"TavoPhone", nullptr)) != nullptr; }))
+        << "the Start menu's first entry started nothing";
+    EXPECT_TRUE(waitFor([phone] { return getForegroundWindow() == phone; }));
+    EXPECT_TRUE(waitFor([this] { return shows(240 - 40 - 26, 5, kWhite); })) << "the phone's window has no OK";
+    ASSERT_TRUE(tap(240 - 40 - 14, 13));
+    EXPECT_TRUE(waitFor([] { return !findWindow(u"TavoPhone", nullptr); })) << "OK did not close the phone's window";
+
+    ASSERT_TRUE(tap(10, 13));
+    EXPECT_TRUE(waitFor([this] { return shows(149, 40, kBlack); })) << "the Start menu did not open again";
+    ASSERT_TRUE(tap(40, entry(1)));
     HWND browser = nullptr;
     ASSERT_TRUE(waitFor([&browser] { return (browser = findWindow(u"IExplore", nullptr)) != nullptr; }))
-        << "the Start menu started nothing";
+        << "the Start menu's second entry started nothing";
     EXPECT_TRUE(waitFor([browser] { return getForegroundWindow() == browser; }));
 }
 
@@ -672,6 +693,24 @@ TEST_F(ChooserOnScreen, WWWStartsQVRWebAndItsStartPageShows) {
     EXPECT_EQ(at(*page, 120, 2), kBarBlue);
     const RECT titlePlace{22, 4, 120, kNavigationBarHeight - 4};
     EXPECT_NE(countOf(*page, titlePlace, kWhite), countOf(*home, titlePlace, kWhite)) << "the title is still chooser's";
+
+    // The stylus held on the page's news link opens the page's menu for the
+    // link; its Cancel closes it and the page stays.
+    const POINT link{40, 86};
+    ASSERT_TRUE(desktop->press(window, link.x * kScale, link.y * kScale));
+    HWND linkMenu = nullptr;
+    const bool opened =
+        waitFor([&linkMenu] { return (linkMenu = findWindow(u"PopupMenuWindow", nullptr)) != nullptr; }, 20000);
+    desktop->release();
+    ASSERT_TRUE(opened) << "holding the stylus on the link opened no menu";
+    const RECT menuPlace = rectOf(linkMenu);
+    EXPECT_TRUE(waitFor([&] { return shows(menuPlace.left, menuPlace.top + 5, kBlack); })) << "the menu is not shown";
+    save("qvrweb_link_menu");
+    constexpr int kMenuEntryHeight = 22;
+    constexpr int kCancelEntry = 3;  // after Follow link, View full size, View screen size
+    ASSERT_TRUE(tap(menuPlace.left + 30, menuPlace.top + 1 + kCancelEntry * kMenuEntryHeight + kMenuEntryHeight / 2));
+    EXPECT_TRUE(waitFor([] { return !findWindow(u"PopupMenuWindow", nullptr); })) << "Cancel did not close the menu";
+    EXPECT_TRUE(findWindow(nullptr, u"Velmora - QVRWeb")) << "the held link was followed";
     postMessage(browser, WM_CLOSE, 0, 0);
     EXPECT_TRUE(waitFor([] { return !findWindow(nullptr, u"Velmora - QVRWeb"); }, 20000));
     proxy.stop();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/SystemColors.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DateTimePickerControl.h"
@@ -10,7 +11,9 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Painting.h"
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/ScreenInput.h"
 #include "platform/ui/ToolBarControl.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -479,6 +482,42 @@ TEST_F(CommonControlsTest, ToolBarButtonsShowTheirImagesFromTheBarsList) {
     EXPECT_NE(screen->pixel(second + 8, top + 8), RGB(0, 0, 200));
     destroyWindow(bar);
     imageListDestroy(list);
+}
+
+// A tap-and-hold on a tool bar button shows its tip above the button and runs
+// nothing; the next tap hides the tip and presses the button.
+TEST_F(CommonControlsTest, AHeldToolBarButtonShowsItsTipAndRunsNothing) {
+    HWND bar = make(TOOLBARCLASSNAME, 0, 83);
+    RECT place;
+    moveWindow(bar, 0, 320 - ToolBarControl::kHeight, 240, ToolBarControl::kHeight, TRUE);
+    getWindowRect(bar, &place);
+    TBBUTTON buttons[3];
+    buttons[0].idCommand = 4001;
+    buttons[1].fsStyle = TBSTYLE_SEP;
+    buttons[2].idCommand = 4002;
+    sendMessage(bar, TB_ADDBUTTONS, 3, reinterpret_cast<LPARAM>(buttons));
+    const char16_t* tips[] = {u"Home", u"Refresh page"};
+    sendMessage(bar, TB_SETTOOLTIPS, 2, reinterpret_cast<LPARAM>(tips));
+    runUntilIdle();
+    const POINT second{place.left + ToolBarControl::kButtonWidth + ToolBarControl::kSeparatorWidth + 12,
+                       place.top + 13};
+
+    holdAt(second);
+    EXPECT_TRUE(seen.commands.empty()) << "the held button ran its command";
+    HWND tip = shownToolTip();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(shownToolTipText(), u"Refresh page");
+    RECT tipPlace;
+    getWindowRect(tip, &tipPlace);
+    EXPECT_LE(tipPlace.bottom, place.top) << "the tip covers the bar";
+    auto screen = captureScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->pixel(tipPlace.right - 2, tipPlace.top + 2), gdi::sysColor(gdi::COLOR_INFOBK));
+    EXPECT_EQ(screen->pixel(tipPlace.left, tipPlace.top + 2), gdi::kBlack);
+
+    tapAt(second);
+    EXPECT_FALSE(shownToolTip());
+    EXPECT_EQ(seen.commands, (std::vector<int>{4002}));
 }
 
 }  // namespace

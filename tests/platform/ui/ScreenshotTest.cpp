@@ -9,9 +9,11 @@
 #include <string>
 
 #include "platform/gdi/Surface.h"
+#include "platform/gdi/SystemColors.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Painting.h"
+#include "platform/ui/ScreenInput.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/Screenshots.h"
@@ -140,6 +142,81 @@ TEST_F(ScreenshotTest, DialogWithEachKindOfControl) {
         EXPECT_TRUE(showsSomething(*screen, control)) << "control " << id << " is blank";
     }
     EXPECT_TRUE(screen->savePng(velmora::test::screenshotFolder() / "standard_controls.png"));
+}
+
+// The mark of a check box or radio button: its 11-pixel square at the left
+// of the control, centred in its height.
+RECT markOf(HWND control) {
+    constexpr LONG kMark = 11;
+    RECT place{};
+    getWindowRect(control, &place);
+    const LONG top = place.top + (place.bottom - place.top - kMark) / 2;
+    return RECT{place.left, top, place.left + kMark, top + kMark};
+}
+
+int blackInside(const gdi::Surface& screen, const RECT& mark) {
+    int count = 0;
+    for (LONG y = mark.top + 1; y < mark.bottom - 1; ++y) {
+        for (LONG x = mark.left + 1; x < mark.right - 1; ++x) {
+            count += screen.pixel(x, y) == gdi::kBlack ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Radio buttons are round, the chosen one with a dot; a ticked check box
+// shows a tick in its square (not a filled square). A tap on the other radio
+// button moves the dot there; a disabled check box and edit look greyed.
+TEST_F(ScreenshotTest, RadioButtonsAreRoundWithADotAndACheckBoxShowsATick) {
+    HWND dialog = createDialogIndirectParam(nullptr, everyControl(), nullptr, fillControls, 0);
+    ASSERT_TRUE(dialog);
+    auto screen = captureScreen();
+    ASSERT_TRUE(screen);
+    const RECT first = markOf(getDlgItem(dialog, kRadioA));
+    const RECT second = markOf(getDlgItem(dialog, kRadioB));
+    const RECT check = markOf(getDlgItem(dialog, kCheck));
+    struct Radio {
+        RECT mark;
+        bool chosen;
+    };
+    auto expectRadios = [](const gdi::Surface& shot, std::initializer_list<Radio> radios) {
+        for (const Radio& radio : radios) {
+            const RECT& m = radio.mark;
+            const LONG cx = m.left + 5, cy = m.top + 5;
+            EXPECT_NE(shot.pixel(m.left, m.top), gdi::kBlack) << "a radio button's corner is drawn: it is square";
+            EXPECT_EQ(shot.pixel(cx, m.top), gdi::kBlack) << "no ring at the top";
+            EXPECT_EQ(shot.pixel(m.left, cy), gdi::kBlack) << "no ring at the left";
+            EXPECT_EQ(shot.pixel(cx, cy), radio.chosen ? gdi::kBlack : gdi::kWhite) << "the dot";
+            EXPECT_EQ(shot.pixel(cx + 3, cy), gdi::kWhite) << "the dot fills the circle";
+        }
+    };
+    expectRadios(*screen, {{first, false}, {second, true}});
+    EXPECT_EQ(screen->pixel(check.left, check.top), gdi::kBlack) << "a check box is square";
+    EXPECT_EQ(screen->pixel(check.left + 2, check.top + 2), gdi::kWhite) << "the ticked box is filled";
+    const int tick = blackInside(*screen, check);
+    EXPECT_GT(tick, 8) << "no tick";
+    EXPECT_LT(tick, 40) << "the ticked box is filled";
+    EXPECT_TRUE(screen->savePng(velmora::test::screenshotFolder() / "radio_group.png"));
+
+    tapAt(POINT{first.left + 5, first.top + 5});
+    EXPECT_EQ(sendDlgItemMessage(dialog, kRadioA, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(sendDlgItemMessage(dialog, kRadioB, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    screen = captureScreen();
+    ASSERT_TRUE(screen);
+    expectRadios(*screen, {{first, true}, {second, false}});
+
+    enableWindow(getDlgItem(dialog, kCheck), FALSE);
+    enableWindow(getDlgItem(dialog, kEdit), FALSE);
+    screen = captureScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->pixel(check.left, check.top), gdi::sysColor(gdi::COLOR_GRAYTEXT))
+        << "a disabled box looks enabled";
+    EXPECT_EQ(blackInside(*screen, check), 0) << "a disabled box's tick is black";
+    RECT edit{};
+    getWindowRect(getDlgItem(dialog, kEdit), &edit);
+    EXPECT_EQ(screen->pixel(edit.right - 3, edit.top + 3), gdi::sysColor(gdi::COLOR_BTNFACE))
+        << "a disabled edit is white inside";
+    EXPECT_TRUE(screen->savePng(velmora::test::screenshotFolder() / "disabled_controls.png"));
 }
 
 }  // namespace

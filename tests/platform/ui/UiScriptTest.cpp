@@ -27,11 +27,13 @@ TEST(UiScriptTest, ParsesEachKindOfLine) {
         "menu cancel\n"
         "key ctrl+c\n"
         "assert-items 1003 a|b|c\n"
-        "advance 1250\n",
+        "advance 1250\n"
+        "drag 233,60 233,300\n"
+        "assert-pixel 10,20 FFffe1\n",
         error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps();
-    ASSERT_EQ(s.size(), 15u);
+    ASSERT_EQ(s.size(), 17u);
     EXPECT_EQ(s[0].kind, Kind::ExpectMessageBox);
     EXPECT_EQ(s[0].text, u"Import the file?");
     EXPECT_EQ(s[0].answer, IDYES);
@@ -53,6 +55,12 @@ TEST(UiScriptTest, ParsesEachKindOfLine) {
     EXPECT_EQ(s[12].key, static_cast<UINT>('C'));
     EXPECT_EQ(s[13].items, (std::vector<std::u16string>{u"a", u"b", u"c"}));
     EXPECT_EQ(s[14].number, 1250);
+    EXPECT_EQ(s[15].kind, Kind::Drag);
+    EXPECT_EQ(s[15].point, (POINT{233, 60}));
+    EXPECT_EQ(s[15].to, (POINT{233, 300}));
+    EXPECT_EQ(s[16].kind, Kind::AssertPixel);
+    EXPECT_EQ(s[16].point, (POINT{10, 20}));
+    EXPECT_EQ(s[16].number, 0xE1FFFF);  // the device's 0x00BBGGRR
 }
 
 TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
@@ -71,6 +79,9 @@ TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
         {"key hyper\n", "line 1: unknown key"},
         {"click 0xFFFFFFFFFFFFFFFF\n", "line 1: expected a control id"},
         {"advance 99999999999\n", "line 1: expected milliseconds"},
+        {"drag 1,2\n", "line 1: expected x,y x,y"},
+        {"assert-pixel 1,2 fffff\n", "line 1: expected x,y rrggbb"},
+        {"assert-pixel 1,2 gggggg\n", "line 1: expected x,y rrggbb"},
     };
     for (const auto& c : cases) {
         std::string error;

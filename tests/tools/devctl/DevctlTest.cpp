@@ -124,8 +124,14 @@ TEST_F(DevctlTest, SetDumpAndDeleteRegistryValues) {
 }
 
 TEST_F(DevctlTest, BadArgumentsFailWithUsage) {
-    const char* bad[] = {"reg-set HKXX a b dword 1", "reg-set HKLM a b dword nope", "reg-set HKLM a b",
-                         "reg-delete HKLM",          "reg-dump HKLM a b",           "files a b",
+    const char* bad[] = {"reg-set HKXX a b dword 1",
+                         "reg-set HKLM a b dword nope",
+                         "reg-set HKLM a b",
+                         "reg-delete HKLM",
+                         "reg-dump HKLM a b",
+                         "files a b",
+                         "shortcut '\\Windows\\a.txt' '\\a.exe'",
+                         "shortcut '\\a.lnk'",
                          "no-such-command"};
     for (const char* args : bad) {
         Result r = devctl(args);
@@ -146,4 +152,19 @@ TEST_F(DevctlTest, ListsFilesAndRefusesEscapes) {
     EXPECT_EQ(devctl("files").output, "\\\n       <dir>  My Documents\\\n");
     EXPECT_EQ(devctl("files '\\..\\system'").status, 1);
     EXPECT_EQ(devctl("files '\\missing'").status, 1);
+}
+
+// A program's shortcut as an installer makes it: its folders made, the
+// target quoted, and made again when it is there already.
+TEST_F(DevctlTest, PutsAShortcutInTheStartMenu) {
+    const std::string add =
+        "shortcut '\\Windows\\Start Menu\\Programs\\QVRWeb.lnk' '\\Program Files\\Velmora\\QVRWeb.exe'";
+    for (int run = 0; run < 2; ++run) {
+        Result r = devctl(add);
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::ifstream in(device.files() / "Windows" / "Start Menu" / "Programs" / "QVRWeb.lnk");
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, "35#\"\\Program Files\\Velmora\\QVRWeb.exe\"");
+    }
+    EXPECT_EQ(devctl("shortcut '\\..\\x.lnk' '\\a.exe'").status, 1);
 }
