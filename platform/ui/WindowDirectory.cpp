@@ -251,6 +251,24 @@ Reply answerOnWindowThread(const WireRequest& request, const std::u16string& tex
     }
 }
 
+// Whether `message` is the one a notification icon of `window` asked to be
+// told of taps with: the screen posts it with the icon's id and the tap.
+bool isIconCallback(HWND window, UINT message) {
+    if (message == 0) {
+        return false;
+    }
+    for (const auto& icon : ScreenLink::icons()) {
+        if (icon.window == window && icon.callbackMessage == message) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a message may be handed to another process at all; the receiver
+// decides on those of the application's range by the window it reaches.
+bool mayLeaveProcess(UINT message) { return message >= WM_USER || mayCrossProcesses(message); }
+
 // Answers one request for this process's windows on the listening thread.
 Reply answer(const WireRequest& request, const std::u16string* className, const std::u16string* title) {
     HWND window = handleFrom(request.window);
@@ -262,7 +280,8 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         if (!isLiveLocalWindow(window)) {
             return statusReply(ReplyStatus::NoWindow);
         }
-        if (!acceptsFromOtherProcess(plat::ui::className(window), request.message)) {
+        if (!acceptsFromOtherProcess(plat::ui::className(window), request.message) &&
+            !isIconCallback(window, request.message)) {
             return statusReply(ReplyStatus::Refused);
         }
         return valueReply(postMessage(window, request.message, request.wParam, request.lParam) ? 1 : 0);
@@ -768,7 +787,7 @@ HWND WindowDirectory::findForeign(const char16_t* className, const char16_t* tit
 }
 
 bool WindowDirectory::postForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!mayCrossProcesses(message)) {
+    if (!mayLeaveProcess(message)) {
         setLastError(kErrMessageSyncOnly);
         return false;
     }
@@ -780,14 +799,14 @@ bool WindowDirectory::postForeign(HWND window, UINT message, WPARAM wParam, LPAR
     request.lParam = lParam;
     auto reply = ask(ownerProcess(window), request, nullptr, nullptr);
     if (!reply || reply->status != ReplyStatus::Done) {
-        setLastError(kErrInvalidWindowHandle);
+        setLastError(reply && reply->status == ReplyStatus::Refused ? kErrMessageSyncOnly : kErrInvalidWindowHandle);
         return false;
     }
     return reply->value != 0;
 }
 
 LRESULT WindowDirectory::sendForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!mayCrossProcesses(message) && !carriesText(message)) {
+    if (!mayLeaveProcess(message) && !carriesText(message)) {
         setLastError(kErrMessageSyncOnly);
         return 0;
     }
