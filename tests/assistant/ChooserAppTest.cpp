@@ -362,20 +362,42 @@ TEST_F(ChooserTest, AboutAndHelpOpenAndClose) {
 
 // --- the Connect road -------------------------------------------------------
 
-TEST_F(ChooserTest, ConnectThenDisconnectThroughThePanel) {
+// The panel on each device type: Pocket PC 2000 dials itself, Pocket PC
+// 2003 has the Connection Manager dial.
+class PanelConnect : public ChooserTest, public ::testing::WithParamInterface<DeviceKind> {
+protected:
+    DeviceKind deviceKind() const override { return GetParam(); }
+    // "tap x,y" at the middle of the panel's Connect button, as a person taps it.
+    std::string tapConnect() const {
+        RECT r{};
+        EXPECT_TRUE(plat::ui::getWindowRect(plat::ui::getDlgItem(currentView()->window(), kConnectButton), &r));
+        return "tap " + std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2) + "\n";
+    }
+};
+
+TEST_P(PanelConnect, ConnectThenDisconnectThroughThePanel) {
     readyToConnect();
     ASSERT_TRUE(start({}));
-    run("click 1007\nexpect-dialog QVRConnection Progress\n");
-    EXPECT_NE(ChooserConnection(), 0u);
+    run(tapConnect() + (onPocketPC2003() ? "" : "expect-dialog QVRConnection Progress\n"));
+    EXPECT_NE(ChooserConnection(), 0u) << "the panel holds the connection: its caption is Disconnect";
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(plat::ui::isWindowEnabled(plat::ui::getDlgItem(currentView()->window(), kConnectButton)));
-    run("click 1007\n");
-    EXPECT_EQ(ChooserConnection(), 0u);
+    EXPECT_EQ(phone->lastDialString(), "0800111222");
+    EXPECT_TRUE(phone->callActive());
     DWORD status = 0;
     HRASCONN handle = 0;
+    EXPECT_TRUE(QVRValidate2(&status, &handle));
+    EXPECT_EQ(status, QVR_STATUS_UP);
+    EXPECT_EQ(handle, ChooserConnection());
+    run(tapConnect());
+    EXPECT_EQ(ChooserConnection(), 0u);
+    EXPECT_FALSE(phone->callActive());
     QVRValidate2(&status, &handle);
     EXPECT_EQ(status, QVR_STATUS_DIAL);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, PanelConnect, ::testing::Values(DeviceKind::PocketPC2000, DeviceKind::PocketPC2003),
+                         [](const ::testing::TestParamInfo<DeviceKind>& info) { return deviceKindName(info.param); });
 
 TEST_F(ChooserTest, ConnectWithoutAnEntrySendsTheUserToTheAssistant) {
     ASSERT_TRUE(start({}));
