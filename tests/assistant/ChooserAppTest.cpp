@@ -115,6 +115,12 @@ protected:
         DWORD status = 0;
         ASSERT_TRUE(AddConnection(&status, nullptr)) << status;
     }
+    // "tap x,y" at the middle of a control of the current view, as a person taps it.
+    std::string tap(int controlId) const {
+        RECT r{};
+        EXPECT_TRUE(plat::ui::getWindowRect(plat::ui::getDlgItem(currentView()->window(), controlId), &r));
+        return "tap " + std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2) + "\n";
+    }
     CMainFrame* frame() const { return CMainFrame::Get(); }
     plat::ui::View* currentView() const { return app->splitter().view(0, 0); }
     bool menuHas(UINT command) const { return plat::ui::findMenuItem(frame()->menu(), command) != nullptr; }
@@ -367,12 +373,7 @@ TEST_F(ChooserTest, AboutAndHelpOpenAndClose) {
 class PanelConnect : public ChooserTest, public ::testing::WithParamInterface<DeviceKind> {
 protected:
     DeviceKind deviceKind() const override { return GetParam(); }
-    // "tap x,y" at the middle of the panel's Connect button, as a person taps it.
-    std::string tapConnect() const {
-        RECT r{};
-        EXPECT_TRUE(plat::ui::getWindowRect(plat::ui::getDlgItem(currentView()->window(), kConnectButton), &r));
-        return "tap " + std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2) + "\n";
-    }
+    std::string tapConnect() const { return tap(kConnectButton); }
 };
 
 TEST_P(PanelConnect, ConnectThenDisconnectThroughThePanel) {
@@ -800,6 +801,25 @@ TEST_F(MailView, AddsAnAccountWithThePresetsServersAndOffersTheSenderAccount) {
     EXPECT_EQ(sender.userId, u"sender");
     EXPECT_EQ(sender.incomingServer, SenderAccountServer());
     EXPECT_EQ(SenderAccountPassword(), u"plimsol");
+}
+
+// On Pocket PC 2003 the mail client's own wizard makes the account, and the
+// view lists it where the mail client keeps it.
+class MailViewOn2003 : public MailView {
+protected:
+    DeviceKind deviceKind() const override { return DeviceKind::PocketPC2003; }
+};
+
+TEST_F(MailViewOn2003, AddedAccountIsListed) {
+    ASSERT_TRUE(start({}));
+    run("menu 32781\n");
+    ASSERT_NE(mailView(), nullptr);
+    EXPECT_EQ(mailView()->mode(), CEmailEditView::kAdding);
+    run(fillNew("Work", "alice@example.org", "POP") + tap(kNewButton) +
+        "expect-msgbox does not allow to send mail via another Internet access -> yes\n"
+        "expect-msgbox e-Mail account added. -> ok\n");
+    EXPECT_EQ(mailView()->mode(), CEmailEditView::kShowing);
+    run("assert-items 1006 Work|Sender for - Work\n");
 }
 
 TEST_F(MailView, SelectProtocolPlaceholderSavesNothing) {
