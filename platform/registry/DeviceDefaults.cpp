@@ -77,7 +77,6 @@ const std::vector<DefaultRegistryValue>& deviceRegistryDefaults() {
         {Hive::CurrentUser, kLocationsKey, u"1", kRegMultiSz, multiString({u"Work", u"g", u"g", u"g", u"***"})},
         {Hive::CurrentUser, kDialKey, u"HighLocID", kRegDword, dword(2)},
         {Hive::CurrentUser, kDialKey, u"CurrentLoc", kRegDword, dword(0)},
-        {Hive::LocalMachine, u"Drivers\\Unimodem\\Init", nullptr, kRegNone, {}},
     };
     return defaults;
 }
@@ -88,8 +87,6 @@ int writeDeviceRegistryDefaults(sqlite3* db) {
         int64_t key = keyId(db, value.hive, value.keyPath, &rc);
         if (key == -1)
             return rc;
-        if (!value.name)
-            continue;
         Statement insert(db, "INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
         insert.bind(1, key)
             .bind(2, wideToUtf8(value.name))

@@ -1,9 +1,8 @@
 #pragma once
 // What the registry of a new device holds before any program runs: the
 // dialling locations of the control panel (HKCU\ControlPanel\Dial with its
-// Locations "Home" and "Work", HighLocID and CurrentLoc) and the key of the
-// modem driver's extra initialisation commands (HKLM\Drivers\Unimodem\Init).
-// Written once, when the device's registry is made.
+// Locations "Home" and "Work", HighLocID and CurrentLoc). Written once, when
+// the device's registry is made.
 
 #include <cstdint>
 #include <vector>
@@ -18,7 +17,7 @@ namespace plat {
 struct DefaultRegistryValue {
     Hive hive;
     const char16_t* keyPath;
-    const char16_t* name;  // nullptr: the key alone
+    const char16_t* name;
     DWORD type;
     std::vector<uint8_t> data;
 };
