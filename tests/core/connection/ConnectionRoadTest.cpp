@@ -304,9 +304,15 @@ TEST_F(ConnectionRoad, AutodetectFindsThePhoneAndProtocolBeforeTheDial) {
 
 // The card modem with a PIN-locked SIM: the PIN is asked while the entry is
 // built, checked before the dial, and sent as an initialisation command.
-class CardModemRoad : public ConnectionRoad {};
+class CardModemRoad : public ConnectionRoad, public ::testing::WithParamInterface<DeviceKind> {
+protected:
+    DeviceKind deviceKind() const override { return GetParam(); }
+};
 
-TEST_F(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial) {
+INSTANTIATE_TEST_SUITE_P(Devices, CardModemRoad, ::testing::Values(DeviceKind::PocketPC2000, DeviceKind::PocketPC2003),
+                         [](const ::testing::TestParamInfo<DeviceKind>& info) { return deviceKindName(info.param); });
+
+TEST_P(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
     listenOnPort80();
@@ -344,7 +350,7 @@ TEST_F(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial) {
     EXPECT_TRUE(QVRDisconnect(handle, &status));
 }
 
-TEST_F(CardModemRoad, WrongPinGivenUpEndsWithFailure) {
+TEST_P(CardModemRoad, WrongPinGivenUpEndsWithFailure) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
     expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "9999"}}});
@@ -357,7 +363,7 @@ TEST_F(CardModemRoad, WrongPinGivenUpEndsWithFailure) {
     EXPECT_EQ(phone->lastDialString(), "");
 }
 
-TEST_F(CardModemRoad, SimThatNeedsItsPukEndsWithFailureWhenNotGiven) {
+TEST_P(CardModemRoad, SimThatNeedsItsPukEndsWithFailureWhenNotGiven) {
     attachPhone(cardModem(phonesim::SimState::PukNeeded), true);
     writeSelection(kPnP);
     buildEntry();  // a SIM that wants its PUK does not ask for a PIN here
@@ -368,7 +374,7 @@ TEST_F(CardModemRoad, SimThatNeedsItsPukEndsWithFailureWhenNotGiven) {
     EXPECT_EQ(status, QVR_STATUS_FAILURE);
 }
 
-TEST_F(CardModemRoad, PukAndNewPinUnblockTheSim) {
+TEST_P(CardModemRoad, PukAndNewPinUnblockTheSim) {
     attachPhone(cardModem(phonesim::SimState::PukNeeded), true);
     writeSelection(kPnP);
     buildEntry();
@@ -381,7 +387,7 @@ TEST_F(CardModemRoad, PukAndNewPinUnblockTheSim) {
     QVRDisconnect(handle, &status);
 }
 
-TEST_F(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem) {
+TEST_P(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
     expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "12\"4"}}});
@@ -392,17 +398,20 @@ TEST_F(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem) {
         EXPECT_EQ(line.find("12\""), std::string::npos) << line;
 }
 
-TEST_F(CardModemRoad, GsmCallOnALockedSimConfirmsTheTerminalWindowBehindTheCover) {
+TEST_P(CardModemRoad, GsmCallOnALockedSimConfirmsTheTerminalWindowBehindTheCover) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP, 1);
     expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
     buildEntry();
-    // The modem's configuration asks for the terminal window before dialling.
+    // The modem's configuration asks for the terminal window before dialling
+    // (the entry keeps the whole TAPI buffer on Pocket PC 2000, the
+    // configuration alone on 2003).
     plat::ras::RasEntry entry;
     ASSERT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
     plat::tapi::DEVMINICFG cfg{};
-    ASSERT_GE(entry.deviceInfo.size(), 24 + sizeof cfg);
-    std::memcpy(&cfg, entry.deviceInfo.data() + 24, sizeof cfg);
+    const size_t at = onPocketPC2003() ? 0 : 24;
+    ASSERT_GE(entry.deviceInfo.size(), at + sizeof cfg);
+    std::memcpy(&cfg, entry.deviceInfo.data() + at, sizeof cfg);
     EXPECT_EQ(cfg.fwOptions, plat::tapi::kTerminalBeforeDial);
     plat::VirtualClock clock;
     DWORD status = 0;
