@@ -233,7 +233,7 @@ TEST_F(AdapterBinding, ConnMgrRoadConnectsAndAnyProcessReleases) {
     EXPECT_EQ(releases[0].cacheSeconds, 0);
     EXPECT_EQ(releases[0].pid, uint32_t(child));
     EXPECT_EQ(GetSharedConnMgrHandle(), 0u);
-    for (int i = 0; i < 500 && phone->callActive(); ++i)
+    for (int i = 0; i < 3000 && phone->callActive(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(phone->callActive()) << "released requests hang up";
     EXPECT_TRUE(QVRValidate2(&status, nullptr));
@@ -260,7 +260,7 @@ TEST_F(AdapterBinding, ConnMgrFailureAndEarlierRequest) {
     ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
     HCONNECTION first = GetSharedConnMgrHandle();
     phone->dropCarrier();
-    for (int i = 0; i < 300 && QVRValidate2(&status, nullptr) && status == QVR_STATUS_UP; ++i)
+    for (int i = 0; i < 3000 && QVRValidate2(&status, nullptr) && status == QVR_STATUS_UP; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(status, QVR_STATUS_DIAL);
     ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));

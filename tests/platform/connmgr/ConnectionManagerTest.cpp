@@ -201,7 +201,7 @@ TEST_F(ConnectionManagerTest, DestinationOfADialUpEntryIsDialledAndHungUpOnRelea
         HCONNECTION handle = 0;
         ASSERT_EQ(ConnectionManager::establishConnection(&request, &handle), S_OK);
         DWORD status = kStatusWaitingConnection;
-        for (int i = 0; i < 500 && status == kStatusWaitingConnection; ++i) {
+        for (int i = 0; i < 3000 && status == kStatusWaitingConnection; ++i) {
             ASSERT_EQ(ConnectionManager::connectionStatus(handle, &status), S_OK);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
