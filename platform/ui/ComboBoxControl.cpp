@@ -156,12 +156,17 @@ LRESULT ComboBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (hasEdit() ? DLGC_HASSETSEL : 0);
     case WM_PAINT:
         ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
-            RECT box{0, 0, client.right, std::min<LONG>(client.bottom, itemHeight_ + 4)};
+            RECT box{0, 0, client.right, std::min<LONG>(client.bottom, boxHeight())};
             ControlPainter::dropDown(dc, window_, box, editText_);
         });
         return 0;
     default: return defWindowProc(window_, message, wParam, lParam);
     }
+}
+
+bool ComboBoxControl::takesTapAt(POINT client) const {
+    bool dropDown = (getWindowLong(window_, GWL_STYLE) & 3) != CBS_SIMPLE;
+    return !dropDown || client.y < boxHeight();
 }
 
 }  // namespace plat::ui

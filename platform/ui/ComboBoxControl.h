@@ -13,6 +13,10 @@ public:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     const ItemList& items() const { return items_; }
     int selection() const { return current_; }
+    // A drop-down list takes taps on its box only: the rest of its rectangle
+    // is room for the list, which drops as a popup of its own.
+    bool takesTapAt(POINT client) const override;
+    int boxHeight() const { return itemHeight_ + 4; }
 
 private:
     bool hasEdit() const;

@@ -1085,6 +1085,8 @@ HWND deepestChildAt(HWND parent, POINT clientPoint) {
             continue;
         }
         POINT inner{clientPoint.x - record->rect.left, clientPoint.y - record->rect.top};
+        if (record->state && !record->state->takesTapAt(inner))
+            continue;
         return deepestChildAt(child, inner);
     }
     return parent;

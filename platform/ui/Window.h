@@ -236,6 +236,10 @@ void setScreenSize(SIZE size);
 class WindowState {
 public:
     virtual ~WindowState() = default;
+    // Whether a tap at this point of the window (client coordinates) is the
+    // window's; false lets it go to what lies under it (a closed drop-down
+    // list takes taps on its box only, not on the room its list drops into).
+    virtual bool takesTapAt(POINT) const { return true; }
 };
 // The model kept for a window, or nullptr. The window owns it.
 WindowState* windowState(HWND window);
