@@ -7,13 +7,14 @@
 
 #include <string_view>
 
+#include "platform/connmgr/ConnectionManager.h"
+
 namespace qvrutil {
 
-inline constexpr char16_t kDestinationsPath[] = u"Software\\Microsoft\\ConnMgr\\Destinations";
+inline constexpr const char16_t* kDestinationsPath = plat::connmgr::kDestinationsKey;
 inline constexpr char16_t kInternetDestination[] = u"QVRInternet";
 inline constexpr char16_t kWorkDestination[] = u"QVRWork";
-inline constexpr char16_t kRasConnectionsPath[] =
-    u"Software\\Microsoft\\ConnMgr\\Providers\\{7C4B7A38-5FF7-4bc1-80F6-5DA7870BB1AA}\\Connections";
+inline constexpr const char16_t* kRasConnectionsPath = plat::connmgr::kDialUpConnectionsKey;
 inline constexpr char16_t kProxyProviderPath[] =
     u"Software\\Microsoft\\ConnMgr\\Providers\\{EF097F4C-DC4B-4c98-8FF6-AEF805DC0E8E}";
 inline constexpr char16_t kHttpProxyPrefix[] = u"HTTP-";

@@ -188,9 +188,23 @@ BOOL connectThroughConnMgr(const CURRENT_SELECTION& selection, HRASCONN* connect
         DestroyCover();
     removePinCommand(insertedValue);
     GetLog()->LogPrintf(u"after connecting: %d", int(result));
-    if (result)
-        QVRValidate2(status, connection);
-    return result;
+    if (!result)
+        return FALSE;
+    // The Connection Manager's word is not enough: a connection that is not
+    // listed as up was never dialled, and is not reported as made.
+    DWORD upStatus = QVR_STATUS_NONE;
+    if (!QVRValidate2(&upStatus, connection) || upStatus != QVR_STATUS_UP) {
+        GetLog()->LogPrintf(u"no connection up after connecting: %d", int(upStatus));
+        plat::connmgr::HCONNECTION made = GetSharedConnMgrHandle();
+        if (made != 0) {
+            util.disconnect(&made);
+            SetSharedConnMgrHandle(0);
+        }
+        *status = QVR_STATUS_FAILURE;
+        return FALSE;
+    }
+    *status = upStatus;
+    return TRUE;
 }
 
 }  // namespace

@@ -12,6 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string reply = ReplyTextFromBytes(raw);
     (void)RawReplyComplete(raw);
     (void)ReplyHasOK(reply);
+    for (const char16_t* command : {u"AT+CIMI\r", u"AT+CREG?\r"}) {
+        std::u16string without = WithoutUnsolicitedLines(reply, command);
+        // Lines only go: nothing is added.
+        if (without.size() > reply.size())
+            __builtin_trap();
+    }
     for (const char16_t* prefix : {u"CGMM:", u"CIMI:", u"COPS:", u""}) {
         (void)StripEcho(reply, prefix, TRUE);
         (void)StripEcho(reply, prefix, FALSE);

@@ -5,11 +5,20 @@
 // Destinations are the built-in networks ("The Internet", "Work") and every
 // key under HKLM\Software\Microsoft\ConnMgr\Destinations whose DestId value
 // holds a GUID text (the key name is the description). A request for a
-// destination gets a handle valid in every process of the device; its status
-// follows the script of ConnectionManagerScript (waiting, then connected,
-// unless a test says otherwise). A request scripted with a terminal opens the
-// terminal window of a manual dial ("TermWnd" holding the "TermCtrl" control)
-// on the thread that first sees it waiting. Results are COM-style.
+// destination gets a handle valid in every process of the device.
+//
+// A destination served by a dial-up connection (a key under kDialUpConnectionsKey
+// whose DestId names it, not disabled by Enabled 0, with a phone-book entry of
+// the key's name) is reached by dialling that entry through the dialer, from
+// the requesting process, as the device does: the request reports waiting
+// while the dial runs (the dialer's terminal window included), connected once
+// the line is up, failed when the dial fails and disconnected once the line is
+// gone; the connection is listed with the dialer's, and releasing the request
+// hangs it up. A request for any other destination (a network the device
+// reaches without dialling) follows the script of ConnectionManagerScript
+// (waiting, then connected, unless a test says otherwise); one scripted with a
+// terminal opens the terminal window ("TermWnd" holding the "TermCtrl"
+// control) on the thread that first sees it waiting. Results are COM-style.
 
 #include <optional>
 
@@ -20,6 +29,9 @@
 namespace plat::connmgr {
 
 inline constexpr char16_t kDestinationsKey[] = u"Software\\Microsoft\\ConnMgr\\Destinations";
+// The connections of the dial-up (RAS) provider, one key per phone-book entry.
+inline constexpr char16_t kDialUpConnectionsKey[] =
+    u"Software\\Microsoft\\ConnMgr\\Providers\\{7C4B7A38-5FF7-4bc1-80F6-5DA7870BB1AA}\\Connections";
 
 // The built-in networks.
 inline constexpr char16_t kInternetNetwork[] = u"{436EF144-B4FB-4863-A041-8F905A62C572}";
@@ -37,9 +49,11 @@ public:
     // result, and on S_OK a new handle in *connection.
     static HRESULT establishConnection(const ConnectionRequest* request, HCONNECTION* connection);
     // The request's current status; E_INVALIDARG for an unknown handle.
+    // Any process may ask.
     static HRESULT connectionStatus(HCONNECTION connection, DWORD* status);
     // Ends the request (the connection may be kept `cacheSeconds` for other
-    // users) and logs it; E_INVALIDARG for an unknown handle.
+    // users; a dialled one is hung up) and logs it; E_INVALIDARG for an
+    // unknown handle. Any process may release any request.
     static HRESULT releaseConnection(HCONNECTION connection, LONG cacheSeconds);
 };
 

@@ -112,7 +112,7 @@ ConnMgrState parseConnMgrState(std::string_view text) {
         } else if (f[0] == "script" && f.size() == 3) {
             state.script.statuses = decodeStatuses(f[1]);
             state.script.terminal = f[2] == "1";
-        } else if (f[0] == "conn" && f.size() == 14) {
+        } else if (f[0] == "conn" && f.size() == 15) {
             ConnectionRow row;
             row.handle = number(f[1]);
             row.ownerPid = number(f[2]);
@@ -128,6 +128,7 @@ ConnMgrState parseConnMgrState(std::string_view text) {
             row.terminalConfirmed = f[11] == "1";
             row.terminalVisibleAtConfirm = f[12] == "1";
             row.terminalInput = decodeText(f[13]);
+            row.rasConnection = number(f[14]);
             state.rows.push_back(std::move(row));
         } else if (f[0] == "release" && f.size() == 4) {
             state.releases.push_back({number(f[1]), LONG(number(f[2])), number(f[3])});
@@ -149,7 +150,7 @@ std::string formatConnMgrState(const ConnMgrState& state) {
             << "\t" << hex(r.params) << "\t" << hex(r.flags) << "\t" << hex(r.priority) << "\t" << hex(r.maxLatencyMs)
             << "\t" << encodeStatuses(r.statuses) << "\t" << (r.terminal ? 1 : 0) << "\t" << (r.terminalShown ? 1 : 0)
             << "\t" << (r.terminalConfirmed ? 1 : 0) << "\t" << (r.terminalVisibleAtConfirm ? 1 : 0) << "\t"
-            << encodeText(r.terminalInput) << "\n";
+            << encodeText(r.terminalInput) << "\t" << hex(r.rasConnection) << "\n";
     }
     for (const ReleaseRecord& r : state.releases)
         out << "release\t" << hex(r.handle) << "\t" << hex(DWORD(r.cacheSeconds)) << "\t" << hex(r.pid) << "\n";

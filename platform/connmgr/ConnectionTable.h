@@ -39,8 +39,11 @@ struct ConnectionRow {
     DWORD flags = 0;
     DWORD priority = 0;
     DWORD maxLatencyMs = 0;
-    // Statuses still to report (the last one stays).
+    // Statuses still to report (the last one stays); for a request served by
+    // the dialer, until its dial has started.
     std::vector<DWORD> statuses;
+    // The dial-up connection that serves the request, 0 when it is not dialled.
+    uint32_t rasConnection = 0;
     bool terminal = false;
     bool terminalShown = false;
     bool terminalConfirmed = false;

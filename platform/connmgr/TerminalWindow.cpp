@@ -1,5 +1,6 @@
 #include "platform/connmgr/TerminalWindow.h"
 
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -10,94 +11,62 @@ namespace plat::connmgr {
 
 namespace {
 
-using namespace plat::ui;
+// The windows this process shows, by connection.
+struct OpenTerminals {
+    std::mutex mutex;
+    std::map<HCONNECTION, HWND> windows;
+};
 
-constexpr int kOkId = 1;
-constexpr int kInputId = 100;
-constexpr WPARAM kBackspace = 8;
-
-HCONNECTION connectionOf(HWND window) { return HCONNECTION(getWindowLong(window, GWL_USERDATA)); }
-
-void confirm(HWND window) {
-    HCONNECTION connection = connectionOf(window);
-    std::u16string typed = windowText(getDlgItem(window, kInputId));
-    bool visible = isWindowVisible(window) != FALSE;
-    ConnectionTable::update([&](ConnMgrState& state) {
-        for (ConnectionRow& row : state.rows) {
-            if (row.handle == connection) {
-                row.terminalConfirmed = true;
-                row.terminalVisibleAtConfirm = visible;
-                row.terminalInput = typed;
-            }
-        }
-    });
-    destroyWindow(window);
+OpenTerminals& openTerminals() {
+    static OpenTerminals t;
+    return t;
 }
 
-LRESULT terminalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && LOWORD(wParam) == kOkId) {
-        confirm(window);
-        return 0;
-    }
-    return defWindowProc(window, message, wParam, lParam);
-}
-
-LRESULT inputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CHAR) {
-        std::u16string text = windowText(window);
-        if (wParam == kBackspace) {
-            if (!text.empty())
-                text.pop_back();
-        } else {
-            text += char16_t(wParam);
-        }
-        setWindowText(window, text);
-        return 0;
-    }
-    return defWindowProc(window, message, wParam, lParam);
-}
-
-void registerClasses() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASS terminal;
-        terminal.lpfnWndProc = terminalProc;
-        terminal.lpszClassName = kTerminalClass;
-        registerClass(terminal);
-        WNDCLASS input;
-        input.lpfnWndProc = inputProc;
-        input.lpszClassName = kTerminalControlClass;
-        registerClass(input);
-    });
+void forget(HCONNECTION connection) {
+    std::lock_guard<std::mutex> lock(openTerminals().mutex);
+    openTerminals().windows.erase(connection);
 }
 
 }  // namespace
 
 HWND TerminalWindow::open(HCONNECTION connection) {
-    registerClasses();
-    HWND window = createWindow(0, kTerminalClass, u"Terminal", WS_VISIBLE | WS_CAPTION, 0, 0, 240, 200, nullptr,
-                               nullptr, nullptr, nullptr);
-    if (!window)
-        return nullptr;
-    setWindowLong(window, GWL_USERDATA, LONG_PTR(connection));
-    createWindow(0, u"static", u"Modem commands:", WS_CHILD | WS_VISIBLE, 4, 4, 232, 16, window, nullptr, nullptr,
-                 nullptr);
-    createWindow(0, kTerminalControlClass, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 4, 24, 232, 120, window,
-                 reinterpret_cast<HMENU>(uintptr_t(kInputId)), nullptr, nullptr);
-    createWindow(0, u"button", u"OK", WS_CHILD | WS_VISIBLE, 80, 150, 80, 24, window,
-                 reinterpret_cast<HMENU>(uintptr_t(kOkId)), nullptr, nullptr);
+    HWND window = plat::ras::TerminalWindow::open([connection](const plat::ras::TerminalAnswer& answer) {
+        forget(connection);
+        if (!answer.confirmed)
+            return;
+        ConnectionTable::update([&](ConnMgrState& state) {
+            for (ConnectionRow& row : state.rows) {
+                if (row.handle == connection) {
+                    row.terminalConfirmed = true;
+                    row.terminalVisibleAtConfirm = answer.visibleAtAnswer;
+                    row.terminalInput = answer.typed;
+                }
+            }
+        });
+    });
+    if (window) {
+        std::lock_guard<std::mutex> lock(openTerminals().mutex);
+        openTerminals().windows[connection] = window;
+    }
     return window;
 }
 
 void TerminalWindow::closeFor(HCONNECTION connection) {
-    for (HWND window : topLevelWindows()) {
-        if (className(window) != kTerminalClass || connectionOf(window) != connection)
-            continue;
-        if (windowThread(window) == std::this_thread::get_id())
-            destroyWindow(window);
-        else
-            postMessage(window, WM_CLOSE, 0, 0);
+    HWND window = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(openTerminals().mutex);
+        auto it = openTerminals().windows.find(connection);
+        if (it == openTerminals().windows.end())
+            return;
+        window = it->second;
+        openTerminals().windows.erase(it);
     }
+    if (!ui::isWindow(window))
+        return;
+    if (ui::windowThread(window) == std::this_thread::get_id())
+        ui::destroyWindow(window);
+    else
+        ui::postMessage(window, WM_CLOSE, 0, 0);
 }
 
 }  // namespace plat::connmgr

@@ -1,16 +1,16 @@
 #pragma once
-// The terminal window of a manual dial: a top-level window of class "TermWnd"
-// holding a label, the input control of class "TermCtrl" (it takes WM_CHAR)
-// and an OK button (id 1). WM_COMMAND with control id 1 confirms it: what was
-// typed, and whether the window was visible then, go to the connection's
-// record (ConnectionTable) and the window closes.
+// The terminal window of a request that the Connection Manager serves
+// without dialling (the dialer's own terminal window, platform/ras): what was
+// typed when it is confirmed, and whether the window was visible then, go to
+// the connection's record (ConnectionTable).
 
 #include "platform/connmgr/ConnMgrTypes.h"
+#include "platform/ras/TerminalWindow.h"
 
 namespace plat::connmgr {
 
-inline constexpr char16_t kTerminalClass[] = u"TermWnd";
-inline constexpr char16_t kTerminalControlClass[] = u"TermCtrl";
+using plat::ras::kTerminalClass;
+using plat::ras::kTerminalControlClass;
 
 class TerminalWindow {
 public:

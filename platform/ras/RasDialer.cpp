@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/clock/DeviceClock.h"
 #include "platform/ras/ModemReply.h"
@@ -24,7 +25,9 @@ namespace plat::ras {
 
 namespace {
 
-constexpr uint32_t kCommandLimitMs = 5000;
+// As long as the suite's own phone link waits for a reply: a slow phone that
+// is found by detection also takes the dial's commands.
+constexpr uint32_t kCommandLimitMs = 20000;
 constexpr uint32_t kTerminalLimitMs = 120000;
 std::atomic<uint32_t> g_callSetupLimitMs{60000};
 // A little more than the modems' usual escape guard time (S12 = 50, one second).
@@ -56,8 +59,17 @@ public:
             finish(link);
     }
     void add(const std::shared_ptr<Link>& link) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        links_[link->handle] = link;
+        std::shared_ptr<Link> replaced;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::shared_ptr<Link>& slot = links_[link->handle];
+            replaced = std::move(slot);
+            slot = link;
+        }
+        // A link still kept under the same handle (its line gone, of a device
+        // root used before) is ended first.
+        if (replaced)
+            finish(replaced);
     }
     std::shared_ptr<Link> take(HRASCONN handle) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -127,6 +139,25 @@ std::string asCommand(std::u16string_view text) {
     if (cmd.back() != '\r')
         cmd += '\r';
     return cmd;
+}
+
+// The command lines typed into the terminal window: split at carriage
+// returns, blank lines left out.
+std::vector<std::u16string> terminalCommands(std::u16string_view typed) {
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    while (start <= typed.size()) {
+        size_t end = typed.find(u'\r', start);
+        std::u16string_view line = typed.substr(start, end == std::u16string_view::npos ? typed.npos : end - start);
+        while (!line.empty() && (line.front() == u'\n' || line.front() == u' '))
+            line.remove_prefix(1);
+        if (!line.empty())
+            lines.emplace_back(line);
+        if (end == std::u16string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
 }
 
 bool carriesSimPin(const std::string& command) {
@@ -229,8 +260,14 @@ DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params) 
     if (number.empty())
         return RAS_ERROR_INVALID_PARAMETER;
     if (haveConfig && (cfg.fwOptions & tapi::kTerminalBeforeDial)) {
-        if (DWORD e = TerminalWindow::showAndWait(link.stop, kTerminalLimitMs))
+        std::u16string typed;
+        if (DWORD e = TerminalWindow::showAndWait(link.stop, kTerminalLimitMs, &typed))
             return e;
+        // What was typed goes to the modem, one command a line.
+        for (const std::u16string& line : terminalCommands(typed)) {
+            if (DWORD e = step(asCommand(line), kCommandLimitMs))
+                return e;
+        }
     }
     uint32_t limit = g_callSetupLimitMs.load();
     ModemResult r = exchange(link, "ATD" + wideToAnsi(number) + "\r", limit);

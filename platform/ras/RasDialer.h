@@ -5,7 +5,9 @@
 // A dial opens the port of the entry's modem (its TAPI line in the telephony
 // configuration), sends "AT", the modem's initialisation commands
 // (HKLM\Drivers\Unimodem\Init values "1" to "5"), the entry's dial modifier,
-// then the dial command, and waits for CONNECT, BUSY, NO CARRIER, NO DIALTONE,
+// the commands typed into the terminal window when the configuration asks for
+// it (TerminalWindow), then the dial command; each command's answer is waited
+// for 20 s, as long as the suite's own phone link waits, and waits for CONNECT, BUSY, NO CARRIER, NO DIALTONE,
 // ERROR or the set-up time-out. An initialisation command with a SIM PIN that
 // the modem refuses while its SIM is ready already (no PIN pending) does not
 // stop the dial. No PPP runs: the link counts as up until it is

@@ -8,7 +8,9 @@
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
+#include "platform/registry/DeviceDefaults.h"
 #include "platform/sqlite/Database.h"
+#include "platform/sqlite/Statement.h"
 
 namespace plat {
 
@@ -64,6 +66,14 @@ int openDatabase(sqlite::Database& db) {
         rc = db.exec("PRAGMA synchronous=NORMAL");
     if (rc == SQLITE_OK)
         rc = db.exec("BEGIN IMMEDIATE");
+    bool fresh = false;
+    if (rc == SQLITE_OK) {
+        Statement existing(db.handle(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'reg_keys'");
+        int step = existing.step();
+        fresh = step == SQLITE_DONE;
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            rc = step;
+    }
     if (rc == SQLITE_OK) {
         // Hive roots are the parents -1 (HKLM) and -2 (HKCU). Ids only grow, so
         // ordering by id is creation order and a deleted key's id is never reused.
@@ -82,6 +92,9 @@ int openDatabase(sqlite::Database& db) {
             " type INTEGER NOT NULL,"
             " data BLOB,"
             " UNIQUE(key, fold));");
+        // A new device's registry holds what the device ships with.
+        if (rc == SQLITE_OK && fresh)
+            rc = writeDeviceRegistryDefaults(db.handle());
         rc = rc == SQLITE_OK ? db.exec("COMMIT") : (db.exec("ROLLBACK"), rc);
     }
     if (rc != SQLITE_OK) {

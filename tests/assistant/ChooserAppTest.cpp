@@ -133,6 +133,12 @@ protected:
         EXPECT_EQ(selection.CONN_TYPEId, kCableConnType);
         EXPECT_TRUE(dedicatedEntryExists());
     }
+    // "tap x,y" at the middle of a control of the current view, as a person taps it.
+    std::string tap(int controlId) const {
+        RECT r{};
+        EXPECT_TRUE(plat::ui::getWindowRect(plat::ui::getDlgItem(currentView()->window(), controlId), &r));
+        return velmora::test::tapStep(velmora::test::middleOfRect(r));
+    }
     CMainFrame* frame() const { return CMainFrame::Get(); }
     plat::ui::View* currentView() const { return app->splitter().view(0, 0); }
     bool menuHas(UINT command) const { return plat::ui::findMenuItem(frame()->menu(), command) != nullptr; }
@@ -388,20 +394,37 @@ TEST_F(ChooserTest, AboutAndHelpOpenAndClose) {
 
 // --- the Connect road -------------------------------------------------------
 
-TEST_F(ChooserTest, ConnectThenDisconnectThroughThePanel) {
+// The panel on each device type: Pocket PC 2000 dials itself, Pocket PC
+// 2003 has the Connection Manager dial.
+class PanelConnect : public ChooserTest, public ::testing::WithParamInterface<DeviceKind> {
+protected:
+    DeviceKind deviceKind() const override { return GetParam(); }
+    std::string tapConnect() const { return tap(kConnectButton); }
+};
+
+TEST_P(PanelConnect, ConnectThenDisconnectThroughThePanel) {
     readyToConnect();
     ASSERT_TRUE(start({}));
-    run("click 1007\nexpect-dialog QVRConnection Progress\n");
-    EXPECT_NE(ChooserConnection(), 0u);
+    run(tapConnect() + (onPocketPC2003() ? "" : "expect-dialog QVRConnection Progress\n"));
+    EXPECT_NE(ChooserConnection(), 0u) << "the panel holds the connection: its caption is Disconnect";
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(plat::ui::isWindowEnabled(plat::ui::getDlgItem(currentView()->window(), kConnectButton)));
-    run("click 1007\n");
-    EXPECT_EQ(ChooserConnection(), 0u);
+    EXPECT_EQ(phone->lastDialString(), "0800111222");
+    EXPECT_TRUE(phone->callActive());
     DWORD status = 0;
     HRASCONN handle = 0;
+    EXPECT_TRUE(QVRValidate2(&status, &handle));
+    EXPECT_EQ(status, QVR_STATUS_UP);
+    EXPECT_EQ(handle, ChooserConnection());
+    run(tapConnect());
+    EXPECT_EQ(ChooserConnection(), 0u);
+    EXPECT_FALSE(phone->callActive());
     QVRValidate2(&status, &handle);
     EXPECT_EQ(status, QVR_STATUS_DIAL);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, PanelConnect, ::testing::Values(DeviceKind::PocketPC2000, DeviceKind::PocketPC2003),
+                         [](const ::testing::TestParamInfo<DeviceKind>& info) { return deviceKindName(info.param); });
 
 TEST_F(ChooserTest, ConnectWithoutAnEntrySendsTheUserToTheAssistant) {
     ASSERT_TRUE(start({}));
@@ -954,6 +977,25 @@ TEST_F(MailView, AddsAnAccountWithThePresetsServersAndOffersTheSenderAccount) {
     EXPECT_EQ(sender.userId, u"sender");
     EXPECT_EQ(sender.incomingServer, SenderAccountServer());
     EXPECT_EQ(SenderAccountPassword(), u"plimsol");
+}
+
+// On Pocket PC 2003 the mail client's own wizard makes the account, and the
+// view lists it where the mail client keeps it.
+class MailViewOn2003 : public MailView {
+protected:
+    DeviceKind deviceKind() const override { return DeviceKind::PocketPC2003; }
+};
+
+TEST_F(MailViewOn2003, AddedAccountIsListed) {
+    ASSERT_TRUE(start({}));
+    run("menu 32781\n");
+    ASSERT_NE(mailView(), nullptr);
+    EXPECT_EQ(mailView()->mode(), CEmailEditView::kAdding);
+    run(fillNew("Work", "alice@example.org", 1) + tap(kNewButton) +
+        "expect-msgbox does not allow to send mail via another Internet access -> yes\n"
+        "expect-msgbox e-Mail account added. -> ok\n");
+    EXPECT_EQ(mailView()->mode(), CEmailEditView::kShowing);
+    run("assert-items 1006 Work|Sender for - Work\n");
 }
 
 TEST_F(MailView, SelectProtocolPlaceholderSavesNothing) {

@@ -48,7 +48,12 @@ std::string PhoneModel::passTime(uint64_t nowMs) {
     return completeEscape();
 }
 
+bool PhoneModel::registered() const {
+    return profile_.sim == SimState::Ready && (!unlocked_ || nowMs_ - unlockedAtMs_ >= profile_.registrationDelayMs);
+}
+
 std::string PhoneModel::receive(std::string_view bytes) {
+    answerDelayMs_ = 0;
     std::string out;
     for (char c : bytes) {
         if (dataMode_) {
@@ -112,6 +117,10 @@ std::string PhoneModel::handleLine(const std::string& line) {
         return final("ERROR");
     std::string out;
     for (const AtCommand& cmd : parsed.commands) {
+        if (auto slow = profile_.slowAnswers.find(cmd.name); slow != profile_.slowAnswers.end())
+            answerDelayMs_ = std::max(answerDelayMs_, slow->second);
+        if (auto urc = profile_.unsolicitedBefore.find(cmd.name); urc != profile_.unsolicitedBefore.end())
+            out += info(urc->second);
         bool stop = false;
         std::string reply = handleCommand(cmd, &stop);
         if (stop)
@@ -196,6 +205,8 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop) {
             if (cmd.args[0] == profile_.pin) {
                 profile_.sim = SimState::Ready;
                 profile_.pinTries = 3;
+                unlocked_ = true;
+                unlockedAtMs_ = nowMs_;
                 return {};
             }
             if (--profile_.pinTries <= 0)
@@ -210,6 +221,8 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop) {
                 profile_.sim = SimState::Ready;
                 profile_.pinTries = 3;
                 profile_.pukTries = 10;
+                unlocked_ = true;
+                unlockedAtMs_ = nowMs_;
                 return {};
             }
             if (--profile_.pukTries <= 0)
@@ -234,7 +247,7 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop) {
             return {};
         }
         if (cmd.form == Form::Read) {
-            if (!simReady)
+            if (!registered())
                 return info("+COPS: 0");
             if (copsFormat_ == 2)
                 return info("+COPS: 0,2,\"" + profile_.operatorCode + "\"");
@@ -244,7 +257,10 @@ std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop) {
     }
     if (n == "+CREG") {
         if (cmd.form == Form::Read)
-            return info(std::string("+CREG: 0,") + (!simReady ? "0" : profile_.roaming ? "5" : "1"));
+            return info(std::string("+CREG: 0,") + (!simReady          ? "0"
+                                                    : !registered()    ? "2"
+                                                    : profile_.roaming ? "5"
+                                                                       : "1"));
         return {};
     }
     if (n == "+CGDCONT") {

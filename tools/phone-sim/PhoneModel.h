@@ -12,6 +12,7 @@
 // phone always behaves as "&D0" asks: only the escape and ATH end a call.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,15 @@ struct PhoneProfile {
     int dtrMode = 2;                // AT&D; recorded only (see above)
     uint32_t escapeGuardMs = 1000;  // AT S12 = 50 fiftieths of a second
     DialOutcome dialOutcome = DialOutcome::Connect;
+    // After the SIM is unlocked (PIN or PUK) the phone needs this long before
+    // it is registered: meanwhile AT+COPS? answers "+COPS: 0" and AT+CREG?
+    // "+CREG: 0,2" (searching).
+    uint32_t registrationDelayMs = 0;
+    // Unsolicited result codes the phone sends just before its answer to a
+    // command, by command name ("+CIMI" -> "RING"), as phones do at any time.
+    std::map<std::string, std::string> unsolicitedBefore;
+    // Commands whose answer comes late, by command name ("+CGDCONT" -> 6000 ms).
+    std::map<std::string, uint32_t> slowAnswers;
 };
 
 class PhoneModel {
@@ -68,6 +78,9 @@ public:
     // The APN of GPRS context 1, empty when none is defined.
     const std::string& contextApn() const { return apn_; }
     const std::string& lastDialString() const { return dialString_; }
+    // How long the answer that receive() last returned is to be held back
+    // (slowAnswers); 0 for none.
+    uint32_t answerDelayMs() const { return answerDelayMs_; }
 
 private:
     std::string handleLine(const std::string& line);
@@ -78,6 +91,7 @@ private:
     // code (27.007 numbering) as AT+CMEE asks.
     std::string cmeError(int code) const;
     std::string completeEscape();
+    bool registered() const;
 
     PhoneProfile profile_;
     std::string pending_;
@@ -91,6 +105,9 @@ private:
     uint64_t lastDataMs_ = 0;  // last byte in data mode, or the CONNECT
     uint64_t lastPlusMs_ = 0;
     int escapePluses_ = 0;
+    uint64_t unlockedAtMs_ = 0;  // when a PIN or PUK last unlocked the SIM
+    bool unlocked_ = false;
+    uint32_t answerDelayMs_ = 0;
 };
 
 const char* simStateText(SimState state);

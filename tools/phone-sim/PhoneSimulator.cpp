@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -83,6 +84,7 @@ void PhoneSimulator::run() {
         pollfd pfd{master_, POLLIN, 0};
         int rc = ::poll(&pfd, 1, 10);
         std::string reply;
+        int delay = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             reply = model_.passTime(phoneClockMs());
@@ -100,9 +102,10 @@ void PhoneSimulator::run() {
             std::lock_guard<std::mutex> lock(mutex_);
             model_.passTime(phoneClockMs());
             reply = model_.receive(std::string_view(buffer, size_t(n)));
+            delay = std::max(replyDelayMs_.load(), int(model_.answerDelayMs()));
         }
         if (!reply.empty()) {
-            if (int delay = replyDelayMs_.load(); delay > 0)
+            if (delay > 0)
                 ::poll(nullptr, 0, delay);
             send(reply);
         }

@@ -4,10 +4,14 @@
 //             [--imsi 262...] [--maker TEXT] [--model TEXT] [--operator NAME]
 //             [--code 26201] [--roaming] [--dial connect|busy|nocarrier|nodialtone|silent]
 //             [--silent] [--prefixed] [--cmee 0|1|2] [--guard MS]
+//             [--register-delay MS] [--unsolicited CMD=TEXT]... [--slow CMD=MS]...
 //
 // --prefixed: AT+GMI and AT+GMM answer with their prefix (+GMI: "Maker");
 // --cmee: the extended error mode at start (AT+CMEE); --guard: the escape guard
-// time in milliseconds (default 1000, AT S12 = 50).
+// time in milliseconds (default 1000, AT S12 = 50); --register-delay: how long
+// the phone takes to register after its SIM is unlocked; --unsolicited: an
+// unsolicited line sent just before the answer to a command (+CIMI=RING);
+// --slow: a command whose answer comes that many milliseconds late.
 //
 // Prints the terminal's path. With --port, the port of that name is added to the
 // telephony configuration of the device root ($VELMORA_DEVICE), so the suite's
@@ -35,7 +39,8 @@ int usage() {
                  "usage: phone-sim [--port COM3:] [--pin N] [--puk N] [--sim ready|pin|puk] [--imsi N]\n"
                  "                 [--maker T] [--model T] [--operator T] [--code N] [--roaming]\n"
                  "                 [--dial connect|busy|nocarrier|nodialtone|silent] [--silent]\n"
-                 "                 [--prefixed] [--cmee 0|1|2] [--guard MS]\n");
+                 "                 [--prefixed] [--cmee 0|1|2] [--guard MS] [--register-delay MS]\n"
+                 "                 [--unsolicited CMD=TEXT]... [--slow CMD=MS]...\n");
     return 2;
 }
 
@@ -76,6 +81,18 @@ int main(int argc, char** argv) {
             profile.cmee = std::atoi(v);
         } else if (arg == "--guard") {
             profile.escapeGuardMs = uint32_t(std::atoi(v));
+        } else if (arg == "--register-delay") {
+            profile.registrationDelayMs = uint32_t(std::atoi(v));
+        } else if (arg == "--unsolicited" || arg == "--slow") {
+            std::string pair = v;
+            size_t eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0)
+                return usage();
+            std::string command = pair.substr(0, eq);
+            if (arg == "--slow")
+                profile.slowAnswers[command] = uint32_t(std::atoi(pair.c_str() + eq + 1));
+            else
+                profile.unsolicitedBefore[command] = pair.substr(eq + 1);
         } else if (arg == "--sim") {
             std::string s = v;
             profile.sim = s == "pin"   ? phonesim::SimState::PinNeeded

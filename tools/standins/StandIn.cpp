@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/mail/StoreDirectory.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/process/Process.h"
 #include "platform/text/WideText.h"
@@ -187,9 +188,12 @@ void takePage() {
     }
 }
 
-// The account the finished wizard made, as the mail client keeps it.
+// The account the finished wizard made, as the mail client keeps it: its
+// message store, named after the account, and its record in pmailFolders.
 void addAccount() {
     const bool imap = g_wizard.seenType == u"IMAP4";
+    plat::mail::StoreRecord store;
+    plat::mail::StoreDirectory::create(g_wizard.seenTypeName, &store);
     plat::PropertyDatabase::create(u"pmailFolders", 0, {});
     if (auto db = plat::PropertyDatabase::open(u"pmailFolders")) {
         db->write(0, {plat::Property::ofText(0x3001, g_wizard.seenTypeName),

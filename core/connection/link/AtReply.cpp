@@ -1,5 +1,7 @@
 #include "core/connection/link/AtReply.h"
 
+#include <algorithm>
+
 #include "platform/text/Format.h"
 #include "platform/text/WideText.h"
 
@@ -41,6 +43,74 @@ bool hasExtendedError(std::string_view bytes) {
 bool RawReplyComplete(std::string_view bytes) {
     return bytes.find("\r\nOK\r\n") != std::string_view::npos ||
            bytes.find("\r\nERROR\r\n") != std::string_view::npos || hasExtendedError(bytes);
+}
+
+namespace {
+
+constexpr std::u16string_view kLineEnd = u"\\r\\n";
+
+constexpr std::u16string_view kUnsolicitedPrefixes[] = {
+    u"+CRING:", u"+CLIP:", u"+CCWA:", u"+CMTI:", u"+CDSI:", u"+CBMI:",
+    u"+CGEV:",  u"+CIEV:", u"+CUSD:", u"+CSSI:", u"+CSSU:",
+};
+constexpr std::u16string_view kRegistrationPrefixes[] = {u"+CREG:", u"+CGREG:", u"+CEREG:"};
+
+bool startsWith(std::u16string_view text, std::u16string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The command names the prefix's command ("+CREG" of "+CREG:"), case ignored.
+bool commandNames(std::u16string_view command, std::u16string_view prefix) {
+    std::u16string name = plat::wideToLower(prefix.substr(0, prefix.size() - 1));
+    return plat::wideToLower(command).find(name) != std::u16string::npos;
+}
+
+bool isUnsolicited(std::u16string_view line, std::u16string_view command) {
+    if (line == u"RING")
+        return true;
+    for (std::u16string_view prefix : kUnsolicitedPrefixes) {
+        if (startsWith(line, prefix))
+            return !commandNames(command, prefix);
+    }
+    for (std::u16string_view prefix : kRegistrationPrefixes) {
+        if (startsWith(line, prefix))
+            return !commandNames(command, prefix) || line.find(u',') == std::u16string_view::npos;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::u16string WithoutUnsolicitedLines(std::u16string_view reply, std::u16string_view command) {
+    std::u16string out;
+    size_t start = 0;  // where the current line starts
+    size_t kept = 0;   // what is copied to `out` so far
+    while (start < reply.size()) {
+        size_t end = reply.find(kLineEnd, start);
+        if (end == std::u16string_view::npos)
+            break;  // an unfinished line stays as it came
+        if (isUnsolicited(reply.substr(start, end - start), command)) {
+            // The line goes with its line end, and with the line end before it
+            // when that framed it alone (a line end still follows, or one or
+            // the reply's start comes before it), so that no two lines run
+            // together.
+            size_t after = end + kLineEnd.size();
+            auto lineEndAt = [&](size_t at) {
+                return at <= reply.size() && reply.substr(at, kLineEnd.size()) == kLineEnd;
+            };
+            size_t from = start;
+            if (start >= kLineEnd.size() && lineEndAt(start - kLineEnd.size()) &&
+                (lineEndAt(after) || start == kLineEnd.size() ||
+                 (start >= 2 * kLineEnd.size() && lineEndAt(start - 2 * kLineEnd.size()))))
+                from = start - kLineEnd.size();
+            from = std::max(from, kept);
+            out.append(reply.substr(kept, from - kept));
+            kept = after;
+        }
+        start = end + kLineEnd.size();
+    }
+    out.append(reply.substr(kept));
+    return out;
 }
 
 BOOL ReplyHasOK(std::u16string_view reply) {

@@ -20,6 +20,15 @@ std::u16string ReplyTextFromBytes(std::string_view bytes);
 // "+CMS ERROR: n" (the phone's extended error results, also final).
 bool RawReplyComplete(std::string_view bytes);
 
+// The reply text without the unsolicited result codes that a phone sends at
+// any time (RING, +CRING:, +CLIP:, +CCWA:, +CMTI:, +CDSI:, +CBMI:, +CGEV:,
+// +CIEV:, +CUSD:, +CSSI:, +CSSU:, and the registration reports +CREG:,
+// +CGREG:, +CEREG:), each removed with the line framing around it, so that no
+// parser takes one for the reply to `command` (the command as sent, "AT+CIMI\r").
+// A registration line answers a command that reads it (AT+CREG?) unless it
+// holds a single field, the form of the unsolicited report.
+std::u16string WithoutUnsolicitedLines(std::u16string_view reply, std::u16string_view command);
+
 // The reply text contains \r\nOK\r\n.
 BOOL ReplyHasOK(std::u16string_view reply);
 

@@ -43,10 +43,11 @@ constexpr UINT IDS_GETTING_NETWORK = 81;
 constexpr UINT IDS_NEW_NETWORK = 86;
 
 constexpr char16_t kRoamingDisabled[] = u"Roaming is currently disabled. Please contact your admin.";
-// The card modem needs a while after power-up before it names its network.
-constexpr uint64_t kCardModemNetworkWaitMs = 60000;
-constexpr size_t kCardModemCopsMinLength = 23;
-constexpr uint32_t kCardModemRetryMs = 500;
+// The card modem needs a while after power-up, and any phone a while after
+// its SIM was unlocked, before it names its network.
+constexpr uint64_t kRegistrationWaitMs = 60000;
+constexpr size_t kRegisteredCopsMinLength = 23;
+constexpr uint32_t kRegistrationRetryMs = 500;
 
 // The wait cursor while the phone is asked; the cursor before comes back.
 class WaitCursor {
@@ -95,18 +96,18 @@ size_t copsTailLength(const std::u16string& reply) {
     return at == std::u16string::npos ? reply.size() : reply.size() - at;
 }
 
-void waitForCardModemNetwork(PortHandle port, NetworkProgress& progress) {
+void waitForRegistration(PortHandle port, NetworkProgress& progress) {
     const uint64_t start = plat::DeviceClock::nowMs();
     std::u16string reply;
     for (;;) {
         sendAT(port, u"AT+COPS=3,2\r", reply, 0, FALSE);
         sendAT(port, u"AT+COPS?\r", reply, 0, TRUE);
-        if (copsTailLength(reply) >= kCardModemCopsMinLength)
+        if (copsTailLength(reply) >= kRegisteredCopsMinLength)
             return;
-        if (plat::DeviceClock::nowMs() - start >= kCardModemNetworkWaitMs)
+        if (plat::DeviceClock::nowMs() - start >= kRegistrationWaitMs)
             return;
         progress.pumpOne();
-        plat::DeviceClock::sleepMs(kCardModemRetryMs);
+        plat::DeviceClock::sleepMs(kRegistrationRetryMs);
     }
 }
 
@@ -193,7 +194,7 @@ LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db
 }
 
 LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDatabase* db, ISP* isp, COUNTRY* country,
-                         BOOL* newNetwork) {
+                         BOOL* newNetwork, BOOL awaitRegistration) {
     LogScope scope(u"getNetworkFromPhone");
     std::u16string code;
     std::u16string name;
@@ -205,8 +206,8 @@ LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDa
             return rc;
     } else {
         NetworkProgress progress;
-        if (isRTMModem(nullptr))
-            waitForCardModemNetwork(port, progress);
+        if (awaitRegistration || isRTMModem(nullptr))
+            waitForRegistration(port, progress);
         sendAT(port, u"AT+COPS=3,0\r", reply, IDS_NO_NETWORK, FALSE);
         if (sendAT(port, u"AT+COPS?\r", reply, IDS_NO_NETWORK, TRUE) != 0 || !ParseCops(reply, &name) ||
             !HasLetter(name))
@@ -367,6 +368,7 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
         const bool phoneEdition = isNOrbitaSP();
         CURRENT_SELECTION detected = *selection;
         PortHandle port = kPortClosed;
+        BOOL simUnlocked = FALSE;
         struct Closer {
             PortHandle* port;
             ~Closer() { PortClose(port); }
@@ -374,7 +376,7 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
 
         if (!phoneEdition) {
             DWORD connType = DWORD(detected.CONN_TYPEId);
-            *status = initSerial(&port, &connType, TRUE);
+            *status = initSerial(&port, &connType, TRUE, &simUnlocked);
             detected.CONN_TYPEId = LONG(connType);
             if (*status != 0)
                 return FALSE;
@@ -396,7 +398,8 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
         DWORD countryId = 0;
         ISP networkIsp{};
         COUNTRY country{};
-        LONG rc = getNetworkFromPhone(port, &networkId, &countryId, &db, &networkIsp, &country, newNetwork);
+        LONG rc =
+            getNetworkFromPhone(port, &networkId, &countryId, &db, &networkIsp, &country, newNetwork, simUnlocked);
         *status = DWORD(rc);
         if (rc != 0)
             return FALSE;

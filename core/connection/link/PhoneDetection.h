@@ -21,9 +21,11 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD reserved, BO
 // or -1 when the user cancelled the choice.
 LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db);
 
-// The registered network and its country. 0 or -1 / an error code.
+// The registered network and its country. 0 or -1 / an error code. The card
+// modem, and a phone whose SIM was just unlocked (awaitRegistration), are
+// given a bounded time to register first.
 LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDatabase* db, ISP* isp, COUNTRY* country,
-                         BOOL* newNetwork);
+                         BOOL* newNetwork, BOOL awaitRegistration = FALSE);
 
 // The SIM's home provider (in/out *simIspId), its record and country.
 // 0 or -1 / an error code.

@@ -167,6 +167,8 @@ LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, U
     }
     PortRead(handle, reply);
     GetLog()->LogPrintf(u"portread: %s", maskPinDigits(reply).c_str());
+    // Lines the phone sent on its own are no part of the reply.
+    reply = WithoutUnsolicitedLines(reply, cmd);
     if (!checkOK)
         return 0;
     if (ReplyHasOK(reply))

@@ -116,8 +116,10 @@ BOOL pukLoop(PortHandle port, std::u16string* newPin) {
 
 }  // namespace
 
-DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim) {
+DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, BOOL* simUnlocked) {
     LogScope scope(u"initSerial");
+    if (simUnlocked)
+        *simUnlocked = FALSE;
     DWORD error = 0;
     for (;;) {
         GetLog()->LogPrintf(u"calling GetPort");
@@ -167,10 +169,14 @@ DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim) {
     // is left to the detection as it is; only the card modem must report it.
     bool cardModem = isRTMModem(nullptr) != FALSE;
     bool secondPass = false;
+    bool unlocking = false;
     for (;;) {
         DWORD state = getSimState(*port);
-        if (state == kSimReady)
+        if (state == kSimReady) {
+            if (simUnlocked)
+                *simUnlocked = unlocking ? TRUE : FALSE;
             return error;
+        }
         if (state == kSimUnknown && !cardModem)
             return error;
         if (state == kSimUnknown) {
@@ -184,6 +190,7 @@ DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim) {
                 PortClose(port);
                 return 4;
             }
+            unlocking = true;
             continue;
         }
         GetLog()->LogPrintf(u"displaying simpin dlg");
@@ -198,6 +205,7 @@ DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim) {
         }
         SetLastEnteredPin(dlg.m_pin);
         sendPin(*port, dlg.m_pin);
+        unlocking = true;
     }
 }
 

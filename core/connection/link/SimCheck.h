@@ -14,8 +14,10 @@ enum SimState : DWORD { kSimReady = 0, kSimPinNeeded = 1, kSimPukNeeded = 2, kSi
 // Link errors of initSerial: 1 the port cannot be opened, 2 writing failed,
 // 3 the phone did not answer OK, 4 cancelled by the user (or the card modem's
 // SIM state unknown). With checkSim, a SIM that wants its PIN or PUK (card
-// modem or external phone) is unlocked through the PIN and PUK dialogs.
-DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim);
+// modem or external phone) is unlocked through the PIN and PUK dialogs;
+// *simUnlocked (when given) tells whether that happened, after which the
+// phone still has to register with its network.
+DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, BOOL* simUnlocked = nullptr);
 DWORD getSimState(PortHandle port);
 // Brings the SIM into the ready state with the stored PIN command
 // (+cpin="<pin>"), asking the user when the phone wants a PIN or PUK that is

@@ -61,7 +61,14 @@ protected:
 
 TEST_F(MailClientProcessTest, PopAccountIsTypedIntoTheWizardOfAnotherProcess) {
     setDevice(0x0409);
+    EXPECT_FALSE(AreThereAnyMailAccounts());
     ASSERT_EQ(add(1, TRUE), 0);
+    // The mail client keeps the account as a message store of its name.
+    std::vector<std::u16string> accounts;
+    ASSERT_EQ(GetMailAccounts(&accounts), 0);
+    EXPECT_EQ(accounts, std::vector<std::u16string>{u"Work"});
+    EXPECT_TRUE(AreThereAnyMailAccounts());
+    EXPECT_EQ(IsMsgStoreExisting(u"Work"), TRUE);
 
     auto result = wizardResult();
     ASSERT_FALSE(result.empty()) << "the wizard was not finished";

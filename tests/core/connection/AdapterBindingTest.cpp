@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "core/connection/ConnStatus.h"
@@ -76,7 +78,11 @@ BOOL fakeConnect(HCONNECTION* handle, int*, const char16_t*, int) {
     *handle = 0x77;
     return TRUE;
 }
-BOOL fakeDisconnect(HCONNECTION*) { return TRUE; }
+int g_disconnectCalls = 0;
+BOOL fakeDisconnect(HCONNECTION*) {
+    ++g_disconnectCalls;
+    return TRUE;
+}
 HRESULT fakeRasName(char16_t*, int) { return 0; }
 HRESULT fakeCreateConn() { return 0; }
 
@@ -99,7 +105,7 @@ protected:
     void SetUp() override {
         ResetUtilModuleForTests();
         plat::Library::clearFakes();
-        g_validateCalls = g_connectCalls = 0;
+        g_validateCalls = g_connectCalls = g_disconnectCalls = 0;
         ConnectionTest::SetUp();
     }
     void TearDown() override {
@@ -186,7 +192,7 @@ TEST_F(AdapterBinding, WithoutUtilEveryCallReports5024UntilItIsInstalled) {
 }
 
 // The Pocket PC 2002/2003 road through the real QVRUtil and the device's
-// Connection Manager.
+// Connection Manager, which dials the suite's entry through the dialer.
 TEST_F(AdapterBinding, ConnMgrRoadConnectsAndAnyProcessReleases) {
     setPlatform(u"PocketPC", 3);
     attachPhone({});
@@ -204,10 +210,13 @@ TEST_F(AdapterBinding, ConnMgrRoadConnectsAndAnyProcessReleases) {
     HRASCONN handle = 0;
     ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
     EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+    EXPECT_NE(handle, 0u) << "the dialled connection's handle";
     auto rows = ConnectionManagerScript::connections();
     ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rasConnection, handle);
     EXPECT_EQ(GetSharedConnMgrHandle(), rows[0].handle);
-    EXPECT_FALSE(phone->callActive()) << "the Connection Manager dials, not the suite";
+    EXPECT_TRUE(phone->callActive()) << "the Connection Manager dialled the phone";
+    EXPECT_EQ(phone->lastDialString(), "*99***1#");
 
     // Another program of the device releases the connection this one made.
     pid_t child = fork();
@@ -224,24 +233,36 @@ TEST_F(AdapterBinding, ConnMgrRoadConnectsAndAnyProcessReleases) {
     EXPECT_EQ(releases[0].cacheSeconds, 0);
     EXPECT_EQ(releases[0].pid, uint32_t(child));
     EXPECT_EQ(GetSharedConnMgrHandle(), 0u);
+    for (int i = 0; i < 3000 && phone->callActive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(phone->callActive()) << "released requests hang up";
+    EXPECT_TRUE(QVRValidate2(&status, nullptr));
+    EXPECT_EQ(status, QVR_STATUS_DIAL);
 }
 
 TEST_F(AdapterBinding, ConnMgrFailureAndEarlierRequest) {
     setPlatform(u"PocketPC", 3);
-    attachPhone({});
+    phonesim::PhoneProfile busy;
+    busy.dialOutcome = phonesim::DialOutcome::Busy;
+    attachPhone(busy);
     writeSelection(kCableConnType);
     buildEntry();
-    ConnectionManagerScript::setConnectionScript({{kStatusWaitingConnection, kStatusConnectionFailed}, false});
     DWORD status = 0;
     HRASCONN handle = 0;
     EXPECT_FALSE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
     EXPECT_EQ(status, QVR_STATUS_FAILURE);
     EXPECT_EQ(GetSharedConnMgrHandle(), 0u);
+    EXPECT_TRUE(ConnectionManagerScript::connections().empty()) << "the failed request was withdrawn";
 
-    // A request still held when connecting again is released first.
-    ConnectionManagerScript::setConnectionScript({});
+    // A request still held when connecting again (its line dropped) is
+    // released first.
+    phone->setDialOutcome(phonesim::DialOutcome::Connect);
     ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
     HCONNECTION first = GetSharedConnMgrHandle();
+    phone->dropCarrier();
+    for (int i = 0; i < 3000 && QVRValidate2(&status, nullptr) && status == QVR_STATUS_UP; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(status, QVR_STATUS_DIAL);
     ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
     EXPECT_NE(GetSharedConnMgrHandle(), first);
     auto releases = ConnectionManagerScript::releases();
@@ -252,22 +273,22 @@ TEST_F(AdapterBinding, ConnMgrFailureAndEarlierRequest) {
     EXPECT_TRUE(ConnectionManagerScript::connections().empty());
 }
 
-TEST_F(AdapterBinding, Pocket2003TypesTheLongInitStringIntoTheTerminal) {
+// A connect that the adapter reports as made while no connection came up
+// (nothing was dialled) is a failure, and its request is given back.
+TEST_F(AdapterBinding, ConnectThatDialledNothingIsNoConnection) {
     setPlatform(u"PocketPC", 4);
     attachPhone({});
     writeSelection(kCableConnType);
+    plat::Library::registerFake(u"QVRUtil.dll", fakeUtil(true));
     buildEntry();
-    ConnectionManagerScript::setConnectionScript(
-        {{kStatusWaitingConnection, kStatusWaitingConnection, kStatusWaitingConnection, kStatusConnected}, true});
     DWORD status = 0;
     HRASCONN handle = 0;
-    ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
-    EXPECT_EQ(status, QVR_STATUS_CONNECTED);
-    auto rows = ConnectionManagerScript::connections();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(rows[0].terminalConfirmed);
-    EXPECT_EQ(rows[0].terminalInput, u"at+cgdcont=1,\"IP\",\"web.example\"\r");
-    QVRDisconnect(handle, &status);
+    EXPECT_FALSE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
+    EXPECT_EQ(g_connectCalls, 1);
+    EXPECT_EQ(status, QVR_STATUS_FAILURE);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(g_disconnectCalls, 1);
+    EXPECT_EQ(GetSharedConnMgrHandle(), 0u);
 }
 
 // The operator's PDA phone: QVRZOL fills the radio's data-call settings and is

@@ -43,6 +43,10 @@ void lookAtWatchedControl(HWND, UINT, UINT_PTR id, DWORD) {
 
 }  // namespace
 
+std::string deviceKindName(DeviceKind kind) {
+    return kind == DeviceKind::PocketPC2003 ? "PocketPC2003" : "PocketPC2000";
+}
+
 std::string typeAddress(int firstId, const std::string& dotted) {
     std::string lines;
     size_t start = 0;
@@ -112,13 +116,15 @@ void ConnectionTest::SetUp() {
     TapiHelp::Modems::resetPnPCache();
     plat::net::clearRedirects();
 
-    // A Pocket PC 2000.
-    setString(Hive::LocalMachine, u"System\\Device", u"Platform", u"Palm PC2");
-    setDword(Hive::LocalMachine, u"System\\Device", u"OSMajor", 3);
-    setDword(Hive::LocalMachine, u"System\\Device", u"OSMinor", 0);
-    // Dialling locations and the browser settings exist on every device.
-    ASSERT_TRUE(RegistryKey::create(Hive::CurrentUser, u"ControlPanel\\Dial\\Locations"));
-    setDword(Hive::CurrentUser, u"ControlPanel\\Dial", u"HighLocID", 3);
+    if (onPocketPC2003()) {
+        setString(Hive::LocalMachine, u"System\\Device", u"Platform", u"PocketPC");
+        setDword(Hive::LocalMachine, u"System\\Device", u"OSMajor", 4);
+        setDword(Hive::LocalMachine, u"System\\Device", u"OSMinor", 20);
+    } else {
+        setString(Hive::LocalMachine, u"System\\Device", u"Platform", u"Palm PC2");
+        setDword(Hive::LocalMachine, u"System\\Device", u"OSMajor", 3);
+        setDword(Hive::LocalMachine, u"System\\Device", u"OSMinor", 0);
+    }
     // The reachability check goes to a port where nothing listens; the name
     // service check to a name every host knows.
     uint16_t closed = LoopbackListener::closedPort();

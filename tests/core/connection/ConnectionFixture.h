@@ -45,9 +45,18 @@ std::string typeAddress(int firstId, const std::string& dotted);
 void watchControlProcedure(int controlId);
 WNDPROC watchedControlProcedure();
 
+// The device types whose connection roads differ: Pocket PC 2000 dials
+// itself, Pocket PC 2003 through the Connection Manager.
+enum class DeviceKind { PocketPC2000, PocketPC2003 };
+
+std::string deviceKindName(DeviceKind kind);
+
 class ConnectionTest : public DeviceTest {
 protected:
     void SetUp() override;
+    // The device type the test runs on; a parametrised test returns its own.
+    virtual DeviceKind deviceKind() const { return DeviceKind::PocketPC2000; }
+    bool onPocketPC2003() const { return deviceKind() == DeviceKind::PocketPC2003; }
     void TearDown() override;
 
     // The phone on COM3, reached through an external modem entry (cable) or

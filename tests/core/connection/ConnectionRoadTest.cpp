@@ -88,10 +88,13 @@ struct Road {
     bool pinAtConnect;
 };
 
-class WholeRoad : public ConnectionRoad, public ::testing::WithParamInterface<Road> {};
+class WholeRoad : public ConnectionRoad, public ::testing::WithParamInterface<std::tuple<Road, DeviceKind>> {
+protected:
+    DeviceKind deviceKind() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(WholeRoad, ValidateConnectProbeAndDisconnect) {
-    const Road& road = GetParam();
+    const Road& road = std::get<0>(GetParam());
     using phonesim::SimState;
     if (road.cardModem)
         attachPhone(cardModem(road.pinWhileBuilding ? SimState::PinNeeded : SimState::Ready), true);
@@ -124,11 +127,14 @@ TEST_P(WholeRoad, ValidateConnectProbeAndDisconnect) {
     }
 
     // The PIN is checked, then goes with the modem's initialisation; the
-    // context and the dial come last.
+    // context and the dial come last. The context command is the dial
+    // modifier on Pocket PC 2000, typed into the terminal window on 2003.
+    const std::string context =
+        onPocketPC2003() ? "at+cgdcont=1,\"IP\",\"web.example\"" : "AT+cgdcont=1,\"IP\",\"web.example\"";
     std::vector<std::string> expected;
     if (road.pinWhileBuilding || road.pinAtConnect)
         expected = {"AT+CPIN=\"1234\"", "at+cpin=\"1234\""};
-    expected.push_back("AT+cgdcont=1,\"IP\",\"web.example\"");
+    expected.push_back(context);
     expected.push_back("ATD*99***1#");
     std::vector<std::string> lines = phone->commandLines();
     auto next = lines.begin();
@@ -138,7 +144,7 @@ TEST_P(WholeRoad, ValidateConnectProbeAndDisconnect) {
         ++next;
     }
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[lines.size() - 2], "AT+cgdcont=1,\"IP\",\"web.example\"");
+    EXPECT_EQ(lines[lines.size() - 2], context);
     EXPECT_EQ(lines.back(), "ATD*99***1#");
     EXPECT_EQ(phone->contextApn(), "web.example");
     EXPECT_TRUE(phone->callActive());
@@ -162,12 +168,27 @@ TEST_P(WholeRoad, ValidateConnectProbeAndDisconnect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sims, WholeRoad,
-                         ::testing::Values(Road{"ReadySimOnCable", false, false, false},
-                                           Road{"PinAskedWhileTheEntryIsBuilt", true, true, false},
-                                           Road{"PinAskedAtTheConnect", true, false, true}),
-                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(Road{"ReadySimOnCable", false, false, false},
+                                                              Road{"PinAskedWhileTheEntryIsBuilt", true, true, false},
+                                                              Road{"PinAskedAtTheConnect", true, false, true}),
+                                            ::testing::Values(DeviceKind::PocketPC2000, DeviceKind::PocketPC2003)),
+                         [](const ::testing::TestParamInfo<std::tuple<Road, DeviceKind>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "On" +
+                                    deviceKindName(std::get<1>(info.param));
+                         });
 
-TEST_F(ConnectionRoad, DialFailuresEndWithDialFailed) {
+// The connection road on each device type.
+class EachDevice : public ConnectionRoad, public ::testing::WithParamInterface<DeviceKind> {
+protected:
+    DeviceKind deviceKind() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, EachDevice, ::testing::Values(DeviceKind::PocketPC2000, DeviceKind::PocketPC2003),
+                         [](const ::testing::TestParamInfo<DeviceKind>& info) { return deviceKindName(info.param); });
+
+// A failed dial is 5010 from the suite's own dial, 5014 from the Connection
+// Manager's; nothing is reported up.
+TEST_P(EachDevice, DialFailuresEndWithDialFailed) {
     struct Case {
         phonesim::DialOutcome outcome;
         bool virtualClock;
@@ -189,7 +210,7 @@ TEST_F(ConnectionRoad, DialFailuresEndWithDialFailed) {
         DWORD status = 0;
         HRASCONN handle = 0;
         EXPECT_FALSE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE));
-        EXPECT_EQ(status, QVR_STATUS_DIAL_FAILED);
+        EXPECT_EQ(status, onPocketPC2003() ? QVR_STATUS_FAILURE : QVR_STATUS_DIAL_FAILED);
         EXPECT_EQ(handle, 0u);
         EXPECT_FALSE(QVRValidate2(&status, nullptr) && status == QVR_STATUS_UP);
     }
@@ -283,9 +304,15 @@ TEST_F(ConnectionRoad, AutodetectFindsThePhoneAndProtocolBeforeTheDial) {
 
 // The card modem with a PIN-locked SIM: the PIN is asked while the entry is
 // built, checked before the dial, and sent as an initialisation command.
-class CardModemRoad : public ConnectionRoad {};
+class CardModemRoad : public ConnectionRoad, public ::testing::WithParamInterface<DeviceKind> {
+protected:
+    DeviceKind deviceKind() const override { return GetParam(); }
+};
 
-TEST_F(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial) {
+INSTANTIATE_TEST_SUITE_P(Devices, CardModemRoad, ::testing::Values(DeviceKind::PocketPC2000, DeviceKind::PocketPC2003),
+                         [](const ::testing::TestParamInfo<DeviceKind>& info) { return deviceKindName(info.param); });
+
+TEST_P(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
     listenOnPort80();
@@ -323,7 +350,7 @@ TEST_F(CardModemRoad, PinIsAskedCheckedAndSentBeforeTheDial) {
     EXPECT_TRUE(QVRDisconnect(handle, &status));
 }
 
-TEST_F(CardModemRoad, WrongPinGivenUpEndsWithFailure) {
+TEST_P(CardModemRoad, WrongPinGivenUpEndsWithFailure) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
     expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "9999"}}});
@@ -336,7 +363,7 @@ TEST_F(CardModemRoad, WrongPinGivenUpEndsWithFailure) {
     EXPECT_EQ(phone->lastDialString(), "");
 }
 
-TEST_F(CardModemRoad, SimThatNeedsItsPukEndsWithFailureWhenNotGiven) {
+TEST_P(CardModemRoad, SimThatNeedsItsPukEndsWithFailureWhenNotGiven) {
     attachPhone(cardModem(phonesim::SimState::PukNeeded), true);
     writeSelection(kPnP);
     buildEntry();  // a SIM that wants its PUK does not ask for a PIN here
@@ -347,7 +374,7 @@ TEST_F(CardModemRoad, SimThatNeedsItsPukEndsWithFailureWhenNotGiven) {
     EXPECT_EQ(status, QVR_STATUS_FAILURE);
 }
 
-TEST_F(CardModemRoad, PukAndNewPinUnblockTheSim) {
+TEST_P(CardModemRoad, PukAndNewPinUnblockTheSim) {
     attachPhone(cardModem(phonesim::SimState::PukNeeded), true);
     writeSelection(kPnP);
     buildEntry();
@@ -360,7 +387,7 @@ TEST_F(CardModemRoad, PukAndNewPinUnblockTheSim) {
     QVRDisconnect(handle, &status);
 }
 
-TEST_F(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem) {
+TEST_P(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP);
     expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "12\"4"}}});
@@ -371,17 +398,20 @@ TEST_F(CardModemRoad, PinOtherThanDigitsNeverReachesTheModem) {
         EXPECT_EQ(line.find("12\""), std::string::npos) << line;
 }
 
-TEST_F(CardModemRoad, GsmCallOnALockedSimConfirmsTheTerminalWindowBehindTheCover) {
+TEST_P(CardModemRoad, GsmCallOnALockedSimConfirmsTheTerminalWindowBehindTheCover) {
     attachPhone(cardModem(), true);
     writeSelection(kPnP, 1);
     expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
     buildEntry();
-    // The modem's configuration asks for the terminal window before dialling.
+    // The modem's configuration asks for the terminal window before dialling
+    // (the entry keeps the whole TAPI buffer on Pocket PC 2000, the
+    // configuration alone on 2003).
     plat::ras::RasEntry entry;
     ASSERT_EQ(RasPhoneBook::getEntryProperties(u"QVRConnection", &entry), 0u);
     plat::tapi::DEVMINICFG cfg{};
-    ASSERT_GE(entry.deviceInfo.size(), 24 + sizeof cfg);
-    std::memcpy(&cfg, entry.deviceInfo.data() + 24, sizeof cfg);
+    const size_t at = onPocketPC2003() ? 0 : 24;
+    ASSERT_GE(entry.deviceInfo.size(), at + sizeof cfg);
+    std::memcpy(&cfg, entry.deviceInfo.data() + at, sizeof cfg);
     EXPECT_EQ(cfg.fwOptions, plat::tapi::kTerminalBeforeDial);
     plat::VirtualClock clock;
     DWORD status = 0;
@@ -403,8 +433,10 @@ struct StandardRoad {
     bool cardModem;  // else an external phone found by detection at each connect
 };
 
-class StandardPhoneRoad : public ConnectionRoad, public ::testing::WithParamInterface<StandardRoad> {
+class StandardPhoneRoad : public ConnectionRoad,
+                          public ::testing::WithParamInterface<std::tuple<StandardRoad, DeviceKind>> {
 protected:
+    DeviceKind deviceKind() const override { return std::get<1>(GetParam()); }
     static void modemSetUp(const char16_t* command) {
         auto init = plat::RegistryKey::create(plat::Hive::LocalMachine, u"Drivers\\Unimodem\\Init");
         ASSERT_TRUE(init);
@@ -417,11 +449,14 @@ protected:
 };
 
 TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain) {
-    const StandardRoad& road = GetParam();
+    const StandardRoad& road = std::get<0>(GetParam());
     using phonesim::SimState;
     phonesim::PhoneProfile profile;
     profile.prefixedIdentification = true;
     profile.sim = SimState::PinNeeded;
+    // Registered a while after its PIN; calls and registration reports come in between.
+    profile.registrationDelayMs = 1500;
+    profile.unsolicitedBefore = {{"+CIMI", "RING"}, {"+CGMM", "+CREG: 1"}};
     if (road.cardModem) {
         profile = cardModem(SimState::PinNeeded);
         profile.prefixedIdentification = true;
@@ -487,8 +522,80 @@ TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, StandardPhoneRoad,
-                         ::testing::Values(StandardRoad{"CardModemUnlockedBeforeTheDial", true},
-                                           StandardRoad{"ExternalPhoneWithLockedSim", false}),
-                         [](const ::testing::TestParamInfo<StandardRoad>& info) {
-                             return std::string(info.param.name);
+                         ::testing::Combine(::testing::Values(StandardRoad{"CardModemUnlockedBeforeTheDial", true},
+                                                              StandardRoad{"ExternalPhoneWithLockedSim", false}),
+                                            ::testing::Values(DeviceKind::PocketPC2000, DeviceKind::PocketPC2003)),
+                         [](const ::testing::TestParamInfo<std::tuple<StandardRoad, DeviceKind>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "On" +
+                                    deviceKindName(std::get<1>(info.param));
+                         });
+
+// External phones as they come, found by detection at the connect and
+// dialled at once: one that rings just before its IMSI, one whose SIM wants
+// its PIN and that registers only a while after it, and a slow one whose
+// answers take six seconds, both while it is detected and while it is dialled.
+struct OddPhone {
+    const char* name;
+    phonesim::PhoneProfile profile;
+};
+
+OddPhone ringsBeforeItsImsi() {
+    OddPhone odd{"RingBeforeTheImsi", {}};
+    odd.profile.unsolicitedBefore = {{"+CIMI", "RING"}, {"+GMM", "+CREG: 1"}};
+    return odd;
+}
+
+OddPhone registersLateAfterItsPin() {
+    OddPhone odd{"RegistersLateAfterItsPin", {}};
+    odd.profile.sim = phonesim::SimState::PinNeeded;
+    odd.profile.registrationDelayMs = 1500;
+    return odd;
+}
+
+OddPhone answersInSixSeconds() {
+    OddPhone odd{"AnswersInSixSeconds", {}};
+    odd.profile.slowAnswers = {{"+CIMI", 6000}, {"+CGDCONT", 6000}};
+    return odd;
+}
+
+class OddPhoneRoad : public ConnectionRoad, public ::testing::WithParamInterface<std::tuple<OddPhone, DeviceKind>> {
+protected:
+    DeviceKind deviceKind() const override { return std::get<1>(GetParam()); }
+};
+
+TEST_P(OddPhoneRoad, DetectedAndConnectedInOneGo) {
+    const OddPhone& odd = std::get<0>(GetParam());
+    CQVRDatabase db;
+    PHONE gprsPhone = makePhone(8, u"Velmora VT-100");
+    gprsPhone.protocols = kProtocolBitGprs;
+    ASSERT_TRUE(db.AddPhone(&gprsPhone, 1));
+    attachPhone(odd.profile);
+    writeSelection(kCableConnType, 3, 1);
+    listenOnPort80();
+    buildEntry();
+    if (odd.profile.sim == phonesim::SimState::PinNeeded)
+        expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
+    expectScript("expect-dialog #1131\n");
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    ASSERT_TRUE(QVRConnect2(&handle, nullptr, &status, nullptr, TRUE)) << status;
+    EXPECT_EQ(status, QVR_STATUS_CONNECTED);
+    CURRENT_SELECTION stored{};
+    ASSERT_TRUE(ReadCurrentSelection(&stored));
+    EXPECT_EQ(stored.SIMId, LONG(kIspId)) << "the IMSI was read, not a line the phone sent on its own";
+    EXPECT_EQ(stored.ISPId, LONG(kIspId));
+    EXPECT_EQ(phone->contextApn(), "web.example");
+    EXPECT_EQ(phone->lastDialString(), "*99***1#");
+    EXPECT_TRUE(phone->callActive());
+    EXPECT_TRUE(QVRDisconnect(handle, &status));
+    EXPECT_EQ(status, QVR_STATUS_DISCONNECTED);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, OddPhoneRoad,
+                         ::testing::Combine(::testing::Values(ringsBeforeItsImsi(), registersLateAfterItsPin(),
+                                                              answersInSixSeconds()),
+                                            ::testing::Values(DeviceKind::PocketPC2000, DeviceKind::PocketPC2003)),
+                         [](const ::testing::TestParamInfo<std::tuple<OddPhone, DeviceKind>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "On" +
+                                    deviceKindName(std::get<1>(info.param));
                          });

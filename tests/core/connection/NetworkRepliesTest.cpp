@@ -99,3 +99,43 @@ TEST(NetworkReplies, MakerAndModelMatching) {
     EXPECT_TRUE(IsSubstitutedNetworkCode(u"310160"));
     EXPECT_FALSE(IsSubstitutedNetworkCode(u"3101"));
 }
+
+TEST(NetworkReplies, UnsolicitedLinesAreNoPartOfTheReply) {
+    struct Case {
+        const char16_t* command;
+        const char16_t* reply;
+        const char16_t* without;
+    } cases[] = {
+        // A call comes in just before the IMSI.
+        {u"AT+CIMI\r", u"AT+CIMI\\r\\r\\nRING\\r\\n\\r\\n262019876543210\\r\\n\\r\\nOK\\r\\n",
+         u"AT+CIMI\\r\\r\\n262019876543210\\r\\n\\r\\nOK\\r\\n"},
+        {u"AT+CIMI\r",
+         u"AT+CIMI\\r\\r\\n+CRING: REL ASYNC\\r\\n\\r\\n+CLIP: "
+         u"\"+4930123\",145\\r\\n\\r\\n262019876543210\\r\\n\\r\\nOK\\r\\n",
+         u"AT+CIMI\\r\\r\\n262019876543210\\r\\n\\r\\nOK\\r\\n"},
+        // Registration reports and a new message, before and after the echo.
+        {u"AT+CIMI\r", u"\\r\\n+CREG: 1\\r\\nAT+CIMI\\r\\r\\n262019876543210\\r\\n\\r\\nOK\\r\\n",
+         u"AT+CIMI\\r\\r\\n262019876543210\\r\\n\\r\\nOK\\r\\n"},
+        {u"AT+CGMM\r",
+         u"AT+CGMM\\r\\r\\n+CGREG: 5,\"00C3\",\"1A2B\"\\r\\n\\r\\n+CMTI: \"SM\",3\\r\\n\\r\\n+CGMM: "
+         u"\"VT-100\"\\r\\n\\r\\nOK\\r\\n",
+         u"AT+CGMM\\r\\r\\n+CGMM: \"VT-100\"\\r\\n\\r\\nOK\\r\\n"},
+        // The registration read keeps its own answer but not the report before it.
+        {u"AT+CREG?\r", u"AT+CREG?\\r\\r\\n+CREG: 2\\r\\n\\r\\n+CREG: 0,1\\r\\n\\r\\nOK\\r\\n",
+         u"AT+CREG?\\r\\r\\n+CREG: 0,1\\r\\n\\r\\nOK\\r\\n"},
+        {u"AT+CREG?\r", u"AT+CREG?\\r\\r\\n+CREG: 2,5,\"00C3\",\"1A2B\"\\r\\n\\r\\nOK\\r\\n",
+         u"AT+CREG?\\r\\r\\n+CREG: 2,5,\"00C3\",\"1A2B\"\\r\\n\\r\\nOK\\r\\n"},
+        // Without any: the reply as it came; an unfinished line stays.
+        {u"AT+COPS?\r", u"AT+COPS?\\r\\r\\n+COPS: 0,2,\"26201\"\\r\\n\\r\\nOK\\r\\n",
+         u"AT+COPS?\\r\\r\\n+COPS: 0,2,\"26201\"\\r\\n\\r\\nOK\\r\\n"},
+        {u"AT\r", u"\\r\\nRING", u"\\r\\nRING"},
+        {u"AT\r", u"RING\\r\\n\\r\\nOK\\r\\n", u"\\r\\nOK\\r\\n"},
+        {u"AT\r", u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::wideToUtf8(c.reply));
+        EXPECT_EQ(WithoutUnsolicitedLines(c.reply, c.command), c.without);
+    }
+    // The IMSI is read from what is left.
+    EXPECT_EQ(StripEcho(WithoutUnsolicitedLines(cases[0].reply, cases[0].command), u"CIMI:", TRUE), u"262019876543210");
+}

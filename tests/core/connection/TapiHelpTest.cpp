@@ -73,7 +73,23 @@ TEST_F(TapiHelpTest, FindsLinesByTheShorterName) {
     EXPECT_EQ(QVRFindTapiDeviceID(u"", &full), -1);
 }
 
+TEST_F(TapiHelpTest, NewDeviceHasItsDialLocations) {
+    auto locations = RegistryKey::open(Hive::CurrentUser, u"ControlPanel\\Dial\\Locations");
+    ASSERT_TRUE(locations) << "a new device ships with its dialling locations";
+    plat::RegValue home;
+    ASSERT_EQ(locations->query(u"0", &home), 0);
+    EXPECT_EQ(home.type, DWORD(plat::kRegMultiSz));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(home.data.data())), u"Home");
+    EXPECT_EQ(locations->valueCount(), 2u);
+    ASSERT_TRUE(SetDialLocation());
+    auto dial = RegistryKey::open(Hive::CurrentUser, u"ControlPanel\\Dial");
+    EXPECT_EQ(dial->getDword(u"CurrentLoc"), 2u) << "the first new location takes the next free id";
+    EXPECT_EQ(dial->getDword(u"HighLocID"), 3u);
+    EXPECT_EQ(locations->valueCount(), 3u);
+}
+
 TEST_F(TapiHelpTest, DialLocationIsCreatedOnce) {
+    ASSERT_EQ(RegistryKey::deleteKey(Hive::CurrentUser, u"ControlPanel\\Dial"), 0);
     EXPECT_FALSE(SetDialLocation());  // no dialling settings on this device
     auto dial = RegistryKey::create(Hive::CurrentUser, u"ControlPanel\\Dial");
     dial->setDword(u"HighLocID", 5);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/clock/DeviceClock.h"
 #include "platform/connmgr/ConnectionManager.h"
 #include "platform/connmgr/ConnectionManagerScript.h"
 #include "platform/connmgr/TerminalWindow.h"
+#include "platform/ras/RasDialer.h"
+#include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/PhoneOnPort.h"
 
 using namespace plat::connmgr;
 using plat::Hive;
@@ -166,6 +170,63 @@ TEST_F(ConnectionManagerTest, TerminalWindowHandsWhatWasTypedToTheRequestWhenCon
     EXPECT_EQ(rows[0].terminalInput, u"at&\r");
 }
 
+// A destination that a dial-up entry serves is reached by dialling the entry
+// through the dialer: the request reports the dial, the connection is listed
+// with the dialer's, and the release hangs it up.
+TEST_F(ConnectionManagerTest, DestinationOfADialUpEntryIsDialledAndHungUpOnRelease) {
+    using plat::ras::RasPhoneBook;
+    velmora::test::PhoneOnPort phone;
+    plat::ras::RasEntry entry;
+    RasPhoneBook::getEntryProperties(u"", &entry);
+    entry.localPhoneNumber = u"0800111222";
+    entry.deviceName = velmora::test::kPhoneLine;
+    ASSERT_EQ(RasPhoneBook::setEntryProperties(u"Dial Net", entry), 0u);
+    plat::ras::RasDialParams params;
+    params.entryName = u"Dial Net";
+    ASSERT_EQ(RasPhoneBook::setEntryDialParams(params, false), 0u);
+    addDestination(u"Dial Net", kOwnId);
+    auto connection = RegistryKey::create(Hive::LocalMachine, std::u16string(kDialUpConnectionsKey) + u"\\Dial Net");
+    ASSERT_TRUE(connection);
+    connection->setString(u"DestId", kOwnId);
+
+    struct Case {
+        phonesim::DialOutcome outcome;
+        DWORD final;
+    } cases[] = {{phonesim::DialOutcome::Connect, kStatusConnected},
+                 {phonesim::DialOutcome::Busy, kStatusConnectionFailed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.outcome));
+        phone->setDialOutcome(c.outcome);
+        ConnectionRequest request = requestFor(kOwnId);
+        HCONNECTION handle = 0;
+        ASSERT_EQ(ConnectionManager::establishConnection(&request, &handle), S_OK);
+        DWORD status = kStatusWaitingConnection;
+        for (int i = 0; i < 3000 && status == kStatusWaitingConnection; ++i) {
+            ASSERT_EQ(ConnectionManager::connectionStatus(handle, &status), S_OK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(status, c.final);
+        EXPECT_EQ(phone->lastDialString(), "0800111222");
+        auto rows = ConnectionManagerScript::connections();
+        ASSERT_EQ(rows.size(), 1u);
+        plat::ras::RasConnection listed[2];
+        DWORD count = 0;
+        plat::ras::RasDialer::enumConnections(listed, 2, &count);
+        if (c.final == kStatusConnected) {
+            EXPECT_TRUE(phone->callActive());
+            ASSERT_EQ(count, 1u);
+            EXPECT_EQ(listed[0].entryName, u"Dial Net");
+            EXPECT_EQ(listed[0].handle, rows[0].rasConnection);
+        } else {
+            EXPECT_EQ(count, 0u) << "a failed dial is not listed";
+        }
+        ASSERT_EQ(ConnectionManager::releaseConnection(handle, 0), S_OK);
+        EXPECT_FALSE(phone->callActive()) << "released, the line is hung up";
+        plat::ras::RasDialer::enumConnections(listed, 2, &count);
+        EXPECT_EQ(count, 0u);
+    }
+}
+
 TEST(ConnMgrStateText, KeepsEveryFieldAndSkipsLinesItDoesNotKnow) {
     ConnMgrState state;
     state.readiness = ApiReadiness::NotReady;
@@ -182,6 +243,7 @@ TEST(ConnMgrStateText, KeepsEveryFieldAndSkipsLinesItDoesNotKnow) {
     row.statuses = {0x10};
     row.terminal = row.terminalShown = row.terminalConfirmed = true;
     row.terminalInput = u"at\tx\r\n\u00e9";
+    row.rasConnection = 0x31;
     state.rows.push_back(row);
     state.releases.push_back({0x5005, 0, 4243});
 
@@ -197,6 +259,7 @@ TEST(ConnMgrStateText, KeepsEveryFieldAndSkipsLinesItDoesNotKnow) {
     EXPECT_EQ(back.rows[0].ownerPid, row.ownerPid);
     EXPECT_EQ(back.rows[0].destination, row.destination);
     EXPECT_EQ(back.rows[0].statuses, row.statuses);
+    EXPECT_EQ(back.rows[0].rasConnection, row.rasConnection);
     EXPECT_TRUE(back.rows[0].terminalConfirmed);
     EXPECT_FALSE(back.rows[0].terminalVisibleAtConfirm);
     EXPECT_EQ(back.rows[0].terminalInput, row.terminalInput);

@@ -147,10 +147,13 @@ TEST_F(RegistryTest, EnumerationFollowsCreationOrder) {
     EXPECT_EQ(root.enumValue(3, &name), kErrNoMoreItems);
     EXPECT_EQ(root.subkeyCount(), 3u);
     EXPECT_EQ(root.valueCount(), 3u);
-    // The hive root enumerates its top-level keys.
+    // The hive root enumerates its top-level keys: what the device came
+    // with, then the test's.
     auto hive = RegistryKey::open(Hive::CurrentUser, u"");
     ASSERT_TRUE(hive);
     ASSERT_EQ(hive->enumSubkey(0, &name), 0);
+    EXPECT_EQ(name, u"ControlPanel");
+    ASSERT_EQ(hive->enumSubkey(1, &name), 0);
     EXPECT_EQ(name, u"Order");
 }
 

@@ -83,5 +83,5 @@ TEST_F(TapiTest, DeviceConfigurationAndLocation) {
     caps.dwTotalSize = sizeof caps;
     ASSERT_EQ(Tapi::getTranslateCaps(0, 0x3001, &caps), 0);
     EXPECT_EQ(caps.dwCurrentLocationID, 7u);
-    EXPECT_EQ(caps.dwNumLocations, 1u);
+    EXPECT_EQ(caps.dwNumLocations, 3u);  // "Home" and "Work" came with the device
 }

@@ -185,6 +185,23 @@ TEST_F(CommonControlsTest, DateTimePickerRefusesNoneWithoutTheStyleAndImpossible
     EXPECT_EQ(sendMessage(optional, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&out)), GDT_NONE);
 }
 
+// A closed drop-down list takes taps on its box only: a button in the room
+// its list drops into (as dialog templates lay them out) is tapped itself.
+TEST_F(CommonControlsTest, ClosedDropDownListLeavesTheRoomOfItsListToWhatLiesThere) {
+    HWND combo = make(u"ComboBox", CBS_DROPDOWNLIST, 70);
+    sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"GPRS"));
+    HWND ok = createWindow(0, u"Button", u"OK", WS_CHILD | WS_VISIBLE, 10, 60, 80, 20, host,
+                           reinterpret_cast<HMENU>(static_cast<uintptr_t>(IDOK)), nullptr, nullptr);
+    ASSERT_TRUE(ok);
+    Automation button(parse("tap 50,70\n"));
+    EXPECT_TRUE(button.run()) << button.failure();
+    EXPECT_EQ(seen.commands, (std::vector<int>{IDOK}));
+    EXPECT_EQ(sendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    Automation box(parse("tap 50,8\n"));
+    EXPECT_TRUE(box.run()) << box.failure();
+    EXPECT_EQ(sendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+}
+
 TEST_F(CommonControlsTest, StatusBarPartsAndToolBarButtons) {
     HWND status = make(STATUSCLASSNAME, 0, 80);
     RECT place;

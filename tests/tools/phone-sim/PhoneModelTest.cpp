@@ -187,3 +187,31 @@ TEST(PhoneModel, PrefixedIdentificationReplies) {
     EXPECT_EQ(phone.receive("AT+GMI\r"), "\r\n+GMI: \"Velmora Test Phones\"\r\n\r\nOK\r\n");
     EXPECT_EQ(phone.receive("AT+GMM\r"), "\r\n+GMM: \"VT-100\"\r\n\r\nOK\r\n");
 }
+
+TEST(PhoneModel, RegistersAWhileAfterItsPin) {
+    PhoneProfile p = quietProfile();
+    p.sim = SimState::PinNeeded;
+    p.registrationDelayMs = 1500;
+    PhoneModel phone(p);
+    phone.passTime(10000);
+    EXPECT_EQ(phone.receive("AT+CPIN=\"1234\"\r"), "\r\nOK\r\n");
+    phone.passTime(11000);
+    EXPECT_EQ(phone.receive("AT+COPS=3,2;+COPS?\r"), "\r\n+COPS: 0\r\n\r\nOK\r\n");
+    EXPECT_EQ(phone.receive("AT+CREG?\r"), "\r\n+CREG: 0,2\r\n\r\nOK\r\n");  // searching
+    phone.passTime(11500);
+    EXPECT_EQ(phone.receive("AT+COPS?\r"), "\r\n+COPS: 0,2,\"26201\"\r\n\r\nOK\r\n");
+    EXPECT_EQ(phone.receive("AT+CREG?\r"), "\r\n+CREG: 0,1\r\n\r\nOK\r\n");
+}
+
+TEST(PhoneModel, UnsolicitedLinesAndSlowAnswersAsScripted) {
+    PhoneProfile p = quietProfile();
+    p.unsolicitedBefore = {{"+CIMI", "RING"}};
+    p.slowAnswers = {{"+CGDCONT", 6000}};
+    PhoneModel phone(p);
+    EXPECT_EQ(phone.receive("AT+CIMI\r"), "\r\nRING\r\n\r\n262019876543210\r\n\r\nOK\r\n");
+    EXPECT_EQ(phone.answerDelayMs(), 0u);
+    EXPECT_EQ(phone.receive("AT+CGDCONT=1,\"IP\",\"web\"\r"), "\r\nOK\r\n");
+    EXPECT_EQ(phone.answerDelayMs(), 6000u);
+    EXPECT_EQ(phone.receive("AT\r"), "\r\nOK\r\n");
+    EXPECT_EQ(phone.answerDelayMs(), 0u);
+}
