@@ -250,6 +250,34 @@ TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
     EXPECT_TRUE(qvrweb::ListBookmarks({}, true).empty());
 }
 
+// A title that cannot name the bookmark's file is refused while the dialog
+// is still open: what was typed stays to be mended, and the mended title is
+// saved.
+TEST_F(QVRWebProgram, ARefusedBookmarkTitleKeepsTheDialogAndItsText) {
+    // A tap into the title field; Enter there is the dialog's OK.
+    const std::string tapTitle = "tap 200,64\n";
+    const std::string pressOk = "key enter\n";
+    std::string script = "idle\n" + std::string(kTapNews) +
+                         "idle\n"
+                         "menu 3332\n"
+                         "expect-dialog #13082\n";
+    for (const char* title : {"News: today", "What now?", "News/today", "..", "a*b", "<News>"}) {
+        script += tapTitle + "type 1046 " + title + "\n" + pressOk +
+                  "expect-msgbox cannot be used as the bookmark's name -> ok\n"
+                  "assert-text 1046 " +
+                  title +
+                  "\n"
+                  "assert-text 1048 http://news.velmora.test/demo\n";
+    }
+    script += "screenshot " + screenshotPath("qvrweb_bookmark_title_refused.png") + "\n" + tapTitle +
+              "type 1046 News today\n" + pressOk + "idle\nassert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+    const auto listed = qvrweb::ListBookmarks({}, true);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].title, u"News today");
+    EXPECT_EQ(listed[0].url, u"http://news.velmora.test/demo");
+}
+
 // A PREFS link on a proxy page changes the proxy and the user only when the
 // user agrees; the same address typed by the user applies at once.
 TEST_F(QVRWebProgram, PrefsFromAProxyPageAsksFirst) {
