@@ -492,6 +492,23 @@ TEST_F(QVRWebProgram, PackageImportsShowTheirProgressWindowUntilTheyEnd) {
     EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
 }
 
+// A page asked for on the command line stays shown, and the language
+// package waiting in My Documents is imported and removed all the same.
+TEST_F(QVRWebProgram, APageOnTheCommandLineStillImportsTheLanguagePackage) {
+    plat::createDirectory(u"\\My Documents");
+    const std::vector<uint8_t> language = package({demoPage(proxysim::kDemoProfilePage)});
+    for (const char16_t* name : {u"\\My Documents\\velmora_uk.pdb", u"\\My Documents\\velmora_de.pdb"}) {
+        ASSERT_TRUE(plat::writeWholeFile(name, language.data(), language.size()));
+    }
+    const std::string script =
+        "expect-dialog #13087\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script, {u"http://news.velmora.test/demo"}), 0);
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\velmora_uk.pdb"));
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\velmora_de.pdb"));
+}
+
 TEST_F(QVRWebProgram, ASecondStartBringsTheFirstForwardAndEnds) {
     // The first instance waits for its start page, which the proxy holds back,
     // for a few seconds: long enough for the second start to find it.
