@@ -24,10 +24,6 @@ constexpr std::string_view kHeader = "[InternetShortcut]\r\nURL=";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::u16string_view kExtension = u".url";
 
-bool endsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
-    return text.size() >= suffix.size() && plat::wideEqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
 std::u16string folderPath(const std::u16string& folder) {
     return folder.empty() ? MyDocumentsFolder() : MyDocumentsFolder() + u"\\" + folder;
 }
@@ -38,7 +34,7 @@ void appendFolder(std::vector<Bookmark>& out, const std::u16string& folder) {
         return;
     }
     for (const std::u16string& name : *names) {
-        if (!endsWithNoCase(name, kExtension)) {
+        if (!plat::wideEndsWithNoCase(name, kExtension)) {
             continue;
         }
         Bookmark bookmark;

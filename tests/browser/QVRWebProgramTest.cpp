@@ -460,6 +460,30 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
     EXPECT_FALSE(plat::fileExists(u"\\My Documents\\start.bxd"));
 }
 
+// The Drovixs page lists "<name>.bxd" files only: a backup "notes.bxd.bak"
+// or an "old.bxdx" beside "notes.bxd" is no page of its own.
+TEST_F(QVRWebProgram, DrovixsPageListsOnlyBxdFiles) {
+    plat::createDirectory(u"\\My Documents");
+    const std::vector<uint8_t> bytes = package({pageFileRecord("notes"), demoPage(proxysim::kDemoNewsPage)});
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\package.pdb", bytes.data(), bytes.size()));
+    EXPECT_EQ(run("expect-dialog #13087\nidle\n", {u"qvrdrovix:\\My Documents\\package.pdb"}), 0);
+    std::vector<uint8_t> page;
+    ASSERT_TRUE(plat::readWholeFile(u"\\My Documents\\notes.bxd", page));
+    for (const char16_t* other : {u"\\My Documents\\notes.bxd.bak", u"\\My Documents\\old.bxdx",
+                                  u"\\My Documents\\.bxd", u"\\My Documents\\bxd"}) {
+        ASSERT_TRUE(plat::writeWholeFile(other, page.data(), page.size()));
+    }
+    const std::string script =
+        "idle\n"
+        "menu 3079\n"
+        "expect-dialog Open\n"
+        "assert-items 1056 notes\n"
+        "tap 40,58\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+}
+
 // The import's progress window (English copy of dialog 3087) comes up for
 // the start-time package and for the language package, and is gone once
 // each import is over, also when a record beyond the end of the file cuts
