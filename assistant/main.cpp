@@ -6,10 +6,25 @@
 
 #include "assistant/ChooserApp.h"
 #include "assistant/ChooserResources.h"
+#include "platform/process/CommandLineUsage.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
 
+namespace {
+
+constexpr plat::ProgramOption kOptions[] = {{"/i"}};
+constexpr plat::ProgramUsage kUsage{"chooser",
+                                    "usage: chooser [/i] [--ui-script FILE]\n"
+                                    "The connection assistant: finds the phone, chooses operator and provider\n"
+                                    "and brings up the connection. The device is $VELMORA_DEVICE, else ./device.\n"
+                                    "  /i                  the first run after installing\n",
+                                    kOptions, true};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (auto answered = plat::answerCommandLine(kUsage, argc, argv))
+        return *answered;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     auto automation = plat::ui::startAutomationFromCommandLine(arguments);
     std::vector<std::u16string> commandLine;

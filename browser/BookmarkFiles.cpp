@@ -24,10 +24,6 @@ constexpr std::string_view kHeader = "[InternetShortcut]\r\nURL=";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::u16string_view kExtension = u".url";
 
-bool endsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
-    return text.size() >= suffix.size() && plat::wideEqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
 std::u16string folderPath(const std::u16string& folder) {
     return folder.empty() ? MyDocumentsFolder() : MyDocumentsFolder() + u"\\" + folder;
 }
@@ -38,7 +34,7 @@ void appendFolder(std::vector<Bookmark>& out, const std::u16string& folder) {
         return;
     }
     for (const std::u16string& name : *names) {
-        if (!endsWithNoCase(name, kExtension)) {
+        if (!plat::wideEndsWithNoCase(name, kExtension)) {
             continue;
         }
         Bookmark bookmark;
@@ -88,6 +84,19 @@ std::u16string selectedFolder(HWND combo) {
     return buffer;
 }
 
+// Tells the user why a bookmark is refused; nothing for Written or Failed.
+void reportRefusal(HWND owner, BookmarkWrite refusal) {
+    const HINSTANCE instance = browserInstance();
+    UINT message = 0;
+    switch (refusal) {
+    case BookmarkWrite::BadTitle: message = IDS_BOOKMARK_BAD_TITLE; break;
+    case BookmarkWrite::BadUrl: message = IDS_BOOKMARK_BAD_URL; break;
+    case BookmarkWrite::Written:
+    case BookmarkWrite::Failed: return;
+    }
+    messageBox(owner, text(instance, message), text(instance, IDS_CAPTION), MB_ICONEXCLAMATION);
+}
+
 BOOL bookmarkDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* bookmark = reinterpret_cast<Bookmark*>(getWindowLong(dialog, GWL_USERDATA));
     switch (message) {
@@ -102,12 +111,22 @@ BOOL bookmarkDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDOK:
-            bookmark->folder = selectedFolder(getDlgItem(dialog, IDC_FOLDER_COMBO));
-            bookmark->title = dlgItemText(dialog, IDC_BOOKMARK_TITLE);
-            bookmark->url = dlgItemText(dialog, IDC_BOOKMARK_URL);
+        case IDOK: {
+            Bookmark typed;
+            typed.folder = selectedFolder(getDlgItem(dialog, IDC_FOLDER_COMBO));
+            typed.title = dlgItemText(dialog, IDC_BOOKMARK_TITLE);
+            typed.url = dlgItemText(dialog, IDC_BOOKMARK_URL);
+            const BookmarkWrite check = CheckBookmark(typed);
+            if (check != BookmarkWrite::Written) {
+                // The dialog stays open with what was typed, so that it can be mended.
+                reportRefusal(dialog, check);
+                setFocus(getDlgItem(dialog, check == BookmarkWrite::BadUrl ? IDC_BOOKMARK_URL : IDC_BOOKMARK_TITLE));
+                return TRUE;
+            }
+            *bookmark = std::move(typed);
             endDialog(dialog, IDOK);
             return TRUE;
+        }
         case IDCANCEL: endDialog(dialog, IDCANCEL); return TRUE;
         default: return FALSE;
         }
@@ -186,21 +205,26 @@ std::optional<std::u16string> BookmarkPath(const Bookmark& bookmark) {
     return folderPath(bookmark.folder) + u"\\" + bookmark.title + std::u16string(kExtension);
 }
 
-BookmarkWrite WriteBookmark(const Bookmark& bookmark) {
-    auto path = BookmarkPath(bookmark);
-    if (!path) {
+BookmarkWrite CheckBookmark(const Bookmark& bookmark) {
+    if (!BookmarkPath(bookmark)) {
         return BookmarkWrite::BadTitle;
     }
-    if (!IsSafeBookmarkUrl(bookmark.url)) {
-        return BookmarkWrite::BadUrl;
+    return IsSafeBookmarkUrl(bookmark.url) ? BookmarkWrite::Written : BookmarkWrite::BadUrl;
+}
+
+BookmarkWrite WriteBookmark(const Bookmark& bookmark) {
+    const BookmarkWrite check = CheckBookmark(bookmark);
+    if (check != BookmarkWrite::Written) {
+        return check;
     }
+    const std::u16string path = *BookmarkPath(bookmark);
     if (bookmark.folder.empty() && !plat::fileExists(MyDocumentsFolder())) {
         plat::createDirectory(MyDocumentsFolder());
     }
     std::string content(kHeader);
     content += plat::wideToAnsi(bookmark.url);
     content += kLineEnd;
-    return plat::writeWholeFile(*path, content.data(), content.size()) ? BookmarkWrite::Written : BookmarkWrite::Failed;
+    return plat::writeWholeFile(path, content.data(), content.size()) ? BookmarkWrite::Written : BookmarkWrite::Failed;
 }
 
 BookmarkWrite ReplaceBookmark(const Bookmark& old, const Bookmark& replacement) {
@@ -233,18 +257,8 @@ int BookmarkDialog(HINSTANCE instance, HWND owner, Bookmark& bookmark) {
 
 bool WriteBookmarkReporting(HWND owner, const Bookmark& bookmark, const Bookmark* old) {
     const BookmarkWrite result = old ? ReplaceBookmark(*old, bookmark) : WriteBookmark(bookmark);
-    const HINSTANCE instance = browserInstance();
-    switch (result) {
-    case BookmarkWrite::Written: return true;
-    case BookmarkWrite::BadTitle:
-        messageBox(owner, text(instance, IDS_BOOKMARK_BAD_TITLE), text(instance, IDS_CAPTION), MB_ICONEXCLAMATION);
-        return false;
-    case BookmarkWrite::BadUrl:
-        messageBox(owner, text(instance, IDS_BOOKMARK_BAD_URL), text(instance, IDS_CAPTION), MB_ICONEXCLAMATION);
-        return false;
-    case BookmarkWrite::Failed: return false;
-    }
-    return false;
+    reportRefusal(owner, result);
+    return result == BookmarkWrite::Written;
 }
 
 }  // namespace qvrweb

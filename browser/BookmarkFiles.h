@@ -44,6 +44,10 @@ std::vector<std::u16string> BookmarkFolders();
 std::vector<Bookmark> ListBookmarks(const std::u16string& folder, bool everyFolder);
 
 enum class BookmarkWrite { Written, BadTitle, BadUrl, Failed };
+// Whether the bookmark could be written, writing nothing: Written when its
+// title, folder and address are acceptable, else BadTitle (title or folder)
+// or BadUrl.
+BookmarkWrite CheckBookmark(const Bookmark& bookmark);
 // Writes the bookmark's file (creating or overwriting it).
 BookmarkWrite WriteBookmark(const Bookmark& bookmark);
 // Writes `replacement`, then deletes `old`'s file when it is another file.
@@ -53,7 +57,9 @@ bool DeleteBookmark(const Bookmark& bookmark);
 std::optional<std::u16string> BookmarkPath(const Bookmark& bookmark);
 
 // The bookmark dialog (3082): on OK the bookmark gets the fields' texts and
-// the result is IDOK; IDCANCEL otherwise.
+// the result is IDOK; IDCANCEL otherwise. OK with a title or address that
+// CheckBookmark refuses tells the user why and leaves the dialog open with
+// what was typed.
 int BookmarkDialog(HINSTANCE instance, HWND owner, Bookmark& bookmark);
 // Writes (or, with `old`, replaces) and tells the user when the title or the
 // address is refused. True when written.

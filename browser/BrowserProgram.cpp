@@ -240,10 +240,10 @@ void OpenStartPage(HWND window) {
         g_startPageWaiting = true;
         return;
     }
+    ImportLanguagePackage(MainWidget(window), window);
     if (g_commandLinePage) {
         return;  // the page asked for on the command line stays
     }
-    ImportLanguagePackage(MainWidget(window), window);
     const HINSTANCE module = browserProgram().instance;
     UINT id = IDS_START_PAGE + qvr::languageIdOffset(plat::defaultPrimaryLanguage());
     std::u16string address = loadString(module, id);

@@ -225,7 +225,7 @@ void contextMenu(HWND page, POINT at) {
 
 // Drovixs page state: the imported pages listed, in item order.
 struct DrovixItem {
-    std::u16string name;    // the file name up to its first ".bxd"
+    std::u16string name;    // the file name without its ".bxd"
     std::u16string folder;  // empty: My Documents itself
 };
 std::vector<DrovixItem> g_drovixs;
@@ -253,11 +253,11 @@ void fillDrovixList(HWND page) {
             continue;
         }
         for (const std::u16string& name : *names) {
-            const std::u16string lower = plat::wideToLower(name);
-            const size_t at = lower.find(kDrovixExtension);
-            if (at == std::u16string::npos || at == 0) {
+            // Only "<name>.bxd" files: "notes.bxd.bak" or "notes.bxdx" are other files.
+            if (name.size() <= kDrovixExtension.size() || !plat::wideEndsWithNoCase(name, kDrovixExtension)) {
                 continue;
             }
+            const size_t at = name.size() - kDrovixExtension.size();
             g_drovixs.push_back({name.substr(0, at), folder});
         }
     }

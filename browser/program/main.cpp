@@ -11,6 +11,7 @@
 #include "browser/BrowserModule.h"
 #include "browser/BrowserProgram.h"
 #include "core/connection/dialup/Dialling.h"
+#include "platform/process/CommandLineUsage.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Window.h"
@@ -19,6 +20,17 @@ namespace {
 
 constexpr char kLoadWaitOption[] = "--ui-load-wait";
 constexpr long kLongestLoadWaitMs = 600000;
+
+constexpr plat::ProgramOption kOptions[] = {{kLoadWaitOption, true}};
+constexpr plat::ProgramUsage kUsage{
+    "QVRWeb",
+    "usage: QVRWeb [ADDRESS | qvrloop:N | qvrdrovix:FILE] [--ui-script FILE [--ui-load-wait MS]]\n"
+    "The browser. The device is $VELMORA_DEVICE, else ./device.\n"
+    "  ADDRESS             open this page instead of the start page\n"
+    "  qvrloop:N           the loading self-test: open its list of pages N times\n"
+    "  qvrdrovix:FILE      import the Drovix package FILE (a device path), then end\n"
+    "  --ui-load-wait MS   how long a script waits for a requested page (default 30000)\n",
+    kOptions, true};
 
 // Takes "--ui-load-wait MS" out of the arguments; false after a bad value.
 bool takeLoadWait(std::vector<std::string>& arguments) {
@@ -29,7 +41,8 @@ bool takeLoadWait(std::vector<std::string>& arguments) {
         char* end = nullptr;
         const long ms = std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end || ms < 0 || ms > kLongestLoadWaitMs) {
-            std::fprintf(stderr, "QVRWeb: %s needs milliseconds from 0 to %ld\n", kLoadWaitOption, kLongestLoadWaitMs);
+            plat::refuseCommandLine(kUsage, std::string(kLoadWaitOption) + " needs milliseconds from 0 to " +
+                                                std::to_string(kLongestLoadWaitMs));
             return false;
         }
         qvrweb::browserProgram().loadWaitBound = std::chrono::milliseconds(ms);
@@ -42,9 +55,11 @@ bool takeLoadWait(std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto answered = plat::answerCommandLine(kUsage, argc, argv))
+        return *answered;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!takeLoadWait(arguments))
-        return 2;
+        return plat::kExitBadCommandLine;
     auto automation = plat::ui::startAutomationFromCommandLine(arguments);
     if (automation) {
         // The script waits while a page requested from the proxy is on its

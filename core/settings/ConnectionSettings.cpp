@@ -27,7 +27,9 @@ constexpr size_t kSimPinChars = 20;       // 19 characters and the NUL
 constexpr size_t kServerHostBytes = 255;  // 126 characters and the NUL
 constexpr size_t kUserDataChars = 100;
 
-std::optional<RegistryKey> openConnection() { return RegistryKey::open(Hive::LocalMachine, kConnectionKey); }
+// Readers open keys without creating them; only the Store functions create.
+std::optional<RegistryKey> openKey(const char16_t* path) { return RegistryKey::open(Hive::LocalMachine, path); }
+std::optional<RegistryKey> openConnection() { return openKey(kConnectionKey); }
 std::optional<RegistryKey> createKey(const char16_t* path) { return RegistryKey::create(Hive::LocalMachine, path); }
 
 // Reads a text value that must fit a field of `width` characters with its NUL.
@@ -133,7 +135,7 @@ BOOL GetVPNConfig(VPN_CONFIG* config) {
     if (!config) {
         return FALSE;
     }
-    auto key = createKey(kVpnKey);
+    auto key = openKey(kVpnKey);
     if (!key) {
         return FALSE;
     }
@@ -184,7 +186,7 @@ BOOL GetSecurityConfig(SECURITY_CONFIG* config) {
     if (!config) {
         return FALSE;
     }
-    auto key = createKey(kSecurityKey);
+    auto key = openKey(kSecurityKey);
     if (!key) {
         return FALSE;
     }

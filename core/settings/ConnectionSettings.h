@@ -7,6 +7,10 @@
 // Passwords (VPNpassword, UData2) and the SIM PIN command (SIMPINSAVED) are stored
 // protected; plain values written by older installations are still read and
 // are replaced by the protected form at the next write.
+//
+// The Get/Read functions only read: they open their key without creating it
+// and return FALSE when it is missing. Only the Store/Write/set functions
+// create keys.
 
 #include <cstddef>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "deploy/zipper/ArchiveReader.h"
 #include "deploy/zipper/GzipFile.h"
@@ -22,6 +23,13 @@ constexpr size_t kGzSuffixLength = 3;  // ".gz"
 bool stop(UINT message) {
     ZipperMessages::show(message);
     return false;
+}
+
+// A gzip step that failed: its line goes to stderr as the packer's do, and
+// the user is told as of any other failure of the install.
+bool stop(const GzipFailure& failure, UINT message) {
+    std::fputs(failure.what(), stderr);
+    return stop(message);
 }
 
 std::u16string plainName(const std::u16string& member) { return member.substr(0, member.size() - kGzSuffixLength); }
@@ -126,7 +134,12 @@ bool SelfInstaller::uncompressArchive(InstallUndo& undo) {
     if (announced && *announced > freeSpace)
         return stop(IDS_NO_SPACE);
     undo.wroteFile(ZipperPaths::kArchive);
-    const int result = file_uncompress(plat::wideToAnsi(ZipperPaths::kPackage), announced.value_or(freeSpace));
+    int result = 0;
+    try {
+        result = file_uncompress(plat::wideToAnsi(ZipperPaths::kPackage), announced.value_or(freeSpace));
+    } catch (const GzipFailure& failure) {
+        return stop(failure, IDS_ARCHIVE_NOT_CREATED);
+    }
     if (result == 3)
         return stop(IDS_ARCHIVE_ERROR);
     return true;
@@ -195,7 +208,12 @@ bool SelfInstaller::unpackMembers(ProgressWindow& progress) {
         // A member may not inflate beyond what it announces, nor beyond the
         // free space.
         const uint64_t limit = std::min(announced[i], plat::freeStorageSpace());
-        int result = file_uncompress(plat::wideToAnsi(staged(member)), limit);
+        int result = 0;
+        try {
+            result = file_uncompress(plat::wideToAnsi(staged(member)), limit);
+        } catch (const GzipFailure& failure) {
+            return stop(failure, IDS_ARCHIVE_ERROR);
+        }
         if (result == 3)
             return stop(announced[i] > limit ? IDS_NO_SPACE : IDS_ARCHIVE_ERROR);
         if (result != 0)

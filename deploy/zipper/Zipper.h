@@ -16,8 +16,9 @@ class Zipper {
 public:
     // Exit codes of run().
     static constexpr int kExitDone = 0;            // also a packing that a message ended
-    static constexpr int kExitGzipFailed = 1;      // the reason is printed on stderr
-    static constexpr int kExitInstallRefused = 2;  // a message said why; nothing was installed
+    static constexpr int kExitGzipFailed = 1;      // packing: the reason is printed on stderr
+    static constexpr int kExitInstallRefused = 2;  // a message said why (a failed gzip step also
+                                                   // on stderr); nothing was installed
 
     // Runs the program with its arguments (without the program name); returns
     // the exit code. An install that is refused or fails leaves the device as

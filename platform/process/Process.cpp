@@ -29,10 +29,6 @@ ExecutableState& executableState() {
     return s;
 }
 
-bool endsWithNoCase(std::u16string_view s, std::u16string_view suffix) {
-    return s.size() >= suffix.size() && wideEqualsNoCase(s.substr(s.size() - suffix.size()), suffix);
-}
-
 SystemTime systemTimeFrom(const struct tm& t, long nanoseconds) {
     SystemTime st;
     st.year = static_cast<WORD>(t.tm_year + 1900);
@@ -66,7 +62,7 @@ std::u16string executablePath() {
         }
     }
     std::u16string name = ec ? std::u16string(u"program") : utf8ToWide(host.filename().string());
-    if (!endsWithNoCase(name, u".exe")) {
+    if (!wideEndsWithNoCase(name, u".exe")) {
         name += u".exe";
     }
     return u"\\Program Files\\Velmora\\" + name;

@@ -208,6 +208,10 @@ bool wideEqualsNoCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
+bool wideEndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
+    return text.size() >= suffix.size() && wideEqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
 void copyToField(char16_t* field, size_t capacity, std::u16string_view src) {
     if (!field || capacity == 0) {
         return;

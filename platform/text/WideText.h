@@ -31,6 +31,8 @@ std::u16string wideToLower(std::u16string_view s);
 
 // Case-insensitive comparison as the device's file system and registry do it.
 bool wideEqualsNoCase(std::u16string_view a, std::u16string_view b);
+// Whether `text` ends with `suffix`, compared the same way.
+bool wideEndsWithNoCase(std::u16string_view text, std::u16string_view suffix);
 
 // Copies src into a fixed-width field of `capacity` characters, cutting it to
 // capacity - 1 characters and always terminating; the rest is zeroed.

@@ -349,6 +349,34 @@ TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
     EXPECT_TRUE(qvrweb::ListBookmarks({}, true).empty());
 }
 
+// A title that cannot name the bookmark's file is refused while the dialog
+// is still open: what was typed stays to be mended, and the mended title is
+// saved.
+TEST_F(QVRWebProgram, ARefusedBookmarkTitleKeepsTheDialogAndItsText) {
+    // A tap into the title field; Enter there is the dialog's OK.
+    const std::string tapTitle = "tap 200,64\n";
+    const std::string pressOk = "key enter\n";
+    std::string script = "idle\n" + std::string(kTapNews) +
+                         "idle\n"
+                         "menu 3332\n"
+                         "expect-dialog #13082\n";
+    for (const char* title : {"News: today", "What now?", "News/today", "..", "a*b", "<News>"}) {
+        script += tapTitle + "type 1046 " + title + "\n" + pressOk +
+                  "expect-msgbox cannot be used as the bookmark's name -> ok\n"
+                  "assert-text 1046 " +
+                  title +
+                  "\n"
+                  "assert-text 1048 http://news.velmora.test/demo\n";
+    }
+    script += "screenshot " + screenshotPath("qvrweb_bookmark_title_refused.png") + "\n" + tapTitle +
+              "type 1046 News today\n" + pressOk + "idle\nassert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+    const auto listed = qvrweb::ListBookmarks({}, true);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].title, u"News today");
+    EXPECT_EQ(listed[0].url, u"http://news.velmora.test/demo");
+}
+
 // A PREFS link on a proxy page changes the proxy and the user only when the
 // user agrees; the same address typed by the user applies at once.
 TEST_F(QVRWebProgram, PrefsFromAProxyPageAsksFirst) {
@@ -531,6 +559,30 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
     EXPECT_FALSE(plat::fileExists(u"\\My Documents\\start.bxd"));
 }
 
+// The Drovixs page lists "<name>.bxd" files only: a backup "notes.bxd.bak"
+// or an "old.bxdx" beside "notes.bxd" is no page of its own.
+TEST_F(QVRWebProgram, DrovixsPageListsOnlyBxdFiles) {
+    plat::createDirectory(u"\\My Documents");
+    const std::vector<uint8_t> bytes = package({pageFileRecord("notes"), demoPage(proxysim::kDemoNewsPage)});
+    ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\package.pdb", bytes.data(), bytes.size()));
+    EXPECT_EQ(run("expect-dialog #13087\nidle\n", {u"qvrdrovix:\\My Documents\\package.pdb"}), 0);
+    std::vector<uint8_t> page;
+    ASSERT_TRUE(plat::readWholeFile(u"\\My Documents\\notes.bxd", page));
+    for (const char16_t* other : {u"\\My Documents\\notes.bxd.bak", u"\\My Documents\\old.bxdx",
+                                  u"\\My Documents\\.bxd", u"\\My Documents\\bxd"}) {
+        ASSERT_TRUE(plat::writeWholeFile(other, page.data(), page.size()));
+    }
+    const std::string script =
+        "idle\n"
+        "menu 3079\n"
+        "expect-dialog Open\n"
+        "assert-items 1056 notes\n"
+        "tap 40,58\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script), 0);
+}
+
 // The import's progress window (English copy of dialog 3087) comes up for
 // the start-time package and for the language package, and is gone once
 // each import is over, also when a record beyond the end of the file cuts
@@ -561,6 +613,23 @@ TEST_F(QVRWebProgram, PackageImportsShowTheirProgressWindowUntilTheyEnd) {
     ASSERT_TRUE(plat::writeWholeFile(u"\\My Documents\\QVRDrovix.pdb", other.data(), other.size()));
     EXPECT_EQ(run("idle\nassert-caption Velmora - QVRWeb\n"), 0);
     EXPECT_FALSE(plat::fileExists(u"\\My Documents\\QVRDrovix.pdb"));
+}
+
+// A page asked for on the command line stays shown, and the language
+// package waiting in My Documents is imported and removed all the same.
+TEST_F(QVRWebProgram, APageOnTheCommandLineStillImportsTheLanguagePackage) {
+    plat::createDirectory(u"\\My Documents");
+    const std::vector<uint8_t> language = package({demoPage(proxysim::kDemoProfilePage)});
+    for (const char16_t* name : {u"\\My Documents\\velmora_uk.pdb", u"\\My Documents\\velmora_de.pdb"}) {
+        ASSERT_TRUE(plat::writeWholeFile(name, language.data(), language.size()));
+    }
+    const std::string script =
+        "expect-dialog #13087\n"
+        "idle\n"
+        "assert-caption Velmora News - QVRWeb\n";
+    EXPECT_EQ(run(script, {u"http://news.velmora.test/demo"}), 0);
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\velmora_uk.pdb"));
+    EXPECT_FALSE(plat::fileExists(u"\\My Documents\\velmora_de.pdb"));
 }
 
 TEST_F(QVRWebProgram, ASecondStartBringsTheFirstForwardAndEnds) {

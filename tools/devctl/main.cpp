@@ -25,26 +25,42 @@ CommandRegistration::CommandRegistration(Command command) {
 
 }  // namespace devctl
 
-static void printHelp() {
-    std::printf("usage: devctl <command> [arguments]\n\ncommands:\n");
+static void printHelp(std::FILE* stream) {
+    std::fprintf(stream,
+                 "usage: devctl <command> [arguments]\n"
+                 "       devctl [<command>] --help\n"
+                 "Looks into and changes a device root ($VELMORA_DEVICE, else ./device).\n\ncommands:\n");
     for (const auto& c : devctl::commands()) {
-        std::printf("  %-40s %s\n", c.usage.c_str(), c.summary.c_str());
+        std::fprintf(stream, "  %-40s %s\n", c.usage.c_str(), c.summary.c_str());
     }
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::string(argv[1]) == "help" || std::string(argv[1]) == "--help") {
-        printHelp();
-        return argc < 2 ? 2 : 0;
+    const devctl::Args all(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // "--help" anywhere answers before any command runs, so that it never
+    // touches the device.
+    if (std::find(all.begin(), all.end(), "--help") != all.end() || (!all.empty() && all[0] == "help")) {
+        const auto named = std::find_if(devctl::commands().begin(), devctl::commands().end(),
+                                        [&](const devctl::Command& c) { return !all.empty() && c.name == all[0]; });
+        if (named != devctl::commands().end()) {
+            std::printf("usage: devctl %s\n%s\n", named->usage.c_str(), named->summary.c_str());
+        } else {
+            printHelp(stdout);
+        }
+        return 0;
     }
-    std::string name = argv[1];
-    devctl::Args args(argv + 2, argv + argc);
+    if (all.empty()) {
+        printHelp(stderr);
+        return 2;
+    }
+    const std::string& name = all[0];
+    devctl::Args args(all.begin() + 1, all.end());
     for (const auto& c : devctl::commands()) {
         if (c.name == name) {
             return c.run(args);
         }
     }
-    std::fprintf(stderr, "devctl: unknown command '%s'\n", name.c_str());
-    printHelp();
+    std::fprintf(stderr, "devctl: unknown %s '%s'\n", name.starts_with('-') ? "option" : "command", name.c_str());
+    printHelp(stderr);
     return 2;
 }

@@ -1,5 +1,8 @@
 #include "tools/pdbbuild/DescriptionParser.h"
 
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,6 +31,37 @@ int hexDigit(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// The ranges a number can have: what a field's 32-bit property holds, the
+// file's 16-bit version and a record's 32-bit type word.
+struct NumberRange {
+    int64_t low;
+    int64_t high;
+};
+constexpr NumberRange kFieldNumber{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+constexpr NumberRange kVersionNumber{0, std::numeric_limits<uint16_t>::max()};
+constexpr NumberRange kTypeWord{0, std::numeric_limits<uint32_t>::max()};
+
+// A whole decimal number (an optional '-', then digits) within the range;
+// false with the reason otherwise. Numbers never wrap.
+bool readNumber(const std::string& text, NumberRange range, int64_t& out, std::string& error) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, code] = std::from_chars(text.data(), end, value);
+    if (text.empty() || code != std::errc() || stop != end || value < range.low || value > range.high) {
+        error =
+            "'" + text + "' is not a number from " + std::to_string(range.low) + " to " + std::to_string(range.high);
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+// A field's number as its text, refused when it is not one that fits.
+bool checkFieldNumber(const std::string& text, std::string& error) {
+    int64_t ignored = 0;
+    return readNumber(text, kFieldNumber, ignored, error);
 }
 
 // Reads a value at `at`: quoted with escapes, or up to the next blank.
@@ -154,16 +188,30 @@ bool encodeRecord(const KindInfo& kind, const std::vector<Token>& tokens, const 
     for (const FieldSpec& spec : kind.specs) {
         switch (spec.encoding) {
         case FieldEncoding::Skipped: texts.emplace_back(); break;
-        case FieldEncoding::PlainNumber: texts.push_back(take(spec.propId, "0")); break;
+        case FieldEncoding::PlainNumber: {
+            std::string n = take(spec.propId, "0");
+            if (!checkFieldNumber(n, error))
+                return false;
+            texts.push_back(n);
+            break;
+        }
         case FieldEncoding::Text: {
             std::string v = take(spec.propId, "");
             texts.push_back(spec.scrambled ? scramble(v) : v);
             break;
         }
-        case FieldEncoding::ScrambledNumber: texts.push_back(scramble(take(spec.propId, "0"))); break;
+        case FieldEncoding::ScrambledNumber: {
+            std::string n = take(spec.propId, "0");
+            if (!checkFieldNumber(n, error))
+                return false;
+            texts.push_back(scramble(n));
+            break;
+        }
         case FieldEncoding::TextAndNumber: {
             std::string v = take(spec.propId, "");
             std::string n = take(spec.second, "");
+            if (v.empty() && !n.empty() && !checkFieldNumber(n, error))
+                return false;
             texts.push_back(v.empty() ? n : v);
             break;
         }
@@ -202,8 +250,11 @@ bool parseLine(const std::vector<Token>& tokens, const Scrambler& scramble, Conn
             error = "expected: database NAME version N";
             return false;
         }
+        int64_t version = 0;
+        if (!readNumber(tokens[3].value, kVersionNumber, version, error))
+            return false;
         builder.setName(tokens[1].value);
-        builder.setVersion(static_cast<uint16_t>(std::stoul(tokens[3].value)));
+        builder.setVersion(static_cast<uint16_t>(version));
         return true;
     }
     if (word == "notoc") {
@@ -215,11 +266,13 @@ bool parseLine(const std::vector<Token>& tokens, const Scrambler& scramble, Conn
             error = "expected: raw TYPE texts...";
             return false;
         }
+        int64_t type = 0;
+        if (!readNumber(tokens[1].value, kTypeWord, type, error))
+            return false;
         std::vector<std::string> texts;
         for (size_t i = 2; i < tokens.size(); ++i)
             texts.push_back(tokens[i].value);
-        builder.addRaw(
-            ConnectionDatabaseBuilder::recordBytes(static_cast<uint32_t>(std::stoul(tokens[1].value)), texts));
+        builder.addRaw(ConnectionDatabaseBuilder::recordBytes(static_cast<uint32_t>(type), texts));
         return true;
     }
     auto kind = kindNamed(word);
@@ -258,12 +311,7 @@ bool buildFromDescription(std::string_view description, const Scrambler& scrambl
         std::string why;
         bool ok = tokenize(line, tokens, why);
         if (ok && !tokens.empty()) {
-            try {
-                ok = parseLine(tokens, scramble, builder, why);
-            } catch (const std::exception&) {
-                ok = false;
-                why = "bad number";
-            }
+            ok = parseLine(tokens, scramble, builder, why);
         }
         if (!ok) {
             error = "line " + std::to_string(lineNumber) + ": " + why;

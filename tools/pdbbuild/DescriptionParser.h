@@ -15,6 +15,9 @@
 // are UTF-8 (written as Windows-1252); quoted values take \" \\ and \xHH.
 // Fields not given are 0 or empty; country's 203 and 202 share one text
 // (give either), conntype's code is 403 (or 402), mail's IMAP flag is `imap`.
+// Numbers are whole decimal numbers that fit where they go: a number field
+// -2147483648 to 2147483647, the version 0 to 65535, a raw type word 0 to
+// 4294967295; anything else is refused, never wrapped.
 
 #include <functional>
 #include <string>

@@ -15,13 +15,26 @@
 #include <vector>
 
 #include "core/services/DecString.h"
+#include "platform/process/CommandLineUsage.h"
 #include "tools/pdbbuild/ConnectionDatabaseBuilder.h"
 #include "tools/pdbbuild/DescriptionParser.h"
 
+namespace {
+
+constexpr plat::ProgramUsage kUsage{"pdbbuild",
+                                    "usage: pdbbuild DESCRIPTION OUTPUT\n"
+                                    "Builds a Palm-format connection database from its readable description\n"
+                                    "(tools/pdbbuild/DescriptionParser.h). Both are host paths; a DESCRIPTION\n"
+                                    "of \"-\" is read from standard input.\n",
+                                    {}};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (auto answered = plat::answerCommandLine(kUsage, argc, argv))
+        return *answered;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: pdbbuild DESCRIPTION OUTPUT\n");
-        return 2;
+        return plat::refuseCommandLine(kUsage, "needs DESCRIPTION and OUTPUT");
     }
     std::string description;
     if (std::string(argv[1]) == "-") {

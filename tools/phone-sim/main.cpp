@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/process/CommandLineUsage.h"
 #include "platform/telephony/TelephonyConfig.h"
 #include "platform/text/WideText.h"
 #include "tools/phone-sim/PhoneSimulator.h"
@@ -34,19 +35,38 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: phone-sim [--port COM3:] [--pin N] [--puk N] [--sim ready|pin|puk] [--imsi N]\n"
-                 "                 [--maker T] [--model T] [--operator T] [--code N] [--roaming]\n"
-                 "                 [--dial connect|busy|nocarrier|nodialtone|silent] [--silent]\n"
-                 "                 [--prefixed] [--cmee 0|1|2] [--guard MS] [--register-delay MS]\n"
-                 "                 [--unsolicited CMD=TEXT]... [--slow CMD=MS]...\n");
-    return 2;
-}
+constexpr plat::ProgramOption kOptions[] = {
+    {"--port", true},   {"--pin", true},           {"--puk", true},         {"--sim", true},
+    {"--imsi", true},   {"--maker", true},         {"--model", true},       {"--operator", true},
+    {"--code", true},   {"--roaming"},             {"--dial", true},        {"--silent"},
+    {"--prefixed"},     {"--cmee", true},          {"--guard", true},       {"--register-delay", true},
+    {"--unsolicited", true}, {"--slow", true},
+};
+constexpr plat::ProgramUsage kUsage{
+    "phone-sim",
+    "usage: phone-sim [--port COM3:] [--pin N] [--puk N] [--sim ready|pin|puk] [--imsi N]\n"
+    "                 [--maker T] [--model T] [--operator T] [--code N] [--roaming]\n"
+    "                 [--dial connect|busy|nocarrier|nodialtone|silent] [--silent]\n"
+    "                 [--prefixed] [--cmee 0|1|2] [--guard MS] [--register-delay MS]\n"
+    "                 [--unsolicited CMD=TEXT]... [--slow CMD=MS]...\n"
+    "A simulated GSM phone on a pseudo-terminal; prints the terminal's path and runs\n"
+    "until interrupted. With --port the port of that name is added to the telephony\n"
+    "configuration of the device ($VELMORA_DEVICE, else ./device).\n"
+    "  --prefixed          AT+GMI and AT+GMM answer with their prefix\n"
+    "  --cmee 0|1|2        the extended error mode at start (AT+CMEE)\n"
+    "  --guard MS          the escape guard time in milliseconds (default 1000)\n"
+    "  --register-delay MS the SIM registers this long after it is unlocked\n"
+    "  --unsolicited CMD=TEXT  sends TEXT as an unsolicited line before answering CMD\n"
+    "  --slow CMD=MS       answers CMD only after MS milliseconds\n",
+    kOptions};
+
+int usage() { return plat::refuseCommandLine(kUsage, "bad arguments"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto answered = plat::answerCommandLine(kUsage, argc, argv))
+        return *answered;
     phonesim::PhoneProfile profile;
     std::string port;
     for (int i = 1; i < argc; ++i) {

@@ -17,10 +17,35 @@
 #include <iostream>
 #include <string>
 
+#include "platform/process/CommandLineUsage.h"
 #include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
+namespace {
+
+constexpr plat::ProgramOption kOptions[] = {
+    {"--pages", true}, {"--user", true},      {"--compress"},     {"--encrypt"},    {"--no-tunnel"},
+    {"--demo"},        {"--no-key-exchange"}, {"--endless-more"}, {"--drip", true}, {"--endless-header"},
+};
+constexpr plat::ProgramUsage kUsage{
+    "proxy-sim",
+    "usage: proxy-sim [--pages FOLDER] [--user NAME:PASSWORD]... [--compress]\n"
+    "                 [--encrypt] [--no-tunnel] [--no-key-exchange] [--demo]\n"
+    "                 [--endless-more | --drip MS | --endless-header]\n"
+    "The proxy server's side of the vosk protocol on loopback: prints the port it\n"
+    "listens on and serves until its standard input closes.\n"
+    "  --pages FOLDER      the pages listed in FOLDER/pages.txt\n"
+    "  --demo              the demo site\n"
+    "  --endless-more      a hostile proxy: pages sent again and again, each saying more follows\n"
+    "  --drip MS           a hostile proxy: pages dripped one byte every MS milliseconds\n"
+    "  --endless-header    a hostile proxy: a reply header line that never ends\n",
+    kOptions};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (auto answered = plat::answerCommandLine(kUsage, argc, argv))
+        return *answered;
     proxysim::ProxyOptions options;
     std::string pages;
     std::vector<std::pair<std::string, std::string>> users;
@@ -33,8 +58,7 @@ int main(int argc, char** argv) {
             std::string nameAndPassword = argv[++i];
             size_t colon = nameAndPassword.find(':');
             if (colon == std::string::npos) {
-                std::cerr << "proxy-sim: --user NAME:PASSWORD\n";
-                return 2;
+                return plat::refuseCommandLine(kUsage, "--user needs NAME:PASSWORD");
             }
             users.emplace_back(nameAndPassword.substr(0, colon), nameAndPassword.substr(colon + 1));
         } else if (arg == "--compress") {
@@ -56,13 +80,11 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             const long ms = std::strtol(argv[++i], &end, 10);
             if (!end || *end != '\0' || ms <= 0 || ms > 600000) {
-                std::cerr << "proxy-sim: --drip MS needs milliseconds from 1 to 600000\n";
-                return 2;
+                return plat::refuseCommandLine(kUsage, "--drip MS needs milliseconds from 1 to 600000");
             }
             options.dripIntervalMs = static_cast<int>(ms);
         } else {
-            std::cerr << "proxy-sim: unknown argument " << arg << "\n";
-            return 2;
+            return plat::refuseCommandLine(kUsage, "unknown argument " + arg);
         }
     }
     proxysim::ProxySimulator proxy(options);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/process/CommandLineUsage.h"
 #include "platform/screen/DeviceScreen.h"
 
 namespace {
@@ -26,14 +27,22 @@ void onSignal(int) {
     }
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: device-screen [--device DIR] [--scale N]\n");
-    return 2;
-}
+constexpr plat::ProgramOption kOptions[] = {{"--device", true}, {"--scale", true}};
+constexpr plat::ProgramUsage kUsage{"device-screen",
+                                    "usage: device-screen [--device DIR] [--scale N]\n"
+                                    "Shows a device's screen in a desktop window; the programs of the device\n"
+                                    "appear as they start. Closing the window ends the screen only.\n"
+                                    "  --device DIR        the device root (default $VELMORA_DEVICE, else ./device)\n"
+                                    "  --scale N           pixels per device pixel, 1 to 8 (default 2)\n",
+                                    kOptions};
+
+int usage() { return plat::refuseCommandLine(kUsage, "bad arguments"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto answered = plat::answerCommandLine(kUsage, argc, argv))
+        return *answered;
     plat::screen::DeviceScreen::Options options;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];

@@ -25,7 +25,9 @@
 // removed (a run that never closed them leaves nothing behind); they take
 // --ui-script FILE like the suite's programs.
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/mail/StoreDirectory.h"
 #include "platform/objectstore/PropertyDatabase.h"
+#include "platform/process/CommandLineUsage.h"
 #include "platform/process/Process.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
@@ -51,14 +54,31 @@ struct Program {
     const char* name;
     const char16_t* windowClass;
     const char16_t* title;
+    const char* role;  // what it stands in for, for its usage
 };
 
 const Program kPrograms[] = {
-    {"tmail", u"Inbox.MainWnd", u"Inbox"},
-    {"pmail", u"Inbox.MainWnd", u"Inbox"},
-    {"iexplore", u"IExplore", u"Internet Explorer"},
-    {"tavophone", u"TavoPhone", u"Tavo Phone"},
+    {"tmail", u"Inbox.MainWnd", u"Inbox", "the mail client"},
+    {"pmail", u"Inbox.MainWnd", u"Inbox", "the mail client"},
+    {"iexplore", u"IExplore", u"Internet Explorer", "the web browser"},
+    {"tavophone", u"TavoPhone", u"Tavo Phone", "the phone dialer"},
 };
+
+bool isMailClient(const Program& program) { return std::u16string_view(program.windowClass) == u"Inbox.MainWnd"; }
+
+std::string windowedUsage(const std::string& name, const Program& program) {
+    return "usage: " + name + " [ARGUMENT...] [--ui-script FILE]\n" + "The stand-in for " + program.role +
+           ": shows the window \"" + plat::wideToUtf8(program.title) + "\", writes its arguments to\n" +
+           "<root>/system/standins/" + program.name +
+           ".args and runs until it is closed or its device root is removed.\n"
+           "The device root is $VELMORA_DEVICE, else ./device.\n";
+}
+
+constexpr std::string_view kSenderUsage =
+    "usage: irsquirt FILE [--ui-script FILE]\n"
+    "The stand-in for the infrared sender: copies the device file FILE into\n"
+    "<root>/system/infrared/outbox/ and ends (exit 1 when FILE cannot be read).\n"
+    "The device root is $VELMORA_DEVICE, else ./device.\n";
 
 // ---- the mail client's e-mail setup wizard ----------------------------------
 
@@ -328,7 +348,7 @@ int runWindow(const Program& program, const std::vector<std::string>& arguments)
             out << argument << "\n";
         }
     }
-    const bool mailClient = std::u16string_view(program.windowClass) == u"Inbox.MainWnd";
+    const bool mailClient = isMailClient(program);
     plat::ui::WNDCLASS windowClass;
     windowClass.lpfnWndProc = mailClient ? mailClientProc : standInProc;
     windowClass.lpszClassName = program.windowClass;
@@ -352,20 +372,29 @@ int runWindow(const Program& program, const std::vector<std::string>& arguments)
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    auto automation = plat::ui::startAutomationFromCommandLine(arguments);
-    std::string name = std::filesystem::path(argv[0]).stem().string();
+    std::string name = std::filesystem::path(argc > 0 ? argv[0] : "").stem().string();
     std::string lower;
     for (char c : name) {
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    if (lower == "irsquirt") {
-        return beam(arguments);
-    }
-    for (const auto& program : kPrograms) {
-        if (lower == program.name) {
-            return runWindow(program, arguments);
+    const Program* program = nullptr;
+    for (const auto& candidate : kPrograms) {
+        if (lower == candidate.name) {
+            program = &candidate;
         }
     }
-    return 2;
+    if (!program && lower != "irsquirt") {
+        std::fprintf(stderr, "%s: not the name of a stand-in (tmail, pmail, iexplore, TavoPhone, irsquirt)\n",
+                     name.c_str());
+        return plat::kExitBadCommandLine;
+    }
+    // The mail client takes words such as "-to" and "-subject" of its own.
+    const std::string usageText = program ? windowedUsage(name, *program) : std::string(kSenderUsage);
+    const plat::ProgramUsage usage{name, usageText, {}, true, program && isMailClient(*program)};
+    if (auto answered = plat::answerCommandLine(usage, argc, argv)) {
+        return *answered;
+    }
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    auto automation = plat::ui::startAutomationFromCommandLine(arguments);
+    return program ? runWindow(*program, arguments) : beam(arguments);
 }

@@ -114,8 +114,8 @@ TEST_F(ConnectionSettingsTest, VpnConfigRoundTripsWithItsPasswordProtected) {
 
 TEST_F(ConnectionSettingsTest, VpnConfigEdgeCases) {
     VPN_CONFIG back;
-    EXPECT_FALSE(GetVPNConfig(&back));  // creates the empty subkey
-    EXPECT_TRUE(RegistryKey::open(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection\\VPN"));
+    EXPECT_FALSE(GetVPNConfig(&back));  // reading creates no subkey
+    EXPECT_FALSE(RegistryKey::open(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection\\VPN"));
 
     RegistryKey vpnKey = key(u"SOFTWARE\\Velmora\\Connection\\VPN");
     vpnKey.setDword(u"Active", 0);
@@ -145,7 +145,7 @@ TEST_F(ConnectionSettingsTest, WinsAndSecurityConfigs) {
 
     SECURITY_CONFIG sec;
     EXPECT_FALSE(GetSecurityConfig(&sec));
-    EXPECT_TRUE(RegistryKey::open(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection\\Security"));
+    EXPECT_FALSE(RegistryKey::open(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection\\Security"));
     SECURITY_CONFIG stored = {1, 1, 0, 1};
     ASSERT_TRUE(StoreSecurityConfig(stored));
     ASSERT_TRUE(GetSecurityConfig(&sec));

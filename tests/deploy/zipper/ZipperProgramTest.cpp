@@ -47,4 +47,18 @@ TEST_F(ZipperProgramTest, MessagesAreAnsweredByTheScript) {
     EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
 }
 
+// A member that does not inflate is shown as the installer's other failures
+// are, after the member's own box, and nothing of it stays.
+TEST_F(ZipperProgramTest, ADamagedMemberIsShownAndNothingIsInstalled) {
+    plat::deleteFile(u"\\Storage\\Velmora\\chooser.exe");
+    writeFile(u"\\My Documents\\Velmora.exe", selfInstallerImage(gzip("-\\chooser.exe.gz*3#abc")));
+    const std::string script =
+        "expect-msgbox \\Velmora\\chooser.exe.gz -> ok\n"
+        "expect-msgbox Archive error -> ok\n";
+    EXPECT_EQ(runZipper(script, {}), 2);
+    EXPECT_FALSE(plat::fileExists(u"\\Storage\\Velmora\\chooser.exe"));
+    EXPECT_FALSE(plat::fileExists(u"\\ZipFile"));
+    EXPECT_FALSE(plat::fileExists(u"\\ZipFile.gz"));
+}
+
 }  // namespace

@@ -255,16 +255,16 @@ TEST_F(ZipperTest, DamagedPackagesFailWithoutReportingSuccess) {
         const char* what;
         std::string image;
         int exitCode;
-        const char16_t* message;  // nullptr: none
+        const char16_t* message;  // the last one shown
     };
     std::string goodPackage = gzip(member("chooser.exe", "x"));
     std::string bigTrailer = "prog" + std::string("\xff\xff\x00\x00", 4);
     const Case cases[] = {
-        {"trailer of 0", selfInstallerImage(""), 1, nullptr},
+        {"trailer of 0", selfInstallerImage(""), 2, u"Archive file not created"},
         {"trailer past the image", bigTrailer, 2, u"Package could not be opened"},
         {"image shorter than a trailer", "ab", 2, u"Package could not be opened"},
-        {"package not gzip", selfInstallerImage("plain text"), 1, nullptr},
-        {"member not gzip", selfInstallerImage(gzip("-\\chooser.exe.gz*3#abc")), 1, nullptr},
+        {"package not gzip", selfInstallerImage("plain text"), 2, u"Archive file not created"},
+        {"member not gzip", selfInstallerImage(gzip("-\\chooser.exe.gz*3#abc")), 2, u"Archive error"},
         {"archive record cut short", selfInstallerImage(gzip("-\\chooser.exe.gz*30#abc")), 2, u"Archive error"},
         {"no member at all", selfInstallerImage(gzip("stray")), 2, u"Archive error"},
     };
@@ -277,10 +277,8 @@ TEST_F(ZipperTest, DamagedPackagesFailWithoutReportingSuccess) {
         EXPECT_EQ(Zipper::run({}), c.exitCode);
         auto texts = log.texts();
         EXPECT_EQ(std::count(texts.begin(), texts.end(), u"Velmora successfully installed!"), 0);
-        if (c.message) {
-            ASSERT_FALSE(texts.empty());
-            EXPECT_EQ(texts.back(), c.message);
-        }
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), c.message);
         EXPECT_EQ(observed.assistantStarts, 0);
         EXPECT_FALSE(plat::fileExists(u"\\Storage\\Velmora\\chooser.exe"));
     }
@@ -332,7 +330,7 @@ TEST_F(ZipperTest, RefusedInstallLeavesTheDeviceAsItWas) {
         {"member inflating past its announced size",
          good + archiveRecordHeader(archiveMemberName("bomb.bin"), bomb.size()) + bomb, Zipper::kExitInstallRefused},
         {"member that is not gzip after good members", good + member("x", "y") + "-\\z.gz*3#abc",
-         Zipper::kExitGzipFailed},
+         Zipper::kExitInstallRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -62,6 +62,17 @@ TEST(DescriptionParser, RecordsFollowTheFileLayout) {
                                              "q\"uote"}));
 }
 
+TEST(DescriptionParser, NumbersAtTheEndsOfTheirRangesAreTaken) {
+    ConnectionDatabaseBuilder builder;
+    std::string error;
+    EXPECT_TRUE(
+        buildFromDescription("database D version 65535\nisp 311=2147483647\nisp 311=-2147483648\n"
+                             "raw 4294967295\ndatabase D version 0\nraw 0",
+                             mark, builder, error))
+        << error;
+    EXPECT_EQ(textsOf("isp 311=-2147483648")[0], "-2147483648");
+}
+
 TEST(DescriptionParser, MistakesNameTheLine) {
     struct Case {
         const char* text;
@@ -73,7 +84,16 @@ TEST(DescriptionParser, MistakesNameTheLine) {
         {"isp 311=\"open", "line 1: unterminated quote"},
         {"database D", "line 1: expected: database NAME version N"},
         {"phone 103=1 loose", "line 1: expected id=value, got 'loose'"},
-        {"raw x", "line 1: bad number"},
+        {"raw x", "line 1: 'x' is not a number from 0 to 4294967295"},
+        {"raw 4294967296", "line 1: '4294967296' is not a number from 0 to 4294967295"},
+        {"raw -1", "line 1: '-1' is not a number from 0 to 4294967295"},
+        {"# numbers\nisp 311=99999999999999999999",
+         "line 2: '99999999999999999999' is not a number from -2147483648 to 2147483647"},
+        {"isp 311=2147483648", "line 1: '2147483648' is not a number from -2147483648 to 2147483647"},
+        {"isp 311=-2147483649", "line 1: '-2147483649' is not a number from -2147483648 to 2147483647"},
+        {"isp 311=12abc", "line 1: '12abc' is not a number from -2147483648 to 2147483647"},
+        {"database D version -1", "line 1: '-1' is not a number from 0 to 65535"},
+        {"database D version 65536", "line 1: '65536' is not a number from 0 to 65535"},
     };
     for (const auto& c : cases) {
         ConnectionDatabaseBuilder builder;

@@ -27,6 +27,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/core/database/support/ConnectionDbTestKit.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/RegistryDump.h"
 
 using namespace velmora::test;
 using namespace velmora::flatfile;
@@ -172,6 +173,23 @@ TEST_F(FlatFileTest, PlainExportHasTheRecordSections) {
     EXPECT_EQ(sections[7], (std::pair<uint16_t, uint32_t>{7, 3}));
     EXPECT_EQ(MakeFlatFileFromDatabase(nullptr, 0, 0, 0), 0);
     EXPECT_EQ(MakeFlatFileFromDatabase(u"\\..\\outside.dat", 0, 0, 0), 0);
+}
+
+// An export only reads: the registry and the databases stay as they were,
+// also where the device has no VPN or security settings at all.
+TEST_F(FlatFileTest, ExportLeavesRegistryAndDatabasesAsTheyWere) {
+    for (bool corporate : {false, true}) {
+        SCOPED_TRACE(corporate ? "with corporate settings" : "without corporate settings");
+        if (corporate) {
+            fillCorporate();
+        }
+        const std::string registry = dumpRegistry();
+        const std::string database = dumpConnectionDatabase();
+        ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 1, 2), 1);
+        ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 0, 0, 0), 1);
+        EXPECT_EQ(dumpRegistry(), registry);
+        EXPECT_EQ(dumpConnectionDatabase(), database);
+    }
 }
 
 TEST_F(FlatFileTest, PlainRoundTripKeepsEveryRecord) {
