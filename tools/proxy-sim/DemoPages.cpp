@@ -1,5 +1,6 @@
 #include "tools/proxy-sim/DemoPages.h"
 
+#include <string>
 #include <string_view>
 
 namespace proxysim {
@@ -123,24 +124,59 @@ Bytes page(std::string_view url, std::string_view title, std::vector<Node> body,
 Bytes startPage(std::string_view url) {
     return page(url, "Velmora",
                 {run(4, "Velmora", kTitleFont, 0x202080), run(30, "Welcome to the mobile Internet."),
-                 link(52, "Today's news", kDemoNewsPage), link(72, "Weather", "http://weather.velmora.test/"),
-                 run(100, "Tap a link to go on.")},
-                130);
+                 link(52, "Today's news", kDemoNewsPage), link(72, "Weather", kDemoWeatherPage),
+                 run(100, "Tap a link to go on."), link(120, "A long page", kDemoLongPage)},
+                150);
 }
 
 Bytes newsPage() {
     return page(kDemoNewsPage, "Velmora News",
                 {run(4, "Velmora News", kTitleFont, 0x202080), run(30, "The proxy answered this page."),
                  run(48, "All is well in the mobile world."), image(4, 70), run(74, "A picture", kTextFont, 0, 36),
-                 link(102, "Back to the start page", kDemoStartPage), form(126, "http://news.velmora.test/search")},
+                 link(102, "Back to the start page", kDemoStartPage), form(126, kDemoSearchPage)},
                 160);
 }
 
-Bytes profilePage() {
-    return page(kDemoProfilePage, "Velmora Profile",
-                {run(4, "Your profile", kTitleFont, 0x202080), run(30, "Settings for this device:"),
-                 link(52, "Use the visitor account", kDemoProfileLink)},
-                80);
+Bytes weatherPage() {
+    return page(kDemoWeatherPage, "Velmora Weather",
+                {run(4, "Weather", kTitleFont, 0x202080), run(30, "Sunny spells, 21 degrees."),
+                 run(48, "Tomorrow: light rain."), link(72, "Back to the start page", kDemoStartPage)},
+                100);
+}
+
+// The results of every search: the query is not looked at.
+Bytes searchPage() {
+    return page(kDemoSearchPage, "Velmora Search",
+                {run(4, "Search", kTitleFont, 0x202080), run(30, "One page matches your search:"),
+                 link(52, "Today's news", kDemoNewsPage), link(72, "Back to the start page", kDemoStartPage)},
+                100);
+}
+
+// Numbered lines of text under a link back, as many as make the page
+// kDemoLongPageBytes long at least.
+Bytes longPage() {
+    constexpr int kLineHeight = 18;
+    constexpr int kFirstLine = 52;
+    std::vector<Node> body = {run(4, "A long page", kTitleFont, 0x202080),
+                              link(30, "Back to the start page", kDemoStartPage)};
+    Bytes record;
+    for (int line = 1; record.size() < kDemoLongPageBytes; ++line) {
+        body.push_back(run(kFirstLine + (line - 1) * kLineHeight,
+                           "Line " + std::to_string(line) + ": the proxy sends a long page in several packets."));
+        if (line % 64 == 0) {
+            const int height = kFirstLine + line * kLineHeight;
+            record = page(kDemoLongPage, "Velmora Long Page", body, height);
+        }
+    }
+    return record;
+}
+
+Bytes profilePage(std::string_view url) {
+    return page(
+        url, "Velmora Profile",
+        {run(4, "Your profile", kTitleFont, 0x202080), run(30, "Settings for this device:"),
+         link(52, "Use the visitor account", kDemoProfileLink), link(72, "Back to the start page", kDemoStartPage)},
+        100);
 }
 
 }  // namespace
@@ -150,8 +186,21 @@ std::vector<std::pair<std::string, Bytes>> demoPages() {
         {kDemoStartPage, startPage(kDemoStartPage)},
         {kDemoGermanStartPage, startPage(kDemoGermanStartPage)},
         {kDemoNewsPage, newsPage()},
-        {kDemoProfilePage, profilePage()},
+        {kDemoWeatherPage, weatherPage()},
+        {kDemoSearchPage, searchPage()},
+        {kDemoLongPage, longPage()},
+        {kDemoProfilePage, profilePage(kDemoProfilePage)},
+        {kDemoProfileAddress, profilePage(kDemoProfileAddress)},
     };
+    // The browser's home pages, and the start pages of its other languages.
+    pages.emplace_back("http://mobil.velmora.net/de/", startPage("http://mobil.velmora.net/de/"));
+    for (const char* language : {"en", "it", "fr", "es"}) {
+        const std::string home = std::string("http://mobile.velmora.net/") + language + "/";
+        pages.emplace_back(home, startPage(home));
+        if (std::string_view(language) != "en") {
+            pages.emplace_back(home + "start/", startPage(home + "start/"));
+        }
+    }
     for (int i = 1; i <= 11; ++i) {
         const std::string url = "http://mobile.velmora.net/en/loop/" + std::to_string(i);
         pages.emplace_back(url,

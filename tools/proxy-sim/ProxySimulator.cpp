@@ -1,5 +1,6 @@
 #include "tools/proxy-sim/ProxySimulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -489,6 +490,10 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
     }
     auto page = pages_.find(seen.url);
     if (page == pages_.end()) {
+        // A page added without a query answers its address with any query.
+        page = pages_.find(seen.url.substr(0, seen.url.find('?')));
+    }
+    if (page == pages_.end()) {
         return {encodeShortPacket("no such page: " + seen.url)};
     }
     return pageReplies(known->first, session, page->second, encrypted || options_.encryptAlways, *script);
@@ -518,7 +523,13 @@ std::vector<Bytes> ProxySimulator::pageReplies(uint16_t sessionId, const Session
                                                bool encrypt, const ReplyScript& script) {
     std::vector<Bytes> out;
     const bool scripted = !script.segments.empty();
-    int parts = scripted ? static_cast<int>(script.segments.size()) : (script.parts > 1 ? script.parts : 1);
+    int parts = static_cast<int>(script.segments.size());
+    if (!scripted) {
+        // A page longer than one packet may carry goes out in several, each
+        // but the last saying that more follow.
+        const size_t needed = std::max<size_t>(1, (page.size() + kLargestPagePart - 1) / kLargestPagePart);
+        parts = std::max(script.parts, static_cast<int>(needed));
+    }
     size_t per = (page.size() + parts - 1) / parts;
     auto segmentOf = [&](int index) {
         if (scripted) {

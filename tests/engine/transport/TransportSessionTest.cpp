@@ -9,13 +9,18 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/browser/forms/FormSubmitUrl.h"
+#include "engine/browser/page/PageRecord.h"
 #include "engine/browser/widget/DeviceCapabilities.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/TransportResult.h"
@@ -24,6 +29,7 @@
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/HeapInUse.h"
 #include "tests/support/WireFixtures.h"
+#include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
 namespace qvr {
@@ -361,6 +367,110 @@ TEST_F(TransportSessionTest, EncryptedRequestGetsCompressedSplitReply) {
     EXPECT_EQ(sink.page, fixture("big.rec"));
     EXPECT_TRUE(proxy->requests().back().decrypted);
     EXPECT_TRUE(proxy->requests().back().digestChecked);
+}
+
+// A page longer than one reply packet may carry (payloads below 64,000 bytes)
+// comes in several packets and arrives whole, plain and encrypted alike.
+TEST_F(TransportSessionTest, LongPageComesInSeveralPackets) {
+    constexpr size_t kLongPage = 150 * 1024;
+    Bytes page(kLongPage);
+    for (size_t i = 0; i < page.size(); ++i) {
+        page[i] = static_cast<uint8_t>((i * 7 + i / 251) & 0xFF);
+    }
+    startProxy();
+    proxy->addPage(kHuge, page);
+    uint32_t id = 60;
+    for (const bool encrypt : {false, true}) {
+        SCOPED_TRACE(encrypt ? "encrypted" : "plain");
+        if (encrypt) {
+            setOptions(kPropertyAlwaysEncrypt, 0x4);
+        }
+        TestSink sink;
+        ASSERT_EQ(submit(sink, kHuge, ++id), 0);
+        ASSERT_TRUE(sink.waitReleased());
+        EXPECT_TRUE(sink.errors.empty());
+        EXPECT_GT(sink.kinds.size(), 1u);
+        EXPECT_EQ(sink.kinds, std::vector<int>(sink.kinds.size(), kReplyFull));
+        EXPECT_TRUE(sink.page == page) << "the page arrived with " << sink.page.size() << " bytes";
+        EXPECT_EQ(proxy->requests().back().decrypted, encrypt);
+    }
+}
+
+// The page addresses a page record names: its links' and forms' URL texts
+// (the page's own URL among them), each a NUL-terminated text; and the
+// actions of its forms (a form record: kind 11, flags, length, its rectangle,
+// then its action as its first child, a string record).
+struct NamedAddresses {
+    std::set<std::string> pages;
+    std::set<std::string> formActions;
+};
+
+NamedAddresses namedAddresses(const Bytes& record) {
+    NamedAddresses named;
+    const std::string text(record.begin(), record.end());
+    for (const char* scheme : {"http://", "https://", "zorbtp://"}) {
+        for (size_t at = text.find(scheme); at != std::string::npos; at = text.find(scheme, at + 1)) {
+            named.pages.insert(text.substr(at, text.find('\0', at) - at));
+        }
+    }
+    constexpr size_t kFormAction = 12 + 4;
+    for (size_t at = 0; at + kFormAction < record.size(); ++at) {
+        if (record[at] == kKindForm && record[at + 12] == kKindString &&
+            text.compare(at + kFormAction, 7, "http://") == 0) {
+            named.formActions.insert(
+                text.substr(at + kFormAction, text.find('\0', at + kFormAction) - at - kFormAction));
+        }
+    }
+    return named;
+}
+
+// Every address the demo site names, from its start page on, is a page of the
+// site, and its search form's submission finds results: no link ends in
+// "no such page".
+TEST_F(TransportSessionTest, DemoSiteHasNoDeadLinks) {
+    startProxy();
+    std::map<std::string, Bytes> site;
+    for (const auto& [url, record] : proxysim::demoPages()) {
+        proxy->addPage(url, record);
+        site[url] = record;
+    }
+    auto fetch = [&](const std::string& url, uint32_t id) {
+        TestSink sink;
+        EXPECT_EQ(submit(sink, url.c_str(), id), 0) << url;
+        EXPECT_TRUE(sink.waitReleased()) << url;
+        EXPECT_TRUE(sink.errors.empty()) << url;
+        EXPECT_EQ(sink.serverText, "") << url;
+        return sink.page;
+    };
+    uint32_t id = 100;
+    std::set<std::string> walked;
+    std::deque<std::string> toWalk = {proxysim::kDemoStartPage, proxysim::kDemoProfileAddress};
+    while (!toWalk.empty()) {
+        const std::string url = toWalk.front();
+        toWalk.pop_front();
+        if (!walked.insert(url).second) {
+            continue;
+        }
+        const Bytes page = fetch(url, ++id);
+        ASSERT_FALSE(page.empty()) << url << " is a dead link";
+        const NamedAddresses named = namedAddresses(page);
+        toWalk.insert(toWalk.end(), named.pages.begin(), named.pages.end());
+        for (const std::string& action : named.formActions) {
+            FormSubmitUrl search(action, true);
+            search.addPair("q", "weather");
+            search.addPair("go", "1");
+            EXPECT_FALSE(fetch(search.url(), ++id).empty()) << search.url() << " is a dead form on " << url;
+        }
+    }
+    EXPECT_TRUE(walked.count(proxysim::kDemoSearchPage)) << "the walk met the search form";
+    EXPECT_TRUE(walked.count(proxysim::kDemoLongPage));
+    // The walk met every page but the other languages' start and home pages
+    // (the browser's own addresses) and the loading self-test's pages.
+    for (const auto& [url, record] : site) {
+        if (url.find("/loop/") == std::string::npos && url.find("velmora.net/") == std::string::npos) {
+            EXPECT_TRUE(walked.count(url)) << url << " is linked from no page";
+        }
+    }
 }
 
 TEST_F(TransportSessionTest, HttpsMakesEveryLaterRequestEncrypted) {
