@@ -19,6 +19,8 @@
 //   assert-checked <id> <0|1|2> assert-enabled <id> <0|1>
 //   assert-visible <id> <0|1>   assert-items <id> <a|b|c>  (list and combo boxes,
 //                               list views, the shown items of tree views)
+//   wait-window <caption-substring>   wait until a window of the device (of
+//   wait-gone <caption-substring>     any program) with that caption shows / is gone
 //   screenshot <file>           idle
 //   dump-draw <file>            repaint and write the drawing calls
 //   advance <ms>                move the timer clock forward
@@ -55,6 +57,8 @@ struct UiScriptStep {
         DumpDraw,
         Idle,
         Advance,
+        WaitWindow,
+        WaitGone,
     };
     enum class SelectBy { Index, Data, Text };
 

@@ -27,11 +27,13 @@ TEST(UiScriptTest, ParsesEachKindOfLine) {
         "menu cancel\n"
         "key ctrl+c\n"
         "assert-items 1003 a|b|c\n"
-        "advance 1250\n",
+        "advance 1250\n"
+        "wait-window Velmora - QVRWeb\n"
+        "wait-gone  QVRWeb \n",
         error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps();
-    ASSERT_EQ(s.size(), 15u);
+    ASSERT_EQ(s.size(), 17u);
     EXPECT_EQ(s[0].kind, Kind::ExpectMessageBox);
     EXPECT_EQ(s[0].text, u"Import the file?");
     EXPECT_EQ(s[0].answer, IDYES);
@@ -53,6 +55,10 @@ TEST(UiScriptTest, ParsesEachKindOfLine) {
     EXPECT_EQ(s[12].key, static_cast<UINT>('C'));
     EXPECT_EQ(s[13].items, (std::vector<std::u16string>{u"a", u"b", u"c"}));
     EXPECT_EQ(s[14].number, 1250);
+    EXPECT_EQ(s[15].kind, Kind::WaitWindow);
+    EXPECT_EQ(s[15].text, u"Velmora - QVRWeb");
+    EXPECT_EQ(s[16].kind, Kind::WaitGone);
+    EXPECT_EQ(s[16].text, u"QVRWeb");
 }
 
 TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
@@ -71,6 +77,7 @@ TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
         {"key hyper\n", "line 1: unknown key"},
         {"click 0xFFFFFFFFFFFFFFFF\n", "line 1: expected a control id"},
         {"advance 99999999999\n", "line 1: expected milliseconds"},
+        {"wait-gone \n", "line 1: expected a caption"},
     };
     for (const auto& c : cases) {
         std::string error;
