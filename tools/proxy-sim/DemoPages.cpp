@@ -35,7 +35,14 @@ Bytes build(const Node& node) {
         body.insert(body.end(), bytes.begin(), bytes.end());
     }
     Bytes out{node.kind, node.flags};
-    appendBig(out, static_cast<uint32_t>(body.size() + 4), 2);
+    // The long form (FF FF, then the length in 32 bits) from 65535 bytes on.
+    constexpr size_t kLongFormFrom = 0xFFFF;
+    if (body.size() + 4 >= kLongFormFrom) {
+        appendBig(out, 0xFFFF, 2);
+        appendBig(out, static_cast<uint32_t>(body.size() + 8), 4);
+    } else {
+        appendBig(out, static_cast<uint32_t>(body.size() + 4), 2);
+    }
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -153,19 +160,22 @@ Bytes searchPage() {
 }
 
 // Numbered lines of text under a link back, as many as make the page
-// kDemoLongPageBytes long at least.
+// kDemoLongPageBytes long at least. Each line is longer than the screen is
+// wide, so that the page stays well within the heights a page record holds.
 Bytes longPage() {
-    constexpr int kLineHeight = 18;
+    constexpr int kLineHeight = 16;
     constexpr int kFirstLine = 52;
+    constexpr int kLinesPerBuild = 64;
     std::vector<Node> body = {run(4, "A long page", kTitleFont, 0x202080),
                               link(30, "Back to the start page", kDemoStartPage)};
     Bytes record;
     for (int line = 1; record.size() < kDemoLongPageBytes; ++line) {
         body.push_back(run(kFirstLine + (line - 1) * kLineHeight,
-                           "Line " + std::to_string(line) + ": the proxy sends a long page in several packets."));
-        if (line % 64 == 0) {
-            const int height = kFirstLine + line * kLineHeight;
-            record = page(kDemoLongPage, "Velmora Long Page", body, height);
+                           "Line " + std::to_string(line) +
+                               ": the proxy sends a page this long in several packets, and the browser joins them "
+                               "into one page."));
+        if (line % kLinesPerBuild == 0) {
+            record = page(kDemoLongPage, "Velmora Long Page", body, kFirstLine + line * kLineHeight);
         }
     }
     return record;

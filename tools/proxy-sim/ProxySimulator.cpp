@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/net/SocketError.h"
+#include "tools/proxy-sim/PageSplitter.h"
 #include "tools/proxy-sim/ProxyCipher.h"
 
 namespace proxysim {
@@ -32,8 +33,8 @@ ProxySimulator::ProxySimulator(ProxyOptions options) : options_(options) {}
 
 ProxySimulator::~ProxySimulator() { stop(); }
 
-bool ProxySimulator::start() {
-    listener_ = net::TcpListener::listenLoopback();
+bool ProxySimulator::start(uint16_t port) {
+    listener_ = net::TcpListener::listenLoopback(port);
     if (!listener_) {
         return false;
     }
@@ -523,23 +524,29 @@ std::vector<Bytes> ProxySimulator::pageReplies(uint16_t sessionId, const Session
                                                bool encrypt, const ReplyScript& script) {
     std::vector<Bytes> out;
     const bool scripted = !script.segments.empty();
-    int parts = static_cast<int>(script.segments.size());
-    if (!scripted) {
-        // A page longer than one packet may carry goes out in several, each
-        // but the last saying that more follow.
-        const size_t needed = std::max<size_t>(1, (page.size() + kLargestPagePart - 1) / kLargestPagePart);
-        parts = std::max(script.parts, static_cast<int>(needed));
-    }
+    const bool cut = !scripted && script.parts > 1;
+    // A page longer than one packet carries goes out as a page with
+    // sub-pages, one record per packet.
+    const std::vector<Bytes> records =
+        scripted || cut ? std::vector<Bytes>{page} : splitLongPage(page, kLargestPagePart);
+    const int parts = scripted ? static_cast<int>(script.segments.size())
+                      : cut    ? script.parts
+                               : static_cast<int>(records.size());
     size_t per = (page.size() + parts - 1) / parts;
     auto segmentOf = [&](int index) {
         if (scripted) {
             const Segment& s = script.segments[static_cast<size_t>(index)];
             return encodeSegment(s.type, s.field, s.id, s.data);
         }
+        const bool last = index == parts - 1;
+        if (!cut) {
+            // type 2 = keep in the cache, 64 = last part; field 1 = ready to
+            // show, once every record of the page is there
+            return encodeSegment(last ? 66 : 2, last ? 1 : 0, 0, records[static_cast<size_t>(index)]);
+        }
+        // The page's bytes cut into parts, for the tests of the transport.
         size_t from = std::min(page.size(), per * static_cast<size_t>(index));
         size_t to = std::min(page.size(), from + per);
-        bool last = index == parts - 1;
-        // type 2 = keep in the cache, 64 = last part; field 1 = ready to show
         return encodeSegment(last ? 66 : 2, 1, 0, Bytes(page.begin() + from, page.begin() + to));
     };
     for (int i = 0; i < parts; ++i) {

@@ -23,7 +23,7 @@
 namespace proxysim {
 
 enum class ReplyStyle {
-    Normal,          // the page, over `parts` packets or as many as its length needs
+    Normal,          // the page (its bytes cut over `parts` packets when parts > 1)
     ShortText,       // a short packet with `text`
     SendAgain,       // algorithm bits 3 and no payload
     DropMidReply,    // half the reply, then the connection closes
@@ -39,9 +39,10 @@ enum class ReplyStyle {
     EndlessHeader,  // an HTTP reply header line that never ends
 };
 
-// The most bytes of a page one reply packet carries: clients take reply
-// payloads below 64,000 bytes (with the segment's head and the protection's
-// bytes), so a longer page is sent in several packets.
+// The most bytes of a page record one reply packet carries: clients take
+// reply payloads below 64,000 bytes (with the segment's head and the
+// protection's bytes), so a longer page is sent as a page with sub-pages,
+// one record per packet (PageSplitter.h).
 inline constexpr size_t kLargestPagePart = 32 * 1024;
 
 struct ReplyScript {
@@ -84,10 +85,11 @@ public:
     explicit ProxySimulator(ProxyOptions options = {});
     ~ProxySimulator();
 
-    // Listens on an ephemeral loopback port and accepts on a thread; each
-    // connection is served on a thread of its own while it lasts, so a client
-    // that stalls holds up no other.
-    bool start();
+    // Listens on a loopback port (0: an ephemeral one) and accepts on a
+    // thread; each connection is served on a thread of its own while it
+    // lasts, so a client that stalls holds up no other. False when the port
+    // cannot be had.
+    bool start(uint16_t port = 0);
     // Stops accepting, ends every connection and joins their threads.
     void stop();
     uint16_t port() const;

@@ -153,7 +153,8 @@ public:
     std::mutex lock;
     std::condition_variable changed;
     std::vector<int> kinds;
-    Bytes page;
+    Bytes page;                  // the data of every reply segment, joined
+    std::vector<Bytes> records;  // the data of each reply segment
     std::string serverText;
     std::vector<std::pair<int, uint32_t>> errors;
     int releases = 0;
@@ -184,6 +185,7 @@ private:
             ce_handle* data = nullptr;
             if (ParseReplySegment(payload->data, payload->length, &info, &data) == 0 && data) {
                 self->page.insert(self->page.end(), data->data, data->data + data->length);
+                self->records.emplace_back(data->data, data->data + data->length);
             }
             ce_handle_free(&data);
         } else if (kind == kReplyShort && payload) {
@@ -370,15 +372,26 @@ TEST_F(TransportSessionTest, EncryptedRequestGetsCompressedSplitReply) {
 }
 
 // A page longer than one reply packet may carry (payloads below 64,000 bytes)
-// comes in several packets and arrives whole, plain and encrypted alike.
+// comes as a page with sub-pages, one record a packet, plain and encrypted
+// alike: every line of the page arrives.
 TEST_F(TransportSessionTest, LongPageComesInSeveralPackets) {
-    constexpr size_t kLongPage = 150 * 1024;
-    Bytes page(kLongPage);
-    for (size_t i = 0; i < page.size(); ++i) {
-        page[i] = static_cast<uint8_t>((i * 7 + i / 251) & 0xFF);
-    }
     startProxy();
-    proxy->addPage(kHuge, page);
+    Bytes longPage;
+    for (const auto& [url, record] : proxysim::demoPages()) {
+        proxy->addPage(url, record);
+        if (url == proxysim::kDemoLongPage) {
+            longPage = record;
+        }
+    }
+    ASSERT_GE(longPage.size(), proxysim::kDemoLongPageBytes);
+    auto lines = [](const Bytes& bytes) {
+        const std::string text(bytes.begin(), bytes.end());
+        std::set<std::string> found;
+        for (size_t at = text.find("Line "); at != std::string::npos; at = text.find("Line ", at + 1)) {
+            found.insert(text.substr(at, text.find(':', at) - at));
+        }
+        return found;
+    };
     uint32_t id = 60;
     for (const bool encrypt : {false, true}) {
         SCOPED_TRACE(encrypt ? "encrypted" : "plain");
@@ -386,12 +399,14 @@ TEST_F(TransportSessionTest, LongPageComesInSeveralPackets) {
             setOptions(kPropertyAlwaysEncrypt, 0x4);
         }
         TestSink sink;
-        ASSERT_EQ(submit(sink, kHuge, ++id), 0);
+        ASSERT_EQ(submit(sink, proxysim::kDemoLongPage, ++id), 0);
         ASSERT_TRUE(sink.waitReleased());
         EXPECT_TRUE(sink.errors.empty());
-        EXPECT_GT(sink.kinds.size(), 1u);
+        ASSERT_GT(sink.records.size(), 1u);
         EXPECT_EQ(sink.kinds, std::vector<int>(sink.kinds.size(), kReplyFull));
-        EXPECT_TRUE(sink.page == page) << "the page arrived with " << sink.page.size() << " bytes";
+        EXPECT_STREQ(RecordUrl(sink.records[0].data()), proxysim::kDemoLongPage);
+        EXPECT_EQ(CheckRecordSet(sink.page.data(), sink.page.size()), kRecordOk);
+        EXPECT_EQ(lines(sink.page), lines(longPage));
         EXPECT_EQ(proxy->requests().back().decrypted, encrypt);
     }
 }
@@ -434,12 +449,17 @@ TEST_F(TransportSessionTest, DemoSiteHasNoDeadLinks) {
         proxy->addPage(url, record);
         site[url] = record;
     }
+    // The reply's records, joined; the sub-pages of a long page come with it.
+    std::set<std::string> withTheirPage;
     auto fetch = [&](const std::string& url, uint32_t id) {
         TestSink sink;
         EXPECT_EQ(submit(sink, url.c_str(), id), 0) << url;
         EXPECT_TRUE(sink.waitReleased()) << url;
         EXPECT_TRUE(sink.errors.empty()) << url;
         EXPECT_EQ(sink.serverText, "") << url;
+        for (size_t i = 1; i < sink.records.size(); ++i) {
+            withTheirPage.insert(RecordUrl(sink.records[i].data()));
+        }
         return sink.page;
     };
     uint32_t id = 100;
@@ -448,7 +468,7 @@ TEST_F(TransportSessionTest, DemoSiteHasNoDeadLinks) {
     while (!toWalk.empty()) {
         const std::string url = toWalk.front();
         toWalk.pop_front();
-        if (!walked.insert(url).second) {
+        if (withTheirPage.count(url) || !walked.insert(url).second) {
             continue;
         }
         const Bytes page = fetch(url, ++id);
@@ -950,6 +970,7 @@ TEST_F(TransportSessionTest, HostileRepliesEndWithAnErrorWithinBoundedMemory) {
         EXPECT_EQ(sink.errors, (std::vector<std::pair<int, uint32_t>>{{c.error, id}}));
         EXPECT_LT(peak - before, kMaxGrowth);
         sink.page.clear();
+        sink.records = {};
         EXPECT_LT(velmora::test::heapInUse(), before + (1u << 20)) << "what the reply held is freed";
     }
     // The session is still good for ordinary replies.
