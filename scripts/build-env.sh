@@ -24,3 +24,13 @@ velmora_sanitizer_build_options=(
   -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON
   -DVELMORA_TESTS=ON -DVELMORA_BENCH=ON
 )
+
+# Options of the optimised build of the programs that the run command uses:
+# the same compiler as the test build, so that both run the same code.
+velmora_run_build_options=(
+  -G Ninja
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+  -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+)

@@ -5,15 +5,26 @@
 # loopback port. With --screen they live as long as the device's screen, which
 # this opens; without, as long as this script's standard input stays open.
 #
-#   demo-session.sh BIN_FOLDER PROXY_PORT [--screen]
+#   demo-session.sh [--screen] [--any-port-if-taken] BIN_FOLDER PROXY_PORT
 #
-# Writes into <device root>/system/demo-session: "pid" (this script's process,
-# as long as it runs), "phone" (the phone's terminal) and "proxy" (the port)
-# once both are up. Ends them when it is told to end (SIGTERM, SIGINT).
+# --any-port-if-taken: when another program holds the port, the proxy listens
+# on one the system chooses. Writes into <device root>/system/demo-session:
+# "pid" (this script's process, as long as it runs), "phone" (the phone's
+# terminal) and "proxy" (the proxy's port) once both are up. Ends them when it
+# is told to end (SIGTERM, SIGINT).
 set -euo pipefail
+mode=
+any_port=0
+while [ $# -gt 2 ]; do
+  case $1 in
+  --screen) mode=--screen ;;
+  --any-port-if-taken) any_port=1 ;;
+  *) echo "demo-session: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
 bin=$1
 port=$2
-mode=${3:-}
 state="$VELMORA_DEVICE/system/demo-session"
 mkdir -p "$state"
 rm -f "$state/phone" "$state/proxy"
@@ -40,15 +51,28 @@ echo $$ > "$state/pid"
 "$bin/phone-sim" --port COM3: --modem "Hayes Compatible on COM3:" > "$state/phone.out" &
 phone_pid=$!
 # The proxy: serves until its input closes.
-exec {proxy_input}> >(exec "$bin/proxy-sim" --demo --user demo:demo --port "$port" > "$state/proxy.out")
-proxy_pid=$!
-for _ in $(seq 100); do
-  [ -s "$state/phone.out" ] && [ -s "$state/proxy.out" ] && break
-  kill -0 "$phone_pid" 2>/dev/null && kill -0 "$proxy_pid" 2>/dev/null || break
-  sleep 0.1
-done
+start_proxy() {
+  exec {proxy_input}> >(exec "$bin/proxy-sim" --demo --user demo:demo "$@" > "$state/proxy.out")
+  proxy_pid=$!
+}
+# Whether both have said where they are; false once one of them has ended.
+wait_until_up() {
+  for _ in $(seq 100); do
+    [ -s "$state/phone.out" ] && [ -s "$state/proxy.out" ] && return 0
+    kill -0 "$phone_pid" 2>/dev/null && kill -0 "$proxy_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+start_proxy --port "$port"
+if ! wait_until_up && [ "$any_port" = 1 ] && kill -0 "$phone_pid" 2>/dev/null; then
+  echo "demo-session: port $port is taken; the proxy listens on another" >&2
+  exec {proxy_input}>&-
+  start_proxy
+  wait_until_up || true
+fi
 if ! [ -s "$state/phone.out" ] || ! [ -s "$state/proxy.out" ]; then
-  echo "demo-session: the phone or the proxy simulator did not start (is port $port in use?)" >&2
+  echo "demo-session: the phone or the proxy simulator did not start (is port $port taken?)" >&2
   exit 1
 fi
 mv "$state/phone.out" "$state/phone"

@@ -8,21 +8,31 @@
 #
 # With a display (VELMORA_SCREEN=0 runs headless) the device's screen stays
 # open afterwards, and the phone and the proxy with it, until its window is
-# closed. The proxy listens on port $VELMORA_DEMO_PROXY_PORT (8001, the port
-# the connection database's proxy server is stored with).
+# closed. The proxy listens on port $VELMORA_DEMO_PROXY_PORT, by default on
+# 8001 (the port the connection database's proxy server is stored with), or,
+# when another program holds that, on one the system chooses.
+#
+# The programs are built optimised in build/run with the compiler of the test
+# build (clang); VELMORA_RUN_BIN=DIR runs the programs already built in DIR
+# instead (CI runs the demo on the binaries its test build made).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup-machine.sh
 source scripts/build-env.sh
-build=build/run
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$build" -j "${VELMORA_JOBS:-$(nproc)}"
-bin="$top/$build/bin"
+if [ -n "${VELMORA_RUN_BIN:-}" ]; then
+  bin=$(cd "$VELMORA_RUN_BIN" && pwd)
+else
+  build=build/run
+  cmake -S . -B "$build" "${velmora_run_build_options[@]}" >/dev/null
+  cmake --build "$build" -j "${VELMORA_JOBS:-$(nproc)}"
+  bin="$top/$build/bin"
+fi
 device=${VELMORA_DEVICE:-$top/demo-device}
 export VELMORA_DEVICE=$device
 proxy_port=${VELMORA_DEMO_PROXY_PORT:-8001}
+session_options=()
+[ -n "${VELMORA_DEMO_PROXY_PORT:-}" ] || session_options+=(--any-port-if-taken)
 with_screen=0
 if [ "${VELMORA_SCREEN:-1}" != 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   with_screen=1
@@ -78,9 +88,9 @@ cp "$bin/QVRWeb" "$device/files/Program Files/Velmora/QVRWeb.exe"
 # for this run.
 session_state="$device/system/demo-session"
 if [ "$with_screen" = 1 ]; then
-  setsid nohup bash scripts/demo-session.sh "$bin" "$proxy_port" --screen </dev/null >/dev/null 2>"$device/demo-session.log" &
+  setsid nohup bash scripts/demo-session.sh --screen "${session_options[@]}" "$bin" "$proxy_port" </dev/null >/dev/null 2>"$device/demo-session.log" &
 else
-  coproc SESSION { bash scripts/demo-session.sh "$bin" "$proxy_port"; }
+  coproc SESSION { bash scripts/demo-session.sh "${session_options[@]}" "$bin" "$proxy_port"; }
   end_session() {
     exec {SESSION[1]}>&-
     wait "$SESSION_PID" 2>/dev/null || true
@@ -93,6 +103,7 @@ if ! [ -s "$session_state/proxy" ]; then
   cat "$device/demo-session.log" >&2 2>/dev/null || true
   exit 1
 fi
+proxy_port=$(cat "$session_state/proxy")
 echo "Phone simulator on $(cat "$session_state/phone") (the device's COM3:, its cable modem)"
 echo "Proxy simulator on 127.0.0.1:$proxy_port"
 if [ "$with_screen" = 1 ]; then

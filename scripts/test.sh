@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the suite once with clang, warnings as errors, AddressSanitizer and
 # UndefinedBehaviorSanitizer, the tests and the libFuzzer targets side by side;
-# runs every test, then the thread-using tests again under ThreadSanitizer, then
-# each fuzz target briefly, and prints the time of each phase at the end.
+# runs every test, then the README's run command headless on the programs it
+# built, then the thread-using tests again under ThreadSanitizer, then each
+# fuzz target briefly, and prints the time of each phase at the end.
 # Usage: scripts/test.sh [ctest arguments, e.g. -L database]
 # With ctest arguments only the tests run (no fuzzing).
 # VELMORA_JOBS sets the parallel jobs (default: the number of cores);
 # VELMORA_SKIP_FUZZ=1 skips the fuzz targets, VELMORA_SKIP_TSAN=1 the
-# ThreadSanitizer run of the thread-using tests (scripts/tsan.sh).
+# ThreadSanitizer run of the thread-using tests (scripts/tsan.sh),
+# VELMORA_SKIP_DEMO=1 the two headless runs of the README's run command.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -43,6 +45,24 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$build" && ctest -j "$jobs" --output-on-failure --timeout 600 "$@")
 end_phase tests
+
+# The README's run command, headless, on the programs this build made: twice
+# on the same device root, as a person may run it again.
+if [ "${VELMORA_SKIP_DEMO:-0}" != 1 ] && [ $# -eq 0 ]; then
+  demo_root=$(mktemp -d)
+  for run in 1 2; do
+    echo "Run command, run $run:"
+    VELMORA_SCREEN=0 VELMORA_RUN_BIN="$build/bin" VELMORA_DEVICE="$demo_root/demo-device" \
+      bash scripts/run-demo.sh > "$demo_root/run-$run.log" 2>&1 || {
+        tail -n 80 "$demo_root/run-$run.log"
+        echo "The run command failed on run $run"
+        exit 1
+      }
+    tail -n 3 "$demo_root/run-$run.log"
+  done
+  rm -rf "$demo_root"
+  end_phase demo
+fi
 
 if [ "${VELMORA_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
   bash scripts/tsan.sh
