@@ -73,13 +73,6 @@ echo "Device root: $device"
 "$bin/devctl" conndb create
 mkdir -p "$device/files/My Documents"
 "$bin/pdbbuild" tools/pdbbuild/demo/demo-connection-db.txt "$device/files/My Documents/QVRChooserDB.pdb"
-# Dial locations, on a device root that does not ship with them.
-if ! "$bin/devctl" reg-dump HKCU 'ControlPanel\Dial\Locations' >/dev/null 2>&1; then
-  home_location=$(printf 'Home\0g\0g\0g\0\0' | iconv -f ascii -t utf-16le | od -An -tx1 | tr -d ' \n')
-  "$bin/devctl" reg-set HKCU 'ControlPanel\Dial' HighLocID dword 1 >/dev/null
-  "$bin/devctl" reg-set HKCU 'ControlPanel\Dial' CurrentLoc dword 0 >/dev/null
-  "$bin/devctl" reg-set HKCU 'ControlPanel\Dial\Locations' 0 binary "$home_location" >/dev/null
-fi
 # QVRWeb installed beside chooser, where the WWW button looks for it.
 mkdir -p "$device/files/Program Files/Velmora"
 cp "$bin/QVRWeb" "$device/files/Program Files/Velmora/QVRWeb.exe"
@@ -160,7 +153,6 @@ assert-text 1019 *Funkwelle Mobil
 screenshot $device/chooser-assistant.png
 tap 24,240
 tap 174,97
-expect-dialog QVRConnection Progress
 expect-dialog QVRConnection Progress
 dump-draw $scripts/panel-connected.txt
 screenshot $device/chooser-connected.png
