@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/proxy-sim/RecordBytes.h"
+
 namespace proxysim {
 
 namespace {
@@ -21,38 +23,19 @@ struct Node {
     std::vector<Node> children;
 };
 
-void appendBig(Bytes& out, uint32_t value, int size) {
-    for (int i = size - 1; i >= 0; --i) {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
 Bytes build(const Node& node) {
-    Bytes body = node.fixed;
-    body.insert(body.end(), node.data.begin(), node.data.end());
+    Bytes content = node.fixed;
+    content.insert(content.end(), node.data.begin(), node.data.end());
     for (const Node& child : node.children) {
         const Bytes bytes = build(child);
-        body.insert(body.end(), bytes.begin(), bytes.end());
+        content.insert(content.end(), bytes.begin(), bytes.end());
     }
-    Bytes out{node.kind, node.flags};
-    // The long form (FF FF, then the length in 32 bits) from 65535 bytes on.
-    constexpr size_t kLongFormFrom = 0xFFFF;
-    if (body.size() + 4 >= kLongFormFrom) {
-        appendBig(out, 0xFFFF, 2);
-        appendBig(out, static_cast<uint32_t>(body.size() + 8), 4);
-    } else {
-        appendBig(out, static_cast<uint32_t>(body.size() + 4), 2);
-    }
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    return makeRecord(node.kind, node.flags, content);
 }
 
 Bytes rect(int left, int top, int right, int bottom) {
-    Bytes out;
-    for (int v : {left, top, right, bottom}) {
-        appendBig(out, static_cast<uint32_t>(v), 2);
-    }
-    return out;
+    return rectangle(static_cast<uint32_t>(left), static_cast<uint32_t>(top), static_cast<uint32_t>(right),
+                     static_cast<uint32_t>(bottom));
 }
 
 Node text(uint8_t kind, std::string_view value) {

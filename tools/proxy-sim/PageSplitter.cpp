@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/proxy-sim/RecordBytes.h"
+
 namespace proxysim {
 
 namespace {
@@ -50,11 +52,6 @@ void putBig(Bytes& bytes, size_t at, uint32_t value, int size) {
     }
 }
 
-void appendBig(Bytes& out, uint32_t value, int size) {
-    out.resize(out.size() + static_cast<size_t>(size));
-    putBig(out, out.size() - static_cast<size_t>(size), value, size);
-}
-
 std::optional<Record> recordAt(const Bytes& bytes, size_t at, size_t end) {
     if (at + 4 > end) {
         return std::nullopt;
@@ -98,27 +95,17 @@ Bytes slice(const Bytes& bytes, const Record& r) {
                  bytes.begin() + static_cast<std::ptrdiff_t>(r.start + r.length));
 }
 
-// A short-form record of a kind: header, fixed fields, children.
-Bytes makeRecord(uint8_t kind, const Bytes& fixed, const Bytes& children) {
-    Bytes out{kind, 0};
-    appendBig(out, static_cast<uint32_t>(4 + fixed.size() + children.size()), 2);
-    out.insert(out.end(), fixed.begin(), fixed.end());
-    out.insert(out.end(), children.begin(), children.end());
-    return out;
+// A record of a kind: its fixed fields, then its children.
+Bytes recordOf(uint8_t kind, const Bytes& fixed, const Bytes& children) {
+    Bytes content = fixed;
+    content.insert(content.end(), children.begin(), children.end());
+    return makeRecord(kind, 0, content);
 }
 
 Bytes stringRecord(const std::string& text) {
     Bytes data(text.begin(), text.end());
     data.push_back(0);
-    return makeRecord(kKindString, {}, data);
-}
-
-Bytes rectangle(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
-    Bytes out;
-    for (uint32_t v : {left, top, right, bottom}) {
-        appendBig(out, v, 2);
-    }
-    return out;
+    return makeRecord(kKindString, 0, data);
 }
 
 // A body record moved up by `by` pixels.
@@ -213,10 +200,10 @@ std::vector<Bytes> splitLongPage(const Bytes& page, size_t largest) {
         putBig(subPageFixed, kPageHeight - kPageFixedFrom, runBottom - runTop, 2);
         Bytes subPageChildren = stringRecord(partUrl);
         subPageChildren.insert(subPageChildren.end(), colourTable.begin(), colourTable.end());
-        const Bytes subBody = makeRecord(kKindBlock, rectangle(0, 0, bodyWidth, runBottom - runTop), moved);
+        const Bytes subBody = recordOf(kKindBlock, rectangle(0, 0, bodyWidth, runBottom - runTop), moved);
         subPageChildren.insert(subPageChildren.end(), subBody.begin(), subBody.end());
-        out.push_back(makeRecord(kKindPage, subPageFixed, subPageChildren));
-        const Bytes place = makeRecord(kKindSubPage, rectangle(0, runTop, bodyWidth, runBottom), stringRecord(partUrl));
+        out.push_back(recordOf(kKindPage, subPageFixed, subPageChildren));
+        const Bytes place = recordOf(kKindSubPage, rectangle(0, runTop, bodyWidth, runBottom), stringRecord(partUrl));
         places.insert(places.end(), place.begin(), place.end());
     }
 
@@ -225,10 +212,10 @@ std::vector<Bytes> splitLongPage(const Bytes& page, size_t largest) {
                               page.begin() + static_cast<std::ptrdiff_t>(fieldAt(*body, kBlockChildren)));
     Bytes pageChildren;
     for (const Record& child : *children) {
-        const Bytes bytesOf = &child == body ? makeRecord(kKindBlock, bodyRectangle, places) : slice(page, child);
+        const Bytes bytesOf = &child == body ? recordOf(kKindBlock, bodyRectangle, places) : slice(page, child);
         pageChildren.insert(pageChildren.end(), bytesOf.begin(), bytesOf.end());
     }
-    out[0] = makeRecord(kKindPage, pageFixed, pageChildren);
+    out[0] = recordOf(kKindPage, pageFixed, pageChildren);
     return out;
 }
 
