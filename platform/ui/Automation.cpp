@@ -1,5 +1,6 @@
 #include "platform/ui/Automation.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "platform/ui/TreeViewControl.h"
 #include "platform/ui/UserSelect.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowDirectory.h"
+#include "platform/ui/WindowStyles.h"
 
 namespace plat::ui {
 
@@ -32,6 +35,27 @@ std::string utf8(std::u16string_view text) { return wideToUtf8(text); }
 
 bool containsNoCase(std::u16string_view haystack, std::u16string_view needle) {
     return wideToLower(haystack).find(wideToLower(needle)) != std::u16string::npos;
+}
+
+// How long wait-window and wait-gone wait, and how often they look.
+constexpr auto kWindowWaitLimit = std::chrono::minutes(5);
+constexpr auto kWindowWaitPoll = std::chrono::milliseconds(50);
+
+// Whether a shown top-level window of this process or of another program
+// of the device has a caption containing `text`.
+bool windowCaptioned(std::u16string_view text) {
+    for (HWND top : topLevelWindows()) {
+        if (isWindowVisible(top) && containsNoCase(windowText(top), text)) {
+            return true;
+        }
+    }
+    for (HWND top : WindowDirectory::foreignTopLevel()) {
+        const auto info = WindowDirectory::foreignInfo(top);
+        if (info && (info->style & WS_VISIBLE) && containsNoCase(WindowDirectory::foreignText(top), text)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int harmlessAnswer(UINT flags) {
@@ -455,6 +479,22 @@ void Automation::execute(const UiScriptStep& step) {
         }
         if (!out) {
             failStep(step, "cannot write the drawing record");
+        }
+        return;
+    }
+    case Kind::WaitWindow:
+    case Kind::WaitGone: {
+        // Another program's windows come and go on their own time: look
+        // again while this thread's messages are handled, within a bound.
+        const bool wanted = step.kind == Kind::WaitWindow;
+        const auto deadline = std::chrono::steady_clock::now() + kWindowWaitLimit;
+        while (windowCaptioned(step.text) != wanted) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                failStep(step, wanted ? "no such window showed" : "the window is still there");
+                return;
+            }
+            runUntilIdle();
+            std::this_thread::sleep_for(kWindowWaitPoll);
         }
         return;
     }

@@ -328,6 +328,12 @@ std::optional<UiScript> UiScript::parse(std::string_view text, std::string& erro
             if (step.text.empty()) {
                 return fail("expected a file name");
             }
+        } else if (command == "wait-window" || command == "wait-gone") {
+            step.kind = command == "wait-window" ? Kind::WaitWindow : Kind::WaitGone;
+            step.text = utf8ToWide(trim(rest));
+            if (step.text.empty()) {
+                return fail("expected a caption");
+            }
         } else if (command == "idle") {
             step.kind = Kind::Idle;
         } else if (command == "advance") {

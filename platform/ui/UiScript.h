@@ -22,6 +22,8 @@
 //   assert-visible <id> <0|1>   assert-items <id> <a|b|c>  (list and combo boxes,
 //                               list views, the shown items of tree views)
 //   assert-pixel <x>,<y> <rrggbb>  the screen's pixel there has this colour
+//   wait-window <caption-substring>   wait until a window of the device (of
+//   wait-gone <caption-substring>     any program) with that caption shows / is gone
 //   screenshot <file>           idle
 //   dump-draw <file>            repaint and write the drawing calls
 //   advance <ms>                move the timer clock forward
@@ -60,6 +62,8 @@ struct UiScriptStep {
         DumpDraw,
         Idle,
         Advance,
+        WaitWindow,
+        WaitGone,
     };
     enum class SelectBy { Index, Data, Text };
 

@@ -1,6 +1,6 @@
 // phone-sim: a simulated GSM phone on a pseudo-terminal.
 //
-//   phone-sim [--port COM3:] [--pin 1234] [--puk 12345678] [--sim ready|pin|puk]
+//   phone-sim [--port COM3: [--modem NAME]] [--pin 1234] [--puk 12345678] [--sim ready|pin|puk]
 //             [--imsi 262...] [--maker TEXT] [--model TEXT] [--operator NAME]
 //             [--code 26201] [--roaming] [--dial connect|busy|nocarrier|nodialtone|silent]
 //             [--silent] [--prefixed] [--cmee 0|1|2] [--guard MS]
@@ -15,7 +15,10 @@
 //
 // Prints the terminal's path. With --port, the port of that name is added to the
 // telephony configuration of the device root ($VELMORA_DEVICE), so the suite's
-// programs find the phone there. Runs until interrupted.
+// programs find the phone there; with --modem as well, the phone is the
+// device's cable modem of that name: a modem line on the port and its entry
+// under HKLM\ExtModems\HayesCompat, as a modem's driver registers itself.
+// Runs until interrupted.
 
 #include <unistd.h>
 #include <csignal>
@@ -25,6 +28,7 @@
 #include <string>
 
 #include "platform/process/CommandLineUsage.h"
+#include "platform/registry/RegistryKey.h"
 #include "platform/telephony/TelephonyConfig.h"
 #include "platform/text/WideText.h"
 #include "tools/phone-sim/PhoneSimulator.h"
@@ -35,16 +39,27 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
 
+// The kind of external modem a cable's modem is (the connection devices
+// of the cable kind look for it), and the device-specific bit of a modem line.
+constexpr char16_t kCableModemType[] = u"HayesCompat";
+constexpr DWORD kModemLine = 1;
+
+bool registerCableModem(const std::u16string& name, const std::u16string& port) {
+    auto key = plat::RegistryKey::create(plat::Hive::LocalMachine, std::u16string(u"ExtModems\\") + kCableModemType);
+    return key && key->setString(u"FriendlyName", name) == 0 && key->setString(u"Port", port) == 0 &&
+           key->setDword(u"DeviceType", 0) == 0;
+}
+
 constexpr plat::ProgramOption kOptions[] = {
     {"--port", true},   {"--pin", true},           {"--puk", true},         {"--sim", true},
     {"--imsi", true},   {"--maker", true},         {"--model", true},       {"--operator", true},
     {"--code", true},   {"--roaming"},             {"--dial", true},        {"--silent"},
     {"--prefixed"},     {"--cmee", true},          {"--guard", true},       {"--register-delay", true},
-    {"--unsolicited", true}, {"--slow", true},
+    {"--unsolicited", true}, {"--slow", true}, {"--modem", true},
 };
 constexpr plat::ProgramUsage kUsage{
     "phone-sim",
-    "usage: phone-sim [--port COM3:] [--pin N] [--puk N] [--sim ready|pin|puk] [--imsi N]\n"
+    "usage: phone-sim [--port COM3: [--modem NAME]] [--pin N] [--puk N] [--sim ready|pin|puk] [--imsi N]\n"
     "                 [--maker T] [--model T] [--operator T] [--code N] [--roaming]\n"
     "                 [--dial connect|busy|nocarrier|nodialtone|silent] [--silent]\n"
     "                 [--prefixed] [--cmee 0|1|2] [--guard MS] [--register-delay MS]\n"
@@ -52,6 +67,7 @@ constexpr plat::ProgramUsage kUsage{
     "A simulated GSM phone on a pseudo-terminal; prints the terminal's path and runs\n"
     "until interrupted. With --port the port of that name is added to the telephony\n"
     "configuration of the device ($VELMORA_DEVICE, else ./device).\n"
+    "  --modem NAME        registers the phone on --port as the device's cable modem\n"
     "  --prefixed          AT+GMI and AT+GMM answer with their prefix\n"
     "  --cmee 0|1|2        the extended error mode at start (AT+CMEE)\n"
     "  --guard MS          the escape guard time in milliseconds (default 1000)\n"
@@ -69,6 +85,7 @@ int main(int argc, char** argv) {
         return *answered;
     phonesim::PhoneProfile profile;
     std::string port;
+    std::string modem;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -83,6 +100,8 @@ int main(int argc, char** argv) {
             return usage();
         } else if (arg == "--port") {
             port = v;
+        } else if (arg == "--modem") {
+            modem = v;
         } else if (arg == "--pin") {
             profile.pin = v;
         } else if (arg == "--puk") {
@@ -146,10 +165,22 @@ int main(int argc, char** argv) {
         }
         if (!found)
             config.ports.push_back({name, phone.slavePath(), u"serial"});
+        if (!modem.empty()) {
+            std::u16string line = plat::utf8ToWide(modem);
+            std::erase_if(config.lines,
+                          [&](const plat::TelephonyLine& l) { return plat::wideEqualsNoCase(l.name, line); });
+            config.lines.push_back({line, kCableModemType, name, kModemLine});
+        }
         if (config.save() != 0) {
             std::fprintf(stderr, "phone-sim: cannot write the telephony configuration\n");
             return 1;
         }
+        if (!modem.empty() && !registerCableModem(plat::utf8ToWide(modem), name)) {
+            std::fprintf(stderr, "phone-sim: cannot register the modem in the device's registry\n");
+            return 1;
+        }
+    } else if (!modem.empty()) {
+        return usage();
     }
     std::printf("%s\n", phone.slavePath().c_str());
     std::fflush(stdout);

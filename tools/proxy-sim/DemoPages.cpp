@@ -1,6 +1,9 @@
 #include "tools/proxy-sim/DemoPages.h"
 
+#include <string>
 #include <string_view>
+
+#include "tools/proxy-sim/RecordBytes.h"
 
 namespace proxysim {
 
@@ -20,31 +23,19 @@ struct Node {
     std::vector<Node> children;
 };
 
-void appendBig(Bytes& out, uint32_t value, int size) {
-    for (int i = size - 1; i >= 0; --i) {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
 Bytes build(const Node& node) {
-    Bytes body = node.fixed;
-    body.insert(body.end(), node.data.begin(), node.data.end());
+    Bytes content = node.fixed;
+    content.insert(content.end(), node.data.begin(), node.data.end());
     for (const Node& child : node.children) {
         const Bytes bytes = build(child);
-        body.insert(body.end(), bytes.begin(), bytes.end());
+        content.insert(content.end(), bytes.begin(), bytes.end());
     }
-    Bytes out{node.kind, node.flags};
-    appendBig(out, static_cast<uint32_t>(body.size() + 4), 2);
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    return makeRecord(node.kind, node.flags, content);
 }
 
 Bytes rect(int left, int top, int right, int bottom) {
-    Bytes out;
-    for (int v : {left, top, right, bottom}) {
-        appendBig(out, static_cast<uint32_t>(v), 2);
-    }
-    return out;
+    return rectangle(static_cast<uint32_t>(left), static_cast<uint32_t>(top), static_cast<uint32_t>(right),
+                     static_cast<uint32_t>(bottom));
 }
 
 Node text(uint8_t kind, std::string_view value) {
@@ -123,16 +114,16 @@ Bytes page(std::string_view url, std::string_view title, std::vector<Node> body,
 Bytes startPage(std::string_view url) {
     return page(url, "Velmora",
                 {run(4, "Velmora", kTitleFont, 0x202080), run(30, "Welcome to the mobile Internet."),
-                 link(52, "Today's news", kDemoNewsPage), link(72, "Weather", "http://weather.velmora.test/"),
-                 run(100, "Tap a link to go on.")},
-                130);
+                 link(52, "Today's news", kDemoNewsPage), link(72, "Weather", kDemoWeatherPage),
+                 run(100, "Tap a link to go on."), link(120, "A long page", kDemoLongPage)},
+                150);
 }
 
 Bytes newsPage() {
     return page(kDemoNewsPage, "Velmora News",
                 {run(4, "Velmora News", kTitleFont, 0x202080), run(30, "The proxy answered this page."),
                  run(48, "All is well in the mobile world."), image(4, 70), run(74, "A picture", kTextFont, 0, 36),
-                 link(102, "Back to the start page", kDemoStartPage), form(126, "http://news.velmora.test/search"),
+                 link(102, "Back to the start page", kDemoStartPage), form(126, kDemoSearchPage),
                  link(160, "Older news", kDemoArchivePage)},
                 180);
 }
@@ -150,11 +141,49 @@ Bytes archivePage() {
     return page(kDemoArchivePage, "Velmora Archive", std::move(body), 10 + kLine * (kHeadlines + 3), kBesideTheBar);
 }
 
-Bytes profilePage() {
-    return page(kDemoProfilePage, "Velmora Profile",
-                {run(4, "Your profile", kTitleFont, 0x202080), run(30, "Settings for this device:"),
-                 link(52, "Use the visitor account", kDemoProfileLink)},
-                80);
+Bytes weatherPage() {
+    return page(kDemoWeatherPage, "Velmora Weather",
+                {run(4, "Weather", kTitleFont, 0x202080), run(30, "Sunny spells, 21 degrees."),
+                 run(48, "Tomorrow: light rain."), link(72, "Back to the start page", kDemoStartPage)},
+                100);
+}
+
+// The results of every search: the query is not looked at.
+Bytes searchPage() {
+    return page(kDemoSearchPage, "Velmora Search",
+                {run(4, "Search", kTitleFont, 0x202080), run(30, "One page matches your search:"),
+                 link(52, "Today's news", kDemoNewsPage), link(72, "Back to the start page", kDemoStartPage)},
+                100);
+}
+
+// Numbered lines of text under a link back, as many as make the page
+// kDemoLongPageBytes long at least. Each line is longer than the screen is
+// wide, so that the page stays well within the heights a page record holds.
+Bytes longPage() {
+    constexpr int kLineHeight = 16;
+    constexpr int kFirstLine = 52;
+    constexpr int kLinesPerBuild = 64;
+    std::vector<Node> body = {run(4, "A long page", kTitleFont, 0x202080),
+                              link(30, "Back to the start page", kDemoStartPage)};
+    Bytes record;
+    for (int line = 1; record.size() < kDemoLongPageBytes; ++line) {
+        body.push_back(run(kFirstLine + (line - 1) * kLineHeight,
+                           "Line " + std::to_string(line) +
+                               ": the proxy sends a page this long in several packets, and the browser joins them "
+                               "into one page."));
+        if (line % kLinesPerBuild == 0) {
+            record = page(kDemoLongPage, "Velmora Long Page", body, kFirstLine + line * kLineHeight);
+        }
+    }
+    return record;
+}
+
+Bytes profilePage(std::string_view url) {
+    return page(
+        url, "Velmora Profile",
+        {run(4, "Your profile", kTitleFont, 0x202080), run(30, "Settings for this device:"),
+         link(52, "Use the visitor account", kDemoProfileLink), link(72, "Back to the start page", kDemoStartPage)},
+        100);
 }
 
 }  // namespace
@@ -165,8 +194,21 @@ std::vector<std::pair<std::string, Bytes>> demoPages() {
         {kDemoGermanStartPage, startPage(kDemoGermanStartPage)},
         {kDemoNewsPage, newsPage()},
         {kDemoArchivePage, archivePage()},
-        {kDemoProfilePage, profilePage()},
+        {kDemoWeatherPage, weatherPage()},
+        {kDemoSearchPage, searchPage()},
+        {kDemoLongPage, longPage()},
+        {kDemoProfilePage, profilePage(kDemoProfilePage)},
+        {kDemoProfileAddress, profilePage(kDemoProfileAddress)},
     };
+    // The browser's home pages, and the start pages of its other languages.
+    pages.emplace_back("http://mobil.velmora.net/de/", startPage("http://mobil.velmora.net/de/"));
+    for (const char* language : {"en", "it", "fr", "es"}) {
+        const std::string home = std::string("http://mobile.velmora.net/") + language + "/";
+        pages.emplace_back(home, startPage(home));
+        if (std::string_view(language) != "en") {
+            pages.emplace_back(home + "start/", startPage(home + "start/"));
+        }
+    }
     for (int i = 1; i <= 11; ++i) {
         const std::string url = "http://mobile.velmora.net/en/loop/" + std::to_string(i);
         pages.emplace_back(url,

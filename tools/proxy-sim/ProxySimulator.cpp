@@ -1,9 +1,11 @@
 #include "tools/proxy-sim/ProxySimulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
 #include "platform/net/SocketError.h"
+#include "tools/proxy-sim/PageSplitter.h"
 #include "tools/proxy-sim/ProxyCipher.h"
 
 namespace proxysim {
@@ -31,8 +33,8 @@ ProxySimulator::ProxySimulator(ProxyOptions options) : options_(options) {}
 
 ProxySimulator::~ProxySimulator() { stop(); }
 
-bool ProxySimulator::start() {
-    listener_ = net::TcpListener::listenLoopback();
+bool ProxySimulator::start(uint16_t port) {
+    listener_ = net::TcpListener::listenLoopback(port);
     if (!listener_) {
         return false;
     }
@@ -491,6 +493,10 @@ std::vector<Bytes> ProxySimulator::answer(SeenRequest& seen, ReplyScript* script
     }
     auto page = pages_.find(seen.url);
     if (page == pages_.end()) {
+        // A page added without a query answers its address with any query.
+        page = pages_.find(seen.url.substr(0, seen.url.find('?')));
+    }
+    if (page == pages_.end()) {
         return {encodeShortPacket("no such page: " + seen.url)};
     }
     return pageReplies(known->first, session, page->second, encrypted || options_.encryptAlways, *script);
@@ -520,17 +526,29 @@ std::vector<Bytes> ProxySimulator::pageReplies(uint16_t sessionId, const Session
                                                bool encrypt, const ReplyScript& script) {
     std::vector<Bytes> out;
     const bool scripted = !script.segments.empty();
-    int parts = scripted ? static_cast<int>(script.segments.size()) : (script.parts > 1 ? script.parts : 1);
+    const bool cut = !scripted && script.parts > 1;
+    // A page longer than one packet carries goes out as a page with
+    // sub-pages, one record per packet.
+    const std::vector<Bytes> records =
+        scripted || cut ? std::vector<Bytes>{page} : splitLongPage(page, kLargestPagePart);
+    const int parts = scripted ? static_cast<int>(script.segments.size())
+                      : cut    ? script.parts
+                               : static_cast<int>(records.size());
     size_t per = (page.size() + parts - 1) / parts;
     auto segmentOf = [&](int index) {
         if (scripted) {
             const Segment& s = script.segments[static_cast<size_t>(index)];
             return encodeSegment(s.type, s.field, s.id, s.data);
         }
+        const bool last = index == parts - 1;
+        if (!cut) {
+            // type 2 = keep in the cache, 64 = last part; field 1 = ready to
+            // show, once every record of the page is there
+            return encodeSegment(last ? 66 : 2, last ? 1 : 0, 0, records[static_cast<size_t>(index)]);
+        }
+        // The page's bytes cut into parts, for the tests of the transport.
         size_t from = std::min(page.size(), per * static_cast<size_t>(index));
         size_t to = std::min(page.size(), from + per);
-        bool last = index == parts - 1;
-        // type 2 = keep in the cache, 64 = last part; field 1 = ready to show
         return encodeSegment(last ? 66 : 2, 1, 0, Bytes(page.begin() + from, page.begin() + to));
     };
     for (int i = 0; i < parts; ++i) {

@@ -23,7 +23,7 @@
 namespace proxysim {
 
 enum class ReplyStyle {
-    Normal,          // the page (split over `parts` packets when parts > 1)
+    Normal,          // the page (its bytes cut over `parts` packets when parts > 1)
     ShortText,       // a short packet with `text`
     SendAgain,       // algorithm bits 3 and no payload
     DropMidReply,    // half the reply, then the connection closes
@@ -39,6 +39,12 @@ enum class ReplyStyle {
     Drip,           // the page, one byte every `intervalMs`
     EndlessHeader,  // an HTTP reply header line that never ends
 };
+
+// The most bytes of a page record one reply packet carries: clients take
+// reply payloads below 64,000 bytes (with the segment's head and the
+// protection's bytes), so a longer page is sent as a page with sub-pages,
+// one record per packet (PageSplitter.h).
+inline constexpr size_t kLargestPagePart = 32 * 1024;
 
 struct ReplyScript {
     ReplyStyle style = ReplyStyle::Normal;
@@ -80,15 +86,18 @@ public:
     explicit ProxySimulator(ProxyOptions options = {});
     ~ProxySimulator();
 
-    // Listens on an ephemeral loopback port and accepts on a thread; each
-    // connection is served on a thread of its own while it lasts, so a client
-    // that stalls holds up no other.
-    bool start();
+    // Listens on a loopback port (0: an ephemeral one) and accepts on a
+    // thread; each connection is served on a thread of its own while it
+    // lasts, so a client that stalls holds up no other. False when the port
+    // cannot be had.
+    bool start(uint16_t port = 0);
     // Stops accepting, ends every connection and joins their threads.
     void stop();
     uint16_t port() const;
 
     void addUser(const std::string& name, const std::string& password);
+    // A page answers requests of its address; one whose address has no query
+    // ("?") also answers that address with any query.
     void addPage(const std::string& url, const Bytes& record);
     // Reads "pages.txt" of a folder: lines "URL file" naming record files.
     bool loadPages(const std::filesystem::path& folder);
@@ -163,10 +172,10 @@ private:
     std::deque<Accepted> handedOver_;                          // guarded by connectionsLock_
     size_t unclaimedParked_ = 0;                               // guarded by connectionsLock_
     std::condition_variable handOver_;                         // signalled with connectionsLock_
-    bool stopping_ = false;            // guarded by connectionsLock_
-    uint64_t nextTicket_ = 0;          // guarded by connectionsLock_
-    std::set<uint64_t> unsettled_;     // guarded by connectionsLock_
-    std::condition_variable settled_;  // signalled with connectionsLock_
+    bool stopping_ = false;                                    // guarded by connectionsLock_
+    uint64_t nextTicket_ = 0;                                  // guarded by connectionsLock_
+    std::set<uint64_t> unsettled_;                             // guarded by connectionsLock_
+    std::condition_variable settled_;                          // signalled with connectionsLock_
     mutable std::mutex lock_;
     std::map<std::string, std::string> users_;  // name -> password
     std::map<std::string, Bytes> pages_;

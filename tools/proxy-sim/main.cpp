@@ -1,7 +1,7 @@
 // proxy-sim: the proxy server's side of the vosk protocol on loopback.
 //
 //   proxy-sim --pages FOLDER [--user NAME:PASSWORD]... [--compress]
-//             [--encrypt] [--no-tunnel] [--no-key-exchange] [--demo]
+//             [--encrypt] [--no-tunnel] [--no-key-exchange] [--demo] [--port N]
 //             [--endless-more | --drip MS | --endless-header]
 //
 // --demo adds the demo site (DemoPages.h). The last three make a hostile
@@ -9,7 +9,8 @@
 // saying "more follows"; pages dripped one byte every MS milliseconds; a reply
 // header line that never ends.
 //
-// Serves until stdin closes; prints the port it listens on.
+// --port listens on that loopback port (1 to 65535), else on one the system
+// chooses. Serves until stdin closes; prints the port it listens on.
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     std::string pages;
     std::vector<std::pair<std::string, std::string>> users;
     bool demo = false;
+    uint16_t port = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--pages" && i + 1 < argc) {
@@ -67,6 +69,14 @@ int main(int argc, char** argv) {
             options.encryptAlways = true;
         } else if (arg == "--no-tunnel") {
             options.tunnel = false;
+        } else if (arg == "--port" && i + 1 < argc) {
+            char* end = nullptr;
+            const long number = std::strtol(argv[++i], &end, 10);
+            if (!end || *end != '\0' || number < 1 || number > 65535) {
+                std::cerr << "proxy-sim: --port N needs a port from 1 to 65535\n";
+                return 2;
+            }
+            port = static_cast<uint16_t>(number);
         } else if (arg == "--demo") {
             demo = true;
         } else if (arg == "--no-key-exchange") {
@@ -100,8 +110,8 @@ int main(int argc, char** argv) {
         std::cerr << "proxy-sim: cannot read " << pages << "/pages.txt\n";
         return 1;
     }
-    if (!proxy.start()) {
-        std::cerr << "proxy-sim: cannot listen\n";
+    if (!proxy.start(port)) {
+        std::cerr << "proxy-sim: cannot listen" << (port ? " on port " + std::to_string(port) : "") << "\n";
         return 1;
     }
     std::cout << proxy.port() << std::endl;

@@ -9,13 +9,18 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/browser/forms/FormSubmitUrl.h"
+#include "engine/browser/page/PageRecord.h"
 #include "engine/browser/widget/DeviceCapabilities.h"
 #include "engine/transport/TextEncoders.h"
 #include "engine/transport/TransportResult.h"
@@ -24,6 +29,7 @@
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/HeapInUse.h"
 #include "tests/support/WireFixtures.h"
+#include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
 namespace qvr {
@@ -147,7 +153,8 @@ public:
     std::mutex lock;
     std::condition_variable changed;
     std::vector<int> kinds;
-    Bytes page;
+    Bytes page;                  // the data of every reply segment, joined
+    std::vector<Bytes> records;  // the data of each reply segment
     std::string serverText;
     std::vector<std::pair<int, uint32_t>> errors;
     int releases = 0;
@@ -178,6 +185,7 @@ private:
             ce_handle* data = nullptr;
             if (ParseReplySegment(payload->data, payload->length, &info, &data) == 0 && data) {
                 self->page.insert(self->page.end(), data->data, data->data + data->length);
+                self->records.emplace_back(data->data, data->data + data->length);
             }
             ce_handle_free(&data);
         } else if (kind == kReplyShort && payload) {
@@ -361,6 +369,128 @@ TEST_F(TransportSessionTest, EncryptedRequestGetsCompressedSplitReply) {
     EXPECT_EQ(sink.page, fixture("big.rec"));
     EXPECT_TRUE(proxy->requests().back().decrypted);
     EXPECT_TRUE(proxy->requests().back().digestChecked);
+}
+
+// A page longer than one reply packet may carry (payloads below 64,000 bytes)
+// comes as a page with sub-pages, one record a packet, plain and encrypted
+// alike: every line of the page arrives.
+TEST_F(TransportSessionTest, LongPageComesInSeveralPackets) {
+    startProxy();
+    Bytes longPage;
+    for (const auto& [url, record] : proxysim::demoPages()) {
+        proxy->addPage(url, record);
+        if (url == proxysim::kDemoLongPage) {
+            longPage = record;
+        }
+    }
+    ASSERT_GE(longPage.size(), proxysim::kDemoLongPageBytes);
+    auto lines = [](const Bytes& bytes) {
+        const std::string text(bytes.begin(), bytes.end());
+        std::set<std::string> found;
+        for (size_t at = text.find("Line "); at != std::string::npos; at = text.find("Line ", at + 1)) {
+            found.insert(text.substr(at, text.find(':', at) - at));
+        }
+        return found;
+    };
+    uint32_t id = 60;
+    for (const bool encrypt : {false, true}) {
+        SCOPED_TRACE(encrypt ? "encrypted" : "plain");
+        if (encrypt) {
+            setOptions(kPropertyAlwaysEncrypt, 0x4);
+        }
+        TestSink sink;
+        ASSERT_EQ(submit(sink, proxysim::kDemoLongPage, ++id), 0);
+        ASSERT_TRUE(sink.waitReleased());
+        EXPECT_TRUE(sink.errors.empty());
+        ASSERT_GT(sink.records.size(), 1u);
+        EXPECT_EQ(sink.kinds, std::vector<int>(sink.kinds.size(), kReplyFull));
+        EXPECT_STREQ(RecordUrl(sink.records[0].data()), proxysim::kDemoLongPage);
+        EXPECT_EQ(CheckRecordSet(sink.page.data(), sink.page.size()), kRecordOk);
+        EXPECT_EQ(lines(sink.page), lines(longPage));
+        EXPECT_EQ(proxy->requests().back().decrypted, encrypt);
+    }
+}
+
+// The page addresses a page record names: its links' and forms' URL texts
+// (the page's own URL among them), each a NUL-terminated text; and the
+// actions of its forms (a form record: kind 11, flags, length, its rectangle,
+// then its action as its first child, a string record).
+struct NamedAddresses {
+    std::set<std::string> pages;
+    std::set<std::string> formActions;
+};
+
+NamedAddresses namedAddresses(const Bytes& record) {
+    NamedAddresses named;
+    const std::string text(record.begin(), record.end());
+    for (const char* scheme : {"http://", "https://", "zorbtp://"}) {
+        for (size_t at = text.find(scheme); at != std::string::npos; at = text.find(scheme, at + 1)) {
+            named.pages.insert(text.substr(at, text.find('\0', at) - at));
+        }
+    }
+    constexpr size_t kFormAction = 12 + 4;
+    for (size_t at = 0; at + kFormAction < record.size(); ++at) {
+        if (record[at] == kKindForm && record[at + 12] == kKindString &&
+            text.compare(at + kFormAction, 7, "http://") == 0) {
+            named.formActions.insert(
+                text.substr(at + kFormAction, text.find('\0', at + kFormAction) - at - kFormAction));
+        }
+    }
+    return named;
+}
+
+// Every address the demo site names, from its start page on, is a page of the
+// site, and its search form's submission finds results: no link ends in
+// "no such page".
+TEST_F(TransportSessionTest, DemoSiteHasNoDeadLinks) {
+    startProxy();
+    std::map<std::string, Bytes> site;
+    for (const auto& [url, record] : proxysim::demoPages()) {
+        proxy->addPage(url, record);
+        site[url] = record;
+    }
+    // The reply's records, joined; the sub-pages of a long page come with it.
+    std::set<std::string> withTheirPage;
+    auto fetch = [&](const std::string& url, uint32_t id) {
+        TestSink sink;
+        EXPECT_EQ(submit(sink, url.c_str(), id), 0) << url;
+        EXPECT_TRUE(sink.waitReleased()) << url;
+        EXPECT_TRUE(sink.errors.empty()) << url;
+        EXPECT_EQ(sink.serverText, "") << url;
+        for (size_t i = 1; i < sink.records.size(); ++i) {
+            withTheirPage.insert(RecordUrl(sink.records[i].data()));
+        }
+        return sink.page;
+    };
+    uint32_t id = 100;
+    std::set<std::string> walked;
+    std::deque<std::string> toWalk = {proxysim::kDemoStartPage, proxysim::kDemoProfileAddress};
+    while (!toWalk.empty()) {
+        const std::string url = toWalk.front();
+        toWalk.pop_front();
+        if (withTheirPage.count(url) || !walked.insert(url).second) {
+            continue;
+        }
+        const Bytes page = fetch(url, ++id);
+        ASSERT_FALSE(page.empty()) << url << " is a dead link";
+        const NamedAddresses named = namedAddresses(page);
+        toWalk.insert(toWalk.end(), named.pages.begin(), named.pages.end());
+        for (const std::string& action : named.formActions) {
+            FormSubmitUrl search(action, true);
+            search.addPair("q", "weather");
+            search.addPair("go", "1");
+            EXPECT_FALSE(fetch(search.url(), ++id).empty()) << search.url() << " is a dead form on " << url;
+        }
+    }
+    EXPECT_TRUE(walked.count(proxysim::kDemoSearchPage)) << "the walk met the search form";
+    EXPECT_TRUE(walked.count(proxysim::kDemoLongPage));
+    // The walk met every page but the other languages' start and home pages
+    // (the browser's own addresses) and the loading self-test's pages.
+    for (const auto& [url, record] : site) {
+        if (url.find("/loop/") == std::string::npos && url.find("velmora.net/") == std::string::npos) {
+            EXPECT_TRUE(walked.count(url)) << url << " is linked from no page";
+        }
+    }
 }
 
 TEST_F(TransportSessionTest, HttpsMakesEveryLaterRequestEncrypted) {
@@ -842,6 +972,7 @@ TEST_F(TransportSessionTest, HostileRepliesEndWithAnErrorWithinBoundedMemory) {
         EXPECT_EQ(sink.errors, (std::vector<std::pair<int, uint32_t>>{{c.error, id}}));
         EXPECT_LT(peak - before, kMaxGrowth);
         sink.page.clear();
+        sink.records = {};
         EXPECT_LT(velmora::test::heapInUse(), before + (1u << 20)) << "what the reply held is freed";
     }
     // The session is still good for ordinary replies.

@@ -101,6 +101,30 @@ protected:
     ResourceModule module{u"TestModule"};
 };
 
+// wait-window and wait-gone hold the script, while the thread's messages
+// are handled, until a window with that caption shows and until it is gone.
+HWND g_waitedFor = nullptr;
+
+TEST_F(DialogAutomationTest, WaitStepsHoldUntilTheWindowComesAndGoes) {
+    WNDCLASS windowClass;
+    windowClass.lpfnWndProc = defWindowProc;
+    windowClass.lpszClassName = u"WaitedFor";
+    registerClass(windowClass);
+    setTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        killTimer(nullptr, id);
+        g_waitedFor = createWindow(0, u"WaitedFor", u"Velmora - QVRWeb", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                                   nullptr, nullptr);
+        setTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR later, DWORD) {
+            killTimer(nullptr, later);
+            destroyWindow(g_waitedFor);
+        });
+    });
+    Automation automation(script("wait-window qvrweb\nwait-gone QVRWeb\n"));
+    EXPECT_TRUE(automation.run()) << automation.failure();
+    EXPECT_NE(g_waitedFor, nullptr);
+    EXPECT_FALSE(isWindow(g_waitedFor));
+}
+
 TEST_F(DialogAutomationTest, AScriptFillsADialogFromATemplateAndItsValuesComeBack) {
     Automation automation(script(R"(expect-dialog #1100
 assert-caption Connection settings

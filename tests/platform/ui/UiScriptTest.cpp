@@ -29,11 +29,13 @@ TEST(UiScriptTest, ParsesEachKindOfLine) {
         "assert-items 1003 a|b|c\n"
         "advance 1250\n"
         "drag 233,60 233,300\n"
-        "assert-pixel 10,20 FFffe1\n",
+        "assert-pixel 10,20 FFffe1\n"
+        "wait-window Velmora - QVRWeb\n"
+        "wait-gone  QVRWeb \n",
         error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps();
-    ASSERT_EQ(s.size(), 17u);
+    ASSERT_EQ(s.size(), 19u);
     EXPECT_EQ(s[0].kind, Kind::ExpectMessageBox);
     EXPECT_EQ(s[0].text, u"Import the file?");
     EXPECT_EQ(s[0].answer, IDYES);
@@ -61,6 +63,10 @@ TEST(UiScriptTest, ParsesEachKindOfLine) {
     EXPECT_EQ(s[16].kind, Kind::AssertPixel);
     EXPECT_EQ(s[16].point, (POINT{10, 20}));
     EXPECT_EQ(s[16].number, 0xE1FFFF);  // the device's 0x00BBGGRR
+    EXPECT_EQ(s[17].kind, Kind::WaitWindow);
+    EXPECT_EQ(s[17].text, u"Velmora - QVRWeb");
+    EXPECT_EQ(s[18].kind, Kind::WaitGone);
+    EXPECT_EQ(s[18].text, u"QVRWeb");
 }
 
 TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
@@ -82,6 +88,7 @@ TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
         {"drag 1,2\n", "line 1: expected x,y x,y"},
         {"assert-pixel 1,2 fffff\n", "line 1: expected x,y rrggbb"},
         {"assert-pixel 1,2 gggggg\n", "line 1: expected x,y rrggbb"},
+        {"wait-gone \n", "line 1: expected a caption"},
     };
     for (const auto& c : cases) {
         std::string error;
