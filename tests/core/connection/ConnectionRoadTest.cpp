@@ -18,6 +18,7 @@
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/core/database/RecordBuilders.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Patience.h"
 
 using namespace velmora::test;
 using plat::ras::RasDialer;
@@ -25,15 +26,7 @@ using plat::ras::RasPhoneBook;
 
 namespace {
 
-template <typename Pred>
-bool eventually(Pred pred) {
-    for (int i = 0; i < 300; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
-}
+using velmora::test::eventually;
 
 // Another process of the device: succeeds when QVRValidate2 finds the
 // connection up.

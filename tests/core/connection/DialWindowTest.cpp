@@ -22,6 +22,7 @@
 #include "platform/ui/Window.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Patience.h"
 
 using namespace velmora::test;
 using plat::shell::NotificationArea;
@@ -45,13 +46,10 @@ LRESULT terminalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 template <typename Pred>
 bool pumpUntil(Pred pred) {
-    for (int i = 0; i < 500; ++i) {
+    return velmora::test::eventually([&] {
         ui::runUntilIdle();
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
+        return pred();
+    });
 }
 
 plat::ras::RasDialParams officeParams() {

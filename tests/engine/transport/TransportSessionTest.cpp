@@ -23,6 +23,7 @@
 #include "platform/net/TcpListener.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/HeapInUse.h"
+#include "tests/support/Patience.h"
 #include "tests/support/WireFixtures.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
@@ -38,7 +39,7 @@ const char* kNews = "http://news.velmora.test/";
 const char* kBig = "http://big.velmora.test/";
 const char* kSecure = "https://secure.velmora.test/";
 const char* kHuge = "http://huge.velmora.test/";
-constexpr auto kWait = 10s;
+constexpr auto kWait = velmora::test::kPatience;
 
 Bytes fixture(const std::string& name) { return velmora::test::wireFixture(name); }
 

@@ -15,6 +15,7 @@
 #include "tests/platform/objectstore/ObjectStoreTestHelpers.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 
 namespace {
 
@@ -177,12 +178,9 @@ TEST_F(CursorTest, AHandleLeftIdleInAWalkLetsTheLogBeEmptied) {
     sqlite::Database other;
     ASSERT_EQ(other.open(file, {}), SQLITE_OK);
     ASSERT_EQ(other.exec("SELECT COUNT(*) FROM sqlite_master"), SQLITE_OK);  // opens the log
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int rc = other.emptyWriteAheadLog();
-    while (rc != SQLITE_OK && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        rc = other.emptyWriteAheadLog();
-    }
+    int rc = SQLITE_BUSY;
+    velmora::test::eventually([&] { return (rc = other.emptyWriteAheadLog()) == SQLITE_OK; },
+                              std::chrono::milliseconds(20));
     EXPECT_EQ(rc, SQLITE_OK);
     EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
     // The handle goes on from where it stood.

@@ -13,6 +13,7 @@
 #include "platform/telephony/TapiTypes.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 #include "tests/support/PhoneOnPort.h"
 
 using namespace plat::ras;
@@ -63,15 +64,7 @@ VELMORA_CHILD(SeeOneConnection) {
 // Another process of the device: hangs up the connection `args[0]`.
 VELMORA_CHILD(HangUp) { return RasDialer::hangUp(handleFrom(args.at(0))) == 0 ? 0 : 1; }
 
-template <typename Pred>
-bool eventually(Pred pred) {
-    for (int i = 0; i < 300; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
-}
+using velmora::test::eventually;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "platform/process/ProcessLauncher.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 
 namespace plat::ui {
 namespace {
@@ -16,13 +17,9 @@ namespace {
 class StandInTest : public velmora::test::DeviceTest {};
 
 HWND waitForWindow(const char16_t* title) {
-    for (int i = 0; i < 200; ++i) {
-        if (HWND window = findWindow(nullptr, title)) {
-            return window;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return nullptr;
+    HWND window = nullptr;
+    velmora::test::eventually([&] { return (window = findWindow(nullptr, title)) != nullptr; });
+    return window;
 }
 
 TEST_F(StandInTest, TheMailClientOpensItsWindowKeepsItsArgumentsAndQuits) {

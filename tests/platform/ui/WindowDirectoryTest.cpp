@@ -4,6 +4,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 
 namespace plat::ui {
 namespace {
@@ -105,12 +106,7 @@ protected:
         WindowDirectoryTest::SetUp();
         host = ProcessLauncher::start(u"\\windows\\window_peer.exe", {u"--host"});
         ASSERT_TRUE(host);
-        for (int i = 0; i < 1000 && !window; ++i) {
-            window = findWindow(u"PeerHost", nullptr);
-            if (!window) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
+        velmora::test::eventually([&] { return (window = findWindow(u"PeerHost", nullptr)) != nullptr; });
         ASSERT_TRUE(window);
         ASSERT_TRUE(isForeignWindow(window));
         // The window is found as soon as it is made, before its controls; the
