@@ -99,8 +99,8 @@ ChildExit runChild(std::string_view name, const std::vector<std::string>& args =
 
 // Defines a child entry; the body sees `const std::vector<std::string>& args`
 // and returns the exit status.
-#define VELMORA_CHILD(NAME)                                                                                  \
-    static int velmoraChildEntry_##NAME(const std::vector<std::string>& args);                             \
-    [[maybe_unused]] static const bool velmoraChildRegistered_##NAME =                                     \
-        ::velmora::test::registerChildEntry(#NAME, &velmoraChildEntry_##NAME);                             \
+#define VELMORA_CHILD(NAME)                                                    \
+    static int velmoraChildEntry_##NAME(const std::vector<std::string>& args); \
+    [[maybe_unused]] static const bool velmoraChildRegistered_##NAME =         \
+        ::velmora::test::registerChildEntry(#NAME, &velmoraChildEntry_##NAME); \
     static int velmoraChildEntry_##NAME([[maybe_unused]] const std::vector<std::string>& args)

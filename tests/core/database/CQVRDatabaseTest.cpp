@@ -2,8 +2,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <csignal>
 

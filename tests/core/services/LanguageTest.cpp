@@ -97,7 +97,8 @@ VELMORA_CHILD(InstallItalian) {
 VELMORA_CHILD(DropInstallerLanguageOnASpanishSystem) {
     auto installer = plat::RegistryKey::open(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer");
     auto device = plat::RegistryKey::create(plat::Hive::LocalMachine, u"System\\Device");
-    bool ok = installer && installer->deleteValue(u"LanguageID") == 0 && device && device->setDword(u"LCID", 0x040A) == 0;
+    bool ok =
+        installer && installer->deleteValue(u"LanguageID") == 0 && device && device->setDword(u"LCID", 0x040A) == 0;
     return ok ? 0 : 1;
 }
 
