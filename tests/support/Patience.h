@@ -10,6 +10,8 @@
 namespace velmora::test {
 
 inline constexpr std::chrono::seconds kPatience{120};
+// The same in milliseconds, for calls that take a bound in milliseconds.
+inline constexpr int kPatienceMs = static_cast<int>(std::chrono::milliseconds(kPatience).count());
 
 // Asks `pred` every `step` until it holds or kPatience has passed; returns
 // its last answer.

@@ -236,7 +236,7 @@ protected:
             if (isWindow(notes)) {
                 postMessage(notes, WM_QUIT, 0, 0);
             }
-            peer->wait(10000);
+            peer->wait(velmora::test::kPatienceMs);
         }
         OnScreen::TearDown();
     }
@@ -490,7 +490,7 @@ protected:
             if (isWindow(frame)) {
                 postMessage(frame, WM_QUIT, 0, 0);
             }
-            if (!chooser->wait(10000)) {
+            if (!chooser->wait(velmora::test::kPatienceMs)) {
                 desktop->run("kill -9 " + std::to_string(chooser->id()));
                 chooser->wait(10000);
             }

@@ -38,7 +38,7 @@ TEST_F(StandInTest, TheMailClientOpensItsWindowKeepsItsArgumentsAndQuits) {
     EXPECT_EQ(first, "-to");
     EXPECT_EQ(second, "anna@example.com");
     EXPECT_TRUE(postMessage(inbox, WM_QUIT, 1, 0));
-    ASSERT_TRUE(mail->wait(10000));
+    ASSERT_TRUE(mail->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(mail->exitCode(), 1);
 }
 
@@ -47,7 +47,7 @@ TEST_F(StandInTest, AMailClientLeftRunningEndsWhenItsDeviceRootIsRemoved) {
     ASSERT_TRUE(mail);
     ASSERT_TRUE(waitForWindow(u"Inbox"));
     std::filesystem::remove_all(device.path());
-    ASSERT_TRUE(mail->wait(10000));
+    ASSERT_TRUE(mail->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(mail->exitCode(), 0);
 }
 

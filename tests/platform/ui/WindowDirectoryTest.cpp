@@ -38,7 +38,7 @@ TEST_F(WindowDirectoryTest, AnotherProcessFindsTheWindowBringsItToTheFrontAndMak
     ASSERT_TRUE(peer);
     // Our loop runs until the peer's WM_QUIT arrives.
     int code = runMessageLoop();
-    ASSERT_TRUE(peer->wait(10000));
+    ASSERT_TRUE(peer->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(peer->exitCode(), 0);
     EXPECT_EQ(code, 7);
     EXPECT_EQ(getForegroundWindow(), mine);
@@ -48,7 +48,7 @@ TEST_F(WindowDirectoryTest, AnotherProcessFindsTheWindowBringsItToTheFrontAndMak
 TEST_F(WindowDirectoryTest, APeerFindsNothingWhenNoWindowHasTheTitle) {
     auto peer = ProcessLauncher::start(u"\\windows\\WINDOW_PEER.EXE", {u"Nobody"});
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(peer->wait(10000));
+    ASSERT_TRUE(peer->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(peer->exitCode(), 1);
 }
 
@@ -116,7 +116,7 @@ protected:
     void TearDown() override {
         if (host) {
             postMessage(window, WM_QUIT, 0, 0);
-            EXPECT_TRUE(host->wait(15000));
+            EXPECT_TRUE(host->wait(velmora::test::kPatienceMs));
         }
         WindowDirectoryTest::TearDown();
     }
@@ -227,7 +227,7 @@ TEST_F(ForeignWindowTest, AGoneProcessFailsAtOnceAndAStalledOneAtTheBound) {
 
     HWND edit = getDlgItem(window, 11);
     ASSERT_TRUE(postMessage(window, WM_QUIT, 0, 0));
-    ASSERT_TRUE(host->wait(15000));
+    ASSERT_TRUE(host->wait(velmora::test::kPatienceMs));
     host.reset();
     setLastError(0);
     EXPECT_EQ(sendMessage(window, kAdd, 1, 2), 0);
