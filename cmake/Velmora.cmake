@@ -80,7 +80,8 @@ function(_velmora_test_support_objects OUT_VAR)
 endfunction()
 
 # velmora_test(NAME LABEL <area> SOURCES a.cpp ... LIBS lib ...)
-# One GoogleTest program registered as one CTest with the area's label.
+# One GoogleTest program registered as one CTest with the area's label. Its
+# main (tests/support/TestMain.cpp) also runs the program's child entries.
 function(velmora_test NAME)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT VELMORA_TESTS)
@@ -104,7 +105,7 @@ function(velmora_test NAME)
   foreach(_lib IN LISTS _objects)
     target_sources(${NAME} PRIVATE $<TARGET_OBJECTS:${_lib}>)
   endforeach()
-  target_link_libraries(${NAME} PRIVATE ${T_LIBS} velmora_testsupport GTest::gtest_main GTest::gmock)
+  target_link_libraries(${NAME} PRIVATE ${T_LIBS} velmora_testmain velmora_testsupport GTest::gmock)
   _velmora_test_compile_setup(${NAME})
   add_test(NAME ${NAME} COMMAND ${NAME})
   if(NOT T_TIMEOUT)

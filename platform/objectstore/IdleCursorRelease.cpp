@@ -1,7 +1,6 @@
 #include "platform/objectstore/IdleCursorRelease.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,10 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 class Watcher {
 public:
-    Watcher() : owner_(getpid()) {}
-
-    pid_t owner() const { return owner_; }
-
     void add(std::weak_ptr<StoreConnection> connection) {
         std::lock_guard guard(lock_);
         watched_.push_back(std::move(connection));
@@ -33,9 +28,7 @@ public:
 
     // Runs until the process ends. The connections are looked at with the
     // watcher's lock held: that is safe because a connection's lock is only
-    // ever tried here, never waited for. While it sleeps, the thread holds
-    // no memory of its own (a forked child's leak check cannot look into a
-    // thread it does not have).
+    // ever tried here, never waited for.
     void run() {
         std::unique_lock guard(lock_);
         for (;;) {
@@ -66,14 +59,7 @@ public:
         }
     }
 
-    // Around fork(): while the forking thread holds the lock, the thread is
-    // asleep, so the child cannot inherit a lock it held half-way through
-    // its work (the allocator's, SQLite's).
-    void lockForFork() { lock_.lock(); }
-    void unlockAfterFork() { lock_.unlock(); }
-
 private:
-    const pid_t owner_;
     std::mutex lock_;
     std::condition_variable wake_;
     std::vector<std::weak_ptr<StoreConnection>> watched_;  // guarded by lock_
@@ -82,38 +68,12 @@ private:
 // Never destroyed: the thread may run until the process ends.
 std::atomic<Watcher*> g_watcher{nullptr};
 
-// The watcher the forking thread locked, for the handlers after fork().
-thread_local Watcher* g_lockedForFork = nullptr;
-
-void lockWatcherForFork() {
-    Watcher* watcher = g_watcher.load();
-    if (watcher && watcher->owner() == getpid()) {
-        watcher->lockForFork();
-        g_lockedForFork = watcher;
-    }
-}
-
-void unlockWatcherAfterFork() {
-    if (g_lockedForFork) {
-        g_lockedForFork->unlockAfterFork();
-        g_lockedForFork = nullptr;
-    }
-}
-
-// The process's watcher, started on first use; nullptr in a child made by
-// fork() of a process whose watcher ran: the child has no such thread and
-// must not start threads before it execs, so its idle cursors simply end on
-// their handle's next step.
+// The process's watcher, started on first use.
 Watcher* currentWatcher() {
     Watcher* current = g_watcher.load();
     if (!current) {
         auto* made = new Watcher();
         if (g_watcher.compare_exchange_strong(current, made)) {
-            static const bool forkHandlers = [] {
-                pthread_atfork(&lockWatcherForFork, &unlockWatcherAfterFork, &unlockWatcherAfterFork);
-                return true;
-            }();
-            (void)forkHandlers;
             std::thread([made] {
                 pthread_setname_np(pthread_self(), IdleCursorRelease::kThreadName);
                 made->run();
@@ -122,15 +82,13 @@ Watcher* currentWatcher() {
         }
         delete made;  // another thread made one first: use that
     }
-    return current->owner() == getpid() ? current : nullptr;
+    return current;
 }
 
 }  // namespace
 
 void IdleCursorRelease::watch(std::weak_ptr<StoreConnection> connection) {
-    if (Watcher* watcher = currentWatcher()) {
-        watcher->add(std::move(connection));
-    }
+    currentWatcher()->add(std::move(connection));
 }
 
 }  // namespace plat

@@ -8,9 +8,7 @@
 // One thread per process sleeps until the earliest moment a watched
 // connection's cursor becomes stale, then ends the stale cursors of the
 // connections that are not in use at that moment and looks again later at
-// those that are. A child made by fork() of a process whose thread runs gets
-// none (it must not start threads before it execs): there, as everywhere
-// before, an idle cursor ends on its handle's next step.
+// those that are.
 
 #include <memory>
 

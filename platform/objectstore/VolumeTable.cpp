@@ -1,11 +1,7 @@
 #include "platform/objectstore/VolumeTable.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <system_error>
-#include <vector>
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
@@ -21,15 +17,6 @@ void resetVolumes() { VolumeTable::instance().reset(); }
 // reads every page this one left in the log.
 void emptyVolumeLogsAtExit() { VolumeTable::instance().emptyLogsAtExit(); }
 
-// Connections inherited across fork() belong to the parent: their locks and
-// shared memory are the parent's. The child neither uses nor closes them.
-void abandon(std::shared_ptr<StoreConnection> connection) {
-    if (connection) {
-        static auto* abandoned = new std::vector<std::shared_ptr<StoreConnection>>();
-        abandoned->push_back(std::move(connection));
-    }
-}
-
 }  // namespace
 
 VolumeTable& VolumeTable::instance() {
@@ -42,32 +29,8 @@ VolumeTable& VolumeTable::instance() {
     return *table;
 }
 
-// Set in a child made by fork(), so that the table need not ask for the
-// process id on every call.
-std::atomic<bool> VolumeTable::forked_{false};
-
-VolumeTable::VolumeTable() : owner_(getpid()) {
-    pthread_atfork(nullptr, nullptr, [] { forked_.store(true, std::memory_order_relaxed); });
-}
-
-void VolumeTable::forgetParentConnections() {
-    if (!forked_.load(std::memory_order_relaxed)) {
-        return;
-    }
-    forked_.store(false, std::memory_order_relaxed);
-    if (owner_ == getpid()) {
-        return;
-    }
-    owner_ = getpid();
-    abandon(std::move(objectStore_));
-    for (auto& [id, mounted] : volumes_) {
-        abandon(std::move(mounted.connection));
-    }
-}
-
 std::shared_ptr<StoreConnection> VolumeTable::connection(VolumeId volume) {
     std::lock_guard lock(mutex_);
-    forgetParentConnections();
     if (volume == 0) {
         if (!objectStore_) {
             objectStore_ = StoreConnection::open(DeviceRoot::systemDir() / "objectstore.db", true);
@@ -87,7 +50,6 @@ std::shared_ptr<StoreConnection> VolumeTable::connection(VolumeId volume) {
 
 VolumeId VolumeTable::mount(const std::filesystem::path& file, bool createIfMissing) {
     std::lock_guard lock(mutex_);
-    forgetParentConnections();
     std::error_code ec;
     std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
     if (ec) {
@@ -114,7 +76,6 @@ VolumeId VolumeTable::mount(const std::filesystem::path& file, bool createIfMiss
 
 bool VolumeTable::unmount(VolumeId volume) {
     std::lock_guard lock(mutex_);
-    forgetParentConnections();
     auto found = volumes_.find(volume);
     if (volume == 0 || found == volumes_.end()) {
         setLastError(kErrInvalidParameter);
@@ -128,8 +89,6 @@ bool VolumeTable::unmount(VolumeId volume) {
 
 void VolumeTable::emptyLogsAtExit() {
     std::lock_guard lock(mutex_);
-    // A child made by fork() leaves its parent's connections alone.
-    forgetParentConnections();
     if (objectStore_) {
         objectStore_->emptyLogAtExit();
     }
@@ -142,7 +101,6 @@ void VolumeTable::emptyLogsAtExit() {
 
 void VolumeTable::reset() {
     std::lock_guard lock(mutex_);
-    forgetParentConnections();
     objectStore_.reset();
     volumes_.clear();
 }

@@ -4,9 +4,6 @@
 // one StoreConnection. Changing the device root drops them all; handles that
 // are still open keep their connection until they close.
 
-#include <sys/types.h>
-
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -35,9 +32,7 @@ public:
     void emptyLogsAtExit();
 
 private:
-    VolumeTable();
-    // A child process made by fork() must not use its parent's connections.
-    void forgetParentConnections();
+    VolumeTable() = default;
 
     struct Mounted {
         std::shared_ptr<StoreConnection> connection;
@@ -45,9 +40,7 @@ private:
         int mounts = 0;
     };
 
-    static std::atomic<bool> forked_;
     std::mutex mutex_;
-    pid_t owner_;
     std::shared_ptr<StoreConnection> objectStore_;
     std::map<VolumeId, Mounted> volumes_;
     VolumeId nextVolume_ = 1;

@@ -1,7 +1,6 @@
 #include "platform/registry/RegistryCache.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -35,7 +34,6 @@ std::optional<RegistryVersion> currentRegistryVersion() {
     }
     RegistryVersion version;
     version.root = g_rootsLeft.load();
-    version.process = ::getpid();
     version.otherWrites = q.integer(0);
     version.ownWrites = sqlite3_total_changes64(s.db());
     return version;

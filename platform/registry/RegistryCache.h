@@ -21,7 +21,6 @@ namespace plat {
 // registry changed in between, as seen by this process.
 struct RegistryVersion {
     uint64_t root = 0;        // the device roots this process used before
-    int64_t process = 0;      // the process that asked (a forked child reads its own)
     int64_t otherWrites = 0;  // commits of other processes
     int64_t ownWrites = 0;    // rows this process wrote
     bool operator==(const RegistryVersion&) const = default;

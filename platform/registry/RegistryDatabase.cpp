@@ -1,10 +1,8 @@
 #include "platform/registry/RegistryDatabase.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
@@ -23,15 +21,10 @@ void emptyLogAtExit();
 struct Connection {
     std::mutex mutex;
     sqlite::Database db;
-    pid_t owner = 0;
-    // Connections inherited through fork(): SQLite forbids using or closing
-    // them in the child, so they stay here untouched.
-    std::vector<sqlite3*> inherited;
 };
 
 // Never destroyed: the connection stays open until the process ends, so that
-// neither a late user on another thread nor a child that exits after fork()
-// meets a closed (or wrongly closed) connection.
+// a late user on another thread never meets a closed connection.
 Connection& connection() {
     static Connection* c = [] {
         std::atexit(&emptyLogAtExit);
@@ -47,7 +40,7 @@ Connection& connection() {
 void emptyLogAtExit() {
     Connection& c = connection();
     std::unique_lock lock(c.mutex, std::try_to_lock);
-    if (lock.owns_lock() && c.db.isOpen() && c.owner == ::getpid()) {
+    if (lock.owns_lock() && c.db.isOpen()) {
         c.db.emptyWriteAheadLog();
     }
 }
@@ -131,9 +124,6 @@ void RegistryDatabase::Session::rollback() {
 RegistryDatabase::Session RegistryDatabase::session() {
     Connection& c = connection();
     Session s(std::unique_lock(c.mutex));
-    if (c.db.isOpen() && c.owner != ::getpid()) {
-        c.inherited.push_back(c.db.release());
-    }
     if (!c.db.isOpen()) {
         DeviceRoot::addResetHook(&RegistryDatabase::dropConnection);
         int rc = openDatabase(c.db);
@@ -141,7 +131,6 @@ RegistryDatabase::Session RegistryDatabase::session() {
             s.error_ = errorFor(rc);
             return s;
         }
-        c.owner = ::getpid();
     }
     s.db_ = c.db.handle();
     return s;
@@ -150,11 +139,7 @@ RegistryDatabase::Session RegistryDatabase::session() {
 void RegistryDatabase::dropConnection() {
     Connection& c = connection();
     std::lock_guard lock(c.mutex);
-    if (c.db.isOpen() && c.owner == ::getpid()) {
-        c.db.close();
-    } else if (c.db.isOpen()) {
-        c.inherited.push_back(c.db.release());
-    }
+    c.db.close();
 }
 
 LONG RegistryDatabase::errorFor(int sqliteResult) {

@@ -48,8 +48,7 @@ public:
     int open(const std::filesystem::path& file, const OpenOptions& options);
     bool isOpen() const { return db_ != nullptr; }
     void close();
-    // Gives up the connection without closing it (a connection inherited
-    // through fork() must be neither used nor closed in the child).
+    // Gives up the connection without closing it: the caller owns it now.
     sqlite3* release();
     sqlite3* handle() const { return db_; }
 

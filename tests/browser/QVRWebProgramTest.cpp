@@ -29,6 +29,7 @@
 #include "tests/browser/ProgramFixture.h"
 #include "tests/support/DropDownTaps.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/Patience.h"
 #include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
@@ -643,14 +644,8 @@ TEST_F(QVRWebProgram, ASecondStartBringsTheFirstForwardAndEnds) {
     auto first = plat::ProcessLauncher::start(
         kProgram, {u"--ui-script", plat::utf8ToWide(file.string()), u"--ui-load-wait", u"5000"});
     ASSERT_NE(first, nullptr);
-    bool running = false;
-    for (int i = 0; i < 200 && !running; ++i) {
-        running = plat::ui::findWindow(u"QVRBrowserFormClass", nullptr) != nullptr;
-        if (!running) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ASSERT_TRUE(running);
+    ASSERT_TRUE(
+        velmora::test::eventually([] { return plat::ui::findWindow(u"QVRBrowserFormClass", nullptr) != nullptr; }));
     // The second start ends at once; its command line is not passed on.
     auto second = plat::ProcessLauncher::run(kProgram, {u"http://news.velmora.test/demo"});
     EXPECT_EQ(second, 0);

@@ -323,10 +323,14 @@ int beam(const std::vector<std::string>& arguments) {
     return ec ? 1 : 0;
 }
 
-void endWithDeviceRoot() {
-    std::thread([root = plat::DeviceRoot::path()] {
+// Ends the process once its device root is removed. The root is watched
+// through `marker`, a file this process wrote into it: the root's folder
+// alone may be made again by a late write of this very process (the window
+// directory makes its folders on use) after the root was removed.
+void endWithDeviceRoot(const std::filesystem::path& marker) {
+    std::thread([marker] {
         std::error_code ec;
-        while (std::filesystem::exists(root, ec) || ec) {
+        while (std::filesystem::exists(marker, ec) || ec) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         std::_Exit(0);
@@ -338,16 +342,18 @@ int runWindow(const Program& program, const std::vector<std::string>& arguments)
         plat::ui::setForegroundWindow(running);
         return 0;
     }
-    endWithDeviceRoot();
     auto folder = plat::DeviceRoot::systemDir() / "standins";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    const auto argumentsFile = folder / (std::string(program.name) + ".args");
     {
-        std::ofstream out(folder / (std::string(program.name) + ".args"), std::ios::trunc);
+        std::ofstream out(argumentsFile, std::ios::trunc);
         for (const auto& argument : arguments) {
             out << argument << "\n";
         }
     }
+    // Without its file (it could not be written) the root itself is watched.
+    endWithDeviceRoot(std::filesystem::exists(argumentsFile, ec) ? argumentsFile : plat::DeviceRoot::path());
     const bool mailClient = isMailClient(program);
     plat::ui::WNDCLASS windowClass;
     windowClass.lpfnWndProc = mailClient ? mailClientProc : standInProc;

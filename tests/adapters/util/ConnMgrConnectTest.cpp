@@ -1,6 +1,4 @@
 #include <dlfcn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 #include "platform/registry/RegistryKey.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 using namespace plat::connmgr;
@@ -262,29 +261,29 @@ TEST_F(ConnMgrConnectTest, CallersWindowsStayResponsiveAndQuitIsKeptForTheirLoop
     EXPECT_EQ(msg.wParam, 3u);
 }
 
+// Another program: sees the connection `args[0]` up, then releases it.
+VELMORA_CHILD(SeeAndRelease) {
+    HCONNECTION handle = static_cast<HCONNECTION>(std::stoull(args.at(0)));
+    DWORD status = 0;
+    bool seen = ConnectionManager::connectionStatus(handle, &status) == S_OK && status == kStatusConnected;
+    PPC2002Disconnect(&handle);
+    return seen ? 0 : 1;
+}
+
 TEST_F(ConnMgrConnectTest, AnotherProcessSeesAndReleasesTheConnection) {
     script({kStatusWaitingConnection, kStatusConnected});
     HCONNECTION handle = 0;
     ASSERT_TRUE(PPC2002Connect(&handle, nullptr, nullptr, 0));
 
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        DWORD status = 0;
-        bool seen = ConnectionManager::connectionStatus(handle, &status) == S_OK && status == kStatusConnected;
-        HCONNECTION shared = handle;
-        PPC2002Disconnect(&shared);
-        _exit(seen ? 0 : 1);
-    }
-    int wstatus = 0;
-    ASSERT_EQ(waitpid(child, &wstatus, 0), child);
-    ASSERT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 0) << "the other process saw the connection up";
+    auto child = velmora::test::ChildProcess::start("SeeAndRelease", {std::to_string(handle)});
+    ASSERT_TRUE(child.started());
+    velmora::test::ChildExit end = child.wait();
+    EXPECT_TRUE(end.exitedWith(0)) << end << "; 0: the other process saw the connection up";
 
     auto releases = ConnectionManagerScript::releases();
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].handle, handle);
-    EXPECT_EQ(releases[0].pid, uint32_t(child));
+    EXPECT_EQ(releases[0].pid, uint32_t(child.pid()));
     DWORD status = 0;
     EXPECT_EQ(ConnectionManager::connectionStatus(handle, &status), E_INVALIDARG);
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "tests/adapters/util/ScriptedMailClient.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 
 using namespace plat::ui;
 using plat::Hive;
@@ -227,7 +228,7 @@ TEST_F(InboxWizardTest, RunningMailClientIsRestartedAndAStaleStoreRemoved) {
     ASSERT_TRUE(findWindow(u"Inbox.MainWnd", nullptr));
 
     EXPECT_EQ(add(1, TRUE), 0);
-    EXPECT_TRUE(running->wait(5000));
+    EXPECT_TRUE(running->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(mailClient.starts(), 2);
     EXPECT_TRUE(mailClient.result().finished);
     EXPECT_EQ(IsMsgStoreExisting(u"Work"), FALSE);

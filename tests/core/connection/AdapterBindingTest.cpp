@@ -1,6 +1,4 @@
 #include <dlfcn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +27,7 @@
 #include "platform/ui/Window.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/core/database/RecordBuilders.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace velmora::test;
 using namespace plat::connmgr;
@@ -191,6 +190,13 @@ TEST_F(AdapterBinding, WithoutUtilEveryCallReports5024UntilItIsInstalled) {
     }
 }
 
+// Another program of the device releasing the suite's connection.
+VELMORA_CHILD(Disconnect) {
+    DWORD status = 0;
+    QVRDisconnect(0, &status);
+    return 0;
+}
+
 // The Pocket PC 2002/2003 road through the real QVRUtil and the device's
 // Connection Manager, which dials the suite's entry through the dialer.
 TEST_F(AdapterBinding, ConnMgrRoadConnectsAndAnyProcessReleases) {
@@ -219,19 +225,14 @@ TEST_F(AdapterBinding, ConnMgrRoadConnectsAndAnyProcessReleases) {
     EXPECT_EQ(phone->lastDialString(), "*99***1#");
 
     // Another program of the device releases the connection this one made.
-    pid_t child = fork();
-    if (child == 0) {
-        DWORD childStatus = 0;
-        QVRDisconnect(0, &childStatus);
-        _exit(0);
-    }
-    int wstatus = 0;
-    waitpid(child, &wstatus, 0);
+    auto child = ChildProcess::start("Disconnect");
+    ASSERT_TRUE(child.started());
+    EXPECT_TRUE(child.wait().exitedWith(0));
     auto releases = ConnectionManagerScript::releases();
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].handle, rows[0].handle);
     EXPECT_EQ(releases[0].cacheSeconds, 0);
-    EXPECT_EQ(releases[0].pid, uint32_t(child));
+    EXPECT_EQ(releases[0].pid, uint32_t(child.pid()));
     EXPECT_EQ(GetSharedConnMgrHandle(), 0u);
     for (int i = 0; i < 3000 && phone->callActive(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

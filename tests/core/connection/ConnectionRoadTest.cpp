@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -20,6 +17,8 @@
 #include "platform/telephony/TapiTypes.h"
 #include "tests/core/connection/ConnectionFixture.h"
 #include "tests/core/database/RecordBuilders.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Patience.h"
 
 using namespace velmora::test;
 using plat::ras::RasDialer;
@@ -27,28 +26,20 @@ using plat::ras::RasPhoneBook;
 
 namespace {
 
-template <typename Pred>
-bool eventually(Pred pred) {
-    for (int i = 0; i < 300; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
+using velmora::test::eventually;
+
+// Another process of the device: succeeds when QVRValidate2 finds the
+// connection up.
+VELMORA_CHILD(ValidateSeesConnectionUp) {
+    DWORD status = 0;
+    HRASCONN handle = 0;
+    QVRValidate2(&status, &handle);
+    return status == QVR_STATUS_UP && handle != 0 ? 0 : 1;
 }
 
 // QVRValidate2 as another process of the device sees it.
 DWORD statusSeenByAnotherProcess() {
-    pid_t child = fork();
-    if (child == 0) {
-        DWORD status = 0;
-        HRASCONN handle = 0;
-        QVRValidate2(&status, &handle);
-        _exit(status == QVR_STATUS_UP && handle != 0 ? 0 : 1);
-    }
-    int wstatus = 0;
-    waitpid(child, &wstatus, 0);
-    return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 ? DWORD(QVR_STATUS_UP) : DWORD(0);
+    return runChild("ValidateSeesConnectionUp").exitedWith(0) ? DWORD(QVR_STATUS_UP) : DWORD(0);
 }
 
 }  // namespace
@@ -442,8 +433,10 @@ protected:
         ASSERT_TRUE(init);
         init->setString(u"1", command);
     }
-    void expectStatus(BOOL result, DWORD status, DWORD wanted) {
-        EXPECT_TRUE(result);
+    // QVRValidate2 succeeds and reports `wanted`.
+    static void expectValidation(DWORD wanted, HRASCONN* handle = nullptr) {
+        DWORD status = 0;
+        EXPECT_TRUE(QVRValidate2(&status, handle));
         EXPECT_EQ(status, wanted);
     }
 };
@@ -478,7 +471,7 @@ TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain) {
     if (road.cardModem)
         expectDialog({IDD_SIM_PIN, IDOK, {{IDC_PIN, "1234"}}});
     buildEntry();
-    expectStatus(QVRValidate2(&status, &handle), status, QVR_STATUS_DIAL);
+    expectValidation(QVR_STATUS_DIAL, &handle);
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -501,7 +494,7 @@ TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain) {
         EXPECT_TRUE(phone->callActive());
         EXPECT_EQ(phone->profile().sim, SimState::Ready);
         EXPECT_EQ(phone->lastDialString(), "*99***1#");
-        expectStatus(QVRValidate2(&status, nullptr), status, QVR_STATUS_UP);
+        expectValidation(QVR_STATUS_UP);
 
         EXPECT_TRUE(QVRDisconnect(handle, &status));
         EXPECT_EQ(status, QVR_STATUS_DISCONNECTED);
@@ -509,7 +502,7 @@ TEST_P(StandardPhoneRoad, ConnectHangUpAndConnectAgain) {
         EXPECT_FALSE(phone->callActive());
         EXPECT_FALSE(phone->inDataMode());
         EXPECT_EQ(phone->commandLines().back(), "ATH");
-        expectStatus(QVRValidate2(&status, nullptr), status, QVR_STATUS_DIAL);
+        expectValidation(QVR_STATUS_DIAL);
     }
     EXPECT_EQ(phone->profile().dtrMode, 0);
     EXPECT_EQ(phone->profile().cmee, 1);

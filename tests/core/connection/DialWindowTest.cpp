@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "core/connection/ConnStatus.h"
@@ -19,6 +21,8 @@
 #include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
 #include "tests/core/connection/ConnectionFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Patience.h"
 
 using namespace velmora::test;
 using plat::shell::NotificationArea;
@@ -42,13 +46,31 @@ LRESULT terminalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 template <typename Pred>
 bool pumpUntil(Pred pred) {
-    for (int i = 0; i < 500; ++i) {
+    return velmora::test::eventually([&] {
         ui::runUntilIdle();
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return pred();
+    });
+}
+
+plat::ras::RasDialParams officeParams() {
+    plat::ras::RasDialParams params;
+    params.entryName = u"Office";
+    return params;
+}
+
+// Another program: dials "Office", writes the handle (0 when the dial
+// failed) to its output and keeps the connection until its input ends.
+VELMORA_CHILD(KeepOfficeConnection) {
+    HRASCONN dialled = 0;
+    if (plat::ras::RasDialer::dial(officeParams(), nullptr, &dialled) != 0)
+        dialled = 0;
+    if (write(STDOUT_FILENO, &dialled, sizeof dialled) != ssize_t(sizeof dialled))
+        return 1;
+    char byte;
+    while (read(STDIN_FILENO, &byte, 1) > 0) {
     }
-    return pred();
+    plat::ras::RasDialer::hangUp(dialled);
+    return 0;
 }
 
 // Another program's connection on the entry "Office", dialled by this process
@@ -56,45 +78,24 @@ bool pumpUntil(Pred pred) {
 class OtherProgramsConnection {
 public:
     explicit OtherProgramsConnection(bool fromAnotherProcess) {
-        plat::ras::RasDialParams params;
-        params.entryName = u"Office";
         if (!fromAnotherProcess) {
-            if (plat::ras::RasDialer::dial(params, nullptr, &handle) != 0)
+            if (plat::ras::RasDialer::dial(officeParams(), nullptr, &handle) != 0)
                 handle = 0;
             return;
         }
-        int up[2];
-        int release[2];
-        if (pipe(up) != 0 || pipe(release) != 0)
-            return;
-        child_ = fork();
-        if (child_ == 0) {
-            close(up[0]);
-            close(release[1]);
-            HRASCONN dialled = 0;
-            if (plat::ras::RasDialer::dial(params, nullptr, &dialled) != 0)
-                dialled = 0;
-            (void)!write(up[1], &dialled, sizeof dialled);
-            char byte;
-            (void)!read(release[0], &byte, 1);
-            plat::ras::RasDialer::hangUp(dialled);
-            _exit(0);
-        }
-        close(up[1]);
-        close(release[0]);
-        release_ = release[1];
-        if (read(up[0], &handle, sizeof handle) != ssize_t(sizeof handle))
-            handle = 0;
-        close(up[0]);
+        child_.emplace(ChildProcess::start("KeepOfficeConnection", {}, ChildIo::Piped));
+        std::string got = child_->readFromChild(sizeof handle);
+        if (got.size() == sizeof handle)
+            std::memcpy(&handle, got.data(), sizeof handle);
     }
     ~OtherProgramsConnection() {
-        if (child_ <= 0) {
+        if (!child_) {
             if (handle)
                 plat::ras::RasDialer::hangUp(handle);
             return;
         }
-        close(release_);
-        waitpid(child_, nullptr, 0);
+        child_->closeInput();
+        child_->wait();
     }
     bool up() const {
         auto row = plat::ras::RasConnectionTable::find(handle);
@@ -104,8 +105,7 @@ public:
     HRASCONN handle = 0;
 
 private:
-    pid_t child_ = 0;
-    int release_ = -1;
+    std::optional<ChildProcess> child_;
 };
 
 }  // namespace

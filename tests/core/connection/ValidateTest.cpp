@@ -9,6 +9,7 @@
 #include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"
 #include "tests/core/connection/ConnectionFixture.h"
+#include "tests/support/Patience.h"
 
 using namespace velmora::test;
 
@@ -21,8 +22,7 @@ TEST_F(Validate, AnotherNetworkReachingTheWebCountsAsUpOncePerProcess) {
     DWORD status = 0;
     EXPECT_TRUE(QVRValidate2(&status, nullptr));
     EXPECT_EQ(status, QVR_STATUS_UP);
-    for (int i = 0; i < 100 && web.accepted() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    velmora::test::eventually([&] { return web.accepted() != 0; });
     EXPECT_EQ(web.accepted(), 1);
     EXPECT_NE(web.lastRequest().find("GET /de/page.asp"), std::string::npos);
     status = 0;

@@ -2,8 +2,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 
@@ -17,9 +15,11 @@
 #include "core/database/CQVRDatabase.h"
 #include "core/database/RecordLayout.h"
 #include "platform/Error.h"
+#include "platform/fs/DeviceRoot.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/core/database/RecordBuilders.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace velmora::test {
@@ -28,27 +28,98 @@ namespace {
 constexpr DWORD kNoRecord = static_cast<DWORD>(CQVRDatabase::kNoRecord);
 constexpr DWORD kNotApplicable = static_cast<DWORD>(CQVRDatabase::kNotApplicable);
 
-// Runs `body` in a child process whose store can no longer grow: past this
-// point every write to the object store fails as on a full device. The child
-// reports through its exit code (0 = every expectation held).
-int exitCodeWithoutRoomToGrow(const std::filesystem::path& root, const std::function<int(bool)>& body) {
-    pid_t child = fork();
-    if (child == 0) {
-        auto stopGrowing = [&] {
-            struct stat st {};
-            std::filesystem::path wal = root / "system" / "objectstore.db-wal";
-            rlim_t size = stat(wal.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<rlim_t>(st.st_size) : 1;
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{size, RLIM_INFINITY};
-            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-        };
-        _exit(body(false) == 0 && stopGrowing() ? body(true) : 90);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+// Runs `body(false)`, then, when it returns 0, `body(true)` in a store that
+// can no longer grow: past that point every write to the object store fails
+// as on a full device. Meant for child processes; returns 0 when every
+// expectation held.
+int withoutRoomToGrow(const std::function<int(bool)>& body) {
+    auto stopGrowing = [] {
+        struct stat st {};
+        std::filesystem::path wal = plat::DeviceRoot::systemDir() / "objectstore.db-wal";
+        rlim_t size = stat(wal.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<rlim_t>(st.st_size) : 1;
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{size, RLIM_INFINITY};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    };
+    return body(false) == 0 && stopGrowing() ? body(true) : 90;
+}
+
+// Every message box a child process shows, answered with OK.
+std::vector<std::u16string>& boxesShown() {
+    static std::vector<std::u16string> boxes;
+    return boxes;
+}
+
+void collectBoxes() {
+    plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest& r) {
+        boxesShown().push_back(r.text);
+        return static_cast<int>(plat::ui::IDOK);
+    });
+}
+
+// The last database of the creation order exists; creating all of them
+// without room must report the earlier failure.
+VELMORA_CHILD(CreateAllWithoutRoom) {
+    collectBoxes();
+    CQVRDatabase db;
+    return withoutRoomToGrow([&](bool full) {
+        if (!full) {
+            return db.CreateDB(ELEM_DISABLE, 1) ? 0 : 1;
+        }
+        if (db.CreateDB(ELEM_ALL, 1)) {
+            return 2;
+        }
+        return g_dwLastError == static_cast<DWORD>(plat::kErrDupName) ? 0 : 3;
+    });
+}
+
+// Records of the value-form databases, then adds that cannot be stored: each
+// fails with its box.
+VELMORA_CHILD(AddValueFormsWithoutRoom) {
+    struct Case {
+        std::function<BOOL(CQVRDatabase&)> add;
+        const char16_t* box;
+    };
+    const Case cases[] = {
+        {[](CQVRDatabase& d) { return d.AddApp(makeApp(1, u"Browser")); },
+         u"Failed to add record while adding to APP-Database"},
+        {[](CQVRDatabase& d) { return d.AddAccess(makeAccess(1, u"Everyone", 0x10)); },
+         u"Failed to add record while adding to ACCESS-Database"},
+        {[](CQVRDatabase& d) { return d.AddDisable(makeDisable(1, 2)); },
+         u"Failed to add record while adding to DISABLE-Database"},
+    };
+    collectBoxes();
+    CQVRDatabase db;
+    return withoutRoomToGrow([&](bool full) {
+        if (!full) {
+            bool ok = db.CreateDB(ELEM_ALL, 1) && db.AddApp(makeApp(1, u"Mail")) &&
+                      db.AddAccess(makeAccess(1, u"Staff", 1)) && db.AddDisable(makeDisable(1, 1));
+            return ok ? 0 : 1;
+        }
+        int failures = 0;
+        for (const Case& c : cases) {
+            boxesShown().clear();
+            if (c.add(db) != FALSE || boxesShown() != std::vector<std::u16string>{c.box}) {
+                ++failures;
+            }
+        }
+        return failures;
+    });
+}
+
+// Another program that writes databases and ends.
+VELMORA_CHILD(WriteDatabasesAndEnd) {
+    CQVRDatabase writer;
+    bool ok = writer.CreateDB(ELEM_ALL, 6);
+    ISP isps[] = {makeIsp(2, u"Two", "26202"), makeIsp(1, u"One", "26201")};
+    ok = ok && writer.AddISP(isps, 2) && writer.AddApp(makeApp(4, u"Four"));
+    return ok ? 0 : 1;
+}
+
+// The exit status of a child entry, or -1 when it did not end by itself.
+int exitCodeOf(std::string_view entry) {
+    ChildExit end = runChild(entry);
+    return end.exited ? end.code : -1;
 }
 
 class CQVRDatabaseTest : public DeviceTest {
@@ -168,48 +239,11 @@ TEST_F(CQVRDatabaseTest, CreateReportsAFailureOtherThanAlreadyExisting) {
 }
 
 TEST_F(CQVRDatabaseTest, CreateReportsAnEarlierFailureEvenWhenTheLastOneAlreadyExisted) {
-    // The last database of the creation order exists; the others cannot be written.
-    int code = exitCodeWithoutRoomToGrow(device.path(), [&](bool full) {
-        if (!full) {
-            return db.CreateDB(ELEM_DISABLE, 1) ? 0 : 1;
-        }
-        if (db.CreateDB(ELEM_ALL, 1)) {
-            return 2;
-        }
-        return g_dwLastError == static_cast<DWORD>(plat::kErrDupName) ? 0 : 3;
-    });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(exitCodeOf("CreateAllWithoutRoom"), 0);
 }
 
 TEST_F(CQVRDatabaseTest, AValueFormAddThatCannotStoreShowsItsBoxAndKeepsTheOldRecord) {
-    struct Case {
-        std::function<BOOL(CQVRDatabase&)> add;
-        const char16_t* box;
-    };
-    const Case cases[] = {
-        {[](CQVRDatabase& d) { return d.AddApp(makeApp(1, u"Browser")); },
-         u"Failed to add record while adding to APP-Database"},
-        {[](CQVRDatabase& d) { return d.AddAccess(makeAccess(1, u"Everyone", 0x10)); },
-         u"Failed to add record while adding to ACCESS-Database"},
-        {[](CQVRDatabase& d) { return d.AddDisable(makeDisable(1, 2)); },
-         u"Failed to add record while adding to DISABLE-Database"},
-    };
-    int code = exitCodeWithoutRoomToGrow(device.path(), [&](bool full) {
-        if (!full) {
-            bool ok = db.CreateDB(ELEM_ALL, 1) && db.AddApp(makeApp(1, u"Mail")) &&
-                      db.AddAccess(makeAccess(1, u"Staff", 1)) && db.AddDisable(makeDisable(1, 1));
-            return ok ? 0 : 1;
-        }
-        int failures = 0;
-        for (const Case& c : cases) {
-            boxes.clear();
-            if (c.add(db) != FALSE || boxes != std::vector<std::u16string>{c.box}) {
-                ++failures;
-            }
-        }
-        return failures;
-    });
-    ASSERT_EQ(code, 0);
+    ASSERT_EQ(exitCodeOf("AddValueFormsWithoutRoom"), 0);
     // Nothing of what was there before is lost.
     APP app;
     ASSERT_TRUE(db.GetApp(&app, 0, FALSE));
@@ -547,19 +581,8 @@ TEST_F(CQVRDatabaseTest, ResetKeepsTheUsersDatabases) {
 }
 
 TEST_F(CQVRDatabaseTest, DatabasesOutliveTheProcessThatWroteThem) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        CQVRDatabase writer;
-        bool ok = writer.CreateDB(ELEM_ALL, 6);
-        ISP isps[] = {makeIsp(2, u"Two", "26202"), makeIsp(1, u"One", "26201")};
-        ok = ok && writer.AddISP(isps, 2) && writer.AddApp(makeApp(4, u"Four"));
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ChildExit end = runChild("WriteDatabasesAndEnd");
+    ASSERT_TRUE(end.exitedWith(0)) << end;
 
     EXPECT_TRUE(CQVRDatabase::IsDatabaseExisting(ELEM_ALL));
     EXPECT_EQ(db.GetVersion(ELEM_ROAMING), 6u);

@@ -5,8 +5,6 @@
 // another process re-created.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "platform/objectstore/RecordCodec.h"
 #include "platform/text/WideText.h"
 #include "tests/core/database/RecordBuilders.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace velmora::test {
@@ -174,6 +173,14 @@ TEST_F(LookupKeysTest, AnUnreadableProviderIsSkipped) {
     EXPECT_EQ(textOf(isp.name), u"Good");
 }
 
+// Another program re-creates the providers' database with one record.
+VELMORA_CHILD(RecreateWithOneProvider) {
+    CQVRDatabase writer;
+    ISP only = makeIsp(40, u"Alone", "99999");
+    bool ok = writer.Reset() && writer.CreateDB(ELEM_ISP, 5) && writer.AddISP(&only, 1);
+    return ok ? 0 : 1;
+}
+
 TEST_F(LookupKeysTest, RecordNumbersFollowWritesOfOtherObjectsAndProcesses) {
     CQVRDatabase db;
     ASSERT_TRUE(db.CreateDB(ELEM_ISP, 1));
@@ -189,18 +196,8 @@ TEST_F(LookupKeysTest, RecordNumbersFollowWritesOfOtherObjectsAndProcesses) {
     EXPECT_EQ(db.FindString(u"Solo", ELEM_ISP), 1);
 
     // Another process re-creates the database with other records.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        CQVRDatabase writer;
-        ISP only = makeIsp(40, u"Alone", "99999");
-        bool ok = writer.Reset() && writer.CreateDB(ELEM_ISP, 5) && writer.AddISP(&only, 1);
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ChildExit end = runChild("RecreateWithOneProvider");
+    ASSERT_TRUE(end.exitedWith(0)) << end;
     EXPECT_EQ(db.GetVersion(ELEM_ISP), 5u);
     EXPECT_EQ(db.GetRecordCount(ELEM_ISP), 1u);
     EXPECT_EQ(db.Find(40, ELEM_ISP), 0u);

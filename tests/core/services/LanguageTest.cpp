@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "core/services/Language.h"
 #include "core/services/Resources.h"
 #include "platform/registry/RegistryKey.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace velmora::test {
@@ -90,6 +88,20 @@ TEST_F(CurrentLanguageTest, InstallerLanguageOverridesTheSystemLocale) {
     EXPECT_EQ(CurrentPrimaryLanguage(), kEnglish);
 }
 
+// Another program (the installer, a device tool) storing a language.
+VELMORA_CHILD(InstallItalian) {
+    auto key = plat::RegistryKey::create(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer");
+    return key && key->setDword(u"LanguageID", 3) == 0 ? 0 : 1;
+}
+
+VELMORA_CHILD(DropInstallerLanguageOnASpanishSystem) {
+    auto installer = plat::RegistryKey::open(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer");
+    auto device = plat::RegistryKey::create(plat::Hive::LocalMachine, u"System\\Device");
+    bool ok =
+        installer && installer->deleteValue(u"LanguageID") == 0 && device && device->setDword(u"LCID", 0x040A) == 0;
+    return ok ? 0 : 1;
+}
+
 // The language is asked on every string load and kept between changes: a
 // change that another process stores (the installer, a device tool) is in
 // force at the next load.
@@ -98,25 +110,13 @@ TEST_F(CurrentLanguageTest, ALanguageAnotherProcessStoresIsInForceAtOnce) {
     setInstallerLanguage(2);
     EXPECT_EQ(CurrentPrimaryLanguage(), kGerman);
     EXPECT_EQ(CurrentPrimaryLanguage(), kGerman);
-    auto inAnotherProcess = [](void (*change)()) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            change();
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto inAnotherProcess = [](std::string_view entry) {
+        ChildExit end = runChild(entry);
+        ASSERT_TRUE(end.exitedWith(0)) << end;
     };
-    inAnotherProcess([] {
-        plat::RegistryKey::create(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer")->setDword(u"LanguageID", 3);
-    });
+    inAnotherProcess("InstallItalian");
     EXPECT_EQ(CurrentPrimaryLanguage(), kItalian);
-    inAnotherProcess([] {
-        plat::RegistryKey::open(plat::Hive::CurrentUser, u"Software\\Velmora\\Installer")->deleteValue(u"LanguageID");
-        plat::RegistryKey::create(plat::Hive::LocalMachine, u"System\\Device")->setDword(u"LCID", 0x040A);
-    });
+    inAnotherProcess("DropInstallerLanguageOnASpanishSystem");
     EXPECT_EQ(CurrentPrimaryLanguage(), kSpanish);
 }
 

@@ -34,6 +34,7 @@
 #include "platform/registry/RegistryKey.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/HeapInUse.h"
+#include "tests/support/Patience.h"
 #include "tests/support/WireFixtures.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
@@ -42,7 +43,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
-constexpr auto kWait = 10s;
+constexpr auto kWait = velmora::test::kPatience;
 
 const char* kNews = "http://news.velmora.test/";
 const char* kPageA = "http://a.velmora.test/";
@@ -114,7 +115,10 @@ Bytes compressedChild(const Bytes& children, int method = kCompressionZlib) {
 
 Bytes copyRecord(const uint8_t* r) { return Bytes(r, r + RecordLength(r)); }
 
-// The loader's side: every call the filter makes, in order.
+// The loader's side: every call the filter makes, in order. The sink the
+// filter calls stays until the test's transport has shut down (retire()):
+// a test that ends early, on a failed assertion, leaves no worker writing
+// into a loader that is gone.
 class RecordingLoader {
 public:
     struct Call {
@@ -125,34 +129,55 @@ public:
         std::thread::id thread;
     };
 
-    LoaderSink* sink() { return &box_.sink; }
+    RecordingLoader() : log_(std::make_shared<Log>()) {
+        log_->box.owner = log_.get();
+        std::lock_guard guard(keptLock());
+        kept().push_back(log_);
+    }
+    // What the loader heard goes; a late call finds the log and is dropped.
+    ~RecordingLoader() {
+        std::lock_guard guard(log_->lock);
+        log_->closed = true;
+        log_->calls.clear();
+    }
+    RecordingLoader(const RecordingLoader&) = delete;
+    RecordingLoader& operator=(const RecordingLoader&) = delete;
+
+    // Lets go of the logs of every loader made so far; called once no
+    // worker can call a loader any more.
+    static void retire() {
+        std::lock_guard guard(keptLock());
+        kept().clear();
+    }
+
+    LoaderSink* sink() { return &log_->box.sink; }
 
     std::vector<std::string> names() {
-        std::lock_guard guard(lock_);
+        std::lock_guard guard(log_->lock);
         std::vector<std::string> out;
-        for (const Call& c : calls_) {
+        for (const Call& c : log_->calls) {
             out.push_back(c.what);
         }
         return out;
     }
     std::vector<Call> calls() {
-        std::lock_guard guard(lock_);
-        return calls_;
+        std::lock_guard guard(log_->lock);
+        return log_->calls;
     }
     // Waits until `what` has been called `n` times.
     bool waitFor(const std::string& what, int n = 1) {
-        std::unique_lock guard(lock_);
-        return changed_.wait_for(guard, kWait, [&] {
+        std::unique_lock guard(log_->lock);
+        return log_->changed.wait_for(guard, kWait, [&] {
             int seen = 0;
-            for (const Call& c : calls_) {
+            for (const Call& c : log_->calls) {
                 seen += c.what == what;
             }
             return seen >= n;
         });
     }
     Call last(const std::string& what) {
-        std::lock_guard guard(lock_);
-        for (auto it = calls_.rbegin(); it != calls_.rend(); ++it) {
+        std::lock_guard guard(log_->lock);
+        for (auto it = log_->calls.rbegin(); it != log_->calls.rend(); ++it) {
             if (it->what == what) {
                 return *it;
             }
@@ -161,20 +186,35 @@ public:
     }
 
 private:
+    struct Log;
     struct Box {
         LoaderSink sink;
-        RecordingLoader* owner;
+        Log* owner;
     };
-    static RecordingLoader* of(LoaderSink* sink) { return reinterpret_cast<Box*>(sink)->owner; }
-    void add(Call call) {
-        call.thread = std::this_thread::get_id();
-        {
-            std::lock_guard guard(lock_);
-            calls_.push_back(std::move(call));
-            // Notified under the lock: a waiter that wakes and ends the test
-            // destroys this condition only after the call has left it.
-            changed_.notify_all();
+    struct Log {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<Call> calls;
+        bool closed = false;  // its loader is gone
+        Box box{{&kTable, nullptr}, nullptr};
+
+        void add(Call call) {
+            call.thread = std::this_thread::get_id();
+            std::lock_guard guard(lock);
+            if (!closed) {
+                calls.push_back(std::move(call));
+                changed.notify_all();
+            }
         }
+    };
+    static Log* of(LoaderSink* sink) { return reinterpret_cast<Box*>(sink)->owner; }
+    static std::mutex& keptLock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::shared_ptr<Log>>& kept() {
+        static std::vector<std::shared_ptr<Log>> logs;
+        return logs;
     }
 
     static int32_t count(LoaderSink*) { return 1; }
@@ -212,10 +252,7 @@ private:
     static constexpr LoaderSinkTable kTable = {count,   count, begin,     onRecords, onComplete, cancel,
                                                onError, onEnd, noRecords, noSet,     noValue};
 
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::vector<Call> calls_;
-    Box box_{{&kTable, nullptr}, this};
+    std::shared_ptr<Log> log_;
 };
 
 // What the widget answers the transport: the connection question and the
@@ -264,6 +301,7 @@ protected:
             EXPECT_EQ(CacheFilterDestroy(&filter), kCacheFilterOk);
         }
         TransportShutdown();
+        RecordingLoader::retire();  // no worker is left to call a loader
         SessionRelease(&session);
         StoreClose(&store);
         WidgetInstanceDestroy(instance);

@@ -15,6 +15,7 @@
 #include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 #include "tests/engine/browser/WidgetFixture.h"
+#include "tests/support/Patience.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
 using namespace qvr;
@@ -359,7 +360,7 @@ TEST_F(WidgetApiTest, AReloadRightAfterAPageIsShownShowsItsOwnPage) {
         const std::string& url = urls[i % 2];
         ASSERT_EQ(zorbWidGetURL(widget, url.c_str(), kGetUrlReload | kGetUrlNoHistory), 0);
         // No pause between the page being current and the next request.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + velmora::test::kPatience;
         while (!isCurrent(url) && std::chrono::steady_clock::now() < deadline) {
             pump();
             std::this_thread::yield();

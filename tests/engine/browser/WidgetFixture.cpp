@@ -1,4 +1,5 @@
 #include "tests/engine/browser/WidgetFixture.h"
+#include "tests/support/Patience.h"
 
 #include <algorithm>
 #include <chrono>
@@ -193,7 +194,7 @@ void WidgetTest::useProxy(uint16_t port, const std::string& user, const std::str
 }
 
 bool WidgetTest::waitForUrl(const std::string& url) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + velmora::test::kPatience;
     // The loader makes the document current first and then posts the window
     // the message that shows it; the host hears of the page (event 5) only
     // after that post, so once it has, the pump below shows the page.

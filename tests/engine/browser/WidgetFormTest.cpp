@@ -23,6 +23,7 @@
 #include "platform/ui/Window.h"
 #include "tests/engine/browser/FormBuilder.h"
 #include "tests/engine/browser/WidgetFixture.h"
+#include "tests/support/Patience.h"
 #include "tests/support/Screenshots.h"
 #include "tools/proxy-sim/ProxySimulator.h"
 
@@ -137,7 +138,7 @@ protected:
         if (!waitForUrl(kFormUrl)) {
             return false;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + velmora::test::kPatience;
         while (!control(kOrderForm, kWho) && std::chrono::steady_clock::now() < deadline) {
             pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "platform/net/TcpListener.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/HeapInUse.h"
+#include "tests/support/Patience.h"
 #include "tests/support/WireFixtures.h"
 #include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
@@ -44,7 +46,7 @@ const char* kNews = "http://news.velmora.test/";
 const char* kBig = "http://big.velmora.test/";
 const char* kSecure = "https://secure.velmora.test/";
 const char* kHuge = "http://huge.velmora.test/";
-constexpr auto kWait = 10s;
+constexpr auto kWait = velmora::test::kPatience;
 
 Bytes fixture(const std::string& name) { return velmora::test::wireFixture(name); }
 
@@ -64,8 +66,9 @@ public:
     std::vector<uint32_t> deviceIdParts;
     int releases = 0;
     std::thread::id worker;
-    // Runs on the reporting thread, outside the lock.
+    // Runs on the reporting thread, outside the lock; set through PhaseHook.
     std::function<void(int phase)> onPhase;
+    int phaseHooksRunning = 0;
     // Runs while the host is asked for a connection, before it answers.
     std::function<void()> onAsk;
 
@@ -121,12 +124,16 @@ private:
                 self->worker = std::this_thread::get_id();
             }
             hook = self->onPhase;
+            self->phaseHooksRunning += hook ? 1 : 0;
             // Notified under the lock: a waiter that wakes and ends the test
             // destroys this condition only after the call has left it.
             self->changed.notify_all();
         }
         if (hook) {
             hook(phase);
+            std::lock_guard guard(self->lock);
+            --self->phaseHooksRunning;
+            self->changed.notify_all();
         }
         return 0;
     }
@@ -145,10 +152,54 @@ private:
     Box box_{{&kTable}, this};
 };
 
-// A requester: keeps the pages, server texts and errors it is handed.
+// The host's phase hook for a scope: once the scope is left, also on a
+// failed assertion, no call of the hook runs any more, so the hook may use
+// what the test made before it.
+class PhaseHook {
+public:
+    PhaseHook(TestHost& host, std::function<void(int phase)> hook) : host_(host) {
+        std::lock_guard guard(host_.lock);
+        host_.onPhase = std::move(hook);
+    }
+    ~PhaseHook() {
+        std::unique_lock guard(host_.lock);
+        host_.onPhase = nullptr;
+        host_.changed.wait(guard, [&] { return host_.phaseHooksRunning == 0; });
+    }
+    PhaseHook(const PhaseHook&) = delete;
+    PhaseHook& operator=(const PhaseHook&) = delete;
+
+private:
+    TestHost& host_;
+};
+
+// A requester: keeps the pages, server texts and errors it is handed. The
+// sink the transport calls outlives the requester until the test's transport
+// has shut down (retire()); once the requester is gone its calls are dropped,
+// so a test that ends early, on a failed assertion, leaves no worker writing
+// into it.
 class TestSink {
 public:
-    ReplySink* sink() { return &box_.sink; }
+    TestSink() : box_(std::make_shared<Box>()) {
+        box_->owner = this;
+        std::lock_guard guard(keptLock());
+        kept().push_back(box_);
+    }
+    ~TestSink() {
+        std::lock_guard guard(box_->lock);  // waits for a call under way
+        box_->owner = nullptr;
+    }
+    TestSink(const TestSink&) = delete;
+    TestSink& operator=(const TestSink&) = delete;
+
+    // Lets go of the sinks of every requester made so far; called once no
+    // worker can call one any more.
+    static void retire() {
+        std::lock_guard guard(keptLock());
+        kept().clear();
+    }
+
+    ReplySink* sink() { return &box_->sink; }
 
     std::mutex lock;
     std::condition_variable changed;
@@ -170,40 +221,54 @@ public:
 
 private:
     struct Box {
-        ReplySink sink;
-        TestSink* owner;
+        ReplySink sink{&kTable};
+        std::mutex lock;            // held while a call reaches the owner
+        TestSink* owner = nullptr;  // guarded by lock; nullptr once it is gone
     };
-    static TestSink* of(ReplySink* sink) { return reinterpret_cast<Box*>(sink)->owner; }
+    static Box* of(ReplySink* sink) { return reinterpret_cast<Box*>(sink); }
+    static std::mutex& keptLock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::shared_ptr<Box>>& kept() {
+        static std::vector<std::shared_ptr<Box>> boxes;
+        return boxes;
+    }
 
     static int32_t onReply(ReplySink* sink, int32_t kind, PacketParts* parts) {
-        TestSink* self = of(sink);
-        std::lock_guard guard(self->lock);
-        self->kinds.push_back(kind);
-        const ce_handle* payload = parts->replyPayload;
-        if (kind == kReplyFull && payload) {
-            SegmentInfo info;
-            ce_handle* data = nullptr;
-            if (ParseReplySegment(payload->data, payload->length, &info, &data) == 0 && data) {
-                self->page.insert(self->page.end(), data->data, data->data + data->length);
-                self->records.emplace_back(data->data, data->data + data->length);
+        std::lock_guard boxGuard(of(sink)->lock);
+        TestSink* self = of(sink)->owner;
+        if (self) {
+            std::lock_guard guard(self->lock);
+            self->kinds.push_back(kind);
+            const ce_handle* payload = parts->replyPayload;
+            if (kind == kReplyFull && payload) {
+                SegmentInfo info;
+                ce_handle* data = nullptr;
+                if (ParseReplySegment(payload->data, payload->length, &info, &data) == 0 && data) {
+                    self->page.insert(self->page.end(), data->data, data->data + data->length);
+                    self->records.emplace_back(data->data, data->data + data->length);
+                }
+                ce_handle_free(&data);
+            } else if (kind == kReplyShort && payload) {
+                const char* text = reinterpret_cast<const char*>(payload->data);
+                self->serverText.assign(text, strnlen(text, payload->length));
             }
-            ce_handle_free(&data);
-        } else if (kind == kReplyShort && payload) {
-            const char* text = reinterpret_cast<const char*>(payload->data);
-            self->serverText.assign(text, strnlen(text, payload->length));
         }
         FreePacketParts(parts, kPartsReply);
         return 0;
     }
     static int32_t onError(ReplySink* sink, int32_t result, uint32_t requestId) {
-        TestSink* self = of(sink);
-        std::lock_guard guard(self->lock);
-        self->errors.emplace_back(result, requestId);
+        std::lock_guard boxGuard(of(sink)->lock);
+        if (TestSink* self = of(sink)->owner) {
+            std::lock_guard guard(self->lock);
+            self->errors.emplace_back(result, requestId);
+        }
         return 0;
     }
     static int32_t release(ReplySink* sink) {
-        TestSink* self = of(sink);
-        {
+        std::lock_guard boxGuard(of(sink)->lock);
+        if (TestSink* self = of(sink)->owner) {
             std::lock_guard guard(self->lock);
             ++self->releases;
             self->changed.notify_all();
@@ -211,7 +276,7 @@ private:
         return 0;
     }
     static constexpr ReplySinkTable kTable = {onReply, onError, release};
-    Box box_{{&kTable}, this};
+    std::shared_ptr<Box> box_;
 };
 
 HostTarget loopback(uint16_t port) {
@@ -227,6 +292,7 @@ protected:
 
     void TearDown() override {
         TransportShutdown();
+        TestSink::retire();  // no worker is left to call a sink
         SessionRelease(&session);
         if (proxy) {
             proxy->stop();
@@ -541,25 +607,22 @@ TEST_F(TransportSessionTest, TriesAgainOnNewKeySendAgainAndFailedWaitUpToThreeTi
             s.style = c.style;
             proxy->script(s);
         }
+        std::optional<PhaseHook> hook;
         if (c.style == ReplyStyle::Hold) {
             // A wait for reply data that fails: the socket goes away under it.
-            std::lock_guard guard(host.lock);
-            host.onPhase = [&](int phase) {
+            hook.emplace(host, [&](int phase) {
                 if (phase == kPhaseWaiting && closes < c.times) {
                     ++closes;
                     std::lock_guard guard(session->lock);
                     ConnectionClose(session->connection);
                 }
-            };
+            });
         }
         const size_t before = proxy->requests().size();
         TestSink sink;
         ASSERT_EQ(submit(sink, kNews, ++id), 0);
         ASSERT_TRUE(sink.waitReleased());
-        {
-            std::lock_guard guard(host.lock);
-            host.onPhase = nullptr;
-        }
+        hook.reset();
         // Tries whose wait failed may still be on their way through the proxy.
         const size_t tries = c.times < 3 ? c.times + 1 : 3;
         auto seen = waitSeen(before + tries);
@@ -626,21 +689,31 @@ TEST_F(TransportSessionTest, ThirdRequestReplacesTheWaitingOne) {
     std::condition_variable gateChanged;
     bool held = false;
     bool open = false;
-    {
-        std::lock_guard guard(host.lock);
-        host.onPhase = [&](int phase) {
-            {
-                std::lock_guard guard(host.lock);
-                if (phase != kPhaseBusyEnd || std::this_thread::get_id() != host.worker) {
-                    return;
-                }
+    auto openGate = [&] {
+        {
+            std::lock_guard gate(gateLock);
+            open = true;
+        }
+        gateChanged.notify_all();
+    };
+    std::optional<PhaseHook> hook;
+    hook.emplace(host, [&](int phase) {
+        {
+            std::lock_guard guard(host.lock);
+            if (phase != kPhaseBusyEnd || std::this_thread::get_id() != host.worker) {
+                return;
             }
-            std::unique_lock gate(gateLock);
-            held = true;
-            gateChanged.notify_all();
-            gateChanged.wait_for(gate, kWait, [&] { return open; });
-        };
-    }
+        }
+        std::unique_lock gate(gateLock);
+        held = true;
+        gateChanged.notify_all();
+        gateChanged.wait_for(gate, kWait, [&] { return open; });
+    });
+    // Leaving early, the gate opens before the hook ends.
+    struct OpenOnExit {
+        std::function<void()> open;
+        ~OpenOnExit() { open(); }
+    } openOnExit{openGate};
     TestSink second;
     ASSERT_EQ(submit(second, kBig, 2), 0);
     {
@@ -650,16 +723,9 @@ TEST_F(TransportSessionTest, ThirdRequestReplacesTheWaitingOne) {
     TestSink third;
     ASSERT_EQ(submit(third, "http://third.velmora.test/", 3), 0);
     EXPECT_EQ(second.releaseCount(), 1);  // dropped from the waiting slot
-    {
-        std::lock_guard gate(gateLock);
-        open = true;
-    }
-    gateChanged.notify_all();
+    openGate();
     ASSERT_TRUE(third.waitReleased());
-    {
-        std::lock_guard guard(host.lock);
-        host.onPhase = nullptr;
-    }
+    hook.reset();
     EXPECT_EQ(third.page, fixture("news.rec"));
     for (TestSink* gone : {&first, &second}) {
         EXPECT_TRUE(gone->errors.empty());
@@ -959,16 +1025,11 @@ TEST_F(TransportSessionTest, HostileRepliesEndWithAnErrorWithinBoundedMemory) {
         sink.page.reserve(kDefaultReplyLimitBytes);
         const size_t before = velmora::test::heapInUse();
         size_t peak = before;
-        {
-            std::lock_guard guard(host.lock);
-            host.onPhase = [&](int) { peak = std::max(peak, velmora::test::heapInUse()); };
-        }
+        std::optional<PhaseHook> hook;
+        hook.emplace(host, [&](int) { peak = std::max(peak, velmora::test::heapInUse()); });
         ASSERT_EQ(submit(sink, c.url, ++id), 0);
         ASSERT_TRUE(sink.waitReleased());
-        {
-            std::lock_guard guard(host.lock);
-            host.onPhase = nullptr;
-        }
+        hook.reset();
         EXPECT_EQ(sink.errors, (std::vector<std::pair<int, uint32_t>>{{c.error, id}}));
         EXPECT_LT(peak - before, kMaxGrowth);
         sink.page.clear();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/fs/File.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 using namespace plat;
@@ -55,6 +55,23 @@ std::map<std::string, int> countWholeLines(const std::string& text) {
     }
     return counts;
 }
+
+constexpr int kLinesPerProcess = 400;
+
+// Appends kLinesPerProcess lines of `who` to \proc.log.
+bool appendProcessLines(const std::string& who) {
+    File f = File::open(u"\\proc.log", kFileWrite, kShareRW, FileDisposition::OpenAlways);
+    if (!f.isOpen())
+        return false;
+    for (int i = 0; i < kLinesPerProcess; ++i) {
+        std::string line = lineFor(who, i);
+        if (f.appendAtEnd(line.data(), line.size()) != static_cast<int64_t>(line.size()))
+            return false;
+    }
+    return true;
+}
+
+VELMORA_CHILD(AppendLines) { return appendProcessLines(args.at(0)) ? 0 : 1; }
 
 }  // namespace
 
@@ -262,29 +279,12 @@ TEST_F(FileTest, AppendsFromThreadsNeverInterleave) {
 }
 
 TEST_F(FileTest, AppendsFromTwoProcessesNeverInterleave) {
-    constexpr int kLines = 400;
-    auto writeLines = [](const std::string& who) {
-        File f = File::open(u"\\proc.log", kFileWrite, kShareRW, FileDisposition::OpenAlways);
-        if (!f.isOpen())
-            return false;
-        for (int i = 0; i < kLines; ++i) {
-            std::string line = lineFor(who, i);
-            if (f.appendAtEnd(line.data(), line.size()) != static_cast<int64_t>(line.size()))
-                return false;
-        }
-        return true;
-    };
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::_exit(writeLines("C") ? 0 : 1);
-    }
-    EXPECT_TRUE(writeLines("P"));
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto child = velmora::test::ChildProcess::start("AppendLines", {"C"});
+    ASSERT_TRUE(child.started());
+    EXPECT_TRUE(appendProcessLines("P"));
+    velmora::test::ChildExit end = child.wait();
+    EXPECT_TRUE(end.exitedWith(0)) << end;
     auto counts = countWholeLines(contentOf(u"\\proc.log"));
-    EXPECT_EQ(counts["P"], kLines);
-    EXPECT_EQ(counts["C"], kLines);
+    EXPECT_EQ(counts["P"], kLinesPerProcess);
+    EXPECT_EQ(counts["C"], kLinesPerProcess);
 }

@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/http/HttpRequest.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/Patience.h"
 
 using plat::HttpRequest;
 using velmora::test::LoopbackListener;
@@ -15,8 +16,7 @@ TEST(HttpRequest, SendsOneGetAndReportsTheReply) {
     long status = 0;
     EXPECT_EQ(HttpRequest::get(u"Example", u"127.0.0.1", server.port(), u"de/page.asp", 5000, &status), 0u);
     EXPECT_EQ(status, 404);
-    for (int i = 0; i < 100 && server.lastRequest().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    velmora::test::eventually([&] { return !server.lastRequest().empty(); });
     EXPECT_EQ(server.lastRequest().rfind("GET /de/page.asp HTTP/1.1\r\n", 0), 0u) << server.lastRequest();
     EXPECT_NE(server.lastRequest().find("User-Agent: Example\r\n"), std::string::npos);
 }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,7 +13,9 @@
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/sqlite/Database.h"
 #include "tests/platform/objectstore/ObjectStoreTestHelpers.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 
 namespace {
 
@@ -116,6 +116,12 @@ TEST_F(CursorTest, AutoSeekReadsEveryRecordOnceWhileAnotherHandleWrites) {
     EXPECT_EQ(walk(writer, kKey), (std::vector<std::string>{"10", "20", "30", "35", "40"}));
 }
 
+VELMORA_CHILD(ReadCommittedRecords) {
+    auto db = PropertyDatabase::open(u"Velmora.Cursor");
+    bool ok = db && db->count() == 4u && walk(*db, kKey) == std::vector<std::string>{"10", "20", "30", "40"};
+    return ok ? 0 : 1;
+}
+
 // A reader in another process answers from the committed data while this
 // process holds an uncommitted write transaction; opening the store does not
 // wait for the write lock.
@@ -125,17 +131,8 @@ TEST_F(CursorTest, ReaderOfAnotherProcessDoesNotWaitForAWriter) {
         auto db = open();
         ASSERT_NE(db.write(0, record(50)), 0u);
     }
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto db = PropertyDatabase::open(u"Velmora.Cursor");
-        bool ok = db && db->count() == 4u && walk(*db, kKey) == std::vector<std::string>{"10", "20", "30", "40"};
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    velmora::test::ChildExit end = velmora::test::runChild("ReadCommittedRecords");
+    EXPECT_TRUE(end.exitedWith(0)) << end;
     EXPECT_TRUE(transaction.commit());
     EXPECT_EQ(open().count(), 5u);
 }
@@ -181,12 +178,9 @@ TEST_F(CursorTest, AHandleLeftIdleInAWalkLetsTheLogBeEmptied) {
     sqlite::Database other;
     ASSERT_EQ(other.open(file, {}), SQLITE_OK);
     ASSERT_EQ(other.exec("SELECT COUNT(*) FROM sqlite_master"), SQLITE_OK);  // opens the log
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int rc = other.emptyWriteAheadLog();
-    while (rc != SQLITE_OK && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        rc = other.emptyWriteAheadLog();
-    }
+    int rc = SQLITE_BUSY;
+    velmora::test::eventually([&] { return (rc = other.emptyWriteAheadLog()) == SQLITE_OK; },
+                              std::chrono::milliseconds(20));
     EXPECT_EQ(rc, SQLITE_OK);
     EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
     // The handle goes on from where it stood.

@@ -1,8 +1,6 @@
 // Several threads and processes using the same property databases.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <set>
 #include <thread>
@@ -10,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "tests/platform/objectstore/ObjectStoreTestHelpers.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace {
@@ -34,6 +33,26 @@ int writeRecords(uint32_t writer, uint32_t n) {
         }
     }
     return failed;
+}
+
+// Another program: checks what the first wrote, then writes alongside it.
+VELMORA_CHILD(SeeAndAddRecords) {
+    auto db = PropertyDatabase::open(u"Velmora.Cache");
+    bool ok = db && db->count() >= 50 && db->seek(SeekType::ValueFirstEqual, 10049);
+    ok = ok && writeRecords(3, 200) == 0;
+    return ok ? 0 : 1;
+}
+
+// Another program: a transaction rolled back, then one committed.
+VELMORA_CHILD(RollBackThenCommit) {
+    bool ok = true;
+    {
+        Transaction tx;
+        ok = writeRecords(5, 100) == 0;
+    }  // rolled back
+    Transaction tx;
+    ok = ok && writeRecords(6, 100) == 0 && tx.commit();
+    return ok ? 0 : 1;
 }
 
 class SharingTest : public velmora::test::DeviceTest {
@@ -97,22 +116,13 @@ TEST_F(SharingTest, OneHandleSharedByTwoThreads) {
 }
 
 TEST_F(SharingTest, SecondProcessSeesAndAddsRecords) {
-    // Written before the fork: the child must find it on disk.
+    // Written before the child starts: it must find it on disk.
     ASSERT_EQ(writeRecords(1, 50), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The child: check what the parent wrote, then write alongside it.
-        auto db = PropertyDatabase::open(u"Velmora.Cache");
-        bool ok = db && db->count() >= 50 && db->seek(SeekType::ValueFirstEqual, 10049);
-        ok = ok && writeRecords(3, 200) == 0;
-        _exit(ok ? 0 : 1);
-    }
+    auto child = velmora::test::ChildProcess::start("SeeAndAddRecords");
+    ASSERT_TRUE(child.started());
     int failed = writeRecords(2, 200);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    velmora::test::ChildExit end = child.wait();
+    EXPECT_TRUE(end.exitedWith(0)) << end;
     EXPECT_EQ(failed, 0);
     auto db = PropertyDatabase::open(u"Velmora.Cache");
     ASSERT_TRUE(db);
@@ -122,22 +132,8 @@ TEST_F(SharingTest, SecondProcessSeesAndAddsRecords) {
 }
 
 TEST_F(SharingTest, TransactionOfAnotherProcessIsAllOrNothing) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool ok = true;
-        {
-            Transaction tx;
-            ok = writeRecords(5, 100) == 0;
-        }  // rolled back
-        Transaction tx;
-        ok = ok && writeRecords(6, 100) == 0 && tx.commit();
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    velmora::test::ChildExit end = velmora::test::runChild("RollBackThenCommit");
+    ASSERT_TRUE(end.exitedWith(0)) << end;
     expectAllRecords(1, 100);
 }
 

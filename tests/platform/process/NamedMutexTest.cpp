@@ -1,12 +1,12 @@
 #include "platform/process/NamedMutex.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/Error.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace {
@@ -47,32 +47,29 @@ TEST_F(NamedMutexTest, OpeningWithoutOwnershipLeavesItFree) {
     EXPECT_TRUE(owner->owned());
 }
 
+// Takes the mutex, tells the test whether it holds it ('y' or 'n' on its
+// output) and keeps it until killed.
+VELMORA_CHILD(HoldMutexUntilKilled) {
+    auto mutex = plat::NamedMutex::create(u"QVRBeamerMutex", true);
+    char byte = mutex && mutex->owned() ? 'y' : 'n';
+    if (write(STDOUT_FILENO, &byte, 1) != 1)
+        return 1;
+    for (;;)
+        pause();
+}
+
 TEST_F(NamedMutexTest, UnboundedWaitEndsWhenTheHolderDies) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto mutex = plat::NamedMutex::create(u"QVRBeamerMutex", true);
-        char byte = mutex && mutex->owned() ? 'y' : 'n';
-        if (write(ready[1], &byte, 1) != 1)
-            _exit(1);
-        for (;;)
-            pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 'y');
+    auto child = velmora::test::ChildProcess::start("HoldMutexUntilKilled", {}, velmora::test::ChildIo::Piped);
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.readFromChild(1), "y");
 
     bool held = false;
     auto waiter = plat::NamedMutex::create(u"QVRBeamerMutex", true, &held);
     ASSERT_TRUE(waiter);
     EXPECT_TRUE(held);
-    kill(child, SIGKILL);
+    child.kill(SIGKILL);
     EXPECT_TRUE(waiter->wait());
-    waitpid(child, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    EXPECT_TRUE(child.wait().killedBy(SIGKILL));
 }
 
 }  // namespace

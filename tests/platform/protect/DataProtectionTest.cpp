@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/protect/DataProtection.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 using namespace plat;
@@ -65,30 +65,27 @@ TEST_F(DataProtectionTest, DamagedKeyFileIsNeverReplaced) {
     EXPECT_EQ(std::filesystem::file_size(keyFile), 5u);
 }
 
+// Protects {7, 7} and writes the protected form to its output.
+VELMORA_CHILD(ProtectAndHandOver) {
+    const uint8_t s[] = {7, 7};
+    auto blob = protectData(s, 2);
+    bool ok = !blob.empty() && ::write(STDOUT_FILENO, blob.data(), blob.size()) == static_cast<ssize_t>(blob.size());
+    return ok ? 0 : 1;
+}
+
 TEST_F(DataProtectionTest, ProcessesCreatingTheKeyAgree) {
     // Both processes race to create the key; each protects, the other unprotects.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const uint8_t s[] = {7, 7};
-        auto blob = protectData(s, 2);
-        bool ok = !blob.empty() && ::write(fds[1], blob.data(), blob.size()) == static_cast<ssize_t>(blob.size());
-        ::_exit(ok ? 0 : 1);
-    }
+    auto child = velmora::test::ChildProcess::start("ProtectAndHandOver", {}, velmora::test::ChildIo::Piped);
+    ASSERT_TRUE(child.started());
     const uint8_t mine[] = {1};
     auto own = protectData(mine, 1);
     EXPECT_FALSE(own.empty());
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    uint8_t buf[256];
-    ssize_t n = ::read(fds[0], buf, sizeof buf);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    ASSERT_GT(n, 0);
-    auto theirs = unprotectData(buf, static_cast<size_t>(n));
+    constexpr size_t kLongestBlob = 256;
+    const std::string blob = child.readFromChild(kLongestBlob);
+    velmora::test::ChildExit end = child.wait();
+    EXPECT_TRUE(end.exitedWith(0)) << end;
+    ASSERT_FALSE(blob.empty());
+    auto theirs = unprotectData(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
     ASSERT_TRUE(theirs);
     EXPECT_EQ(*theirs, std::vector<uint8_t>({7, 7}));
 }

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,7 +11,9 @@
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/telephony/TapiTypes.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 #include "tests/support/PhoneOnPort.h"
 
 using namespace plat::ras;
@@ -51,15 +51,20 @@ DWORD connectionCount() {
     return count;
 }
 
-template <typename Pred>
-bool eventually(Pred pred) {
-    for (int i = 0; i < 300; ++i) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
+HRASCONN handleFrom(const std::string& text) { return static_cast<HRASCONN>(std::stoul(text)); }
+
+// Another process of the device: sees the one connection `args[0]`.
+VELMORA_CHILD(SeeOneConnection) {
+    DWORD n = 0;
+    RasConnection seen[1];
+    DWORD rc = RasDialer::enumConnections(seen, 1, &n);
+    return rc == 0 && n == 1 && seen[0].handle == handleFrom(args.at(0)) ? 0 : 1;
 }
+
+// Another process of the device: hangs up the connection `args[0]`.
+VELMORA_CHILD(HangUp) { return RasDialer::hangUp(handleFrom(args.at(0))) == 0 ? 0 : 1; }
+
+using velmora::test::eventually;
 
 }  // namespace
 
@@ -94,16 +99,8 @@ TEST_F(RasDialerTest, DialsSendsInitStringsAndHangsUp) {
     EXPECT_EQ(connections[0].handle, handle);
 
     // Another process of the device sees the connection.
-    pid_t child = fork();
-    if (child == 0) {
-        DWORD n = 0;
-        RasConnection seen[1];
-        DWORD rc = RasDialer::enumConnections(seen, 1, &n);
-        _exit(rc == 0 && n == 1 && seen[0].handle == handle ? 0 : 1);
-    }
-    int wstatus = 0;
-    waitpid(child, &wstatus, 0);
-    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    velmora::test::ChildExit seen = velmora::test::runChild("SeeOneConnection", {std::to_string(handle)});
+    EXPECT_TRUE(seen.exitedWith(0)) << seen;
 
     EXPECT_EQ(RasDialer::hangUp(handle), 0u);
     EXPECT_EQ(connectionCount(), 0u);
@@ -195,12 +192,8 @@ TEST_F(RasDialerTest, AnotherProcessCanHangUp) {
     writeEntry(u"0800123456");
     HRASCONN handle = 0;
     ASSERT_EQ(RasDialer::dial(dialParams(), nullptr, &handle), 0u);
-    pid_t child = fork();
-    if (child == 0)
-        _exit(RasDialer::hangUp(handle) == 0 ? 0 : 1);
-    int wstatus = 0;
-    waitpid(child, &wstatus, 0);
-    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    velmora::test::ChildExit end = velmora::test::runChild("HangUp", {std::to_string(handle)});
+    EXPECT_TRUE(end.exitedWith(0)) << end;
     EXPECT_EQ(connectionCount(), 0u);
     EXPECT_TRUE(eventually([&] { return !phone->callActive(); }));
     RasDialer::hangUp(handle);

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 
 #include "platform/registry/RegistryCache.h"
 #include "platform/registry/RegistryKey.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 using namespace plat;
@@ -38,19 +36,24 @@ void setLanguage(DWORD value) {
     ASSERT_EQ(key->setDword(u"LanguageID", value), 0);
 }
 
-// Runs `write` in a child process (its own registry connection) and waits for it.
-template <typename Write>
-void inAnotherProcess(Write write) {
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        write();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+// Child entries: another program of the device writing or reading the value.
+VELMORA_CHILD(SetLanguageFive) {
+    auto key = RegistryKey::create(Hive::CurrentUser, kKey);
+    return key && key->setDword(u"LanguageID", 5) == 0 ? 0 : 1;
+}
+
+VELMORA_CHILD(DeleteLanguageKey) { return RegistryKey::deleteKey(Hive::CurrentUser, kKey) == 0 ? 0 : 1; }
+
+VELMORA_CHILD(ReadLanguageFour) {
+    CountedValue value;
+    return value.get() == 4u && value.get() == 4u && value.reads == 1 ? 0 : 1;
+}
+
+// Runs a child entry in another process (its own registry connection) and
+// waits for it to succeed.
+void inAnotherProcess(std::string_view entry) {
+    velmora::test::ChildExit end = velmora::test::runChild(entry);
+    ASSERT_TRUE(end.exitedWith(0)) << end;
 }
 
 }  // namespace
@@ -93,16 +96,9 @@ TEST_F(RegistryCacheTest, AWriteOfAnotherProcessIsSeenAtOnce) {
     setLanguage(1);
     CountedValue value;
     EXPECT_EQ(value.get(), 1u);
-    inAnotherProcess([] {
-        auto key = RegistryKey::create(Hive::CurrentUser, kKey);
-        if (!key || key->setDword(u"LanguageID", 5) != 0)
-            ::_exit(1);
-    });
+    inAnotherProcess("SetLanguageFive");
     EXPECT_EQ(value.get(), 5u);
-    inAnotherProcess([] {
-        if (RegistryKey::deleteKey(Hive::CurrentUser, kKey) != 0)
-            ::_exit(1);
-    });
+    inAnotherProcess("DeleteLanguageKey");
     EXPECT_EQ(value.get(), std::nullopt);
 }
 
@@ -110,12 +106,8 @@ TEST_F(RegistryCacheTest, AChildProcessAndAnotherDeviceRootReadTheirOwn) {
     setLanguage(4);
     CountedValue value;
     EXPECT_EQ(value.get(), 4u);
-    // A forked child asks through its own connection and reads again.
-    inAnotherProcess([&value] {
-        const int before = value.reads;
-        if (value.get() != 4u || value.reads != before + 1)
-            ::_exit(1);
-    });
+    // Another process asks through its own connection and cache.
+    inAnotherProcess("ReadLanguageFour");
     // Another device root has a registry of its own.
     velmora::test::TempDeviceRoot other;
     EXPECT_EQ(value.get(), std::nullopt);

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <thread>
@@ -11,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/RegistryKey.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 using namespace plat;
@@ -27,6 +25,19 @@ RegistryKey mustCreate(Hive hive, std::u16string_view path) {
     auto key = RegistryKey::create(hive, path);
     EXPECT_TRUE(key.has_value());
     return key ? *key : RegistryKey();
+}
+
+constexpr int kWrites = 100;
+
+// Another program writing kWrites values under Shared\Child, a key at a time.
+VELMORA_CHILD(WriteChildValues) {
+    bool ok = true;
+    for (int i = 0; i < kWrites && ok; ++i) {
+        auto key = RegistryKey::create(Hive::CurrentUser, u"Shared\\Child");
+        ok = key && key->setDword(u"c" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(i)),
+                                  static_cast<DWORD>(i)) == 0;
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -194,19 +205,8 @@ TEST_F(RegistryTest, PersistsAcrossReopen) {
 
 TEST_F(RegistryTest, ThreadsAndProcessesWriteTogether) {
     mustCreate(Hive::CurrentUser, u"Shared");
-    constexpr int kWrites = 100;
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool ok = true;
-        for (int i = 0; i < kWrites && ok; ++i) {
-            auto key = RegistryKey::create(Hive::CurrentUser, u"Shared\\Child");
-            ok =
-                key && key->setDword(u"c" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(i)),
-                                     static_cast<DWORD>(i)) == 0;
-        }
-        ::_exit(ok ? 0 : 1);
-    }
+    auto child = velmora::test::ChildProcess::start("WriteChildValues");
+    ASSERT_TRUE(child.started());
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
         threads.emplace_back([t] {
@@ -223,10 +223,8 @@ TEST_F(RegistryTest, ThreadsAndProcessesWriteTogether) {
     }
     for (auto& th : threads)
         th.join();
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    velmora::test::ChildExit end = child.wait();
+    EXPECT_TRUE(end.exitedWith(0)) << end;
     auto parent = RegistryKey::open(Hive::CurrentUser, u"Shared\\Parent");
     auto fromChild = RegistryKey::open(Hive::CurrentUser, u"Shared\\Child");
     ASSERT_TRUE(parent && fromChild);

@@ -1,4 +1,5 @@
 #include "tests/platform/screen/DesktopSession.h"
+#include "tests/support/Patience.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -61,11 +62,9 @@ std::unique_ptr<DesktopSession> DesktopSession::start(std::string* why) {
         }
         session->display_ = ":" + std::to_string(number);
         session->server_ = session->spawn("Xvfb " + session->display_ + " -screen 0 640x720x24 -nolisten tcp");
-        for (int i = 0; i < 100 && session->server_; ++i) {
-            if (session->run("xdotool getdisplaygeometry >/dev/null 2>&1") == 0) {
-                return session;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (velmora::test::eventually([&] { return session->run("xdotool getdisplaygeometry >/dev/null 2>&1") == 0; },
+                                      std::chrono::milliseconds(50))) {
+            return session;
         }
         session->run("kill " + std::to_string(session->server_) + " 2>/dev/null");
         session->server_ = 0;

@@ -30,6 +30,7 @@
 #include "tests/platform/screen/DesktopSession.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/Patience.h"
 #include "tests/support/Screenshots.h"
 #include "tools/proxy-sim/DemoPages.h"
 #include "tools/proxy-sim/ProxySimulator.h"
@@ -47,8 +48,13 @@ constexpr int kEditId = 103;
 using gdi::kBlack;
 using gdi::kWhite;
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
+// Waits for `done`; a shorter bound than the usual one only where the test
+// goes on another way when it passes.
+bool waitFor(
+    const std::function<bool()>& done,
+    std::chrono::milliseconds bound = std::chrono::duration_cast<std::chrono::milliseconds>(velmora::test::kPatience)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (done()) {
             return true;
         }
@@ -230,7 +236,7 @@ protected:
             if (isWindow(notes)) {
                 postMessage(notes, WM_QUIT, 0, 0);
             }
-            peer->wait(10000);
+            peer->wait(velmora::test::kPatienceMs);
         }
         OnScreen::TearDown();
     }
@@ -261,7 +267,8 @@ TEST_F(ScreenTest, ShowsTheProgramUnderTheNavigationBarAndTakesTapsAndKeys) {
     HWND toolsMenu = nullptr;
     for (int x = barPlace.left + 30; x < barPlace.left + 120 && !toolsMenu; x += 15) {
         ASSERT_TRUE(tap(x, barPlace.top + 13));
-        waitFor([&toolsMenu] { return (toolsMenu = findWindow(u"PopupMenuWindow", nullptr)) != nullptr; }, 1500);
+        waitFor([&toolsMenu] { return (toolsMenu = findWindow(u"PopupMenuWindow", nullptr)) != nullptr; },
+                std::chrono::milliseconds(1500));
     }
     ASSERT_TRUE(toolsMenu) << "no entry of the menu bar opened its menu";
     RECT menuPlace = rectOf(toolsMenu);
@@ -495,7 +502,7 @@ protected:
         connection->setString(u"NameCheckHost", u"localhost");
         chooser = ProcessLauncher::start(u"\\Program Files\\Velmora\\chooser.exe", {});
         ASSERT_TRUE(chooser);
-        ASSERT_TRUE(waitFor([this] { return (frame = findWindow(nullptr, u"Velmora")) != nullptr; }, 30000))
+        ASSERT_TRUE(waitFor([this] { return (frame = findWindow(nullptr, u"Velmora")) != nullptr; }))
             << "chooser opened no window";
     }
 
@@ -504,7 +511,7 @@ protected:
             if (isWindow(frame)) {
                 postMessage(frame, WM_QUIT, 0, 0);
             }
-            if (!chooser->wait(10000)) {
+            if (!chooser->wait(velmora::test::kPatienceMs)) {
                 desktop->run("kill -9 " + std::to_string(chooser->id()));
                 chooser->wait(10000);
             }
@@ -615,7 +622,7 @@ TEST_F(ChooserOnScreen, TheAssistantViewShowsBetweenTheBarsAndExplorerComesToThe
         << "the home panel is not shown again";
     ASSERT_TRUE(tapCentre(explorerButton));
     HWND browser = nullptr;
-    ASSERT_TRUE(waitFor([&browser] { return (browser = findWindow(u"IExplore", nullptr)) != nullptr; }, 20000))
+    ASSERT_TRUE(waitFor([&browser] { return (browser = findWindow(u"IExplore", nullptr)) != nullptr; }))
         << "the Explorer button started nothing";
     EXPECT_TRUE(waitFor([browser] { return getForegroundWindow() == browser; }));
     // The browser stand-in is plain white: the home panel's buttons and menu bar are gone under it.
@@ -664,7 +671,7 @@ TEST_F(ChooserOnScreen, WWWStartsQVRWebAndItsStartPageShows) {
     ASSERT_TRUE(home);
     ASSERT_TRUE(tap((buttonPlace.left + buttonPlace.right) / 2, (buttonPlace.top + buttonPlace.bottom) / 2));
     HWND browser = nullptr;
-    ASSERT_TRUE(waitFor([&browser] { return (browser = findWindow(nullptr, u"Velmora - QVRWeb")) != nullptr; }, 30000))
+    ASSERT_TRUE(waitFor([&browser] { return (browser = findWindow(nullptr, u"Velmora - QVRWeb")) != nullptr; }))
         << "the WWW button did not start QVRWeb with its start page";
     EXPECT_TRUE(waitFor([browser] { return getForegroundWindow() == browser; }));
     // The page replaces the home panel (its picture buttons, its menu bar) under
@@ -681,13 +688,10 @@ TEST_F(ChooserOnScreen, WWWStartsQVRWebAndItsStartPageShows) {
         return changed;
     };
     std::shared_ptr<gdi::Surface> page;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            page = shot();
-            return page && differs(*page) > workArea / 10;
-        },
-        20000))
-        << "QVRWeb's page is not on the screen";
+    EXPECT_TRUE(waitFor([&] {
+        page = shot();
+        return page && differs(*page) > workArea / 10;
+    })) << "QVRWeb's page is not on the screen";
     page = save("qvrweb_start_page");
     ASSERT_TRUE(page);
     EXPECT_EQ(at(*page, 120, 2), kBarBlue);
@@ -712,7 +716,7 @@ TEST_F(ChooserOnScreen, WWWStartsQVRWebAndItsStartPageShows) {
     EXPECT_TRUE(waitFor([] { return !findWindow(u"PopupMenuWindow", nullptr); })) << "Cancel did not close the menu";
     EXPECT_TRUE(findWindow(nullptr, u"Velmora - QVRWeb")) << "the held link was followed";
     postMessage(browser, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(waitFor([] { return !findWindow(nullptr, u"Velmora - QVRWeb"); }, 20000));
+    EXPECT_TRUE(waitFor([] { return !findWindow(nullptr, u"Velmora - QVRWeb"); }));
     proxy.stop();
 }
 

@@ -1,16 +1,12 @@
 // The write-ahead logs of the object store and the registry are emptied when
 // a process ends normally: the next program that opens the file need not read
 // every page a finished one left in the log. Each case writes a large amount
-// in a child process that then ends with exit(), and checks in the parent
+// in a child process that then ends normally, and checks in the parent
 // that the log is empty and the data reads back.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,6 +14,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/registry/RegistryKey.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace {
@@ -37,19 +34,6 @@ std::uintmax_t fileSize(const std::filesystem::path& file) {
     return ec ? 0 : size;
 }
 
-// Runs `work` in a child process that ends normally with its result as status.
-void inChildThatExits(const std::function<bool()>& work) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::exit(work() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 bool writeRecords(uint32_t first) {
     auto db = PropertyDatabase::open(u"Velmora.Log");
     if (!db) {
@@ -66,6 +50,30 @@ bool writeRecords(uint32_t first) {
     return transaction.commit() && fileSize(DeviceRoot::systemDir() / "objectstore.db-wal") > kRecords * 1000u;
 }
 
+// The child entries end normally, returning from main, with success as 0.
+VELMORA_CHILD(WriteStoreRecords) { return writeRecords(static_cast<uint32_t>(std::stoul(args.at(0)))) ? 0 : 1; }
+
+VELMORA_CHILD(WriteRegistryValues) {
+    auto key = RegistryKey::create(Hive::LocalMachine, u"Software\\Velmora\\Log");
+    if (!key) {
+        return 1;
+    }
+    for (uint32_t i = 0; i < kRecords; ++i) {
+        std::u16string text(kPayloadBytes / 2, static_cast<char16_t>(u'a' + i % 26));
+        std::string name = "value" + std::to_string(i);
+        if (key->setString(std::u16string(name.begin(), name.end()), text) != 0) {
+            return 1;
+        }
+    }
+    return fileSize(DeviceRoot::systemDir() / "registry.db-wal") > 0 ? 0 : 1;
+}
+
+// Runs a child entry in a child process and expects it to succeed.
+void inChildThatExits(std::string_view entry, const std::vector<std::string>& args = {}) {
+    velmora::test::ChildExit end = velmora::test::runChild(entry, args);
+    EXPECT_TRUE(end.exitedWith(0)) << end;
+}
+
 class LogAtExitTest : public velmora::test::DeviceTest {};
 
 TEST_F(LogAtExitTest, ObjectStoreLogIsEmptiedAtExit) {
@@ -76,7 +84,7 @@ TEST_F(LogAtExitTest, ObjectStoreLogIsEmptiedAtExit) {
     // of the device would.
     auto idle = PropertyDatabase::open(u"Velmora.Log");
     ASSERT_TRUE(idle);
-    inChildThatExits([] { return writeRecords(0); });
+    inChildThatExits("WriteStoreRecords", {"0"});
     EXPECT_EQ(fileSize(DeviceRoot::systemDir() / "objectstore.db-wal"), 0u);
     {
         // Reading leaves the handle's cursor in its snapshot: this handle
@@ -92,7 +100,7 @@ TEST_F(LogAtExitTest, ObjectStoreLogIsEmptiedAtExit) {
     }
 
     // A second child's change goes through the emptied log just as well.
-    inChildThatExits([] { return writeRecords(kRecords); });
+    inChildThatExits("WriteStoreRecords", {std::to_string(kRecords)});
     EXPECT_EQ(fileSize(DeviceRoot::systemDir() / "objectstore.db-wal"), 0u);
     EXPECT_EQ(idle->count(), 2 * kRecords);
 }
@@ -108,7 +116,7 @@ TEST_F(LogAtExitTest, LogStaysWhileAnotherProcessReads) {
         ReadSnapshot snapshot;
         auto db = PropertyDatabase::open(u"Velmora.Log");
         ASSERT_TRUE(db);
-        inChildThatExits([] { return writeRecords(kRecords); });
+        inChildThatExits("WriteStoreRecords", {std::to_string(kRecords)});
         EXPECT_EQ(db->count(), kRecords);
     }
     auto db = PropertyDatabase::open(u"Velmora.Log");
@@ -117,20 +125,7 @@ TEST_F(LogAtExitTest, LogStaysWhileAnotherProcessReads) {
 }
 
 TEST_F(LogAtExitTest, RegistryLogIsEmptiedAtExit) {
-    inChildThatExits([] {
-        auto key = RegistryKey::create(Hive::LocalMachine, u"Software\\Velmora\\Log");
-        if (!key) {
-            return false;
-        }
-        for (uint32_t i = 0; i < kRecords; ++i) {
-            std::u16string text(kPayloadBytes / 2, static_cast<char16_t>(u'a' + i % 26));
-            std::string name = "value" + std::to_string(i);
-            if (key->setString(std::u16string(name.begin(), name.end()), text) != 0) {
-                return false;
-            }
-        }
-        return fileSize(DeviceRoot::systemDir() / "registry.db-wal") > 0;
-    });
+    inChildThatExits("WriteRegistryValues");
     EXPECT_EQ(fileSize(DeviceRoot::systemDir() / "registry.db-wal"), 0u);
     auto key = RegistryKey::open(Hive::LocalMachine, u"Software\\Velmora\\Log");
     ASSERT_TRUE(key);

@@ -9,6 +9,7 @@
 #include "platform/telephony/Tapi.h"
 #include "platform/telephony/TelephonyConfig.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 
 using namespace plat;
 using namespace plat::tapi;
@@ -55,9 +56,7 @@ void recordReply(DWORD, DWORD message, DWORD, DWORD param1, DWORD param2, DWORD)
 }
 
 bool waitForReplies(int count) {
-    for (int i = 0; i < 400 && g_replies.load() < count; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return g_replies.load() >= count;
+    return velmora::test::eventually([count] { return g_replies.load() >= count; });
 }
 
 class RadioTest : public velmora::test::DeviceTest {

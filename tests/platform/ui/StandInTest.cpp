@@ -9,6 +9,7 @@
 #include "platform/process/ProcessLauncher.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 
 namespace plat::ui {
 namespace {
@@ -16,13 +17,9 @@ namespace {
 class StandInTest : public velmora::test::DeviceTest {};
 
 HWND waitForWindow(const char16_t* title) {
-    for (int i = 0; i < 200; ++i) {
-        if (HWND window = findWindow(nullptr, title)) {
-            return window;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return nullptr;
+    HWND window = nullptr;
+    velmora::test::eventually([&] { return (window = findWindow(nullptr, title)) != nullptr; });
+    return window;
 }
 
 TEST_F(StandInTest, TheMailClientOpensItsWindowKeepsItsArgumentsAndQuits) {
@@ -41,7 +38,7 @@ TEST_F(StandInTest, TheMailClientOpensItsWindowKeepsItsArgumentsAndQuits) {
     EXPECT_EQ(first, "-to");
     EXPECT_EQ(second, "anna@example.com");
     EXPECT_TRUE(postMessage(inbox, WM_QUIT, 1, 0));
-    ASSERT_TRUE(mail->wait(10000));
+    ASSERT_TRUE(mail->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(mail->exitCode(), 1);
 }
 
@@ -50,7 +47,7 @@ TEST_F(StandInTest, AMailClientLeftRunningEndsWhenItsDeviceRootIsRemoved) {
     ASSERT_TRUE(mail);
     ASSERT_TRUE(waitForWindow(u"Inbox"));
     std::filesystem::remove_all(device.path());
-    ASSERT_TRUE(mail->wait(10000));
+    ASSERT_TRUE(mail->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(mail->exitCode(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 
 namespace plat::ui {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(WindowDirectoryTest, AnotherProcessFindsTheWindowBringsItToTheFrontAndMak
     ASSERT_TRUE(peer);
     // Our loop runs until the peer's WM_QUIT arrives.
     int code = runMessageLoop();
-    ASSERT_TRUE(peer->wait(10000));
+    ASSERT_TRUE(peer->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(peer->exitCode(), 0);
     EXPECT_EQ(code, 7);
     EXPECT_EQ(getForegroundWindow(), mine);
@@ -47,7 +48,7 @@ TEST_F(WindowDirectoryTest, AnotherProcessFindsTheWindowBringsItToTheFrontAndMak
 TEST_F(WindowDirectoryTest, APeerFindsNothingWhenNoWindowHasTheTitle) {
     auto peer = ProcessLauncher::start(u"\\windows\\WINDOW_PEER.EXE", {u"Nobody"});
     ASSERT_TRUE(peer);
-    ASSERT_TRUE(peer->wait(10000));
+    ASSERT_TRUE(peer->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(peer->exitCode(), 1);
 }
 
@@ -118,12 +119,7 @@ protected:
         WindowDirectoryTest::SetUp();
         host = ProcessLauncher::start(u"\\windows\\window_peer.exe", {u"--host"});
         ASSERT_TRUE(host);
-        for (int i = 0; i < 1000 && !window; ++i) {
-            window = findWindow(u"PeerHost", nullptr);
-            if (!window) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
+        velmora::test::eventually([&] { return (window = findWindow(u"PeerHost", nullptr)) != nullptr; });
         ASSERT_TRUE(window);
         ASSERT_TRUE(isForeignWindow(window));
         // The window is found as soon as it is made, before its controls; the
@@ -133,7 +129,7 @@ protected:
     void TearDown() override {
         if (host) {
             postMessage(window, WM_QUIT, 0, 0);
-            EXPECT_TRUE(host->wait(15000));
+            EXPECT_TRUE(host->wait(velmora::test::kPatienceMs));
         }
         WindowDirectoryTest::TearDown();
     }
@@ -244,7 +240,7 @@ TEST_F(ForeignWindowTest, AGoneProcessFailsAtOnceAndAStalledOneAtTheBound) {
 
     HWND edit = getDlgItem(window, 11);
     ASSERT_TRUE(postMessage(window, WM_QUIT, 0, 0));
-    ASSERT_TRUE(host->wait(15000));
+    ASSERT_TRUE(host->wait(velmora::test::kPatienceMs));
     host.reset();
     setLastError(0);
     EXPECT_EQ(peerCommand(window, peer::kAdd, 1, 2), 0);

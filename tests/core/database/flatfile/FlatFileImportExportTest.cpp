@@ -3,7 +3,6 @@
 // flags choose what an import takes; damaged files change nothing.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/core/database/support/ConnectionDbTestKit.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/RegistryDump.h"
 
@@ -86,15 +86,23 @@ std::vector<size_t> sectionBoundaries(const std::vector<uint8_t>& file) {
     return sizes.starts;
 }
 
+constexpr int kCrashed = 42;
+
+// A corporate import of the export in another program, which dies right
+// after the commit.
+VELMORA_CHILD(CorporateImportCrashingAfterCommit) {
+    actAsImportingProgram();
+    StagedSettings::setCommitHook([] { _exit(kCrashed); });
+    MakeDatabaseFromFlatFile(kExport.c_str(), 1, 1);
+    return 1;  // the hook never ran
+}
+
 class FlatFileTest : public DeviceTest {
 protected:
     void SetUp() override {
-        previous_ = plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
+        previous_ = actAsImportingProgram();
         installSelection(CURRENT_SELECTION{7, 20, 0x49724441, 262, 1, 3, 0, 1});
         installBrowserSettingsKey();
-        // The fixture's device has no modem for the dial-up entry; only the data matters here.
-        setDialUpEntryBuilder(
-            [](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD { return 0; });
         putDeviceFile(kPdbPath, palmFileFrom(readFixture("palm/connection-fixture.txt")));
         CQVRDatabase db;
         ASSERT_TRUE(db.ResetDBsFromPDB(kPdbPath.c_str()));
@@ -273,17 +281,8 @@ TEST_F(FlatFileTest, CorporateSettingsOfACrashedImportAreAppliedByTheNextProgram
     scrambleDevice();
     plat::deleteFile(corporateLogoPath());
     const std::string scrambledSettings = dumpImportedSettings();
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        StagedSettings::setCommitHook([] { _exit(42); });
-        MakeDatabaseFromFlatFile(kExport.c_str(), 1, 1);
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 42);
+    ChildExit end = runChild("CorporateImportCrashingAfterCommit");
+    ASSERT_TRUE(end.exitedWith(kCrashed)) << end;
     EXPECT_EQ(dumpImportedSettings(), scrambledSettings);  // not yet applied
 
     CQVRDatabase db;  // its first look at the connection database rolls forward

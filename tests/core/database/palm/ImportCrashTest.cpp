@@ -3,7 +3,6 @@
 // connection database applies them, so selection and records agree.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +14,7 @@
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/core/database/support/ConnectionDbTestKit.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
 
 using namespace velmora::test;
@@ -24,13 +24,19 @@ namespace {
 const std::u16string kPdbPath = u"\\My Documents\\QVRChooserDB.pdb";
 constexpr int kCrashed = 42;
 
+// The import in another program, which dies right after the commit.
+VELMORA_CHILD(ImportAndCrashAfterCommit) {
+    actAsImportingProgram();
+    StagedSettings::setCommitHook([] { _exit(kCrashed); });
+    CQVRDatabase db;
+    db.ResetDBsFromPDB(kPdbPath.c_str());
+    return 1;  // the hook never ran
+}
+
 class ImportCrashTest : public DeviceTest {
 protected:
     void SetUp() override {
-        setDialUpEntryBuilder(
-            [](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD { return 0; });
-        previousResponder_ =
-            plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
+        previousResponder_ = actAsImportingProgram();
         installSelection(CURRENT_SELECTION{7, 20, 0x49724441, 262, 1, 3, 0, 1});
         installBrowserSettingsKey();
         putDeviceFile(kPdbPath, palmFileFrom(readFixture("palm/connection-fixture.txt")));
@@ -42,18 +48,8 @@ protected:
 
     // Runs the import in a child process that dies right after the commit.
     void importAndCrashAfterCommit() {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            StagedSettings::setCommitHook([] { _exit(kCrashed); });
-            CQVRDatabase db;
-            db.ResetDBsFromPDB(kPdbPath.c_str());
-            _exit(1);  // the hook never ran
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), kCrashed);
+        ChildExit end = runChild("ImportAndCrashAfterCommit");
+        ASSERT_TRUE(end.exitedWith(kCrashed)) << end;
     }
 
 private:

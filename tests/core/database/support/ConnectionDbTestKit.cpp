@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/database/CQVRDatabase.h"
+#include "core/database/DialUpEntryHandOver.h"
 #include "core/database/RecordAccess.h"
 #include "core/services/DecString.h"
 #include "core/services/InstallerSwitches.h"
@@ -103,6 +104,12 @@ void installSelection(const CURRENT_SELECTION& selection) { ASSERT_TRUE(WriteCur
 
 void installBrowserSettingsKey() {
     ASSERT_TRUE(plat::RegistryKey::create(plat::Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit"));
+}
+
+plat::ui::MessageBoxResponder actAsImportingProgram() {
+    setDialUpEntryBuilder(
+        [](const CONN_TYPE*, ISP*, PHONE*, COUNTRY*, PROTOCOL*, BOOL, const WCHAR*) -> DWORD { return 0; });
+    return plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
 }
 
 }  // namespace velmora::test

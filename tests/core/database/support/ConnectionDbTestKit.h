@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/settings/ConnectionSettings.h"
+#include "platform/ui/MessageBox.h"
 
 namespace velmora::test {
 
@@ -31,5 +32,11 @@ std::string dumpImportedSettings();
 // browser settings key, as an installed device has them.
 void installSelection(const CURRENT_SELECTION& selection);
 void installBrowserSettingsKey();
+
+// Makes this process an importing program of a device without a modem for
+// the dial-up entry (only the data matters) whose user answers every message
+// box with OK. Returns the responder it replaced; undo with
+// setDialUpEntryBuilder(nullptr) and setMessageBoxResponder(previous).
+plat::ui::MessageBoxResponder actAsImportingProgram();
 
 }  // namespace velmora::test
