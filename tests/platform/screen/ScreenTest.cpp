@@ -704,7 +704,7 @@ TEST_F(ChooserOnScreen, WWWStartsQVRWebAndItsStartPageShows) {
     ASSERT_TRUE(desktop->press(window, link.x * kScale, link.y * kScale));
     HWND linkMenu = nullptr;
     const bool opened =
-        waitFor([&linkMenu] { return (linkMenu = findWindow(u"PopupMenuWindow", nullptr)) != nullptr; }, 20000);
+        waitFor([&linkMenu] { return (linkMenu = findWindow(u"PopupMenuWindow", nullptr)) != nullptr; });
     desktop->release();
     ASSERT_TRUE(opened) << "holding the stylus on the link opened no menu";
     const RECT menuPlace = rectOf(linkMenu);
