@@ -11,6 +11,7 @@
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/Shell.h"
 
 namespace plat::ui {
 
@@ -130,13 +131,24 @@ HWND createDialogWindow(HINSTANCE instance, const DialogTemplate& dialogTemplate
     bool child = dialogTemplate.style & WS_CHILD;
     SIZE screen = screenSize();
     if (!child && dialogTemplate.cx == 0) {
-        place = RECT{0, 0, screen.cx, screen.cy};
+        // Full screen: the shell's work area below the navigation bar, whose
+        // bottom belongs to the dialog's menu bar (see Shell.h).
+        place = workArea();
     } else if (!child && (dialogTemplate.style & DS_CENTER)) {
         LONG width = place.right - place.left, height = place.bottom - place.top;
         place.left = (screen.cx - width) / 2;
         place.top = (screen.cy - height) / 2;
         place.right = place.left + width;
         place.bottom = place.top + height;
+    } else if (!child) {
+        // A popup's place is counted from its owner's client area, or from
+        // the work area's corner when it has no owner.
+        POINT origin{workArea().left, workArea().top};
+        if (parent) {
+            origin = POINT{0, 0};
+            clientToScreen(parent, &origin);
+        }
+        place = RECT{place.left + origin.x, place.top + origin.y, place.right + origin.x, place.bottom + origin.y};
     }
     DWORD style = dialogTemplate.style & ~static_cast<DWORD>(WS_VISIBLE);
     HWND dialog = createWindow(dialogTemplate.exStyle, WC_DIALOG, dialogTemplate.caption, style, place.left, place.top,
