@@ -166,7 +166,7 @@ bool pressToolBarCommand(HWND parent, int command) {
 void tapAt(POINT screen) {
     // A window holding the capture (an open popup menu) gets the stylus wherever it lands.
     HWND target = getCapture() && isWindow(getCapture()) ? getCapture() : windowFromPoint(screen);
-    if (!target || !isWindowEnabled(target)) {
+    if (!target || (target != getCapture() && !acceptsInput(target))) {
         return;
     }
     setMessagePos(screen);
@@ -186,7 +186,7 @@ void tapAt(POINT screen) {
 void doubleTapAt(POINT screen) {
     tapAt(screen);
     HWND target = windowFromPoint(screen);
-    if (!target || !isWindowEnabled(target)) {
+    if (!target || !acceptsInput(target)) {
         return;
     }
     setMessagePos(screen);

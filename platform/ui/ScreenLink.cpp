@@ -147,7 +147,7 @@ void forgetFrames() {
 // the window that holds the capture.
 void deliverPointer(UINT message, POINT screen) {
     HWND target = getCapture() && isWindow(getCapture()) ? getCapture() : windowFromPoint(screen);
-    if (!target || (message == WM_LBUTTONDOWN && !isWindowEnabled(target))) {
+    if (!target || (target != getCapture() && !acceptsInput(target))) {
         return;
     }
     setMessagePos(screen);
