@@ -10,6 +10,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/Shell.h"
 
@@ -84,6 +85,26 @@ LRESULT defDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         postMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                     reinterpret_cast<LPARAM>(buttonWithId(dialog, IDCANCEL)));
         return 0;
+    case WM_PAINT: {
+        // The background is erased (WM_ERASEBKGND), so that what lay there
+        // before (a page of a sheet shown until now) does not show through; a
+        // dialog over part of its owner is framed.
+        PAINTSTRUCT paint;
+        HDC dc = beginPaint(dialog, &paint);
+        RECT place;
+        getWindowRect(dialog, &place);
+        const RECT work = workArea();
+        const bool fullScreen = place.left <= work.left && place.top <= work.top && place.right >= work.right &&
+                                place.bottom >= work.bottom - kMenuBarHeight;
+        if (dc && !(getWindowLong(dialog, GWL_STYLE) & WS_CHILD) && !fullScreen) {
+            RECT client;
+            getClientRect(dialog, &client);
+            dc->selectBrush(gdi::hollowBrush());
+            dc->rectangle(client);
+        }
+        endPaint(dialog, &paint);
+        return 0;
+    }
     case WM_ERASEBKGND: {
         auto* dc = reinterpret_cast<HDC>(wParam);
         if (dc) {

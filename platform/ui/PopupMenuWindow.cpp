@@ -23,6 +23,7 @@ constexpr int kSeparatorHeight = 7;
 constexpr int kMinWidth = 90;
 constexpr int kTextMargin = 8;
 constexpr int kArrowWidth = 10;  // room for the mark of an entry that opens a submenu
+constexpr int kArrowSize = 4;    // the mark's width; it is twice as tall
 constexpr int kNoEntry = -1;
 
 struct Entry {
@@ -96,9 +97,16 @@ void paintPopup(HWND window, const PopupState& state) {
                       entry.place.bottom};
             dc->drawText(entry.text, text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_LEFT);
             if (entry.submenu) {
-                RECT arrow{entry.place.right - kTextMargin - kArrowWidth, entry.place.top,
-                           entry.place.right - kTextMargin / 2, entry.place.bottom};
-                dc->drawText(u"\u25B8", arrow, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_RIGHT);
+                // A small triangle pointing right, in the text's colour.
+                dc->save();
+                dc->selectPen(gdi::createPen(gdi::PS_SOLID, 1, dc->textColor()));
+                const int tip = entry.place.right - kTextMargin;
+                const int middle = (entry.place.top + entry.place.bottom) / 2;
+                for (int step = 0; step < kArrowSize; ++step) {
+                    dc->moveTo(tip - kArrowSize + 1 + step, middle - (kArrowSize - 1 - step));
+                    dc->lineTo(tip - kArrowSize + 1 + step, middle + (kArrowSize - step));
+                }
+                dc->restore();
             }
         }
     }
