@@ -161,14 +161,11 @@ HWND createDialogWindow(HINSTANCE instance, const DialogTemplate& dialogTemplate
         place.top = (screen.cy - height) / 2;
         place.right = place.left + width;
         place.bottom = place.top + height;
-    } else if (!child) {
-        // A popup's place is counted from its owner's client area, or from
-        // the work area's corner when it has no owner.
-        POINT origin{workArea().left, workArea().top};
-        if (parent) {
-            origin = POINT{0, 0};
-            clientToScreen(parent, &origin);
-        }
+    } else if (!child && parent) {
+        // A popup's place is counted from its owner's client area (from the
+        // screen's corner when it has no owner).
+        POINT origin{0, 0};
+        clientToScreen(parent, &origin);
         place = RECT{place.left + origin.x, place.top + origin.y, place.right + origin.x, place.bottom + origin.y};
     }
     DWORD style = dialogTemplate.style & ~static_cast<DWORD>(WS_VISIBLE);

@@ -106,7 +106,7 @@ constexpr TextTranslation kTexts[] = {
     {u"Details", u"Dettagli"},
     {u"User", u"Utente"},
     {u"User name:", u"Utente:"},
-    {u"Password:", u"Password:"},
+    {u"Password:", u"Parola chiave:"},
     {u"Sim Card PIN", u"PIN della SIM"},
     {u"Please enter your SIM PIN", u"Inserire il PIN della SIM"},
     {u"Save PIN", u"Salva PIN"},
