@@ -119,6 +119,27 @@ int countOf(const gdi::Surface& shot, const RECT& place, COLORREF colour) {
     return count;
 }
 
+// The browser QVRWeb set up for the user "anna", whose proxy is the
+// simulator serving the demo site; false when the proxy did not start.
+bool setUpBrowserUser(proxysim::ProxySimulator& proxy) {
+    proxy.addUser("anna", "secret");
+    for (const auto& [url, record] : proxysim::demoPages()) {
+        proxy.addPage(url, record);
+    }
+    auto bit = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit");
+    auto security = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Security");
+    if (!proxy.start() || !bit || !security) {
+        return false;
+    }
+    bit->setString(u"Host", u"127.0.0.1");
+    bit->setDword(u"VOSK", proxy.port());
+    security->setString(u"Username", u"anna");
+    security->setString(u"Password", u"secret");
+    security->setDword(u"QVRInitPass", 15471);  // the password was set by the user, not the installer
+    security->setDword(u"SavePassword", 1);
+    return true;
+}
+
 // The screen program on a virtual display, on a fresh device root.
 class OnScreen : public velmora::test::DeviceTest {
 protected:
@@ -178,6 +199,18 @@ protected:
         if (screenPid) {
             desktop->run("kill " + std::to_string(screenPid) + " 2>/dev/null");
             waitFor([this] { return processEnded(screenPid); });
+        }
+    }
+
+    // Asks a program's window to end (`message`, WM_QUIT or WM_CLOSE) and
+    // waits for the program, killing it when it does not end.
+    void endProgram(ChildProcess& program, HWND main, UINT message) const {
+        if (isWindow(main)) {
+            postMessage(main, message, 0, 0);
+        }
+        if (!program.wait(20000)) {
+            desktop->run("kill -9 " + std::to_string(program.id()));
+            program.wait(10000);
         }
     }
 
@@ -496,13 +529,7 @@ protected:
 
     void TearDown() override {
         if (desktop && chooser) {
-            if (isWindow(frame)) {
-                postMessage(frame, WM_QUIT, 0, 0);
-            }
-            if (!chooser->wait(10000)) {
-                desktop->run("kill -9 " + std::to_string(chooser->id()));
-                chooser->wait(10000);
-            }
+            endProgram(*chooser, frame, WM_QUIT);
         }
         OnScreen::TearDown();
     }
@@ -636,20 +663,7 @@ TEST_F(ChooserOnScreen, TheAssistantViewShowsBetweenTheBarsAndExplorerComesToThe
 // comes to the front of the screen.
 TEST_F(ChooserOnScreen, WWWStartsQVRWebAndItsStartPageShows) {
     proxysim::ProxySimulator proxy;
-    proxy.addUser("anna", "secret");
-    for (const auto& [url, record] : proxysim::demoPages()) {
-        proxy.addPage(url, record);
-    }
-    ASSERT_TRUE(proxy.start());
-    auto bit = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit");
-    auto security = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Security");
-    ASSERT_TRUE(bit && security);
-    bit->setString(u"Host", u"127.0.0.1");
-    bit->setDword(u"VOSK", proxy.port());
-    security->setString(u"Username", u"anna");
-    security->setString(u"Password", u"secret");
-    security->setDword(u"QVRInitPass", 15471);  // the password was set by the user, not the installer
-    security->setDword(u"SavePassword", 1);
+    ASSERT_TRUE(setUpBrowserUser(proxy));
     // chooser looks for the browser in the program folder, where the installer puts it.
     auto installed = hostPathFor(u"\\Program Files\\Velmora\\QVRWeb.exe");
     ASSERT_TRUE(installed);
@@ -714,21 +728,9 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        proxy.addUser("anna", "secret");
-        for (const auto& [url, record] : proxysim::demoPages()) {
-            proxy.addPage(url, record);
-        }
-        ASSERT_TRUE(proxy.start());
-        auto bit = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit");
-        auto security = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Security");
+        ASSERT_TRUE(setUpBrowserUser(proxy));
         auto connection = RegistryKey::create(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
-        ASSERT_TRUE(bit && security && connection);
-        bit->setString(u"Host", u"127.0.0.1");
-        bit->setDword(u"VOSK", proxy.port());
-        security->setString(u"Username", u"anna");
-        security->setString(u"Password", u"secret");
-        security->setDword(u"QVRInitPass", 15471);  // the password was set by the user, not the installer
-        security->setDword(u"SavePassword", 1);
+        ASSERT_TRUE(connection);
         connection->setString(u"ReachCheckHost", u"127.0.0.1");
         connection->setDword(u"ReachCheckPort", web.port());
         browser = ProcessLauncher::start(u"\\Program Files\\Velmora\\QVRWeb.exe", {});
@@ -745,13 +747,7 @@ protected:
 
     void TearDown() override {
         if (desktop && browser) {
-            if (isWindow(main)) {
-                postMessage(main, WM_CLOSE, 0, 0);
-            }
-            if (!browser->wait(20000)) {
-                desktop->run("kill -9 " + std::to_string(browser->id()));
-                browser->wait(10000);
-            }
+            endProgram(*browser, main, WM_CLOSE);
         }
         proxy.stop();
         OnScreen::TearDown();
