@@ -719,7 +719,7 @@ protected:
     // menus' entries (separators as nullptr) as the program's menu bar has them.
     static constexpr int kEntryHeight = 22;
     static constexpr int kSeparatorHeight = 7;
-    static constexpr int kGoEntry = 5;     // x of "Go" on the menu bar
+    static constexpr int kFirstEntry = 5;  // x of a menu bar's first entry: "Go", a sheet's "Edit"
     static constexpr int kViewEntry = 45;  // x of "View", right of "Go"
     static constexpr int kCaptionOk = 240 - 40 - 14;
 
@@ -884,10 +884,16 @@ TEST_F(QVRWebOnScreen, TheSettingsAndOpenSheetsSwitchTheirTabsByTaps) {
         << "View > Options did not open the Settings sheet";
     EXPECT_GE(rectOf(sheet).top, kTaskBarHeight);
     tapEveryTab(sheet, 2, "qvrweb_settings");
+    // The sheet's own menu bar, below the tab strip: Edit opens its menu.
+    ASSERT_TRUE(tap(kFirstEntry, 320 - 13));
+    ASSERT_TRUE(waitFor([] { return openMenus().size() == 1; })) << "the sheet's Edit button opened no menu";
+    save("qvrweb_settings_edit");
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(waitFor([] { return openMenus().empty(); }));
     ASSERT_TRUE(tap(kCaptionOk, 13));
     ASSERT_TRUE(waitFor([&] { return !isWindow(sheet) && getForegroundWindow() == main; })) << "OK left the sheet open";
 
-    const RECT go = openMenu(kGoEntry);
+    const RECT go = openMenu(kFirstEntry);
     const POINT openUrl = entryCentre(go, kGoMenu, 0);
     ASSERT_TRUE(tap(openUrl.x, openUrl.y));
     ASSERT_TRUE(waitFor([&] { return (sheet = getForegroundWindow()) != main && sheet && !shownPages(sheet).empty(); }))
@@ -898,7 +904,7 @@ TEST_F(QVRWebOnScreen, TheSettingsAndOpenSheetsSwitchTheirTabsByTaps) {
 }
 
 TEST_F(QVRWebOnScreen, GoEditOpensItsSubmenuByTapsAndByKeys) {
-    const RECT go = openMenu(kGoEntry);
+    const RECT go = openMenu(kFirstEntry);
     const POINT edit = entryCentre(go, kGoMenu, 7);
     ASSERT_TRUE(tap(edit.x, edit.y));
     std::vector<HWND> menus;
@@ -920,7 +926,7 @@ TEST_F(QVRWebOnScreen, GoEditOpensItsSubmenuByTapsAndByKeys) {
     ASSERT_TRUE(key("Escape"));
     EXPECT_TRUE(waitFor([] { return openMenus().empty(); })) << "Escape did not close the menu";
     // By keys alone: Up from the top reaches "Exit", Up again "Online", then "Edit".
-    openMenu(kGoEntry);
+    openMenu(kFirstEntry);
     for (const char* name : {"Up", "Up", "Up", "Return"}) {
         ASSERT_TRUE(key(name));
     }
@@ -948,7 +954,7 @@ TEST_F(QVRWebOnScreen, ViewAboutShowsTheAboutBoxAboveTheProgram) {
     })) << "the About box is not drawn";
     save("qvrweb_about");
     // While it is up, the program's menu bar takes no tap.
-    ASSERT_TRUE(tap(rectOf(bar).left + kGoEntry, rectOf(bar).top + 13));
+    ASSERT_TRUE(tap(rectOf(bar).left + kFirstEntry, rectOf(bar).top + 13));
     ASSERT_TRUE(tapCentre(ok));
     EXPECT_TRUE(waitFor([&] { return !isWindow(box); }));
     EXPECT_TRUE(openMenus().empty()) << "the menu bar opened a menu under the About box";
