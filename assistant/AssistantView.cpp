@@ -21,6 +21,7 @@
 #include "core/database/LastError.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"
+#include "platform/gdi/Font.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageBox.h"
 
@@ -416,7 +417,29 @@ void CAssistantView::updateEditButton() {
     plat::ui::showWindow(control(kEditNetworkButton), userNetwork ? plat::ui::SW_SHOW : plat::ui::SW_HIDE);
 }
 
+namespace {
+
+// "Location:", "Network:" and "Connection:" are written in bold 13-pixel Arial.
+constexpr LONG kLabelFontHeight = 13;
+
+std::shared_ptr<const plat::gdi::Font> LabelFont() {
+    static const std::shared_ptr<const plat::gdi::Font> font = [] {
+        plat::gdi::LogFont description;
+        description.height = kLabelFontHeight;
+        description.weight = plat::gdi::FW_BOLD;
+        description.faceName = u"Arial";
+        return plat::gdi::Font::create(description);
+    }();
+    return font;
+}
+
+}  // namespace
+
 void CAssistantView::onInitialUpdate() {
+    if (const auto& font = LabelFont()) {
+        for (int label : {kLocationLabel, kNetworkLabel, kConnectionLabel})
+            plat::ui::sendMessage(control(label), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
     Initialize();
     SetInitialValues();
     m_editButton.subclass(window(), kEditNetworkButton);

@@ -85,7 +85,7 @@ const Texts kTexts[] = {
      u"Auf der Seite suchen", u"Gro\u00df-/Kleinschreibung ignorieren", u"Weitersuchen", u"Seiteninfo", u"Titel:",
      u"Adresse:", u"Info", u"QVRWeb\nMobiles Internet von Velmora", u"URL", u"Los", u"Lesezeichen", u"URL:",
      u"Ordner:", u"Abbrechen", u"Offline-Anfrage", u"Online anfordern", u"Offline anfordern",
-     u"Anfrage erfordert Anmeldung", u"Benutzername:", u"Kennwort:", u"Benutzername und Kennwort speichern",
+     u"Anfrage erfordert Anmeldung", u"Benutzername:", u"Kennwort:", u"Anmeldedaten speichern",
      u"Importieren", u"Seiten werden importiert..."},
     {10000, u"Go", u"View", u"Open URL...", u"Add Bookmark", u"Open File...", u"Save as File...", u"Beam File",
      u"Edit", u"Undo", u"Cut", u"Copy", u"Paste", u"Select All", u"Online / Offline", u"Exit", u"Bookmarks",
@@ -345,7 +345,7 @@ DialogTemplate offlineRequestDialog(const Texts& t) {
         {WC_EDIT, 1046, u"", 16, 66, 130, 12, kEditStyle},
         label(t.passwordLabel, 16, 82, 130),
         {WC_EDIT, 1048, u"", 16, 94, 130, 12, kEditStyle | ES_PASSWORD},
-        {WC_BUTTON, 1054, t.remember, 16, 112, 134, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
+        {WC_BUTTON, 1054, t.remember, 16, 112, 142, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
     };
     return d;
 }

@@ -20,11 +20,20 @@ namespace {
 
 enum class Family { Sans, Serif, Mono };
 
-Family familyFor(const LogFont& d) {
-    std::u16string face = d.faceName;
-    for (char16_t& c : face)
+// The device's own faces, each drawn from a face of the same metrics: every
+// character as wide as on the device, so texts take the room the dialog
+// templates give them.
+enum class DeviceFace { None, Tahoma, Arial, TimesNewRoman, CourierNew };
+
+std::u16string lowered(std::u16string text) {
+    for (char16_t& c : text)
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
+    return text;
+}
+
+Family familyFor(const LogFont& d) {
+    const std::u16string face = lowered(d.faceName);
     const auto has = [&face](std::u16string_view part) { return face.find(part) != std::u16string::npos; };
     if (has(u"courier") || has(u"mono") || has(u"console") || has(u"fixedsys"))
         return Family::Mono;
@@ -40,10 +49,52 @@ Family familyFor(const LogFont& d) {
     return Family::Sans;
 }
 
+// The device maps "Microsoft Sans Serif", "System" and an unnamed face onto
+// Tahoma, its system font.
+DeviceFace deviceFaceFor(const LogFont& d) {
+    const std::u16string face = lowered(d.faceName);
+    if (face == u"tahoma" || face == u"microsoft sans serif" || face == u"ms sans serif" || face == u"system" ||
+        (face.empty() && familyFor(d) == Family::Sans))
+        return DeviceFace::Tahoma;
+    if (face == u"arial" || face == u"helvetica")
+        return DeviceFace::Arial;
+    if (face == u"times new roman" || face == u"times")
+        return DeviceFace::TimesNewRoman;
+    if (face == u"courier new" || face == u"courier")
+        return DeviceFace::CourierNew;
+    return DeviceFace::None;
+}
+
 std::filesystem::path fontDir() {
     if (const char* dir = std::getenv("VELMORA_FONT_DIR"); dir && *dir)
         return dir;
     return "/usr/share/fonts/truetype/dejavu";
+}
+
+// Where the metric-compatible faces lie: $VELMORA_FONT_DIR when set (a test's
+// own folder, which then holds every face), else the folders of the font
+// packages. None when the face's package is not installed.
+std::filesystem::path deviceFaceFile(DeviceFace face, bool bold, bool italic) {
+    std::filesystem::path folder;
+    std::string name;
+    if (face == DeviceFace::Tahoma) {
+        // Tahoma has no italic; the device draws italic Tahoma upright.
+        folder = "/usr/share/wine/fonts";
+        name = bold ? "tahomabd" : "tahoma";
+    } else {
+        folder = "/usr/share/fonts/truetype/liberation2";
+        switch (face) {
+        case DeviceFace::Arial: name = "LiberationSans"; break;
+        case DeviceFace::TimesNewRoman: name = "LiberationSerif"; break;
+        default: name = "LiberationMono"; break;
+        }
+        name += bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "-Regular";
+    }
+    if (const char* dir = std::getenv("VELMORA_FONT_DIR"); dir && *dir)
+        folder = dir;
+    std::filesystem::path file = folder / (name + ".ttf");
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error) ? file : std::filesystem::path();
 }
 
 // One FreeType library and one Cairo font face per file, kept for the life of
@@ -93,6 +144,10 @@ LONG fontHeightForPoints(int points) { return -(points * kPixelsPerInch / 72); }
 std::filesystem::path Font::fileFor(const LogFont& d) {
     const bool bold = d.weight >= FW_SEMIBOLD;
     const bool italic = d.italic != 0;
+    if (const DeviceFace face = deviceFaceFor(d); face != DeviceFace::None) {
+        if (std::filesystem::path file = deviceFaceFile(face, bold, italic); !file.empty())
+            return file;
+    }
     std::string name;
     switch (familyFor(d)) {
     case Family::Sans: name = "DejaVuSans"; break;

@@ -2,12 +2,15 @@
 // Fonts: a description as the device's code gives it (height, weight, italic,
 // underline, face) and the loaded font that draws and measures with it.
 //
-// Faces are mapped onto the DejaVu TrueType files, loaded through FreeType:
-// serif faces ("Times New Roman", roman family) onto DejaVu Serif, fixed-pitch
-// faces ("Courier New", modern family, fixed pitch) onto DejaVu Sans Mono and
-// every other face ("Tahoma", "Arial", "Century Gothic", "Microsoft Sans
-// Serif", the system font) onto DejaVu Sans; weights of 600 and above take the
-// bold file, italic the oblique/italic file. Advances are whole pixels, so a
+// The device's faces are drawn from faces of the same metrics, loaded through
+// FreeType: "Tahoma" (also "Microsoft Sans Serif", "System" and an unnamed
+// sans face, as the device maps them) from Wine's Tahoma, "Arial", "Times New
+// Roman" and "Courier New" from the Liberation faces. Every other face, and a
+// device face whose package is missing, falls back on DejaVu: serif faces
+// (roman family) on DejaVu Serif, fixed-pitch faces (modern family, fixed
+// pitch) on DejaVu Sans Mono, the rest on DejaVu Sans. Weights of 600 and
+// above take the bold file, italic the oblique/italic file (Tahoma, which has
+// none, stays upright). Advances are whole pixels, so a
 // text's extent depends only on the font file and the description. A font may
 // be used and measured from several threads at once.
 
@@ -92,8 +95,9 @@ public:
     // (kErrFileNotFound) when the font file cannot be loaded.
     static std::shared_ptr<const Font> create(const LogFont& description);
 
-    // The file a description maps to (under the font folder, which is
-    // $VELMORA_FONT_DIR or /usr/share/fonts/truetype/dejavu).
+    // The file a description maps to: the device face's file of its package,
+    // else the DejaVu file under /usr/share/fonts/truetype/dejavu. With
+    // $VELMORA_FONT_DIR set, every file is looked for in that folder.
     static std::filesystem::path fileFor(const LogFont& description);
 
     const LogFont& description() const;

@@ -10,7 +10,9 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/Shell.h"
 
 namespace plat::ui {
 
@@ -83,6 +85,26 @@ LRESULT defDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         postMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                     reinterpret_cast<LPARAM>(buttonWithId(dialog, IDCANCEL)));
         return 0;
+    case WM_PAINT: {
+        // The background is erased (WM_ERASEBKGND), so that what lay there
+        // before (a page of a sheet shown until now) does not show through; a
+        // dialog over part of its owner is framed.
+        PAINTSTRUCT paint;
+        HDC dc = beginPaint(dialog, &paint);
+        RECT place;
+        getWindowRect(dialog, &place);
+        const RECT work = workArea();
+        const bool fullScreen = place.left <= work.left && place.top <= work.top && place.right >= work.right &&
+                                place.bottom >= work.bottom - kMenuBarHeight;
+        if (dc && !(getWindowLong(dialog, GWL_STYLE) & WS_CHILD) && !fullScreen) {
+            RECT client;
+            getClientRect(dialog, &client);
+            dc->selectBrush(gdi::hollowBrush());
+            dc->rectangle(client);
+        }
+        endPaint(dialog, &paint);
+        return 0;
+    }
     case WM_ERASEBKGND: {
         auto* dc = reinterpret_cast<HDC>(wParam);
         if (dc) {
@@ -130,13 +152,21 @@ HWND createDialogWindow(HINSTANCE instance, const DialogTemplate& dialogTemplate
     bool child = dialogTemplate.style & WS_CHILD;
     SIZE screen = screenSize();
     if (!child && dialogTemplate.cx == 0) {
-        place = RECT{0, 0, screen.cx, screen.cy};
+        // Full screen: the shell's work area below the navigation bar, whose
+        // bottom belongs to the dialog's menu bar (see Shell.h).
+        place = workArea();
     } else if (!child && (dialogTemplate.style & DS_CENTER)) {
         LONG width = place.right - place.left, height = place.bottom - place.top;
         place.left = (screen.cx - width) / 2;
         place.top = (screen.cy - height) / 2;
         place.right = place.left + width;
         place.bottom = place.top + height;
+    } else if (!child && parent) {
+        // A popup's place is counted from its owner's client area (from the
+        // screen's corner when it has no owner).
+        POINT origin{0, 0};
+        clientToScreen(parent, &origin);
+        place = RECT{place.left + origin.x, place.top + origin.y, place.right + origin.x, place.bottom + origin.y};
     }
     DWORD style = dialogTemplate.style & ~static_cast<DWORD>(WS_VISIBLE);
     HWND dialog = createWindow(dialogTemplate.exStyle, WC_DIALOG, dialogTemplate.caption, style, place.left, place.top,

@@ -1,7 +1,13 @@
 #pragma once
 // A popup menu as a window of its own, for a device that a person sees: the
-// menu's entries in a box at the point asked for, run modally until an entry
-// is tapped or the stylus taps outside the box.
+// menu's entries in a box at the point asked for, run modally until a command
+// is chosen or the menu dismissed. An entry that holds a submenu opens it
+// beside the entry (right of it, or left where the screen has no room), and
+// so on down. A tap on a command chooses it, a tap outside every open menu
+// dismisses them. Keys: Up and Down move the highlight in the last menu
+// opened, Right or Enter open the highlighted submenu, Enter chooses the
+// highlighted command, Left and Escape close the last submenu, Escape in the
+// first menu dismisses it.
 
 #include <optional>
 

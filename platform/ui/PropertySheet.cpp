@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/TabControl.h"
 
 namespace plat::ui {
@@ -27,10 +28,19 @@ LRESULT tellPage(HWND page, UINT code, LPARAM lParam = 0) {
     return getWindowLong(page, DWL_MSGRESULT);
 }
 
+// The tab strip lies along the bottom of the sheet's contents, above the menu
+// bar; the pages fill the room above the strip.
+RECT tabStripArea(HWND sheet) {
+    RECT client;
+    getClientRect(sheet, &client);
+    const LONG bottom = client.bottom - kMenuBarHeight;
+    return RECT{0, bottom - TabControl::kStripHeight, client.right, bottom};
+}
+
 RECT pageArea(HWND sheet) {
     RECT client;
     getClientRect(sheet, &client);
-    client.bottom -= TabControl::kStripHeight;
+    client.bottom = tabStripArea(sheet).top;
     return client;
 }
 
@@ -94,9 +104,8 @@ BOOL sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
         setWindowLong(sheet, DWL_USER, lParam);
         state = reinterpret_cast<SheetState*>(lParam);
         HWND tab = getDlgItem(sheet, kPropertySheetTabId);
-        RECT client;
-        getClientRect(sheet, &client);
-        moveWindow(tab, 0, client.bottom - TabControl::kStripHeight, client.right, TabControl::kStripHeight, FALSE);
+        const RECT strip = tabStripArea(sheet);
+        moveWindow(tab, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top, FALSE);
         for (size_t i = 0; i < state->header->pages.size(); ++i) {
             const PROPSHEETPAGE& page = state->header->pages[i];
             std::u16string title = page.pszTitle ? page.pszTitle : state->templates[i].caption;
@@ -192,7 +201,8 @@ INT_PTR propertySheet(const PROPSHEETHEADER& header) {
     sheetTemplate.caption = header.pszCaption ? header.pszCaption : u"";
     sheetTemplate.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
     sheetTemplate.exStyle = WS_EX_CAPTIONOKBTN;
-    // Full screen; the tab strip is placed along the bottom when the sheet starts.
+    // Full screen (the work area, its bottom for the menu bar); the tab strip is
+    // placed above the menu bar when the sheet starts.
     DialogItemTemplate tabs;
     tabs.className = WC_TABCONTROL;
     tabs.id = kPropertySheetTabId;

@@ -89,6 +89,15 @@ const DialogTemplate* ResourceModule::dialog(UINT id) const {
     return it == dialogs_.end() ? nullptr : &it->second;
 }
 
+std::vector<UINT> ResourceModule::dialogIds() const {
+    std::vector<UINT> ids;
+    ids.reserve(dialogs_.size());
+    for (const auto& entry : dialogs_) {
+        ids.push_back(entry.first);
+    }
+    return ids;
+}
+
 const MenuTemplate* ResourceModule::menu(UINT id) const {
     auto it = menus_.find(id);
     return it == menus_.end() ? nullptr : &it->second;

@@ -73,6 +73,8 @@ public:
     // nullopt / nullptr when missing.
     std::optional<std::u16string> string(UINT id) const;
     const DialogTemplate* dialog(UINT id) const;
+    // The ids of every dialog template, in ascending order.
+    std::vector<UINT> dialogIds() const;
     const MenuTemplate* menu(UINT id) const;
     // A bitmap made on demand is made here, once (any thread).
     const std::vector<uint8_t>* bitmap(UINT id) const;

@@ -66,24 +66,13 @@ void runMessagesFor(int64_t milliseconds) {
     }
 }
 
-// Whether the window and every window it lies in are enabled: the controls
-// of a window that a modal box disabled take no presses.
-bool enabledWithAncestors(HWND window) {
-    for (HWND inner = window; inner;
-         inner = (getWindowLong(inner, GWL_STYLE) & WS_CHILD) ? getParent(inner) : nullptr) {
-        if (!isWindowEnabled(inner)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The window that a press at the point goes to: the one holding the capture
 // (an open popup menu takes the stylus wherever it lands), else the one
-// there; nullptr when that one or a window it lies in is disabled.
+// there; nullptr when that one or a window it lies in is disabled (the
+// controls of a window that a modal box disabled take no presses).
 HWND pressTarget(POINT screen) {
     HWND target = getCapture() && isWindow(getCapture()) ? getCapture() : windowFromPoint(screen);
-    return target && enabledWithAncestors(target) ? target : nullptr;
+    return target && acceptsInput(target) ? target : nullptr;
 }
 
 void sendPointer(HWND target, UINT message, POINT screen) {

@@ -22,7 +22,10 @@ inline constexpr int kTaskBarHeight = 26;
 inline constexpr int kMenuBarHeight = 26;
 inline constexpr int kInputPanelHeight = 80;
 
-// The screen without the task bar.
+// The screen without the task bar. A dialog made full screen (a template
+// without a size, a property sheet) takes the work area; its bottom
+// kMenuBarHeight pixels are its menu bar's, so its contents lie between the
+// navigation bar and the menu bar.
 RECT workArea();
 // Sizes a dialog to the work area (less a menu bar unless
 // SHIDIF_FULLSCREENNOMENUBAR); SHIDIF_DONEBUTTON gives it the caption's OK.

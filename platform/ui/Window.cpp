@@ -935,6 +935,21 @@ BOOL isWindowEnabled(HWND window) {
     return record && !(record->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
+bool acceptsInput(HWND window) {
+    if (!window) {
+        return false;
+    }
+    for (HWND current = window; current; current = getParent(current)) {
+        if (!isWindowEnabled(current)) {
+            return false;
+        }
+        if (!(getWindowLong(current, GWL_STYLE) & WS_CHILD)) {
+            return true;
+        }
+    }
+    return true;
+}
+
 BOOL moveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
     return setWindowPos(window, nullptr, x, y, width, height,
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));

@@ -141,6 +141,10 @@ BOOL showWindow(HWND window, int command);
 BOOL isWindowVisible(HWND window);
 BOOL enableWindow(HWND window, BOOL enable);
 BOOL isWindowEnabled(HWND window);
+// Whether the stylus and keys may reach the window: it and every window it
+// lies in, up to its top-level window, are enabled. A modal dialog or message
+// box disables its owner, and so everything in the owner, its menu bar too.
+bool acceptsInput(HWND window);
 BOOL moveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 // Without SWP_NOZORDER a child whose `insertAfter` is one of its siblings
 // moves right after it among the parent's children (the tab order); other

@@ -16,6 +16,7 @@
 #include "platform/process/LibraryLoader.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Shell.h"
 #include "platform/ui/UiScript.h"
 #include "tests/core/database/RecordBuilders.h"
 #include "tests/support/DeviceFixture.h"
@@ -32,8 +33,9 @@ constexpr int IDOK_ = 1;
 constexpr int IDCANCEL_ = 2;
 
 // Where a page's controls are on the screen: the page fills the sheet's
-// client area, at the top of the screen (the caption is in the title bar).
-constexpr int kPageTop = 0;
+// client area, at the top of the work area (the caption is in the navigation
+// bar), as does a dialog made full screen.
+constexpr int kPageTop = plat::ui::kTaskBarHeight;
 constexpr int kRowHeight = 16;
 
 std::string screenshot(const std::string& name) {
@@ -53,7 +55,7 @@ std::string tapAccessRow(int row, int x = 8) { return tapRow(4, 30, row, x); }
 std::string tapTreeButton(int row, int depth) {
     const RECT tree = plat::ui::dialogUnitsToPixels(4, 30, 10, 10);
     return "tap " + std::to_string(tree.left + 1 + depth * 12 + 6) + "," +
-           std::to_string(tree.top + 1 + row * kRowHeight + kRowHeight / 2) + "\n";
+           std::to_string(kPageTop + tree.top + 1 + row * kRowHeight + kRowHeight / 2) + "\n";
 }
 // A double tap on row `row` of the Networks page's list (under its header).
 std::string doubleTapRestriction(int row) {

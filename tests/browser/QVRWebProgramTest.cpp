@@ -332,7 +332,7 @@ TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
                                // Edit (tap and hold on the item): saved under the new title.
                                "menu 3077\n"
                                "expect-dialog Open\n"
-                               "hold 40,58\n"
+                               "hold 40,84\n"
                                "menu 2560\n"
                                "expect-dialog #13082\n"
                                "type 1046 Velmora Headlines\n"
@@ -346,7 +346,7 @@ TEST_F(QVRWebProgram, BookmarkAddedListedOpenedEditedAndDeleted) {
     EXPECT_EQ(listed[0].url, u"http://news.velmora.test/demo");
 
     // Delete.
-    EXPECT_EQ(run("idle\nmenu 3077\nexpect-dialog Open\nhold 40,58\nmenu 2049\nclick 2\n"), 0);
+    EXPECT_EQ(run("idle\nmenu 3077\nexpect-dialog Open\nhold 40,84\nmenu 2049\nclick 2\n"), 0);
     EXPECT_TRUE(qvrweb::ListBookmarks({}, true).empty());
 }
 
@@ -551,7 +551,7 @@ TEST_F(QVRWebProgram, PackagesImportedFromTheCommandLineAndAtStart) {
         "assert-caption Velmora News - QVRWeb\n"
         "menu 3079\n"
         "expect-dialog Open\n"
-        "hold 40,71\n"
+        "hold 40,97\n"
         "menu 2049\n"
         "assert-items 1056 news\n"
         "click 2\n";

@@ -26,8 +26,8 @@ DialogItemTemplate edit(int id, short x, short y, short cx, DWORD style = 0) {
     return {u"Edit", id, u"", x, y, cx, 12, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | style};
 }
 
-DialogItemTemplate button(int id, const char16_t* caption, short x, short y, DWORD style = 0) {
-    return {u"Button", id, caption, x, y, 50, 14, WS_TABSTOP | style};
+DialogItemTemplate button(int id, const char16_t* caption, short x, short y, DWORD style = 0, short cx = 50) {
+    return {u"Button", id, caption, x, y, cx, 14, WS_TABSTOP | style};
 }
 
 // clang-format off
@@ -36,8 +36,8 @@ const std::map<UINT, DialogTemplate>& templates()
     static const std::map<UINT, DialogTemplate> all = {
         {IDD_CONN_STATUS,
          {IDD_CONN_STATUS, u"QVRConnection", kPopup, 10, 40, 140, 60,
-          {text(-1, u"Status: Connected", 7, 7, 126, 10), button(1, u"Disconnect", 7, 38, BS_DEFPUSHBUTTON),
-           button(2, u"Hide Status", 83, 38)}, kTopmost}},
+          {text(-1, u"Status: Connected", 7, 7, 126, 10), button(1, u"Disconnect", 7, 38, BS_DEFPUSHBUTTON, 60),
+           button(2, u"Hide Status", 73, 38, 0, 60)}, kTopmost}},
         {IDD_CONN_PROGRESS,
          {IDD_CONN_PROGRESS, u"QVRConnection Progress", kPopup, 10, 40, 140, 60,
           {text(IDC_MESSAGE, u"", 7, 7, 126, 20), button(1, u"Cancel", 45, 38)}, kTopmost}},
@@ -59,9 +59,9 @@ const std::map<UINT, DialogTemplate>& templates()
            button(1, u"OK", 20, 58, BS_DEFPUSHBUTTON), button(2, u"Cancel", 76, 58)}}},
         {IDD_SELECT_ROAMING,
          {IDD_SELECT_ROAMING, u"Select A Provider", kPopup, 10, 20, 140, 130,
-          {text(-1, u"Suggested data-roaming options", 7, 7, 126, 10),
-           text(-1, u"for your SIM in this country:", 7, 17, 126, 10),
-           {u"ListBox", IDC_ROAMING_LIST, u"", 7, 30, 126, 70, WS_TABSTOP | WS_BORDER | WS_VSCROLL},
+          {text(-1, u"Suggested data-roaming options", 7, 5, 126, 18),
+           text(-1, u"for your SIM in this country:", 7, 23, 126, 10),
+           {u"ListBox", IDC_ROAMING_LIST, u"", 7, 35, 126, 65, WS_TABSTOP | WS_BORDER | WS_VSCROLL},
            button(1, u"OK", 20, 108, BS_DEFPUSHBUTTON), button(2, u"Cancel", 76, 108)}}},
         {IDD_SELECT_PROTOCOL,
          {IDD_SELECT_PROTOCOL, u"Select Connection", kPopup, 10, 30, 140, 110,
@@ -74,17 +74,17 @@ const std::map<UINT, DialogTemplate>& templates()
         {IDD_SECURITY,
          {IDD_SECURITY, u"Security", kPopup, 0, 0, 0, 0,
           // Three lines for each explanation: the language copies need them.
-          {{u"Button", IDC_SECURITY_ACTIVE, u"Active", 7, 7, 146, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
-           {u"Button", IDC_REQ_ENCRYPTION, u"Require Encryption", 7, 24, 146, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
-           text(-1, u"Prevents PPP Driver from using PAP plain-text. Supports CHAP and SPAP.", 17, 37, 136, 30),
-           {u"Button", IDC_REQ_MS_ENCRYPTION, u"Require Microsoft Encryption", 7, 70, 146, 12,
+          {{u"Button", IDC_SECURITY_ACTIVE, u"Active", 7, 4, 146, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
+           {u"Button", IDC_REQ_ENCRYPTION, u"Require Encryption", 7, 18, 146, 12, WS_TABSTOP | BS_AUTOCHECKBOX},
+           text(-1, u"Prevents PPP Driver from using PAP plain-text. Supports CHAP and SPAP.", 17, 31, 136, 28),
+           {u"Button", IDC_REQ_MS_ENCRYPTION, u"Require Microsoft Encryption", 7, 60, 146, 12,
             WS_TABSTOP | BS_AUTOCHECKBOX},
-           text(-1, u"Prevents PPP Driver from using PAP plain-text or MD5-CHAP. Supports MS-CHAP.", 17, 83, 136,
-                30),
-           {u"Button", IDC_REQ_DATA_ENCRYPTION, u"Require Data Encryption", 7, 116, 146, 12,
+           text(-1, u"Prevents PPP Driver from using PAP plain-text or MD5-CHAP. Supports MS-CHAP.", 17, 73, 136,
+                28),
+           {u"Button", IDC_REQ_DATA_ENCRYPTION, u"Require Data Encryption", 7, 102, 146, 12,
             WS_TABSTOP | BS_AUTOCHECKBOX},
-           text(-1, u"Connection drops, if Data encryption negotiation fails.", 17, 129, 136, 30),
-           button(1, u"OK", 20, 166, BS_DEFPUSHBUTTON), button(2, u"Cancel", 76, 166)}}},
+           text(-1, u"Connection drops, if Data encryption negotiation fails.", 17, 115, 136, 28),
+           button(1, u"OK", 20, 150, BS_DEFPUSHBUTTON), button(2, u"Cancel", 76, 150)}}},
         {IDD_ERROR,
          {IDD_ERROR, u"Error", kPopup, 10, 40, 140, 80,
           {text(IDC_ERROR_TEXT, u"", 7, 7, 126, 40), button(IDC_DETAILS, u"Details", 20, 58),

@@ -65,60 +65,60 @@ void addressRows(std::vector<DialogItemTemplate>& items, short x, short fieldsX,
 DialogTemplate personalNetworkDialog(int id) {
     DialogTemplate dialog{id, u"Personal Network Settings", kPopup, 0, 0, 0, 0, {}};
     auto& items = dialog.items;
-    items.push_back({WC_BUTTON, -1, u"Personal Network Settings", 2, 2, 156, 152, BS_GROUPBOX});
+    items.push_back({WC_BUTTON, -1, u"Personal Network Settings", 2, 2, 156, 144, BS_GROUPBOX});
     items.push_back(label(-1, u"Network:", 7, 16, 56));
     items.push_back(dropDown(IDC_PN_NETWORK, 65, 14, 89));
-    items.push_back(label(-1, u"Connection:", 7, 32, 56));
-    items.push_back(dropDown(IDC_PN_KIND, 65, 30, 89));
-    items.push_back(checkBox(IDC_PN_ACTIVE, u"Active", 7, 46, 100));
-    items.push_back(label(-1, u"User name:", 7, 62, 56));
-    items.push_back(edit(IDC_PN_USER, 65, 60, 89));
-    items.push_back(label(-1, u"Password:", 7, 78, 56));
-    items.push_back(edit(IDC_PN_PASSWORD, 65, 76, 89, ES_PASSWORD));
-    items.push_back(label(IDC_PN_NUMBER_LABEL, u"Phone:", 7, 94, 56));
-    items.push_back(edit(IDC_PN_NUMBER, 65, 92, 89));
-    items.push_back(checkBox(IDC_PN_QUERY_DNS, u"Query DNS", 7, 108, 100));
-    addressRows(items, 7, 59, 122, true);
-    items.push_back(button(IDC_PN_SAVE, u"Save", 7, 160, 48, BS_DEFPUSHBUTTON));
-    items.push_back(button(IDC_PN_DELETE, u"Delete", 57, 160, 48));
-    items.push_back(button(IDCANCEL, u"Cancel", 107, 160, 48));
+    items.push_back(label(-1, u"Connection:", 7, 31, 56));
+    items.push_back(dropDown(IDC_PN_KIND, 65, 29, 89));
+    items.push_back(checkBox(IDC_PN_ACTIVE, u"Active", 7, 43, 100));
+    items.push_back(label(-1, u"User name:", 7, 58, 56));
+    items.push_back(edit(IDC_PN_USER, 65, 56, 89));
+    items.push_back(label(-1, u"Password:", 7, 73, 56));
+    items.push_back(edit(IDC_PN_PASSWORD, 65, 71, 89, ES_PASSWORD));
+    items.push_back(label(IDC_PN_NUMBER_LABEL, u"Phone:", 7, 88, 56));
+    items.push_back(edit(IDC_PN_NUMBER, 65, 86, 89));
+    items.push_back(checkBox(IDC_PN_QUERY_DNS, u"Query DNS", 7, 100, 100));
+    addressRows(items, 7, 59, 113, true);
+    items.push_back(button(IDC_PN_SAVE, u"Save", 7, 150, 48, BS_DEFPUSHBUTTON));
+    items.push_back(button(IDC_PN_DELETE, u"Delete", 57, 150, 48));
+    items.push_back(button(IDCANCEL, u"Cancel", 107, 150, 48));
     return dialog;
 }
 
 DialogTemplate networkSettingsDialog() {
     DialogTemplate dialog{IDD_NETWORK_SETTINGS, u"Network Settings", kPopup, 0, 0, 0, 0, {}};
     auto& items = dialog.items;
-    items.push_back({WC_STATIC, -1, u"Network Provider", 8, 3, 48, 20, 0});
-    items.push_back(edit(IDC_NS_NAME, 58, 7, 94));
-    items.push_back(label(-1, u"Country", 8, 25, 48));
-    items.push_back(edit(IDC_NS_COUNTRY, 58, 23, 94));
-    items.push_back({WC_TABCONTROL, IDC_NS_TABS, u"", 3, 40, 154, 114, WS_TABSTOP});
+    items.push_back({WC_STATIC, -1, u"Network Provider", 8, 3, 52, 20, 0});
+    items.push_back(edit(IDC_NS_NAME, 60, 7, 92));
+    items.push_back(label(-1, u"Country", 8, 25, 52));
+    items.push_back(edit(IDC_NS_COUNTRY, 60, 23, 92));
+    items.push_back({WC_TABCONTROL, IDC_NS_TABS, u"", 3, 40, 154, 108, WS_TABSTOP});
     // "GSM / HSCSD" page.
-    items.push_back(label(IDC_NS_PHONE_LABEL, u"Phone:", 8, 60, 48));
-    items.push_back(edit(IDC_NS_PHONE, 58, 58, 94));
-    items.push_back(label(IDC_NS_GSM_USER_LABEL, u"User name:", 8, 76, 48));
-    items.push_back(edit(IDC_NS_GSM_USER, 58, 74, 94));
-    items.push_back(label(IDC_NS_GSM_PASSWORD_LABEL, u"Password:", 8, 92, 48));
-    items.push_back(edit(IDC_NS_GSM_PASSWORD, 58, 90, 94, ES_PASSWORD));
+    items.push_back(label(IDC_NS_PHONE_LABEL, u"Phone:", 8, 60, 52));
+    items.push_back(edit(IDC_NS_PHONE, 60, 58, 92));
+    items.push_back(label(IDC_NS_GSM_USER_LABEL, u"User name:", 8, 76, 52));
+    items.push_back(edit(IDC_NS_GSM_USER, 60, 74, 92));
+    items.push_back(label(IDC_NS_GSM_PASSWORD_LABEL, u"Password:", 8, 92, 52));
+    items.push_back(edit(IDC_NS_GSM_PASSWORD, 60, 90, 92, ES_PASSWORD));
     items.push_back(checkBox(IDC_NS_HSCSD, u"HSCSD", 8, 108, 90));
     // "GPRS" page, hidden until its tab is chosen.
-    items.push_back(label(IDC_NS_APN_LABEL, u"APN:", 8, 60, 48, false));
-    items.push_back(edit(IDC_NS_APN, 58, 58, 94, 0, false));
-    items.push_back(label(IDC_NS_GPRS_USER_LABEL, u"User name:", 8, 76, 48, false));
-    items.push_back(edit(IDC_NS_GPRS_USER, 58, 74, 94, 0, false));
-    items.push_back(label(IDC_NS_GPRS_PASSWORD_LABEL, u"Password:", 8, 92, 48, false));
-    items.push_back(edit(IDC_NS_GPRS_PASSWORD, 58, 90, 94, ES_PASSWORD, false));
-    addressRows(items, 8, 58, 108, false);
-    items.push_back(button(IDOK, u"OK", 30, 160, 45, BS_DEFPUSHBUTTON));
-    items.push_back(button(IDCANCEL, u"Cancel", 85, 160));
+    items.push_back(label(IDC_NS_APN_LABEL, u"APN:", 8, 60, 52, false));
+    items.push_back(edit(IDC_NS_APN, 60, 58, 92, 0, false));
+    items.push_back(label(IDC_NS_GPRS_USER_LABEL, u"User name:", 8, 76, 52, false));
+    items.push_back(edit(IDC_NS_GPRS_USER, 60, 74, 92, 0, false));
+    items.push_back(label(IDC_NS_GPRS_PASSWORD_LABEL, u"Password:", 8, 92, 52, false));
+    items.push_back(edit(IDC_NS_GPRS_PASSWORD, 60, 90, 92, ES_PASSWORD, false));
+    addressRows(items, 8, 60, 108, false);
+    items.push_back(button(IDOK, u"OK", 30, 150, 45, BS_DEFPUSHBUTTON));
+    items.push_back(button(IDCANCEL, u"Cancel", 85, 150));
     return dialog;
 }
 
 DialogTemplate winsSettingsDialog(int id) {
-    DialogTemplate dialog{id, u"WINS Settings", kPopup, 10, 40, 140, 96, {}};
+    DialogTemplate dialog{id, u"WINS Settings", kPopup, 6, 40, 148, 96, {}};
     auto& items = dialog.items;
     items.push_back({WC_STATIC, -1, u"Please provide your WINS server details", 7, 7, 126, 20, 0});
-    addressRows(items, 7, 46, 32, true);
+    addressRows(items, 7, 57, 32, true);
     items.push_back(button(IDOK, u"OK", 20, 74, 45, BS_DEFPUSHBUTTON));
     items.push_back(button(IDCANCEL, u"Cancel", 75, 74));
     return dialog;

@@ -107,7 +107,7 @@ constexpr TextTranslation kTexts[] = {
     {u"Details", u"Détails"},
     {u"User", u"Utilisateur"},
     {u"User name:", u"Utilisateur :"},
-    {u"Password:", u"Mot de passe :"},
+    {u"Password:", u"Mot de passe:"},
     {u"Sim Card PIN", u"Code PIN de la carte SIM"},
     {u"Please enter your SIM PIN", u"Veuillez saisir le code PIN de votre SIM"},
     {u"Save PIN", u"Enregistrer le PIN"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "platform/gdi/DeviceContext.h"
@@ -34,25 +37,56 @@ RECT inkBox(const Surface& s) {
     return box.right < 0 ? RECT{} : box;
 }
 
-TEST(FontTest, DeviceFacesMapOntoDejaVuFiles) {
+TEST(FontTest, DeviceFacesMapOntoFacesOfTheirMetricsAndOthersOntoDejaVu) {
     struct Case {
         LogFont font;
         const char* file;
     } cases[] = {
-        {face(u"Tahoma", -11), "DejaVuSans.ttf"},
-        {face(u"Arial", -13, FW_BOLD), "DejaVuSans-Bold.ttf"},
+        {face(u"Tahoma", -11), "tahoma.ttf"},
+        {face(u"Tahoma", -11, FW_BOLD, 1), "tahomabd.ttf"},
+        {face(u"Microsoft Sans Serif", -12), "tahoma.ttf"},
+        {face(u"System", -12, FW_SEMIBOLD), "tahomabd.ttf"},
+        {face(u"", -12), "tahoma.ttf"},
+        {face(u"Arial", -13, FW_BOLD), "LiberationSans-Bold.ttf"},
+        {face(u"Courier New", -12), "LiberationMono-Regular.ttf"},
+        {face(u"Courier New", -12, FW_BOLD, 1), "LiberationMono-BoldItalic.ttf"},
+        {face(u"Times New Roman", -12), "LiberationSerif-Regular.ttf"},
+        {face(u"Times New Roman", -12, FW_NORMAL, 1), "LiberationSerif-Italic.ttf"},
         {face(u"Century Gothic", -13, FW_NORMAL, 1), "DejaVuSans-Oblique.ttf"},
-        {face(u"Microsoft Sans Serif", -12), "DejaVuSans.ttf"},
-        {face(u"Courier New", -12), "DejaVuSansMono.ttf"},
-        {face(u"Courier New", -12, FW_BOLD, 1), "DejaVuSansMono-BoldOblique.ttf"},
-        {face(u"Times New Roman", -12), "DejaVuSerif.ttf"},
-        {face(u"Times New Roman", -12, FW_NORMAL, 1), "DejaVuSerif-Italic.ttf"},
         {face(u"", -12, FW_NORMAL, 0, FF_ROMAN), "DejaVuSerif.ttf"},
         {face(u"", -12, FW_NORMAL, 0, FIXED_PITCH | FF_MODERN), "DejaVuSansMono.ttf"},
-        {face(u"System", -12, FW_SEMIBOLD), "DejaVuSans-Bold.ttf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Font::fileFor(c.font).filename(), c.file) << c.file;
+}
+
+TEST(FontTest, ADeviceFaceWhosePackageIsMissingFallsBackOnDejaVu) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("velmora-font-fallback-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Font::fileFor(face(u"Century Gothic", -12)), folder / "DejaVuSans.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    setenv("VELMORA_FONT_DIR", folder.c_str(), 1);
+    EXPECT_EQ(Font::fileFor(face(u"Tahoma", -11)), folder / "DejaVuSans.ttf");
+    EXPECT_TRUE(Font::create(face(u"Arial", -13)));
+    unsetenv("VELMORA_FONT_DIR");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(FontTest, FacesOfTheDeviceMetricsAreNarrowerThanTheStandIn) {
+    // A label the templates give 47 dialog units (70 pixels), in the system
+    // font and in bold 13-pixel Arial, fits only with the device's faces.
+    auto tahoma = Font::create(face(u"Tahoma", -12));
+    auto arialBold = Font::create(face(u"Arial", 13, FW_BOLD));
+    auto standIn = Font::create(face(u"Century Gothic", -12));
+    auto standInBold = Font::create(face(u"Century Gothic", 13, FW_BOLD));
+    ASSERT_TRUE(tahoma && arialBold && standIn && standInBold);
+    constexpr LONG kRoom = 70;
+    EXPECT_LE(tahoma->textExtent(u"Connection:").cx, kRoom);
+    EXPECT_LE(arialBold->textExtent(u"Connection:").cx, kRoom);
+    EXPECT_GT(standIn->textExtent(u"Connection:").cx, tahoma->textExtent(u"Connection:").cx);
+    EXPECT_GT(standInBold->textExtent(u"Connection:").cx, kRoom);
 }
 
 TEST(FontTest, PointHeights) {

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/Surface.h"
@@ -123,6 +125,27 @@ int countOf(const gdi::Surface& shot, const RECT& place, COLORREF colour) {
     return count;
 }
 
+// The browser QVRWeb set up for the user "anna", whose proxy is the
+// simulator serving the demo site; false when the proxy did not start.
+bool setUpBrowserUser(proxysim::ProxySimulator& proxy) {
+    proxy.addUser("anna", "secret");
+    for (const auto& [url, record] : proxysim::demoPages()) {
+        proxy.addPage(url, record);
+    }
+    auto bit = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit");
+    auto security = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Security");
+    if (!proxy.start() || !bit || !security) {
+        return false;
+    }
+    bit->setString(u"Host", u"127.0.0.1");
+    bit->setDword(u"VOSK", proxy.port());
+    security->setString(u"Username", u"anna");
+    security->setString(u"Password", u"secret");
+    security->setDword(u"QVRInitPass", 15471);  // the password was set by the user, not the installer
+    security->setDword(u"SavePassword", 1);
+    return true;
+}
+
 // The screen program on a virtual display, on a fresh device root.
 class OnScreen : public velmora::test::DeviceTest {
 protected:
@@ -182,6 +205,18 @@ protected:
         if (screenPid) {
             desktop->run("kill " + std::to_string(screenPid) + " 2>/dev/null");
             waitFor([this] { return processEnded(screenPid); });
+        }
+    }
+
+    // Asks a program's window to end (`message`, WM_QUIT or WM_CLOSE) and
+    // waits for the program, killing it when it does not end.
+    void endProgram(ChildProcess& program, HWND main, UINT message) const {
+        if (isWindow(main)) {
+            postMessage(main, message, 0, 0);
+        }
+        if (!program.wait(velmora::test::kPatienceMs)) {
+            desktop->run("kill -9 " + std::to_string(program.id()));
+            program.wait(10000);
         }
     }
 
@@ -357,7 +392,10 @@ TEST_F(ScreenTest, TheStartMenuListsAndStartsTheProgramsOfTheDevice) {
     EXPECT_TRUE(waitFor([browser] { return getForegroundWindow() == browser; }));
 }
 
-TEST_F(ScreenTest, AMessageBoxOverItsOwnerIsAnsweredByATap) {
+TEST_F(ScreenTest, AMessageBoxBlocksItsOwnerAndIsAnsweredByATap) {
+    HWND details = getDlgItem(notes, 101);
+    ASSERT_TRUE(details);
+    const RECT detailsPlace = rectOf(details);
     ASSERT_TRUE(tapCentre(getDlgItem(notes, 102)));
     HWND box = nullptr;
     ASSERT_TRUE(waitFor([&box] { return (box = findWindow(WC_DIALOG, u"Notes")) != nullptr; }))
@@ -369,9 +407,20 @@ TEST_F(ScreenTest, AMessageBoxOverItsOwnerIsAnsweredByATap) {
         return shows(boxPlace.left + 4, boxPlace.top + 4, gdi::sysColor(gdi::COLOR_ACTIVECAPTION));
     })) << "the box is not shown above its owner";
     save("message_box");
+    // While the box is up, taps on its owner reach nothing: not the menu
+    // bar's entries (a command, a menu), not a button outside the box.
+    const RECT barPlace = rectOf(getDlgItem(notes, 0xFFFF));
+    for (int x = barPlace.left + 10; x < barPlace.left + 130; x += 15) {
+        ASSERT_TRUE(tap(x, barPlace.top + 13));
+    }
+    ASSERT_TRUE(tap((detailsPlace.left + detailsPlace.right) / 2, (detailsPlace.top + detailsPlace.bottom) / 2));
+    // Input reaches the program in the order it is given: once the answer is
+    // noted, every earlier tap has been dealt with.
     ASSERT_TRUE(tapCentre(yes));
     EXPECT_TRUE(waitFor([] { return logHas("answer " + std::to_string(IDYES)); })) << peerLog();
     EXPECT_TRUE(waitFor([] { return !findWindow(WC_DIALOG, u"Notes"); }));
+    EXPECT_EQ(peerLog(), "answer " + std::to_string(IDYES) + "\n") << "the owner took taps under the box";
+    EXPECT_FALSE(findWindow(u"PopupMenuWindow", nullptr)) << "the owner's menu bar opened a menu under the box";
 }
 
 TEST_F(ScreenTest, ATapAndHoldOpensAPopupMenu) {
@@ -508,13 +557,7 @@ protected:
 
     void TearDown() override {
         if (desktop && chooser) {
-            if (isWindow(frame)) {
-                postMessage(frame, WM_QUIT, 0, 0);
-            }
-            if (!chooser->wait(velmora::test::kPatienceMs)) {
-                desktop->run("kill -9 " + std::to_string(chooser->id()));
-                chooser->wait(10000);
-            }
+            endProgram(*chooser, frame, WM_QUIT);
         }
         OnScreen::TearDown();
     }
@@ -545,13 +588,14 @@ protected:
             return RECT{};
         }
         const RECT place = rectOf(button);
-        const POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        // A point of the button's picture off its sign (which is white).
+        const POINT spot{place.left + 4, place.top + 4};
         EXPECT_TRUE(waitFor([&] {
             auto image = shot();
             if (!image) {
                 return false;
             }
-            const COLORREF colour = at(*image, centre.x, centre.y);
+            const COLORREF colour = at(*image, spot.x, spot.y);
             return at(*image, 120, 2) == kBarBlue && colour != kWhite && colour != kDesktop;
         })) << "chooser's home panel did not appear on the screen";
         return place;
@@ -568,13 +612,15 @@ TEST_F(ChooserOnScreen, TheAssistantViewShowsBetweenTheBarsAndExplorerComesToThe
     const RECT buttonPlace = rectOf(assistantButton);
     const int buttonArea = (buttonPlace.right - buttonPlace.left) * (buttonPlace.bottom - buttonPlace.top);
     const POINT buttonCentre{(buttonPlace.left + buttonPlace.right) / 2, (buttonPlace.top + buttonPlace.bottom) / 2};
+    // A point of the button's picture off its sign (which is white).
+    const POINT pictureSpot{buttonPlace.left + 4, buttonPlace.top + 4};
     // The home panel is on the screen once its buttons' pictures are.
     ASSERT_TRUE(waitFor([&] {
         auto image = shot();
         if (!image) {
             return false;
         }
-        const COLORREF centre = at(*image, buttonCentre.x, buttonCentre.y);
+        const COLORREF centre = at(*image, pictureSpot.x, pictureSpot.y);
         return at(*image, 120, 2) == kBarBlue && centre != kWhite && centre != kDesktop;
     })) << "chooser's home panel did not appear on the screen";
     auto home = save("chooser_home");
@@ -617,8 +663,8 @@ TEST_F(ChooserOnScreen, TheAssistantViewShowsBetweenTheBarsAndExplorerComesToThe
     ASSERT_TRUE(tapCentre(findControl(frame, kCancelButton)));
     HWND explorerButton = nullptr;
     ASSERT_TRUE(waitFor([&] { return (explorerButton = findControl(frame, kExplorerButton)) != nullptr; }));
-    const COLORREF buttonColour = at(*home, buttonCentre.x, buttonCentre.y);
-    ASSERT_TRUE(waitFor([&] { return shows(buttonCentre.x, buttonCentre.y, buttonColour); }))
+    const COLORREF buttonColour = at(*home, pictureSpot.x, pictureSpot.y);
+    ASSERT_TRUE(waitFor([&] { return shows(pictureSpot.x, pictureSpot.y, buttonColour); }))
         << "the home panel is not shown again";
     ASSERT_TRUE(tapCentre(explorerButton));
     HWND browser = nullptr;
@@ -645,20 +691,7 @@ TEST_F(ChooserOnScreen, TheAssistantViewShowsBetweenTheBarsAndExplorerComesToThe
 // comes to the front of the screen.
 TEST_F(ChooserOnScreen, WWWStartsQVRWebAndItsStartPageShows) {
     proxysim::ProxySimulator proxy;
-    proxy.addUser("anna", "secret");
-    for (const auto& [url, record] : proxysim::demoPages()) {
-        proxy.addPage(url, record);
-    }
-    ASSERT_TRUE(proxy.start());
-    auto bit = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit");
-    auto security = RegistryKey::create(Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Security");
-    ASSERT_TRUE(bit && security);
-    bit->setString(u"Host", u"127.0.0.1");
-    bit->setDword(u"VOSK", proxy.port());
-    security->setString(u"Username", u"anna");
-    security->setString(u"Password", u"secret");
-    security->setDword(u"QVRInitPass", 15471);  // the password was set by the user, not the installer
-    security->setDword(u"SavePassword", 1);
+    ASSERT_TRUE(setUpBrowserUser(proxy));
     // chooser looks for the browser in the program folder, where the installer puts it.
     auto installed = hostPathFor(u"\\Program Files\\Velmora\\QVRWeb.exe");
     ASSERT_TRUE(installed);
@@ -718,6 +751,256 @@ TEST_F(ChooserOnScreen, WWWStartsQVRWebAndItsStartPageShows) {
     postMessage(browser, WM_CLOSE, 0, 0);
     EXPECT_TRUE(waitFor([] { return !findWindow(nullptr, u"Velmora - QVRWeb"); }));
     proxy.stop();
+}
+
+// QVRWeb started on its own on the screen, set up for a user, with the proxy
+// simulator serving the demo site; a person opens its menus, sheets and boxes
+// by taps on the menu bar and keys.
+class QVRWebOnScreen : public OnScreen {
+protected:
+    // A menu entry's and a separator's height in an open menu, and the
+    // menus' entries (separators as nullptr) as the program's menu bar has them.
+    static constexpr int kEntryHeight = 22;
+    static constexpr int kSeparatorHeight = 7;
+    static constexpr int kFirstEntry = 5;  // x of a menu bar's first entry: "Go", a sheet's "Edit"
+    static constexpr int kViewEntry = 45;  // x of "View", right of "Go"
+    static constexpr int kCaptionOk = 240 - 40 - 14;
+
+    void SetUp() override {
+        OnScreen::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(setUpBrowserUser(proxy));
+        auto connection = RegistryKey::create(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection");
+        ASSERT_TRUE(connection);
+        connection->setString(u"ReachCheckHost", u"127.0.0.1");
+        connection->setDword(u"ReachCheckPort", web.port());
+        browser = ProcessLauncher::start(u"\\Program Files\\Velmora\\QVRWeb.exe", {});
+        ASSERT_TRUE(browser);
+        ASSERT_TRUE(waitFor([this] { return (main = findWindow(nullptr, u"Velmora - QVRWeb")) != nullptr; }, 30000))
+            << "QVRWeb opened no window";
+        ASSERT_TRUE(waitFor([this] { return (bar = menuBar()) != nullptr && getForegroundWindow() == main; }));
+        // The menu bar is on the screen once its texts are.
+        ASSERT_TRUE(waitFor([this] {
+            auto image = shot();
+            return image && countOf(*image, rectOf(bar), kBlack) > 20;
+        })) << "QVRWeb's menu bar is not shown";
+    }
+
+    void TearDown() override {
+        if (desktop && browser) {
+            endProgram(*browser, main, WM_CLOSE);
+        }
+        proxy.stop();
+        OnScreen::TearDown();
+    }
+
+    // The main window's menu bar: the tool bar along the screen's bottom.
+    HWND menuBar() const {
+        for (HWND child : childWindows(main)) {
+            if (className(child) == TOOLBARCLASSNAME && isWindowVisible(child) && rectOf(child).bottom == 320) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    // The open menus, first opened first.
+    static std::vector<HWND> openMenus() {
+        std::vector<HWND> menus;
+        for (HWND top : WindowDirectory::foreignTopLevel()) {
+            if (isWindow(top) && isWindowVisible(top) && className(top) == u"PopupMenuWindow") {
+                menus.push_back(top);
+            }
+        }
+        std::sort(menus.begin(), menus.end(), [](HWND a, HWND b) { return rectOf(a).left < rectOf(b).left; });
+        return menus;
+    }
+
+    // Opens the menu of the menu bar entry at `x`; the menu's place.
+    RECT openMenu(int x) {
+        const RECT barPlace = rectOf(bar);
+        EXPECT_TRUE(tap(barPlace.left + x, barPlace.top + 13));
+        std::vector<HWND> menus;
+        EXPECT_TRUE(waitFor([&menus] { return (menus = openMenus()).size() == 1; })) << "the menu did not open";
+        return menus.empty() ? RECT{} : rectOf(menus.front());
+    }
+
+    // The middle of entry `index` of an open menu whose entries are `entries`
+    // (a separator as nullptr).
+    static POINT entryCentre(const RECT& menu, const std::vector<const char*>& entries, size_t index) {
+        int top = menu.top + 1;
+        for (size_t i = 0; i < index; ++i) {
+            top += entries[i] ? kEntryHeight : kSeparatorHeight;
+        }
+        return POINT{menu.left + 30, top + kEntryHeight / 2};
+    }
+
+    bool key(const char* name) const {
+        return desktop->run("xdotool key --window " + std::to_string(window) + " " + name) == 0;
+    }
+
+    // The shown pages of a sheet: its child dialogs that are visible.
+    static std::vector<HWND> shownPages(HWND sheet) {
+        std::vector<HWND> shown;
+        for (HWND child : childWindows(sheet)) {
+            if (className(child) == WC_DIALOG && isWindowVisible(child)) {
+                shown.push_back(child);
+            }
+        }
+        return shown;
+    }
+
+    // Taps each tab of the sheet's strip in turn: each shows its own page, alone.
+    void tapEveryTab(HWND sheet, int tabs, const std::string& name) {
+        HWND strip = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (strip = findControl(sheet, 0x3020)) != nullptr; }));
+        const RECT stripPlace = rectOf(strip);
+        const RECT barPlace = rectOf(bar);
+        // The strip lies above the menu bar, within the work area.
+        EXPECT_LE(stripPlace.bottom, barPlace.top);
+        EXPECT_GE(stripPlace.top, kTaskBarHeight);
+        std::vector<HWND> seen;
+        auto overlaps = [](const RECT& a, const RECT& b) {
+            return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        };
+        for (int i = tabs - 1; i >= 0; --i) {
+            const int width = (stripPlace.right - stripPlace.left) / tabs;
+            ASSERT_TRUE(tap(stripPlace.left + width * i + width / 2, (stripPlace.top + stripPlace.bottom) / 2));
+            std::vector<HWND> shown;
+            ASSERT_TRUE(waitFor([&] {
+                shown = shownPages(sheet);
+                return shown.size() == 1 && std::find(seen.begin(), seen.end(), shown.front()) == seen.end();
+            })) << "tab " << i << " did not show a page of its own, alone";
+            seen.push_back(shown.front());
+            const RECT page = rectOf(shown.front());
+            EXPECT_GE(page.top, kTaskBarHeight);
+            EXPECT_LE(page.bottom, stripPlace.top);
+            // Only the shown page is drawn: where the page shown before had a
+            // control and this one has none, the screen is blank.
+            if (seen.size() > 1) {
+                std::vector<RECT> blank;
+                for (HWND before : childWindows(seen[seen.size() - 2])) {
+                    const RECT place = rectOf(before);
+                    bool covered = false;
+                    for (HWND now : childWindows(shown.front())) {
+                        covered = covered || (isWindowVisible(now) && overlaps(rectOf(now), place));
+                    }
+                    if (!covered) {
+                        blank.push_back(place);
+                    }
+                }
+                EXPECT_TRUE(waitFor([&] {
+                    auto image = shot();
+                    for (const RECT& place : blank) {
+                        const int area = (place.right - place.left) * (place.bottom - place.top);
+                        if (!image || countOf(*image, place, kWhite) != area) {
+                            return false;
+                        }
+                    }
+                    return true;
+                })) << "tab " << i << " shows the page shown before through its own";
+            }
+            save(name + "_tab" + std::to_string(i));
+        }
+    }
+
+    proxysim::ProxySimulator proxy;
+    velmora::test::LoopbackListener web{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"};
+    std::unique_ptr<ChildProcess> browser;
+    HWND main = nullptr;
+    HWND bar = nullptr;
+};
+
+const std::vector<const char*> kGoMenu = {"Open URL",     "Add Bookmark", nullptr, "Open File", "Save As",
+                                          "Beam",         nullptr,        "Edit",  "Online",    "Exit"};
+const std::vector<const char*> kViewMenu = {"Bookmarks", "Drovixs", nullptr, "Options", "Profile",
+                                            nullptr,     "Find",    nullptr, "About"};
+
+TEST_F(QVRWebOnScreen, TheSettingsAndOpenSheetsSwitchTheirTabsByTaps) {
+    const RECT view = openMenu(kViewEntry);
+    const POINT options = entryCentre(view, kViewMenu, 3);
+    ASSERT_TRUE(tap(options.x, options.y));
+    HWND sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = getForegroundWindow()) != main && sheet && !shownPages(sheet).empty(); }))
+        << "View > Options did not open the Settings sheet";
+    EXPECT_GE(rectOf(sheet).top, kTaskBarHeight);
+    tapEveryTab(sheet, 2, "qvrweb_settings");
+    // The sheet's own menu bar, below the tab strip: Edit opens its menu.
+    ASSERT_TRUE(tap(kFirstEntry, 320 - 13));
+    ASSERT_TRUE(waitFor([] { return openMenus().size() == 1; })) << "the sheet's Edit button opened no menu";
+    save("qvrweb_settings_edit");
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(waitFor([] { return openMenus().empty(); }));
+    ASSERT_TRUE(tap(kCaptionOk, 13));
+    ASSERT_TRUE(waitFor([&] { return !isWindow(sheet) && getForegroundWindow() == main; })) << "OK left the sheet open";
+
+    const RECT go = openMenu(kFirstEntry);
+    const POINT openUrl = entryCentre(go, kGoMenu, 0);
+    ASSERT_TRUE(tap(openUrl.x, openUrl.y));
+    ASSERT_TRUE(waitFor([&] { return (sheet = getForegroundWindow()) != main && sheet && !shownPages(sheet).empty(); }))
+        << "Go > Open URL did not open the Open sheet";
+    tapEveryTab(sheet, 3, "qvrweb_open");
+    ASSERT_TRUE(tap(kCaptionOk, 13));
+    EXPECT_TRUE(waitFor([&] { return !isWindow(sheet); }));
+}
+
+TEST_F(QVRWebOnScreen, GoEditOpensItsSubmenuByTapsAndByKeys) {
+    const RECT go = openMenu(kFirstEntry);
+    const POINT edit = entryCentre(go, kGoMenu, 7);
+    ASSERT_TRUE(tap(edit.x, edit.y));
+    std::vector<HWND> menus;
+    ASSERT_TRUE(waitFor([&] { return (menus = openMenus()).size() == 2; })) << "Go > Edit opened no submenu";
+    // The submenu opens beside its entry, on the screen.
+    const RECT sub = rectOf(menus.back());
+    EXPECT_TRUE(sub.left >= go.right - 1 || sub.right <= go.left + 1);
+    EXPECT_GE(sub.top, 0);
+    EXPECT_LE(sub.bottom, 320);
+    EXPECT_TRUE(waitFor([&] { return shows(sub.left, sub.top + 5, kBlack); })) << "the submenu is not drawn";
+    save("qvrweb_go_edit");
+    // Left closes the submenu, Right opens it again; Escape twice closes all.
+    ASSERT_TRUE(key("Left"));
+    ASSERT_TRUE(waitFor([] { return openMenus().size() == 1; })) << "Left did not close the submenu";
+    ASSERT_TRUE(key("Right"));
+    ASSERT_TRUE(waitFor([] { return openMenus().size() == 2; })) << "Right did not open the submenu";
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(waitFor([] { return openMenus().size() == 1; }));
+    ASSERT_TRUE(key("Escape"));
+    EXPECT_TRUE(waitFor([] { return openMenus().empty(); })) << "Escape did not close the menu";
+    // By keys alone: Up from the top reaches "Exit", Up again "Online", then "Edit".
+    openMenu(kFirstEntry);
+    for (const char* name : {"Up", "Up", "Up", "Return"}) {
+        ASSERT_TRUE(key(name));
+    }
+    EXPECT_TRUE(waitFor([] { return openMenus().size() == 2; })) << "Enter on Edit did not open its submenu";
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(key("Escape"));
+    EXPECT_TRUE(waitFor([] { return openMenus().empty(); }));
+}
+
+TEST_F(QVRWebOnScreen, ViewAboutShowsTheAboutBoxAboveTheProgram) {
+    const RECT view = openMenu(kViewEntry);
+    const POINT about = entryCentre(view, kViewMenu, 8);
+    ASSERT_TRUE(tap(about.x, about.y));
+    HWND box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = getForegroundWindow()) != main && box && className(box) == WC_DIALOG; }))
+        << "View > About showed nothing";
+    const RECT place = rectOf(box);
+    EXPECT_GE(place.top, kTaskBarHeight);
+    EXPECT_LE(place.bottom, rectOf(bar).top);
+    HWND ok = findControl(box, IDOK);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(waitFor([&] {
+        auto image = shot();
+        return image && countOf(*image, rectOf(ok), kBlack) > 10;
+    })) << "the About box is not drawn";
+    save("qvrweb_about");
+    // While it is up, the program's menu bar takes no tap.
+    ASSERT_TRUE(tap(rectOf(bar).left + kFirstEntry, rectOf(bar).top + 13));
+    ASSERT_TRUE(tapCentre(ok));
+    EXPECT_TRUE(waitFor([&] { return !isWindow(box); }));
+    EXPECT_TRUE(openMenus().empty()) << "the menu bar opened a menu under the About box";
 }
 
 }  // namespace
