@@ -778,7 +778,7 @@ protected:
         connection->setDword(u"ReachCheckPort", web.port());
         browser = ProcessLauncher::start(u"\\Program Files\\Velmora\\QVRWeb.exe", {});
         ASSERT_TRUE(browser);
-        ASSERT_TRUE(waitFor([this] { return (main = findWindow(nullptr, u"Velmora - QVRWeb")) != nullptr; }, 30000))
+        ASSERT_TRUE(waitFor([this] { return (main = findWindow(nullptr, u"Velmora - QVRWeb")) != nullptr; }))
             << "QVRWeb opened no window";
         ASSERT_TRUE(waitFor([this] { return (bar = menuBar()) != nullptr && getForegroundWindow() == main; }));
         // The menu bar is on the screen once its texts are.
