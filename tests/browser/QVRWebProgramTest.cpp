@@ -578,7 +578,7 @@ TEST_F(QVRWebProgram, DrovixsPageListsOnlyBxdFiles) {
         "menu 3079\n"
         "expect-dialog Open\n"
         "assert-items 1056 notes\n"
-        "tap 40,58\n"
+        "tap 40,84\n"
         "idle\n"
         "assert-caption Velmora News - QVRWeb\n";
     EXPECT_EQ(run(script), 0);
