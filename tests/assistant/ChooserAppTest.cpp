@@ -1179,7 +1179,7 @@ INSTANTIATE_TEST_SUITE_P(
              u"Annuler", u"Assistant e-mail..."},
             " <Choisissez>",
             "Veuillez remplir tous les champs...",
-            {u"Profil :", u"Utiliser ce profil par défaut", u"E-mail :", u"Identifiant :", u"Mot de passe :",
+            {u"Profil :", u"Utiliser ce profil par défaut", u"E-mail :", u"Identifiant :", u"Mot de passe:",
              u"Enregistrer", u"Protocole :", u"Modifier", u"Annuler", u"Fermer"},
             "<Choisir le protocole>|POP|IMAP",
             "Veuillez entrer votre adresse e-mail.",
