@@ -96,7 +96,17 @@ bool StagedSettings::apply(Kind kind, const std::vector<uint8_t>& bytes) {
         std::u16string host((bytes.size() - sizeof(WORD)) / sizeof(char16_t), u'\0');
         std::memcpy(host.data(), bytes.data() + sizeof(WORD), bytes.size() - sizeof(WORD));
         LONG status = putServerHostPort(host.c_str(), &port);
+        if (status == static_cast<LONG>(plat::kErrFileNotFound)) {
+            // No browser settings on the device yet (the browser makes them
+            // when it is installed): there is nothing to point at the proxy,
+            // and nothing to try again later.
+            GetLog()->LogPrintf(u"no browser settings: default server host not written");
+            return true;
+        }
         GetLog()->LogPrintf(u"Wrote Default Server Host / Port");
+        if (status != 0) {
+            plat::setLastError(static_cast<DWORD>(status));
+        }
         return status == 0;
     }
     case Kind::Vpn:

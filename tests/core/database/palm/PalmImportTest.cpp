@@ -10,6 +10,7 @@
 #include "core/database/CQVRDatabase.h"
 #include "core/database/DialUpEntryHandOver.h"
 #include "core/database/PalmImportEntry.h"
+#include "core/database/StagedSettings.h"
 #include "core/services/DecString.h"
 #include "core/settings/ConnectionSettings.h"
 #include "platform/registry/RegistryKey.h"
@@ -362,6 +363,16 @@ TEST_F(PalmImportTest, LoadMembersParseOneRecord) {
     EXPECT_FALSE(db.LoadPhone(nullptr, nullptr, 0));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], u"start is NULL in LoadPhone");
+}
+
+// A device without the browser's settings (no browser installed yet) has
+// nowhere to point at the proxy: the import is whole all the same, and
+// leaves nothing staged to be tried again.
+TEST_F(PalmImportTest, ADeviceWithoutBrowserSettingsImportsWhole) {
+    ASSERT_EQ(plat::RegistryKey::deleteKey(plat::Hive::CurrentUser, u"Software\\Velmora\\Velmora"), 0);
+    EXPECT_TRUE(importFixture());
+    EXPECT_TRUE(StagedSettings::applyStored());
+    EXPECT_FALSE(plat::RegistryKey::open(plat::Hive::CurrentUser, u"Software\\Velmora\\Velmora\\Settings\\Bit"));
 }
 
 }  // namespace
