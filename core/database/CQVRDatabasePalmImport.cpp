@@ -185,7 +185,7 @@ void forEachLandProvider(const std::vector<uint16_t>& wanted, size_t idAt, Impor
 
 // What the import step reads out of a validated file, ready to be stored.
 struct DeliveredRecords {
-    DWORD version = 0;  // the file's
+    DWORD version = 0;                                        // the file's
     std::vector<std::pair<CONN_ELEM, ParsedRecord>> records;  // the typed data records, in file order
     std::vector<ParsedRecord> mailPresets;
     std::vector<OVERRIDE> overrides;
@@ -265,12 +265,12 @@ void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
     PalmImportMessages messages;
     forEachLandProvider(fieldIdsOf(layout), idAt, messages, ImportStep::Import,
                         [&](DWORD, const std::vector<plat::Property>& props) {
-        ISP isp{};
-        if (recordFromProperties(layout, props, &isp)) {
-            unscrambleRecord(layout, &isp);
-            landIsps.push_back(isp);
-        }
-    });
+                            ISP isp{};
+                            if (recordFromProperties(layout, props, &isp)) {
+                                unscrambleRecord(layout, &isp);
+                                landIsps.push_back(isp);
+                            }
+                        });
 }
 
 BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {

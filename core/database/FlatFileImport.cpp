@@ -209,8 +209,8 @@ int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, int corporate
         return reportFailure(report, ImportStep::Validate, ImportFailure::CannotOpen, plat::kErrInvalidParameter);
     }
     if (!readExportFile(path, file, &tooLarge)) {
-        return reportFailure(report, ImportStep::Validate, tooLarge ? ImportFailure::TooLarge : ImportFailure::CannotOpen,
-                             plat::lastError());
+        return reportFailure(report, ImportStep::Validate,
+                             tooLarge ? ImportFailure::TooLarge : ImportFailure::CannotOpen, plat::lastError());
     }
     Survey survey(ImportChoice{withOverrides == 1, corporate == 1});
     ParseResult checked = parseFlatFile(file, survey);
