@@ -9,6 +9,7 @@
 #include "core/database/CQVRDatabase.h"
 #include "core/database/DialUpEntryHandOver.h"
 #include "core/database/ImportReport.h"
+#include "core/database/ImportStage.h"
 #include "core/database/KindHandles.h"
 #include "core/database/LookupKeys.h"
 #include "core/database/PalmConnectionFile.h"
@@ -312,75 +313,61 @@ BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath, ImportReport& report) {
     // Stage: everything is written in one transaction. Nothing in it calls
     // the report: no message box or waiting message runs while the store is
     // held.
-    report.stepStarted(ImportStep::Stage);
-    DWORD stageError = 0;
-    auto stage = [&]() -> bool {
-        plat::Transaction transaction;
-        auto notStored = [&] {
-            stageError = plat::lastError();
-            return false;
-        };
-        if (!transaction.isOpen()) {
-            // Another writer held the store for the whole busy time-out.
-            return notStored();
-        }
-        // The records are written in bulk: the look-up orders are indexed
-        // once, when the transaction commits (deferred once the databases,
-        // and so their orders, exist).
-        if (!CreateDB(ELEM_ALL, delivered.version) || !transaction.deferLaterOrderIndexes()) {
-            return notStored();
-        }
-        Reset();
-        if (!CreateDB(ELEM_ALL, delivered.version)) {
-            return notStored();
-        }
-        // One handle per kind for the whole import: inside this transaction
-        // nobody else can delete or re-create a database.
-        KindHandles::Unchecked unchecked(*m_handles);
-        // The delivered kinds start empty here: a record whose key an earlier
-        // record of the file had is found in memory instead of with a seek.
-        for (CONN_ELEM kind :
-             {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_PROXY_SERVER}) {
-            m_handles->trackAddedKeys(kind);
-        }
-        const uint16_t ispKey = recordLayout(ELEM_ISP)->keyPropId;
-        const DWORD ispVersion = m_handles->get(ELEM_ISP, ispKey) ? m_handles->version(ELEM_ISP, ispKey) : kNoVersion;
-        for (auto& [kind, fields] : delivered.records) {
-            if (!addDelivered(*m_handles, kind, fields, ispVersion)) {
-                return notStored();
+    bool staged =
+        runImportStage(report, u"import not stored", [&](plat::Transaction& transaction, StagedSettings& settings) {
+            // The records are written in bulk: the look-up orders are indexed
+            // once, when the transaction commits (deferred once the databases,
+            // and so their orders, exist).
+            if (!CreateDB(ELEM_ALL, delivered.version) || !transaction.deferLaterOrderIndexes()) {
+                return false;
             }
-        }
-        for (const auto& fields : delivered.mailPresets) {
-            if (!addRecord(*this, ELEM_EMAIL, fields)) {
-                return notStored();
+            Reset();
+            if (!CreateDB(ELEM_ALL, delivered.version)) {
+                return false;
             }
-        }
-        GetLog()->LogPrintf(u"after EmailWiz Data");
-        for (const OVERRIDE& over : delivered.overrides) {
-            if (!mergeOverride(*this, over)) {
-                return notStored();
+            // One handle per kind for the whole import: inside this transaction
+            // nobody else can delete or re-create a database.
+            KindHandles::Unchecked unchecked(*m_handles);
+            // The delivered kinds start empty here: a record whose key an earlier
+            // record of the file had is found in memory instead of with a seek.
+            for (CONN_ELEM kind :
+                 {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_PROXY_SERVER}) {
+                m_handles->trackAddedKeys(kind);
             }
-        }
-        GetLog()->LogPrintf(u"after Overrides");
-        // The settings this import makes, staged with its records.
-        StagedSettings settings;
-        if (delivered.selection) {
-            settings.selection(*delivered.selection);
-        }
-        if (!IsBraktonBuild()) {
-            PROXY_SERVER proxy{};
-            if (GetProxyServer(&proxy, 0, TRUE)) {
-                settings.proxyHost(proxy.host, kImportedProxyPort);
+            const uint16_t ispKey = recordLayout(ELEM_ISP)->keyPropId;
+            const DWORD ispVersion =
+                m_handles->get(ELEM_ISP, ispKey) ? m_handles->version(ELEM_ISP, ispKey) : kNoVersion;
+            for (auto& [kind, fields] : delivered.records) {
+                if (!addDelivered(*m_handles, kind, fields, ispVersion)) {
+                    return false;
+                }
             }
-        }
-        if (!settings.store() || !transaction.commit()) {
-            return notStored();
-        }
-        return true;
-    };
-    if (!stage()) {
-        GetLog()->LogPrintf(u"import not stored: %lu", static_cast<unsigned long>(stageError));
-        return reportFailure(report, ImportStep::Stage, ImportFailure::NotStored, stageError);
+            for (const auto& fields : delivered.mailPresets) {
+                if (!addRecord(*this, ELEM_EMAIL, fields)) {
+                    return false;
+                }
+            }
+            GetLog()->LogPrintf(u"after EmailWiz Data");
+            for (const OVERRIDE& over : delivered.overrides) {
+                if (!mergeOverride(*this, over)) {
+                    return false;
+                }
+            }
+            GetLog()->LogPrintf(u"after Overrides");
+            // The settings this import makes, staged with its records.
+            if (delivered.selection) {
+                settings.selection(*delivered.selection);
+            }
+            if (!IsBraktonBuild()) {
+                PROXY_SERVER proxy{};
+                if (GetProxyServer(&proxy, 0, TRUE)) {
+                    settings.proxyHost(proxy.host, kImportedProxyPort);
+                }
+            }
+            return true;
+        });
+    if (!staged) {
+        return FALSE;
     }
 
     // Hand over: the settings to the registry, the selection to the dial-up

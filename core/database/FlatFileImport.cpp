@@ -10,6 +10,7 @@
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"
 #include "core/database/ImportReport.h"
+#include "core/database/ImportStage.h"
 #include "core/database/RecordAccess.h"
 #include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
@@ -150,11 +151,10 @@ struct Loader : FlatFileVisitor {
         }
         return true;
     }
-    // The settings the import makes.
-    StagedSettings settings() const {
-        StagedSettings staged;
+    // Adds the settings the import makes.
+    void stageSettings(StagedSettings& staged) const {
         if (!survey.choice.corporate) {
-            return staged;
+            return;
         }
         if (vpn)
             staged.vpn(*vpn);
@@ -168,7 +168,6 @@ struct Loader : FlatFileVisitor {
         if (survey.writesLogo()) {
             staged.logo(*survey.logo);
         }
-        return staged;
     }
 
     const Survey& survey;
@@ -230,47 +229,36 @@ int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, int corporate
     if (parseFlatFile(file, loader) != ParseResult::Complete) {
         return reportFailure(report, ImportStep::Import, ImportFailure::RecordUnreadable, plat::kErrInvalidData);
     }
-    const StagedSettings settings = loader.settings();
 
     // Stage: records and settings in one transaction; nothing in it calls
     // the report.
-    report.stepStarted(ImportStep::Stage);
-    DWORD stageError = 0;
     CQVRDatabase db;
-    auto stage = [&]() -> bool {
-        plat::Transaction transaction;
-        auto notStored = [&] {
-            stageError = plat::lastError();
+    bool staged = runImportStage(report, u"export file not stored", [&](plat::Transaction&, StagedSettings& settings) {
+        if (!db.CreateDB(ELEM_ALL, 0)) {
             return false;
-        };
-        if (!transaction.isOpen() || !db.CreateDB(ELEM_ALL, 0)) {
-            return notStored();
         }
         db.Reset();
         if (!db.CreateDB(ELEM_ALL, 0)) {
-            return notStored();
+            return false;
         }
         if (survey.choice.corporate) {
             db.DeleteAppDB();
             db.DeleteAccessDB();
             db.DeleteDisableDB();
             if (!db.CreateDB(ELEM_APP, 0) || !db.CreateDB(ELEM_ACCESS, 0) || !db.CreateDB(ELEM_DISABLE, 0)) {
-                return notStored();
+                return false;
             }
         }
         for (const auto& [kind, fields] : loader.records) {
             if (!addRecord(db, kind, fields)) {
-                return notStored();
+                return false;
             }
         }
-        if (!settings.store() || !transaction.commit()) {
-            return notStored();
-        }
+        loader.stageSettings(settings);
         return true;
-    };
-    if (!stage()) {
-        GetLog()->LogPrintf(u"export file not stored: %lu", static_cast<unsigned long>(stageError));
-        return reportFailure(report, ImportStep::Stage, ImportFailure::NotStored, stageError);
+    });
+    if (!staged) {
+        return 0;
     }
 
     // Hand over: the staged settings to the registry and the logo file.
