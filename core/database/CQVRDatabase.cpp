@@ -41,6 +41,15 @@ constexpr char16_t kMessageCaption[] = u"Velmora";
 constexpr size_t kImsiIspDigits = 5;
 constexpr size_t kImsiCountryDigits = 3;
 
+// Serves one waiting window message between the databases of CreateDB and
+// Reset, so that a window stays responsive; not inside a running
+// transaction (an import's), where the message's code would join it.
+void serveWaitingMessage() {
+    if (!plat::Transaction::isOpenOnThisThread()) {
+        plat::ui::pumpOneMessage();
+    }
+}
+
 std::optional<PropertyDatabase> openKind(CONN_ELEM kind, uint16_t sortPropId = 0) {
     const RecordLayout* layout = recordLayout(kind);
     if (!layout) {
@@ -530,7 +539,7 @@ BOOL CQVRDatabase::CreateDB(CONN_ELEM kind, DWORD version) {
     }
     bool failed = false;
     for (CONN_ELEM k : kinds) {
-        plat::ui::pumpOneMessage();
+        serveWaitingMessage();
         const RecordLayout& layout = *recordLayout(k);
         if (PropertyDatabase::create(layout.databaseName, version, storedSortOrdersOf(layout)) == 0) {
             DWORD code = plat::lastError();
@@ -588,7 +597,7 @@ std::optional<DWORD> CQVRDatabase::GetFullRecordCount(CONN_ELEM kind) {
 BOOL CQVRDatabase::Reset() {
     LogScope scope(u"CQVRDatabase::Reset");
     for (CONN_ELEM kind : kResetOrder) {
-        plat::ui::pumpOneMessage();
+        serveWaitingMessage();
         if (!deleteDatabase(*m_handles, kind)) {
             GetLog()->LogPrintf(u"cannot delete %s: %lu", recordLayout(kind)->databaseName,
                                 static_cast<unsigned long>(plat::lastError()));

@@ -21,6 +21,7 @@
 #include "core/database/LastError.h"
 #include "platform/Types.h"
 
+class ImportReport;
 class KindHandles;
 
 class CQVRDatabase {
@@ -114,8 +115,12 @@ public:
     // delivered databases with the file's records, merges its overrides,
     // selects a newly delivered land provider and stores the default proxy
     // server. The whole file is checked first; a file that cannot be imported
-    // whole changes nothing and gives FALSE.
+    // whole changes nothing and gives FALSE with the last error set. Its
+    // steps, progress and failures go to `report` (ImportReport.h), never
+    // while its transaction is open; without one, PalmImportMessages shows
+    // them to a person.
     BOOL ResetDBsFromPDB(const WCHAR* pdbPath);
+    BOOL ResetDBsFromPDB(const WCHAR* pdbPath, ImportReport& report);
     // Every land provider (ids 1001-3999) of the ISP database, read plain.
     void GetLandISPs(std::vector<ISP>& landIsps);
     // One record of a Palm-format file: its fields behind the type word, at

@@ -1,52 +1,48 @@
-// CQVRDatabase's Palm-format import: ResetDBsFromPDB, GetLandISPs and the
-// Load family.
+// CQVRDatabase's Palm-format import: ResetDBsFromPDB and GetLandISPs.
 
+#include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/database/CQVRDatabase.h"
 #include "core/database/DialUpEntryHandOver.h"
+#include "core/database/ImportReport.h"
+#include "core/database/ImportStage.h"
 #include "core/database/KindHandles.h"
 #include "core/database/LookupKeys.h"
 #include "core/database/PalmConnectionFile.h"
+#include "core/database/PalmImportMessages.h"
 #include "core/database/RecordAccess.h"
 #include "core/database/RecordLayout.h"
 #include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
-#include "core/services/Language.h"
 #include "core/services/Log.h"
 #include "core/settings/ConnectionSettings.h"
 #include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
-#include "platform/text/Format.h"
-#include "platform/ui/MessageBox.h"
 
 using namespace velmora::palm;
 
 namespace {
 
-constexpr char16_t kCaption[] = u"Velmora";
-constexpr UINT IDS_PDB_CANNOT_OPEN = 73;
-constexpr UINT IDS_PDB_DAMAGED = 74;
 constexpr DWORD kFirstLandProvider = 1001;
 constexpr DWORD kLastLandProvider = 3999;
 constexpr WORD kImportedProxyPort = 8001;
-// The import serves one waiting window message per this many records: often
-// enough for the window to stay responsive, rarely enough to cost nothing.
-constexpr DWORD kRecordsPerMessage = 16;
+// The import reports its progress once per this many records: often enough
+// for a window to stay responsive, rarely enough to cost nothing.
+constexpr DWORD kRecordsPerProgress = 16;
 // The provider fields a version-0 database does not carry.
 constexpr uint16_t kCarried327 = 327;
 constexpr uint16_t kCarried328 = 328;
 
 bool isLandProvider(DWORD id) { return id >= kFirstLandProvider && id <= kLastLandProvider; }
 
-// Shows why the file is not imported; the caller's last error then says it
-// too (the file's own error, or a damaged file).
-void showImportMessage(UINT stringId, DWORD error) {
-    std::u16string format = LoadLocalString(stringId);
-    plat::ui::messageBox(plat::formatWide(format.c_str(), static_cast<int>(error)), kCaption,
-                         plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
-    plat::setLastError(error != 0 ? error : static_cast<DWORD>(plat::kErrInvalidData));
+// The import's result when it stops (or is not complete) for `failure`.
+BOOL reportFailure(ImportReport& report, ImportStep step, ImportFailure failure, DWORD error) {
+    reportImportFailure(report, step, failure, error);
+    return FALSE;
 }
 
 const char16_t* problemText(PalmConnectionFile::Problem problem) {
@@ -114,17 +110,6 @@ BOOL mergeOverride(CQVRDatabase& db, const OVERRIDE& delivered) {
     return db.AddOverride(delivered);
 }
 
-template <class Record>
-BOOL loadRecord(const char16_t* member, std::span<const FieldSpec> specs, CONN_ELEM kind, Record* record,
-                const BYTE* start, DWORD length) {
-    if (!start) {
-        plat::ui::messageBox(std::u16string(u"start is NULL in ") + member, kCaption, plat::ui::MB_OK);
-        return FALSE;
-    }
-    auto fields = PalmConnectionFile::parseFields(specs, kind, start, length);
-    return record && fields && recordFromFields(kind, *fields, record) ? TRUE : FALSE;
-}
-
 // Adds a record the file delivered, given as its fields, as the kind's array
 // Add operation adds one (a record whose key is already there is skipped,
 // and a provider of a version-0 database stores 327 and 328 as 0), but
@@ -170,8 +155,10 @@ bool addDelivered(KindHandles& handles, CONN_ELEM kind, ParsedRecord& fields, DW
 
 // Calls visit with the `wanted` properties of each readable land provider,
 // still scrambled, in id order; `wanted` holds the provider id at `idAt`.
+// Reports progress in `step` for each provider record looked at.
 template <class Visit>
-void forEachLandProvider(const std::vector<uint16_t>& wanted, size_t idAt, Visit&& visit) {
+void forEachLandProvider(const std::vector<uint16_t>& wanted, size_t idAt, ImportReport& report, ImportStep step,
+                         Visit&& visit) {
     // One pass over one handle in record order: reading record i by number
     // would walk the order from its start for every record.
     const RecordLayout& layout = *recordLayout(ELEM_ISP);
@@ -180,8 +167,9 @@ void forEachLandProvider(const std::vector<uint16_t>& wanted, size_t idAt, Visit
         return;
     }
     // The order is the provider id's: the land providers are one range of it.
+    DWORD looked = 0;
     do {
-        plat::ui::pumpOneMessage();
+        report.progress(step, looked++);
         auto props = db->read(&wanted);
         if (!props || props->size() <= idAt || (*props)[idAt].missing) {
             continue;
@@ -196,191 +184,210 @@ void forEachLandProvider(const std::vector<uint16_t>& wanted, size_t idAt, Visit
     } while (db->seek(plat::SeekType::Current, 1));
 }
 
+// What the import step reads out of a validated file, ready to be stored.
+struct DeliveredRecords {
+    DWORD version = 0;                                        // the file's
+    std::vector<std::pair<CONN_ELEM, ParsedRecord>> records;  // the typed data records, in file order
+    std::vector<ParsedRecord> mailPresets;
+    std::vector<OVERRIDE> overrides;
+    std::optional<CURRENT_SELECTION> selection;  // made by this import
+};
+
+// The import step: reads the records of a validated file and decides the
+// selection: the stored one with the first land provider the file delivers
+// and the device does not have yet. False when a record cannot be read.
+bool readDelivered(PalmConnectionFile& file, ImportReport& report, DeliveredRecords& delivered) {
+    delivered.version = file.header().version;
+    // Only their ids: which land providers the device has already.
+    std::unordered_set<DWORD> landIds;
+    forEachLandProvider({recordLayout(ELEM_ISP)->keyPropId}, 0, report, ImportStep::Import,
+                        [&](DWORD id, const std::vector<plat::Property>&) { landIds.insert(id); });
+    std::optional<std::optional<CURRENT_SELECTION>> storedSelection;  // read once, when needed
+    auto readStoredSelection = [&]() -> const std::optional<CURRENT_SELECTION>& {
+        if (!storedSelection) {
+            CURRENT_SELECTION current{};
+            storedSelection.emplace();
+            if (ReadCurrentSelection(&current)) {
+                *storedSelection = current;
+            }
+        }
+        return *storedSelection;
+    };
+    bool readable = true;
+    bool fetched = file.forEachRecord([&](PalmConnectionFile::TypedRecord& record) {
+        if (record.number % kRecordsPerProgress == 0) {
+            report.progress(ImportStep::Import, record.number);
+        }
+        if (!record.fields) {
+            BYTE typeBytes[4] = {static_cast<BYTE>(record.type >> 24), static_cast<BYTE>(record.type >> 16),
+                                 static_cast<BYTE>(record.type >> 8), static_cast<BYTE>(record.type)};
+            GetLog()->LogBinary(typeBytes, 4);
+            readable = record.parsed;
+            return readable;
+        }
+        auto kind = static_cast<CONN_ELEM>(recordKindOf(static_cast<FileRecordType>(record.type)));
+        if (kind == ELEM_ISP) {
+            DWORD id = integerField(*record.fields, 311);
+            if (!delivered.selection && isLandProvider(id) && landIds.count(id) == 0 && readStoredSelection()) {
+                CURRENT_SELECTION current = *readStoredSelection();
+                current.ISPId = static_cast<LONG>(id);
+                current.PhoneNetwork = static_cast<LONG>(id);
+                current.PROTOCOLId = 1;
+                delivered.selection = current;
+            }
+        }
+        delivered.records.emplace_back(kind, std::move(*record.fields));
+        return true;
+    });
+    auto mailPresets = file.tocRecords(TocRecordKind::MailPreset);
+    auto overrides = file.tocRecords(TocRecordKind::Override);
+    if (!fetched || !readable || !mailPresets || !overrides) {
+        return false;
+    }
+    report.progress(ImportStep::Import, static_cast<DWORD>(delivered.records.size()));
+    delivered.mailPresets = std::move(*mailPresets);
+    for (const auto& fields : *overrides) {
+        OVERRIDE over{};
+        if (!recordFromFields(ELEM_OVERRIDE, fields, &over)) {
+            return false;
+        }
+        delivered.overrides.push_back(over);
+    }
+    return true;
+}
+
 }  // namespace
 
 void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
     landIsps.clear();
     const RecordLayout& layout = *recordLayout(ELEM_ISP);
     const size_t idAt = static_cast<size_t>(findField(layout, layout.keyPropId) - layout.fields.data());
-    forEachLandProvider(fieldIdsOf(layout), idAt, [&](DWORD, const std::vector<plat::Property>& props) {
-        ISP isp{};
-        if (recordFromProperties(layout, props, &isp)) {
-            unscrambleRecord(layout, &isp);
-            landIsps.push_back(isp);
-        }
-    });
+    // Serves the waiting window messages while it reads, as the import does.
+    PalmImportMessages messages;
+    forEachLandProvider(fieldIdsOf(layout), idAt, messages, ImportStep::Import,
+                        [&](DWORD, const std::vector<plat::Property>& props) {
+                            ISP isp{};
+                            if (recordFromProperties(layout, props, &isp)) {
+                                unscrambleRecord(layout, &isp);
+                                landIsps.push_back(isp);
+                            }
+                        });
 }
 
 BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
+    PalmImportMessages messages;
+    return ResetDBsFromPDB(pdbPath, messages);
+}
+
+BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath, ImportReport& report) {
     LogScope scope(u"CQVRDatabase::ResetDBsFromPDB");
     GetLog()->LogPrintf(u"pdbPath = %s", pdbPath ? pdbPath : u"");
-    plat::ui::pumpOneMessage();
+
+    // Validate: the whole file is read once before anything is changed: a
+    // file the import cannot take whole leaves the database as it was.
+    report.stepStarted(ImportStep::Validate);
+    report.progress(ImportStep::Validate, 0);
     if (!pdbPath) {
+        plat::setLastError(plat::kErrInvalidParameter);
         return FALSE;
     }
-
     PalmConnectionFile file;
     if (DWORD error = file.open(pdbPath)) {
-        showImportMessage(IDS_PDB_CANNOT_OPEN, error);
-        return FALSE;
+        return reportFailure(report, ImportStep::Validate, ImportFailure::CannotOpen, error);
     }
     if (!file.readHeader()) {
-        showImportMessage(IDS_PDB_DAMAGED, 0);
-        return FALSE;
+        return reportFailure(report, ImportStep::Validate, ImportFailure::Damaged, plat::kErrInvalidData);
     }
-    // The whole file is read once before anything is changed: a file the
-    // import cannot take whole leaves the database as it was.
     if (auto problem = file.validate(); problem != PalmConnectionFile::Problem::None) {
         GetLog()->LogPrintf(u"not a connection database: %s", problemText(problem));
-        showImportMessage(IDS_PDB_DAMAGED, 0);
+        return reportFailure(report, ImportStep::Validate, ImportFailure::Damaged, plat::kErrInvalidData);
+    }
+
+    // Import: the records into memory, and the selection they make.
+    report.stepStarted(ImportStep::Import);
+    DeliveredRecords delivered;
+    if (!readDelivered(file, report, delivered)) {
+        return reportFailure(report, ImportStep::Import, ImportFailure::RecordUnreadable, plat::kErrInvalidData);
+    }
+
+    // Stage: everything is written in one transaction. Nothing in it calls
+    // the report: no message box or waiting message runs while the store is
+    // held.
+    bool staged =
+        runImportStage(report, u"import not stored", [&](plat::Transaction& transaction, StagedSettings& settings) {
+            // The records are written in bulk: the look-up orders are indexed
+            // once, when the transaction commits (deferred once the databases,
+            // and so their orders, exist).
+            if (!CreateDB(ELEM_ALL, delivered.version) || !transaction.deferLaterOrderIndexes()) {
+                return false;
+            }
+            Reset();
+            if (!CreateDB(ELEM_ALL, delivered.version)) {
+                return false;
+            }
+            // One handle per kind for the whole import: inside this transaction
+            // nobody else can delete or re-create a database.
+            KindHandles::Unchecked unchecked(*m_handles);
+            // The delivered kinds start empty here: a record whose key an earlier
+            // record of the file had is found in memory instead of with a seek.
+            for (CONN_ELEM kind :
+                 {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_PROXY_SERVER}) {
+                m_handles->trackAddedKeys(kind);
+            }
+            const uint16_t ispKey = recordLayout(ELEM_ISP)->keyPropId;
+            const DWORD ispVersion =
+                m_handles->get(ELEM_ISP, ispKey) ? m_handles->version(ELEM_ISP, ispKey) : kNoVersion;
+            for (auto& [kind, fields] : delivered.records) {
+                if (!addDelivered(*m_handles, kind, fields, ispVersion)) {
+                    return false;
+                }
+            }
+            for (const auto& fields : delivered.mailPresets) {
+                if (!addRecord(*this, ELEM_EMAIL, fields)) {
+                    return false;
+                }
+            }
+            GetLog()->LogPrintf(u"after EmailWiz Data");
+            for (const OVERRIDE& over : delivered.overrides) {
+                if (!mergeOverride(*this, over)) {
+                    return false;
+                }
+            }
+            GetLog()->LogPrintf(u"after Overrides");
+            // The settings this import makes, staged with its records.
+            if (delivered.selection) {
+                settings.selection(*delivered.selection);
+            }
+            if (!IsBraktonBuild()) {
+                PROXY_SERVER proxy{};
+                if (GetProxyServer(&proxy, 0, TRUE)) {
+                    settings.proxyHost(proxy.host, kImportedProxyPort);
+                }
+            }
+            return true;
+        });
+    if (!staged) {
         return FALSE;
     }
 
-    // Only their ids: which land providers the device has already.
-    std::unordered_set<DWORD> landIds;
-    forEachLandProvider({recordLayout(ELEM_ISP)->keyPropId}, 0,
-                        [&](DWORD id, const std::vector<plat::Property>&) { landIds.insert(id); });
-    auto alreadyOnDevice = [&](DWORD id) { return landIds.count(id) != 0; };
-
-    DWORD version = file.header().version;
-    std::optional<CURRENT_SELECTION> selection;  // made by this import
-    {
-        plat::Transaction transaction;
-        if (!transaction.isOpen()) {
-            // Another writer held the store for the whole busy time-out.
-            GetLog()->LogPrintf(u"import not stored: %lu", static_cast<unsigned long>(plat::lastError()));
-            return FALSE;
-        }
-        // The records are written in bulk: the look-up orders are indexed
-        // once, when the transaction commits (deferred once the databases,
-        // and so their orders, exist).
-        if (!CreateDB(ELEM_ALL, version) || !transaction.deferLaterOrderIndexes()) {
-            return FALSE;
-        }
-        Reset();
-        if (!CreateDB(ELEM_ALL, version)) {
-            return FALSE;
-        }
-        // One handle per kind for the whole import: inside this transaction
-        // nobody else can delete or re-create a database.
-        KindHandles::Unchecked unchecked(*m_handles);
-        // The delivered kinds start empty here: a record whose key an earlier
-        // record of the file had is found in memory instead of with a seek.
-        for (CONN_ELEM kind :
-             {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_PROXY_SERVER}) {
-            m_handles->trackAddedKeys(kind);
-        }
-        const uint16_t ispKey = recordLayout(ELEM_ISP)->keyPropId;
-        const DWORD ispVersion = m_handles->get(ELEM_ISP, ispKey) ? m_handles->version(ELEM_ISP, ispKey) : kNoVersion;
-        // The selection as stored, read once: the import changes it only
-        // after its commit.
-        std::optional<std::optional<CURRENT_SELECTION>> storedSelection;
-        auto readStoredSelection = [&]() -> const std::optional<CURRENT_SELECTION>& {
-            if (!storedSelection) {
-                CURRENT_SELECTION current{};
-                storedSelection.emplace();
-                if (ReadCurrentSelection(&current)) {
-                    *storedSelection = current;
-                }
-            }
-            return *storedSelection;
-        };
-        bool stored = true;
-        file.forEachRecord([&](PalmConnectionFile::TypedRecord& record) {
-            if (record.number % kRecordsPerMessage == 0) {
-                plat::ui::pumpOneMessage();
-            }
-            if (!record.fields) {
-                BYTE typeBytes[4] = {static_cast<BYTE>(record.type >> 24), static_cast<BYTE>(record.type >> 16),
-                                     static_cast<BYTE>(record.type >> 8), static_cast<BYTE>(record.type)};
-                GetLog()->LogBinary(typeBytes, 4);
-                stored = record.parsed;
-                return stored;
-            }
-            auto kind = static_cast<CONN_ELEM>(recordKindOf(static_cast<FileRecordType>(record.type)));
-            if (kind == ELEM_ISP) {
-                DWORD id = integerField(*record.fields, 311);
-                if (!selection && isLandProvider(id) && !alreadyOnDevice(id) && readStoredSelection()) {
-                    CURRENT_SELECTION current = *readStoredSelection();
-                    current.ISPId = static_cast<LONG>(id);
-                    current.PhoneNetwork = static_cast<LONG>(id);
-                    current.PROTOCOLId = 1;
-                    selection = current;
-                }
-            }
-            stored = addDelivered(*m_handles, kind, *record.fields, ispVersion);
-            return stored;
-        });
-        auto mailPresets = file.tocRecords(TocRecordKind::MailPreset);
-        for (const auto& fields : mailPresets ? *mailPresets : std::vector<ParsedRecord>{}) {
-            plat::ui::pumpOneMessage();
-            stored = stored && addRecord(*this, ELEM_EMAIL, fields);
-        }
-        GetLog()->LogPrintf(u"after EmailWiz Data");
-        auto overrides = file.tocRecords(TocRecordKind::Override);
-        for (const auto& fields : overrides ? *overrides : std::vector<ParsedRecord>{}) {
-            OVERRIDE delivered{};
-            stored = stored && recordFromFields(ELEM_OVERRIDE, fields, &delivered) && mergeOverride(*this, delivered);
-        }
-        GetLog()->LogPrintf(u"after Overrides");
-        // The settings this import makes, staged with its records.
-        StagedSettings settings;
-        if (selection) {
-            settings.selection(*selection);
-        }
-        if (stored && !IsBraktonBuild()) {
-            PROXY_SERVER proxy{};
-            if (GetProxyServer(&proxy, 0, TRUE)) {
-                settings.proxyHost(proxy.host, kImportedProxyPort);
-            }
-        }
-        if (!stored || !mailPresets || !overrides || !settings.store() || !transaction.commit()) {
-            GetLog()->LogPrintf(u"import not stored: %lu", static_cast<unsigned long>(plat::lastError()));
-            selection.reset();
-            return FALSE;
-        }
-    }
+    // Hand over: the settings to the registry, the selection to the dial-up
+    // entry.
     StagedSettings::runCommitHook();
+    report.stepStarted(ImportStep::HandOver);
     // Settings that cannot be written stay staged for the next start; the
     // import is not complete until they are.
-    BOOL result = StagedSettings::applyStored() ? TRUE : FALSE;
-    if (selection) {
-        DWORD status = rebuildConnection(*this, *selection);
+    BOOL result = TRUE;
+    if (!StagedSettings::applyStored()) {
+        result = reportFailure(report, ImportStep::HandOver, ImportFailure::SettingsNotApplied, plat::lastError());
+    }
+    if (delivered.selection) {
+        DWORD status = rebuildConnection(*this, *delivered.selection);
         if (status == 0) {
             GetLog()->LogPrintf(u"setQVRConnection success");
         } else {
             GetLog()->LogPrintf(u"setQVRConnection failed. Error = %d", static_cast<int>(status));
-            result = FALSE;
+            result = reportFailure(report, ImportStep::HandOver, ImportFailure::HandOverFailed, status);
         }
     }
     return result;
-}
-
-BOOL CQVRDatabase::LoadPhone(PHONE* record, const BYTE* start, DWORD length) {
-    return loadRecord(u"LoadPhone", fieldsOf(FileRecordType::Phone), ELEM_PHONE, record, start, length);
-}
-BOOL CQVRDatabase::LoadCountry(COUNTRY* record, const BYTE* start, DWORD length) {
-    return loadRecord(u"LoadCountry", fieldsOf(FileRecordType::Country), ELEM_COUNTRY, record, start, length);
-}
-BOOL CQVRDatabase::LoadISP(ISP* record, const BYTE* start, DWORD length) {
-    return loadRecord(u"LoadISP", fieldsOf(FileRecordType::Isp), ELEM_ISP, record, start, length);
-}
-BOOL CQVRDatabase::LoadConnection(CONN_TYPE* record, const BYTE* start, DWORD length) {
-    return loadRecord(u"LoadConnection", fieldsOf(FileRecordType::ConnType), ELEM_CONN_TYPE, record, start, length);
-}
-BOOL CQVRDatabase::LoadProtocol(PROTOCOL* record, const BYTE* start, DWORD length) {
-    return loadRecord(u"LoadProtocol", fieldsOf(FileRecordType::Protocol), ELEM_PROTOCOL, record, start, length);
-}
-BOOL CQVRDatabase::LoadRoaming(ROAMING* record, const BYTE* start, DWORD length) {
-    return loadRecord(u"LoadRoaming", fieldsOf(FileRecordType::Roaming), ELEM_ROAMING, record, start, length);
-}
-BOOL CQVRDatabase::LoadProxyServer(PROXY_SERVER* record, const BYTE* start, DWORD length) {
-    return loadRecord(u"LoadProxyServer", fieldsOf(FileRecordType::ProxyServer), ELEM_PROXY_SERVER, record, start,
-                      length);
-}
-BOOL CQVRDatabase::LoadOverride(OVERRIDE* record, const BYTE* start, DWORD length) {
-    return loadRecord(u"LoadOverride", fieldsOf(TocRecordKind::Override), ELEM_OVERRIDE, record, start, length);
-}
-BOOL CQVRDatabase::LoadEMail(EMAIL* record, const BYTE* start, DWORD length) {
-    return loadRecord(u"LoadEMail", fieldsOf(TocRecordKind::MailPreset), ELEM_EMAIL, record, start, length);
 }

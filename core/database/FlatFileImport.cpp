@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileFormat.h"
 #include "core/database/FlatFileSettingsImage.h"
+#include "core/database/ImportReport.h"
+#include "core/database/ImportStage.h"
 #include "core/database/RecordAccess.h"
 #include "core/database/StagedSettings.h"
 #include "core/services/InstallerSwitches.h"
@@ -27,10 +30,13 @@ constexpr DWORD kLogoRecordId = 9999;
 constexpr size_t kLogoPathIndex = 2;  // 1003 among APP's fields
 constexpr DWORD kAdministratorLevel = 3;
 constexpr char16_t kLogoFileName[] = u"CorpLogo.bmp";
+// The import reports its progress once per this many records.
+constexpr DWORD kRecordsPerProgress = 16;
 
 // Reads an export file whole, refusing one above kMaxExportFileBytes before
-// reading it (kErrInvalidData): no real database and logo come near it.
-bool readExportFile(const WCHAR* path, std::vector<uint8_t>& out) {
+// reading it (kErrInvalidData, *tooLarge): no real database and logo come
+// near it.
+bool readExportFile(const WCHAR* path, std::vector<uint8_t>& out, bool* tooLarge = nullptr) {
     plat::File file = plat::File::open(path, plat::kFileRead, plat::kShareRead | plat::kShareWrite,
                                        plat::FileDisposition::OpenExisting);
     if (!file.isOpen()) {
@@ -43,6 +49,9 @@ bool readExportFile(const WCHAR* path, std::vector<uint8_t>& out) {
     if (static_cast<uint64_t>(size) > kMaxExportFileBytes) {
         GetLog()->LogPrintf(u"export file refused: %lld bytes", static_cast<long long>(size));
         plat::setLastError(plat::kErrInvalidData);
+        if (tooLarge) {
+            *tooLarge = true;
+        }
         return false;
     }
     std::vector<uint8_t> data(static_cast<size_t>(size));
@@ -113,20 +122,22 @@ struct Survey : FlatFileVisitor {
     uint16_t lastSection = 0;
 };
 
-// Second pass: adds the wanted records and gathers the settings to store once
-// the databases are committed.
+// Second pass (the import step): reads the wanted records and the settings
+// into memory, to be stored in one transaction.
 struct Loader : FlatFileVisitor {
-    Loader(CQVRDatabase& db, const Survey& survey) : db(db), survey(survey) {}
+    Loader(const Survey& survey, ImportReport& report) : survey(survey), report(report) {}
     bool record(uint16_t kind, const FlatRecord& fields) override {
         if (!survey.choice.wants(kind)) {
             return true;
         }
-        if (kind == ELEM_APP && fields[0].asU32() == kLogoRecordId && survey.writesLogo()) {
-            FlatRecord pointed = fields;
-            pointed[kLogoPathIndex].text = corporateLogoPath();
-            return addRecord(db, ELEM_APP, pointed) != FALSE;
+        if (++read % kRecordsPerProgress == 0) {
+            report.progress(ImportStep::Import, read);
         }
-        return addRecord(db, static_cast<CONN_ELEM>(kind), fields) != FALSE;
+        records.emplace_back(static_cast<CONN_ELEM>(kind), fields);
+        if (kind == ELEM_APP && fields[0].asU32() == kLogoRecordId && survey.writesLogo()) {
+            records.back().second[kLogoPathIndex].text = corporateLogoPath();
+        }
+        return true;
     }
     bool raw(uint16_t id, std::span<const uint8_t> content) override {
         if (!survey.choice.corporate) {
@@ -140,13 +151,39 @@ struct Loader : FlatFileVisitor {
         }
         return true;
     }
+    // Adds the settings the import makes.
+    void stageSettings(StagedSettings& staged) const {
+        if (!survey.choice.corporate) {
+            return;
+        }
+        if (vpn)
+            staged.vpn(*vpn);
+        if (security)
+            staged.security(*security);
+        if (wins)
+            staged.wins(*wins);
+        if (survey.userLevel && GetUserLevel() != kAdministratorLevel) {
+            staged.userLevel(static_cast<DWORD>(*survey.userLevel));
+        }
+        if (survey.writesLogo()) {
+            staged.logo(*survey.logo);
+        }
+    }
 
-    CQVRDatabase& db;
     const Survey& survey;
+    ImportReport& report;
+    DWORD read = 0;
+    std::vector<std::pair<CONN_ELEM, FlatRecord>> records;  // in file order
     std::optional<VPN_CONFIG> vpn;
     std::optional<SECURITY_CONFIG> security;
     std::optional<WINS_CONFIG> wins;
 };
+
+// The import's result when it stops (or is not complete) for `failure`.
+int reportFailure(ImportReport& report, ImportStep step, ImportFailure failure, DWORD error) {
+    reportImportFailure(report, step, failure, error);
+    return 0;
+}
 
 }  // namespace
 
@@ -157,72 +194,82 @@ std::u16string corporateLogoPath() {
 }
 
 extern "C" int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, int corporate) {
+    // Nothing to show a person: the callers' own dialogs say what failed.
+    ImportReport quiet;
+    return MakeDatabaseFromFlatFile(path, withOverrides, corporate, quiet);
+}
+
+int MakeDatabaseFromFlatFile(const WCHAR* path, int withOverrides, int corporate, ImportReport& report) {
+    // Validate: the whole file is read and checked before anything changes.
+    report.stepStarted(ImportStep::Validate);
     std::vector<uint8_t> file;
-    if (!path || !readExportFile(path, file)) {
-        return 0;
+    bool tooLarge = false;
+    if (!path) {
+        return reportFailure(report, ImportStep::Validate, ImportFailure::CannotOpen, plat::kErrInvalidParameter);
+    }
+    if (!readExportFile(path, file, &tooLarge)) {
+        return reportFailure(report, ImportStep::Validate,
+                             tooLarge ? ImportFailure::TooLarge : ImportFailure::CannotOpen, plat::lastError());
     }
     Survey survey(ImportChoice{withOverrides == 1, corporate == 1});
     ParseResult checked = parseFlatFile(file, survey);
     if (checked != ParseResult::Complete || !survey.isWhole()) {
         GetLog()->LogPrintf(u"export file refused: %d, %lu sections", static_cast<int>(checked),
                             static_cast<unsigned long>(survey.sections));
-        plat::setLastError(plat::kErrInvalidData);
-        return 0;
+        return reportFailure(report, ImportStep::Validate, ImportFailure::Damaged, plat::kErrInvalidData);
     }
     if (survey.choice.corporate && !survey.isCorporateExport()) {
         GetLog()->LogPrintf(u"export file refused: not a corporate export");
-        return 0;
+        return reportFailure(report, ImportStep::Validate, ImportFailure::NotCorporate, plat::kErrInvalidData);
     }
 
+    // Import: the wanted records and settings into memory.
+    report.stepStarted(ImportStep::Import);
+    Loader loader(survey, report);
+    if (parseFlatFile(file, loader) != ParseResult::Complete) {
+        return reportFailure(report, ImportStep::Import, ImportFailure::RecordUnreadable, plat::kErrInvalidData);
+    }
+
+    // Stage: records and settings in one transaction; nothing in it calls
+    // the report.
     CQVRDatabase db;
-    Loader loader(db, survey);
-    {
-        plat::Transaction transaction;
-        if (!transaction.isOpen()) {
-            GetLog()->LogPrintf(u"export file not stored: %lu", static_cast<unsigned long>(plat::lastError()));
-            return 0;
-        }
+    bool staged = runImportStage(report, u"export file not stored", [&](plat::Transaction&, StagedSettings& settings) {
         if (!db.CreateDB(ELEM_ALL, 0)) {
-            return 0;
+            return false;
         }
         db.Reset();
         if (!db.CreateDB(ELEM_ALL, 0)) {
-            return 0;
+            return false;
         }
         if (survey.choice.corporate) {
             db.DeleteAppDB();
             db.DeleteAccessDB();
             db.DeleteDisableDB();
             if (!db.CreateDB(ELEM_APP, 0) || !db.CreateDB(ELEM_ACCESS, 0) || !db.CreateDB(ELEM_DISABLE, 0)) {
-                return 0;
+                return false;
             }
         }
-        bool parsed = parseFlatFile(file, loader) == ParseResult::Complete;
-        // The settings this import makes, staged with its records.
-        StagedSettings settings;
-        if (parsed && survey.choice.corporate) {
-            if (loader.vpn)
-                settings.vpn(*loader.vpn);
-            if (loader.security)
-                settings.security(*loader.security);
-            if (loader.wins)
-                settings.wins(*loader.wins);
-            if (survey.userLevel && GetUserLevel() != kAdministratorLevel) {
-                settings.userLevel(static_cast<DWORD>(*survey.userLevel));
-            }
-            if (survey.writesLogo()) {
-                settings.logo(*survey.logo);
+        for (const auto& [kind, fields] : loader.records) {
+            if (!addRecord(db, kind, fields)) {
+                return false;
             }
         }
-        if (!parsed || !settings.store() || !transaction.commit()) {
-            GetLog()->LogPrintf(u"export file not stored: %lu", static_cast<unsigned long>(plat::lastError()));
-            return 0;
-        }
+        loader.stageSettings(settings);
+        return true;
+    });
+    if (!staged) {
+        return 0;
     }
+
+    // Hand over: the staged settings to the registry and the logo file.
     StagedSettings::runCommitHook();
+    report.stepStarted(ImportStep::HandOver);
     // Settings that cannot be written stay staged for the next start; the
     // import is not complete until they are.
-    return StagedSettings::applyStored() ? 1 : 0;
+    if (!StagedSettings::applyStored()) {
+        return reportFailure(report, ImportStep::HandOver, ImportFailure::SettingsNotApplied, plat::lastError());
+    }
+    return 1;
 }
 
 extern "C" int GetImportingDBType(const WCHAR* path, LONG* type) {

@@ -6,7 +6,8 @@
 // validate() reads the whole file the way the import will (every record in
 // the file, every record's texts ended inside it, every list sound), so that
 // a file the import cannot take whole is refused before the database is
-// touched; the import's walk then parses each record once, as it stores it.
+// touched; the import's walk then parses each record once into memory,
+// before the import opens its transaction.
 
 #include <functional>
 #include <optional>

@@ -1,17 +1,19 @@
 #include "core/database/PalmImportEntry.h"
 
 #include "core/database/CQVRDatabase.h"
+#include "core/database/ImportReport.h"
+#include "core/database/PalmImportMessages.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/Error.h"
 
 extern "C" BOOL ResetDBsFromPDB(const WCHAR* pdbPath) {
     GetLog()->LogPrintf(u"Before call to db.ResetDBsFromPDB");
+    PalmImportMessages messages;
     if (IsCorpBuild() && !CQVRDatabase::IsDatabaseExisting(ELEM_ALL)) {
-        plat::ui::messageBox(u"Corporate Database does not exist, to make an update via ActiveSync.", u"Velmora",
-                             plat::ui::MB_OK);
+        reportImportFailure(messages, ImportStep::Validate, ImportFailure::NoDatabase, plat::kErrFileNotFound);
         return FALSE;
     }
     CQVRDatabase db;
-    return db.ResetDBsFromPDB(pdbPath);
+    return db.ResetDBsFromPDB(pdbPath, messages);
 }
