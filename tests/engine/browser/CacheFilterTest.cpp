@@ -34,6 +34,7 @@
 #include "platform/registry/RegistryKey.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/HeapInUse.h"
+#include "tests/support/KeptForWorkers.h"
 #include "tests/support/Patience.h"
 #include "tests/support/WireFixtures.h"
 #include "tools/proxy-sim/ProxySimulator.h"
@@ -131,8 +132,7 @@ public:
 
     RecordingLoader() : log_(std::make_shared<Log>()) {
         log_->box.owner = log_.get();
-        std::lock_guard guard(keptLock());
-        kept().push_back(log_);
+        velmora::test::KeptForWorkers<Log>::keep(log_);
     }
     // What the loader heard goes; a late call finds the log and is dropped.
     ~RecordingLoader() {
@@ -145,10 +145,7 @@ public:
 
     // Lets go of the logs of every loader made so far; called once no
     // worker can call a loader any more.
-    static void retire() {
-        std::lock_guard guard(keptLock());
-        kept().clear();
-    }
+    static void retire() { velmora::test::KeptForWorkers<Log>::release(); }
 
     LoaderSink* sink() { return &log_->box.sink; }
 
@@ -208,14 +205,6 @@ private:
         }
     };
     static Log* of(LoaderSink* sink) { return reinterpret_cast<Box*>(sink)->owner; }
-    static std::mutex& keptLock() {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::vector<std::shared_ptr<Log>>& kept() {
-        static std::vector<std::shared_ptr<Log>> logs;
-        return logs;
-    }
 
     static int32_t count(LoaderSink*) { return 1; }
     static int32_t begin(LoaderSink*, NavigationParams*) { return 0; }

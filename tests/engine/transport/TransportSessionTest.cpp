@@ -29,6 +29,7 @@
 #include "platform/net/TcpListener.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/HeapInUse.h"
+#include "tests/support/KeptForWorkers.h"
 #include "tests/support/Patience.h"
 #include "tests/support/WireFixtures.h"
 #include "tools/proxy-sim/DemoPages.h"
@@ -182,8 +183,7 @@ class TestSink {
 public:
     TestSink() : box_(std::make_shared<Box>()) {
         box_->owner = this;
-        std::lock_guard guard(keptLock());
-        kept().push_back(box_);
+        velmora::test::KeptForWorkers<Box>::keep(box_);
     }
     ~TestSink() {
         std::lock_guard guard(box_->lock);  // waits for a call under way
@@ -194,10 +194,7 @@ public:
 
     // Lets go of the sinks of every requester made so far; called once no
     // worker can call one any more.
-    static void retire() {
-        std::lock_guard guard(keptLock());
-        kept().clear();
-    }
+    static void retire() { velmora::test::KeptForWorkers<Box>::release(); }
 
     ReplySink* sink() { return &box_->sink; }
 
@@ -226,14 +223,6 @@ private:
         TestSink* owner = nullptr;  // guarded by lock; nullptr once it is gone
     };
     static Box* of(ReplySink* sink) { return reinterpret_cast<Box*>(sink); }
-    static std::mutex& keptLock() {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::vector<std::shared_ptr<Box>>& kept() {
-        static std::vector<std::shared_ptr<Box>> boxes;
-        return boxes;
-    }
 
     static int32_t onReply(ReplySink* sink, int32_t kind, PacketParts* parts) {
         std::lock_guard boxGuard(of(sink)->lock);
