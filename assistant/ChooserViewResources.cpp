@@ -165,10 +165,11 @@ DialogTemplate mailForm() {
         {WC_EDIT, 1012, u"", 58, 87, 99, 12, edit},
         label(u"SMTP:", 103),
         {WC_EDIT, 1013, u"", 58, 101, 99, 12, edit},
-        {WC_BUTTON, 1004, u"New", 4, 120, 34, 14, WS_TABSTOP},
-        {WC_BUTTON, 1005, u"Modify", 40, 120, 34, 14, WS_TABSTOP},
-        {WC_BUTTON, 1017, u"Cancel", 76, 120, 42, 14, WS_TABSTOP},
-        {WC_BUTTON, 1111, u"Close", 120, 120, 37, 14, WS_TABSTOP},
+        // New reads "Save" while an account is entered.
+        {WC_BUTTON, 1004, u"New", 1, 120, 41, 14, WS_TABSTOP},
+        {WC_BUTTON, 1005, u"Modify", 44, 120, 33, 14, WS_TABSTOP},
+        {WC_BUTTON, 1017, u"Cancel", 79, 120, 42, 14, WS_TABSTOP},
+        {WC_BUTTON, 1111, u"Close", 123, 120, 36, 14, WS_TABSTOP},
     };
     return form;
 }
