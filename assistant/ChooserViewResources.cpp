@@ -113,60 +113,63 @@ DialogTemplate homePanel() {
 
 DialogTemplate assistantForm() {
     constexpr DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    // Each list's height holds its closed box and its dropped rows.
-    DialogTemplate form{int(kAssistantForm), u"", WS_CHILD, 0, 0, 136, 144, {}};
+    // The labels, buttons and lists are as wide as their longest translation
+    // needs; each list's height holds its closed box and its dropped rows.
+    DialogTemplate form{int(kAssistantForm), u"", WS_CHILD, 0, 0, 158, 144, {}};
     form.items = {
-        {WC_BUTTON, -1, u"Assistant", 2, 0, 132, 142, BS_GROUPBOX},
-        {WC_BUTTON, kAutoDetectBox, u"Auto Detect", 7, 9, 66, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
-        {WC_BUTTON, kDetectButton, u"Detect", 84, 9, 45, 10, WS_TABSTOP},
-        {WC_STATIC, kLocationLabel, u"Location:", 7, 29, 47, 8, 0},
-        {WC_COMBOBOX, kCountryList, u"", 55, 27, 75, 49, list},
-        {WC_STATIC, kNetworkLabel, u"Network:", 7, 42, 47, 8, 0},
+        {WC_BUTTON, -1, u"Assistant", 2, 0, 154, 142, BS_GROUPBOX},
+        {WC_BUTTON, kAutoDetectBox, u"Auto Detect", 7, 9, 73, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+        {WC_BUTTON, kDetectButton, u"Detect", 107, 9, 45, 10, WS_TABSTOP},
+        {WC_STATIC, kLocationLabel, u"Location:", 7, 29, 57, 8, 0},
+        {WC_COMBOBOX, kCountryList, u"", 66, 27, 86, 49, list},
+        {WC_STATIC, kNetworkLabel, u"Network:", 7, 42, 57, 8, 0},
         {WC_STATIC, -1, u"Current", 7, 51, 40, 8, 0},
-        {WC_COMBOBOX, kNetworkList, u"", 55, 50, 75, 65, list},
+        {WC_COMBOBOX, kNetworkList, u"", 66, 50, 86, 65, list},
         {WC_STATIC, -1, u"SIM", 12, 65, 20, 8, 0},
         {WC_BUTTON, kEditNetworkButton, u"", 35, 64, 8, 8, BS_OWNERDRAW},
-        {WC_COMBOBOX, kSimList, u"", 55, 64, 75, 57, list},
-        {WC_STATIC, kConnectionLabel, u"Connection:", 7, 83, 47, 8, 0},
-        {WC_COMBOBOX, kProtocolList, u"", 55, 81, 75, 39, list},
+        {WC_COMBOBOX, kSimList, u"", 66, 64, 86, 57, list},
+        {WC_STATIC, kConnectionLabel, u"Connection:", 7, 83, 57, 8, 0},
+        {WC_COMBOBOX, kProtocolList, u"", 66, 81, 86, 39, list},
         {WC_STATIC, kViaLabel, u"Via", 16, 97, 30, 8, 0},
-        {WC_COMBOBOX, kDeviceList, u"", 55, 95, 75, 55, list},
+        {WC_COMBOBOX, kDeviceList, u"", 66, 95, 86, 55, list},
         {WC_STATIC, kToLabel, u"To", 16, 111, 30, 8, 0},
-        {WC_COMBOBOX, kPhoneList, u"", 55, 109, 75, 63, list},
+        {WC_COMBOBOX, kPhoneList, u"", 66, 109, 86, 63, list},
         {WC_BUTTON, kOkButton, u"OK", 6, 127, 22, 11, WS_TABSTOP},
-        {WC_BUTTON, kCancelButton, u"Cancel", 31, 127, 33, 11, WS_TABSTOP},
-        {WC_BUTTON, kMailWizardButton, u"e-Mail Wizard...", 67, 127, 63, 11, WS_TABSTOP},
+        {WC_BUTTON, kCancelButton, u"Cancel", 31, 127, 42, 11, WS_TABSTOP},
+        {WC_BUTTON, kMailWizardButton, u"e-Mail Wizard...", 76, 127, 76, 11, WS_TABSTOP},
     };
     return form;
 }
 
 DialogTemplate mailForm() {
     constexpr DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    // The labels and buttons are as wide as their longest translation needs.
     DialogTemplate form{int(kMailForm), u"", WS_CHILD, 0, 0, 160, 160, {}};
-    auto label = [](const char16_t* text, short y) { return DialogItemTemplate{WC_STATIC, -1, text, 4, y, 40, 8, 0}; };
+    auto label = [](const char16_t* text, short y) { return DialogItemTemplate{WC_STATIC, -1, text, 4, y, 53, 8, 0}; };
     form.items = {
         label(u"Profile:", 5),
-        {WC_COMBOBOX, 1006, u"", 44, 3, 78, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
-        {WC_EDIT, 1016, u"", 44, 3, 78, 12, edit},
-        {WC_BUTTON, 1061, u"Delete", 125, 3, 32, 12, WS_TABSTOP},
+        {WC_COMBOBOX, 1006, u"", 58, 3, 57, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        {WC_EDIT, 1016, u"", 58, 3, 57, 12, edit},
+        {WC_BUTTON, 1061, u"Delete", 118, 3, 39, 12, WS_TABSTOP},
         {WC_BUTTON, 1014, u"Make this profile default", 4, 18, 150, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
         label(u"Email:", 33),
-        {WC_EDIT, 1011, u"", 44, 31, 113, 12, edit},
+        {WC_EDIT, 1011, u"", 58, 31, 99, 12, edit},
         label(u"User ID:", 47),
-        {WC_EDIT, 1008, u"", 44, 45, 113, 12, edit},
+        {WC_EDIT, 1008, u"", 58, 45, 99, 12, edit},
         label(u"Password:", 61),
-        {WC_EDIT, 1007, u"", 44, 59, 70, 12, edit | ES_PASSWORD},
-        {WC_BUTTON, 1010, u"Save", 118, 60, 39, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+        {WC_EDIT, 1007, u"", 58, 59, 46, 12, edit | ES_PASSWORD},
+        {WC_BUTTON, 1010, u"Save", 107, 60, 50, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
         label(u"Protocol:", 75),
-        {WC_COMBOBOX, 1055, u"", 44, 73, 113, 45, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        {WC_COMBOBOX, 1055, u"", 58, 73, 99, 45, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
         label(u"POP/IMAP:", 89),
-        {WC_EDIT, 1012, u"", 44, 87, 113, 12, edit},
+        {WC_EDIT, 1012, u"", 58, 87, 99, 12, edit},
         label(u"SMTP:", 103),
-        {WC_EDIT, 1013, u"", 44, 101, 113, 12, edit},
-        {WC_BUTTON, 1004, u"New", 4, 120, 36, 14, WS_TABSTOP},
-        {WC_BUTTON, 1005, u"Modify", 42, 120, 36, 14, WS_TABSTOP},
-        {WC_BUTTON, 1017, u"Cancel", 80, 120, 36, 14, WS_TABSTOP},
-        {WC_BUTTON, 1111, u"Close", 118, 120, 39, 14, WS_TABSTOP},
+        {WC_EDIT, 1013, u"", 58, 101, 99, 12, edit},
+        // New reads "Save" while an account is entered.
+        {WC_BUTTON, 1004, u"New", 1, 120, 41, 14, WS_TABSTOP},
+        {WC_BUTTON, 1005, u"Modify", 44, 120, 33, 14, WS_TABSTOP},
+        {WC_BUTTON, 1017, u"Cancel", 79, 120, 42, 14, WS_TABSTOP},
+        {WC_BUTTON, 1111, u"Close", 123, 120, 36, 14, WS_TABSTOP},
     };
     return form;
 }

@@ -141,7 +141,7 @@ screenshot $device/chooser-home.png
 tap 24,193
 tap 15,46
 select 1021 text=Cable
-tap 158,47
+tap 194,47
 expect-dialog #1131
 expect-dialog #1138
 select 1050 text=GPRS
@@ -149,12 +149,12 @@ click 1
 tap 30,306
 menu 32788
 expect-dialog Personal Network Settings
-tap 16,83
+tap 16,103
 type 1006 web
 type 1007 web
 type 1067 web.funkwelle.example
-tap 16,184
-tap 46,270
+tap 16,196
+tap 46,277
 assert-text 1019 *Funkwelle Mobil
 screenshot $device/chooser-assistant.png
 tap 24,240
