@@ -209,10 +209,7 @@ BOOL connectThroughConnMgr(const CURRENT_SELECTION& selection, HRASCONN* connect
 
 }  // namespace
 
-BOOL IsOwnConnection(HRASCONN connection) {
-    std::optional<RasConnectionRow> row = RasConnectionTable::find(connection);
-    return row && row->entryName == kQVRConnectionEntry ? TRUE : FALSE;
-}
+TrayConnection ConnectionApiForTray() { return TrayConnection{QVRValidate2, QVRDisconnect}; }
 
 std::u16string ReachCheckHost() {
     if (auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection")) {
@@ -381,7 +378,8 @@ BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait,
     bool cover = needsTerminalCover(selection);
     if (cover)
         StartTerminalCover();
-    BOOL result = DialQVR(connection, window, status, wait, initText, reply, replyLength, showProgress);
+    BOOL result = DialQVR(connection, window, status, wait, initText, reply, replyLength, showProgress,
+                          ConnectionApiForTray());
     if (cover)
         DestroyCover();
     removePinCommand(insertedValue);
