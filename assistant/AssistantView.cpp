@@ -13,6 +13,7 @@
 #include "core/connection/DisableLists.h"
 #include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "core/connection/dialup/DialUpEntry.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/link/PhoneDetection.h"
 #include "core/connection/link/RoamingDecision.h"
 #include "core/connection/link/SimCheck.h"

@@ -8,6 +8,7 @@
 #include "assistant/SelectConnectionDlg.h"
 #include "core/connection/QuickLaunchMenu.h"
 #include "core/connection/dialup/DialUpEntry.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/link/PhoneDetection.h"
 #include "core/connection/link/SimCheck.h"
 #include "core/connection/modules/MailAccountExports.h"

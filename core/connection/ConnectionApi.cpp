@@ -6,6 +6,7 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ProxyProbe.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/dialup/DialUpEntry.h"
 #include "core/connection/dialup/Dialling.h"
 #include "core/connection/dialup/TerminalCover.h"
@@ -93,7 +94,8 @@ bool checkCardModemPin(DWORD* status) {
     BOOL ok;
     {
         InConnect guard;
-        ok = validatePin(pinCommand, &changed, &newPin);
+        DialogLinkPrompts prompts;
+        ok = validatePin(pinCommand, &changed, &newPin, prompts);
     }
     GetLog()->LogPrintf(u"afterValidatePin: %d %d", int(ok), int(changed));
     if (!ok) {

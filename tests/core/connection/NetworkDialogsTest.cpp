@@ -7,6 +7,7 @@
 #include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "core/connection/dialogs/PersonalNetworkDlg.h"
 #include "core/connection/dialogs/UserPasswordDlg.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/link/PhoneDetection.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/EditContextMenu.h"
