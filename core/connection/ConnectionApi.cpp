@@ -380,8 +380,8 @@ BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait,
     bool cover = needsTerminalCover(selection);
     if (cover)
         StartTerminalCover();
-    BOOL result = DialQVR(connection, window, status, wait, initText, reply, replyLength, showProgress,
-                          ConnectionApiForTray());
+    BOOL result =
+        DialQVR(connection, window, status, wait, initText, reply, replyLength, showProgress, ConnectionApiForTray());
     if (cover)
         DestroyCover();
     removePinCommand(insertedValue);

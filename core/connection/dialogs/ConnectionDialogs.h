@@ -42,7 +42,6 @@ enum ConnectionDialogControl : int {
     IDC_PASSWORD_HINT = 1048,
 };
 
-
 // The error dialog with the current language's copy of the string.
 void ShowErrorDialog(UINT stringId, const std::u16string& details);
 // A message box with the current language's copy of the string; the button

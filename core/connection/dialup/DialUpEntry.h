@@ -14,7 +14,6 @@ inline constexpr size_t kDialNumberChars = 129;
 // Whether the connection is the suite's own (its entry is QVRConnection).
 BOOL IsOwnConnection(plat::ras::HRASCONN connection);
 
-
 // Builds QVRConnection from the current selection. *status: 0, 87, 4002-4010 or 5025.
 BOOL AddConnection(DWORD* status, HWND owner);
 BOOL SetUserPWDIfNeeded(ISP* isp, const PHONE* phone, const PROTOCOL* protocol, DWORD* status);

@@ -350,8 +350,8 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, BOOL* newNetwork, 
         DWORD countryId = 0;
         ISP networkIsp{};
         COUNTRY country{};
-        LONG rc =
-            getNetworkFromPhone(port, &networkId, &countryId, &db, &networkIsp, &country, newNetwork, simUnlocked, prompts);
+        LONG rc = getNetworkFromPhone(port, &networkId, &countryId, &db, &networkIsp, &country, newNetwork, simUnlocked,
+                                      prompts);
         *status = DWORD(rc);
         if (rc != 0)
             return FALSE;

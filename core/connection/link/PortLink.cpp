@@ -195,7 +195,8 @@ LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, U
         return 0;
     std::u16string details;
     if (failure.writeError != 0)
-        details = plat::formatWide(LoadLocalString(IDS_PORT_ERROR).c_str(), static_cast<unsigned long>(failure.writeError));
+        details =
+            plat::formatWide(LoadLocalString(IDS_PORT_ERROR).c_str(), static_cast<unsigned long>(failure.writeError));
     prompts.error(errId, details);
     return rc;
 }

@@ -19,8 +19,7 @@ enum SimState : DWORD { kSimReady = 0, kSimPinNeeded = 1, kSimPukNeeded = 2, kSi
 // through `prompts`, which also shows the link errors and offers another
 // connection type after one; *simUnlocked (when given) tells whether that
 // happened, after which the phone still has to register with its network.
-DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, LinkPrompts& prompts,
-                 BOOL* simUnlocked = nullptr);
+DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, LinkPrompts& prompts, BOOL* simUnlocked = nullptr);
 DWORD getSimState(PortHandle port);
 // Brings the SIM into the ready state with the stored PIN command
 // (+cpin="<pin>"), asking the person through `prompts` when the phone wants

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/connection/ConnStatus.h"
-#include "core/connection/dialup/DialUpEntry.h"
 #include "core/connection/dialogs/LinkDialogs.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "core/connection/link/PhoneDetection.h"
 #include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "core/connection/DisableLists.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/dialogs/NetworkSettingsDlg.h"
 #include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "core/connection/dialogs/PersonalNetworkDlg.h"
 #include "core/connection/dialogs/UserPasswordDlg.h"
-#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/link/PhoneDetection.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/EditContextMenu.h"
