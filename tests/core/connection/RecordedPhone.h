@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/phone-sim/PseudoTerminal.h"
+
 namespace velmora::test {
 
 // One exchange: the command as sent ("AT+CPIN?\r") and the phone's reply
@@ -26,8 +28,8 @@ public:
     RecordedPhone(const RecordedPhone&) = delete;
     RecordedPhone& operator=(const RecordedPhone&) = delete;
 
-    bool ok() const { return master_ >= 0; }
-    const std::string& slavePath() const { return slavePath_; }
+    bool ok() const { return terminal_.ok(); }
+    const std::string& slavePath() const { return terminal_.slavePath(); }
     // The commands received so far, in order.
     std::vector<std::string> received() const;
     // Every recorded exchange was played.
@@ -38,9 +40,7 @@ private:
     void answer(const std::string& command);
 
     std::vector<Exchange> dialogue_;
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slavePath_;
+    phonesim::PseudoTerminal terminal_;
     mutable std::mutex mutex_;
     std::vector<std::string> received_;
     size_t next_ = 0;
