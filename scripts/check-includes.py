@@ -28,8 +28,8 @@ CONNECTION_BASE = ["platform/", "core/services/", "core/settings/", "core/databa
 # The phone link and the telephony side form one layer over the adapter modules.
 CONNECTION_LINK = ["core/connection/link/", "core/connection/tapi/", "core/connection/modules/"]
 
-# Which folders each folder may include, by path prefix; the longest prefix
-# that matches the including file decides. Folders not listed may include
+# Which folders (or single headers) each folder may include, by path prefix;
+# the longest prefix that matches the including file decides. Folders not listed may include
 # anything.
 RULES = {
     "platform/": ["platform/"],

@@ -25,18 +25,19 @@
 namespace {
 
 constexpr plat::ProgramOption kOptions[] = {
-    {"--pages", true}, {"--user", true},      {"--compress"},     {"--encrypt"},    {"--no-tunnel"},
-    {"--demo"},        {"--no-key-exchange"}, {"--endless-more"}, {"--drip", true}, {"--endless-header"},
+    {"--pages", true},     {"--user", true},   {"--compress"},   {"--encrypt"},        {"--no-tunnel"},  {"--demo"},
+    {"--no-key-exchange"}, {"--endless-more"}, {"--drip", true}, {"--endless-header"}, {"--port", true},
 };
 constexpr plat::ProgramUsage kUsage{
     "proxy-sim",
     "usage: proxy-sim [--pages FOLDER] [--user NAME:PASSWORD]... [--compress]\n"
-    "                 [--encrypt] [--no-tunnel] [--no-key-exchange] [--demo]\n"
+    "                 [--encrypt] [--no-tunnel] [--no-key-exchange] [--demo] [--port N]\n"
     "                 [--endless-more | --drip MS | --endless-header]\n"
     "The proxy server's side of the vosk protocol on loopback: prints the port it\n"
     "listens on and serves until its standard input closes.\n"
     "  --pages FOLDER      the pages listed in FOLDER/pages.txt\n"
     "  --demo              the demo site\n"
+    "  --port N            listen on that loopback port\n"
     "  --endless-more      a hostile proxy: pages sent again and again, each saying more follows\n"
     "  --drip MS           a hostile proxy: pages dripped one byte every MS milliseconds\n"
     "  --endless-header    a hostile proxy: a reply header line that never ends\n",
