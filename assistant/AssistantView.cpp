@@ -11,6 +11,7 @@
 #include "assistant/ResourceLanguage.h"
 #include "core/connection/ConnStatus.h"
 #include "core/connection/DisableLists.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "core/connection/dialup/DialUpEntry.h"
 #include "core/connection/link/PhoneDetection.h"

@@ -7,6 +7,7 @@
 #include "assistant/PocketInboxAccounts.h"
 #include "assistant/SelectConnectionDlg.h"
 #include "core/connection/QuickLaunchMenu.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/dialup/DialUpEntry.h"
 #include "core/connection/link/PhoneDetection.h"
 #include "core/connection/link/SimCheck.h"

@@ -3,8 +3,11 @@
 
 Includes point one way: platform <- core <- engine <- browser, with adapters,
 admin, assistant and deploy beside engine over core and platform. Inside core,
-services <- settings <- database <- connection. tools, tests, bench and fuzz
-may include anything.
+services <- settings <- database <- connection. Inside core/connection a
+connect reads top to bottom: the connection API in the folder itself <- dialup
+<- dialogs <- link and tapi <- modules, with the folder's three shared headers
+(status codes, record text, disable lists) below every sub-folder. tools,
+tests, bench and fuzz may include anything.
 
 Usage: check-includes.py [--root DIR] [--stamp FILE]
 Prints "file:line: includes X, which <folder> may not include" for each
@@ -17,8 +20,16 @@ import os
 import re
 import sys
 
-# Which folders each folder may include, by path prefix; the longest prefix
-# that matches the including file decides. Folders not listed may include
+# What every sub-folder of core/connection may include: the layers below the
+# connection code and the folder's own shared headers.
+CONNECTION_BASE = ["platform/", "core/services/", "core/settings/", "core/database/",
+                   "core/connection/ConnStatus.h", "core/connection/RecordText.h",
+                   "core/connection/DisableLists.h"]
+# The phone link and the telephony side form one layer over the adapter modules.
+CONNECTION_LINK = ["core/connection/link/", "core/connection/tapi/", "core/connection/modules/"]
+
+# Which folders (or single headers) each folder may include, by path prefix;
+# the longest prefix that matches the including file decides. Folders not listed may include
 # anything.
 RULES = {
     "platform/": ["platform/"],
@@ -26,6 +37,12 @@ RULES = {
     "core/services/": ["platform/", "core/services/"],
     "core/settings/": ["platform/", "core/services/", "core/settings/"],
     "core/database/": ["platform/", "core/services/", "core/settings/", "core/database/"],
+    "core/connection/modules/": CONNECTION_BASE + ["core/connection/modules/"],
+    "core/connection/link/": CONNECTION_BASE + CONNECTION_LINK,
+    "core/connection/tapi/": CONNECTION_BASE + CONNECTION_LINK,
+    "core/connection/dialogs/": CONNECTION_BASE + CONNECTION_LINK + ["core/connection/dialogs/"],
+    "core/connection/dialup/": CONNECTION_BASE + CONNECTION_LINK + ["core/connection/dialogs/",
+                                                                    "core/connection/dialup/"],
     "engine/": ["platform/", "core/", "engine/"],
     "engine/support/": ["platform/", "core/", "engine/support/"],
     "engine/transport/": ["platform/", "core/", "engine/transport/", "engine/support/"],

@@ -6,6 +6,7 @@
 
 #include "core/connection/ConnStatus.h"
 #include "core/connection/ProxyProbe.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/dialup/DialUpEntry.h"
 #include "core/connection/dialup/Dialling.h"
 #include "core/connection/dialup/TerminalCover.h"
@@ -93,7 +94,8 @@ bool checkCardModemPin(DWORD* status) {
     BOOL ok;
     {
         InConnect guard;
-        ok = validatePin(pinCommand, &changed, &newPin);
+        DialogLinkPrompts prompts;
+        ok = validatePin(pinCommand, &changed, &newPin, prompts);
     }
     GetLog()->LogPrintf(u"afterValidatePin: %d %d", int(ok), int(changed));
     if (!ok) {
@@ -209,10 +211,7 @@ BOOL connectThroughConnMgr(const CURRENT_SELECTION& selection, HRASCONN* connect
 
 }  // namespace
 
-BOOL IsOwnConnection(HRASCONN connection) {
-    std::optional<RasConnectionRow> row = RasConnectionTable::find(connection);
-    return row && row->entryName == kQVRConnectionEntry ? TRUE : FALSE;
-}
+TrayConnection ConnectionApiForTray() { return TrayConnection{QVRValidate2, QVRDisconnect}; }
 
 std::u16string ReachCheckHost() {
     if (auto key = plat::RegistryKey::open(plat::Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection")) {
@@ -381,7 +380,8 @@ BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait,
     bool cover = needsTerminalCover(selection);
     if (cover)
         StartTerminalCover();
-    BOOL result = DialQVR(connection, window, status, wait, initText, reply, replyLength, showProgress);
+    BOOL result =
+        DialQVR(connection, window, status, wait, initText, reply, replyLength, showProgress, ConnectionApiForTray());
     if (cover)
         DestroyCover();
     removePinCommand(insertedValue);

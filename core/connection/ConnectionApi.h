@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/connection/dialup/TrayIcon.h"
 #include "core/settings/ConnectionSettings.h"
 #include "platform/ras/RasTypes.h"
 
@@ -18,8 +19,8 @@ BOOL QVRConnect(HRASCONN* connection, HWND window, DWORD* status, const char16_t
                 DWORD replyLength, DWORD validate, DWORD showProgress);
 
 BOOL QVRValidate(DWORD* status);
-// Whether the connection is the suite's own (its entry is QVRConnection).
-BOOL IsOwnConnection(HRASCONN connection);
+// The connection API as the notification icon of a dialled connection uses it.
+TrayConnection ConnectionApiForTray();
 BOOL QVRConnectImpl(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const char16_t* initText,
                     char16_t* reply, DWORD replyLength, BOOL validate, BOOL showProgress);
 DWORD GetActiveConnectionCount();

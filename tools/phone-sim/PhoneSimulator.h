@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/phone-sim/PhoneModel.h"
+#include "tools/phone-sim/PseudoTerminal.h"
 
 namespace phonesim {
 
@@ -20,8 +21,8 @@ public:
     PhoneSimulator(const PhoneSimulator&) = delete;
     PhoneSimulator& operator=(const PhoneSimulator&) = delete;
 
-    bool ok() const { return master_ >= 0; }
-    const std::string& slavePath() const { return slavePath_; }
+    bool ok() const { return terminal_.ok(); }
+    const std::string& slavePath() const { return terminal_.slavePath(); }
 
     // The network drops a running data call.
     void dropCarrier();
@@ -41,9 +42,7 @@ private:
     void run();
     void send(const std::string& bytes);
 
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slavePath_;
+    PseudoTerminal terminal_;
     mutable std::mutex mutex_;
     PhoneModel model_;
     std::atomic<bool> stop_{false};

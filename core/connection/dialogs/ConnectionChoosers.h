@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/connection/dialogs/SettingsDialogSource.h"
+#include "core/connection/link/RoamingChoice.h"
 #include "core/database/ConnectionRecords.h"
 #include "platform/Types.h"
 
@@ -31,15 +32,6 @@ enum ConnectionChooserControl : int {
     IDC_REQ_ENCRYPTION = 1003,
     IDC_REQ_MS_ENCRYPTION = 1000,
     IDC_REQ_DATA_ENCRYPTION = 1001,
-};
-
-// An entry of the roaming provider list.
-struct RoamingChoice {
-    DWORD index = 0;
-    std::u16string name;
-    DWORD protocol = 0;
-    bool homeRouted = false;
-    DWORD ispId = 0;
 };
 
 // "GSM", "HSCSD" or "GPRS" for protocol 1, 2 or 3; empty otherwise.

@@ -1,13 +1,15 @@
 #pragma once
-// The small dialogs of QVR_DLL that the phone link and the dialling code open
-// while a connection is detected or made: error with details, SIM PIN, wrong
-// PIN, PUK, connection type, and the dialling progress. Each class holds
-// its inputs (set before it opens) and its result (read after OK). The
-// stored SIM PIN (SimPIN) is kept protected.
+// The small dialogs of QVR_DLL opened for the phone link (through
+// LinkDialogs.h) and by the dialling code while a connection is detected or
+// made: error with details, SIM PIN, wrong PIN, PUK, connection type, and the
+// dialling progress. Each class holds its inputs (set before it opens) and its
+// result (read after OK). The SIM PIN dialog offers the stored PIN
+// (link/StoredPin.h).
 
 #include <string>
 #include <vector>
 
+#include "core/connection/link/StoredPin.h"
 #include "platform/Types.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/WindowTypes.h"
@@ -39,9 +41,6 @@ enum ConnectionDialogControl : int {
     IDC_USER_HINT = 1047,
     IDC_PASSWORD_HINT = 1048,
 };
-
-BOOL LoadSavedPin(std::u16string* pin);
-BOOL SavePin(const std::u16string& pin);
 
 // The error dialog with the current language's copy of the string.
 void ShowErrorDialog(UINT stringId, const std::u16string& details);

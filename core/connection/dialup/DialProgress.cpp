@@ -42,7 +42,8 @@ private:
 
 bool DialWaitInProgress() { return g_quietDialWaits.load() > 0; }
 
-BOOL DialProgressLoop(HWND window, HRASCONN connection, UINT lowest, UINT highest, DWORD* status, BOOL showProgress) {
+BOOL DialProgressLoop(HWND window, HRASCONN connection, UINT lowest, UINT highest, DWORD* status, BOOL showProgress,
+                      const TrayConnection& tray) {
     QuietDialWait quiet(!showProgress);
     UINT first = std::min<UINT>(lowest, plat::ras::WM_RASDIALEVENT);
     UINT last = std::max<UINT>(highest, plat::ras::WM_RASDIALEVENT);
@@ -68,7 +69,7 @@ BOOL DialProgressLoop(HWND window, HRASCONN connection, UINT lowest, UINT highes
                 break;
             }
             if (state == RASCS_Connected) {
-                AddTrayIcon(window);
+                AddTrayIcon(window, tray);
                 *status = QVR_STATUS_CONNECTED;
                 result = TRUE;
                 break;

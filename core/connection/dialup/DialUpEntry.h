@@ -5,13 +5,14 @@
 #include <string>
 
 #include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/connection/tapi/ProviderOverride.h"
 #include "core/database/ConnectionRecords.h"
 #include "platform/ras/RasTypes.h"
 
 inline constexpr size_t kDialNumberChars = 129;
 
-BOOL FindActiveOverride(DWORD ispId, LONG protocolId);
-BOOL GetActiveOverride(const ISP* isp, LONG protocolId, OVERRIDE* out);
+// Whether the connection is the suite's own (its entry is QVRConnection).
+BOOL IsOwnConnection(plat::ras::HRASCONN connection);
 
 // Builds QVRConnection from the current selection. *status: 0, 87, 4002-4010 or 5025.
 BOOL AddConnection(DWORD* status, HWND owner);
@@ -21,9 +22,6 @@ DWORD setQVRConnection(const CONN_TYPE* connType, ISP* isp, PHONE* phone, COUNTR
                        BOOL plugAndPlay, const char16_t* simPin);
 BOOL GetDialNumber(const ISP* isp, const PHONE* phone, const COUNTRY* country, LONG protocolId,
                    char16_t number[kDialNumberChars]);
-// +cgdcont=1,"IP","<apn>" and the APN; FALSE (last error 87) for a missing
-// record or an access-point name that cannot be quoted in an AT command.
-BOOL GetGPRSInitString(const ISP* isp, const PHONE* phone, std::u16string* init, std::u16string* apn);
 BOOL GetUserInfo(const ISP* isp, const PHONE* phone, LONG protocolId, plat::ras::RasDialParams* params);
 void GetIPFromString(DWORD* address, const char16_t* text);
 // Builds QVRVPN when the VPN settings are active; FALSE when an old entry

@@ -66,7 +66,7 @@ DWORD sendInitString(const std::u16string& deviceName, const std::u16string& com
 }
 
 BOOL DialQVR(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const char16_t* initText, char16_t* reply,
-             DWORD replyLength, BOOL showProgress) {
+             DWORD replyLength, BOOL showProgress, const TrayConnection& tray) {
     LogScope scope(u"DialQVR");
     RasDialParams params;
     if (RasPhoneBook::getEntryDialParams(kQVRConnectionEntry, &params) != 0) {
@@ -117,7 +117,7 @@ BOOL DialQVR(HRASCONN* connection, HWND window, DWORD* status, BOOL wait, const 
         *status = QVR_STATUS_DIALLING;
         if (!wait)
             return TRUE;
-        if (DialProgressLoop(window, handle, 0, 0, status, showProgress))
+        if (DialProgressLoop(window, handle, 0, 0, status, showProgress, tray))
             return TRUE;
         RasDialer::hangUp(handle);
         *connection = 0;

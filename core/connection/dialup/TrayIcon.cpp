@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "core/connection/ConnStatus.h"
-#include "core/connection/ConnectionApi.h"
 #include "core/connection/dialogs/ConnectionDialogTemplates.h"
+#include "core/connection/dialup/DialUpEntry.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
 #include "platform/ras/RasTypes.h"
@@ -15,6 +15,7 @@
 #include "platform/ui/Window.h"
 
 using namespace plat::ui;
+using plat::ras::HRASCONN;
 using plat::shell::NotificationArea;
 using plat::shell::NotifyIconData;
 
@@ -38,6 +39,7 @@ RNAAPP_INFO g_appInfo;
 
 std::mutex g_mutex;
 HWND g_window = nullptr;
+TrayConnection g_connection;
 WNDPROC g_oldProc = nullptr;
 
 // The status dialog while it is open.
@@ -68,30 +70,32 @@ BOOL statusProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // The suite's own connection when it is up (0 otherwise).
-HRASCONN ownConnectionUp() {
+HRASCONN ownConnectionUp(const TrayConnection& connection) {
     DWORD status = 0;
     HRASCONN handle = 0;
-    if (!QVRValidate2(&status, &handle) || status != QVR_STATUS_UP || handle == 0)
+    if (!connection.validate(&status, &handle) || status != QVR_STATUS_UP || handle == 0)
         return 0;
     return IsOwnConnection(handle) ? handle : 0;
 }
 
 LRESULT TrayWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC old;
+    TrayConnection connection;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         old = g_oldProc;
         if (window != g_window)
             return old ? callWindowProc(old, window, message, wParam, lParam)
                        : defWindowProc(window, message, wParam, lParam);
+        connection = g_connection;
     }
     if (message == kIconCallback) {
-        ShowDisconnectDialog(window, UINT(lParam));
+        ShowDisconnectDialog(window, UINT(lParam), connection);
     } else if (message == WM_CLOSE) {
         // Only the suite's own connection is hung up with its window.
-        if (HRASCONN handle = ownConnectionUp()) {
+        if (HRASCONN handle = ownConnectionUp(connection)) {
             DWORD status = 0;
-            QVRDisconnect(handle, &status);
+            connection.disconnect(handle, &status);
             RemoveTrayIcon(window);
         }
     } else if (message == plat::ras::WM_RASDIALEVENT && wParam == plat::ras::RASCS_Disconnected) {
@@ -102,7 +106,7 @@ LRESULT TrayWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-BOOL AddTrayIcon(HWND window) {
+BOOL AddTrayIcon(HWND window, TrayConnection connection) {
     g_appInfo = RNAAPP_INFO{};
     g_appInfo.dwSize = 60;
     g_appInfo.hWndRNAApp = window;
@@ -122,6 +126,7 @@ BOOL AddTrayIcon(HWND window) {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_window = window;
         g_oldProc = proc;
+        g_connection = std::move(connection);
         setWindowLong(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&TrayWndProc));
     }
     return TRUE;
@@ -137,17 +142,18 @@ BOOL RemoveTrayIcon(HWND window) {
         setWindowLong(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_oldProc));
         g_window = nullptr;
         g_oldProc = nullptr;
+        g_connection = TrayConnection{};
     }
     return removed;
 }
 
-BOOL ShowDisconnectDialog(HWND window, UINT mouseMessage) {
+BOOL ShowDisconnectDialog(HWND window, UINT mouseMessage, const TrayConnection& connection) {
     if (mouseMessage != WM_LBUTTONDOWN)
         return FALSE;
     BOOL result = TRUE;
     DWORD status = 0;
     HRASCONN handle = 0;
-    if (QVRValidate2(&status, &handle) && status == QVR_STATUS_UP) {
+    if (connection.validate(&status, &handle) && status == QVR_STATUS_UP) {
         StatusDialog state;
         HWND dialog =
             CreateConnectionDialog(IDD_CONN_STATUS, window, statusProcedure, reinterpret_cast<LPARAM>(&state));
@@ -162,7 +168,7 @@ BOOL ShowDisconnectDialog(HWND window, UINT mouseMessage) {
         if (state.disconnect) {
             // The icon stands for the suite's connection; another program's is left up.
             if (IsOwnConnection(handle)) {
-                result = QVRDisconnect(handle, &status);
+                result = connection.disconnect(handle, &status);
                 NotificationArea::playSound(u"RNEnd");
             }
         }

@@ -6,9 +6,6 @@
 
 #include "core/connection/DisableLists.h"
 #include "core/connection/RecordText.h"
-#include "core/connection/dialogs/ConnectionChoosers.h"
-#include "core/connection/dialogs/ConnectionDialogs.h"
-#include "core/connection/dialogs/NetworkSettingsDlg.h"
 #include "core/connection/link/AtReply.h"
 #include "core/connection/link/NetworkReplies.h"
 #include "core/connection/link/RoamingDecision.h"
@@ -20,9 +17,7 @@
 #include "core/services/Resources.h"
 #include "platform/clock/DeviceClock.h"
 #include "platform/registry/RegistryKey.h"
-#include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
 
 namespace {
 
@@ -39,7 +34,6 @@ constexpr UINT IDS_SIM_NETWORK_UNKNOWN = 63;
 constexpr UINT IDS_SIM_COUNTRY_UNKNOWN = 64;
 constexpr UINT IDS_NO_ROAM_STATUS = 65;
 constexpr UINT IDS_PHONE_ROAMING = 66;
-constexpr UINT IDS_GETTING_NETWORK = 81;
 constexpr UINT IDS_NEW_NETWORK = 86;
 
 constexpr char16_t kRoamingDisabled[] = u"Roaming is currently disabled. Please contact your admin.";
@@ -49,69 +43,30 @@ constexpr uint64_t kRegistrationWaitMs = 60000;
 constexpr size_t kRegisteredCopsMinLength = 23;
 constexpr uint32_t kRegistrationRetryMs = 500;
 
-// The wait cursor while the phone is asked; the cursor before comes back.
-class WaitCursor {
-public:
-    WaitCursor() : previous_(plat::ui::setCursor(plat::ui::loadCursor(nullptr, plat::ui::IDC_WAIT))) {}
-    ~WaitCursor() { plat::ui::setCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    plat::ui::HCURSOR previous_;
-};
-
-// The modeless "Getting Network Details..." dialog, its Cancel disabled and
-// the mouse captured while the phone is asked.
-class NetworkProgress {
-public:
-    NetworkProgress() {
-        if (!dialog_.Create(nullptr))
-            return;
-        dialog_.SetStatus(IDS_GETTING_NETWORK);
-        plat::ui::enableWindow(plat::ui::getDlgItem(dialog_.window(), IDCANCEL), FALSE);
-        plat::ui::setCapture(dialog_.window());
-    }
-    ~NetworkProgress() { close(); }
-    NetworkProgress(const NetworkProgress&) = delete;
-    NetworkProgress& operator=(const NetworkProgress&) = delete;
-
-    // Handles one pending window message, the dialog's first.
-    void pumpOne() { plat::ui::pumpOneMessage(); }
-    void close() {
-        if (!dialog_.IsOpen())
-            return;
-        plat::ui::releaseCapture();
-        dialog_.Destroy();
-    }
-
-private:
-    WaitCursor cursor_;
-    CConnProgressDlg dialog_;
-};
-
 // The reply from "COPS:" (or its start) to its end.
 size_t copsTailLength(const std::u16string& reply) {
     size_t at = reply.find(u"COPS:");
     return at == std::u16string::npos ? reply.size() : reply.size() - at;
 }
 
-void waitForRegistration(PortHandle port, NetworkProgress& progress) {
+void waitForRegistration(PortHandle port, LinkWait& progress) {
     const uint64_t start = plat::DeviceClock::nowMs();
     std::u16string reply;
     for (;;) {
-        sendAT(port, u"AT+COPS=3,2\r", reply, 0, FALSE);
-        sendAT(port, u"AT+COPS?\r", reply, 0, TRUE);
+        sendAT(port, u"AT+COPS=3,2\r", reply, FALSE);
+        sendAT(port, u"AT+COPS?\r", reply, TRUE);
         if (copsTailLength(reply) >= kRegisteredCopsMinLength)
             return;
         if (plat::DeviceClock::nowMs() - start >= kRegistrationWaitMs)
             return;
-        progress.pumpOne();
+        progress.pump();
         plat::DeviceClock::sleepMs(kRegistrationRetryMs);
     }
 }
 
-BOOL askYesNo(UINT stringId) { return ShowMessageString(stringId, plat::ui::MB_YESNO) == IDYES ? TRUE : FALSE; }
+BOOL askYesNo(LinkPrompts& prompts, UINT stringId) {
+    return prompts.message(stringId, plat::ui::MB_YESNO) == IDYES ? TRUE : FALSE;
+}
 
 }  // namespace
 
@@ -121,21 +76,21 @@ void savePhoneNetID(const DWORD* id) {
         key->setDword(u"PhoneNetwork", *id);
 }
 
-LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db) {
+LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db, LinkPrompts& prompts) {
     LogScope scope(u"selectPhone");
-    std::optional<WaitCursor> cursor(std::in_place);
+    std::unique_ptr<LinkWait> cursor = prompts.waitCursor();
     std::u16string reply;
-    LONG rc = sendAT(port, u"AT+GMI\r", reply, IDS_NO_MANUFACTURER, TRUE);
+    LONG rc = sendAT(port, u"AT+GMI\r", reply, IDS_NO_MANUFACTURER, TRUE, prompts);
     if (rc != 0)
         return rc;
     std::u16string gmi = CleanIdentText(StripEcho(reply, u"GMI:", TRUE));
-    sendAT(port, u"AT+CGMI\r", reply, IDS_NO_MANUFACTURER, FALSE);
+    sendAT(port, u"AT+CGMI\r", reply, IDS_NO_MANUFACTURER, FALSE, prompts);
     std::u16string cgmi = CleanIdentText(StripEcho(reply, u"CGMI:", TRUE));
-    rc = sendAT(port, u"AT+GMM\r", reply, IDS_NO_MODEL, TRUE);
+    rc = sendAT(port, u"AT+GMM\r", reply, IDS_NO_MODEL, TRUE, prompts);
     if (rc != 0)
         return rc;
     std::u16string gmm = CleanIdentText(StripEcho(reply, u"GMM:", FALSE));
-    sendAT(port, u"AT+CGMM\r", reply, IDS_NO_MODEL, FALSE);
+    sendAT(port, u"AT+CGMM\r", reply, IDS_NO_MODEL, FALSE, prompts);
     std::u16string cgmm = CleanIdentText(StripEcho(reply, u"CGMM:", FALSE));
     GetLog()->LogPrintf(u"gmm:%s gmi:%s cgmm: %s cgmi: %s", gmm.c_str(), gmi.c_str(), cgmm.c_str(), cgmi.c_str());
 
@@ -183,18 +138,17 @@ LONG selectPhone(PortHandle port, DWORD* phoneId, PHONE* phone, CQVRDatabase* db
         }
     }
     cursor.reset();
-    CSelectPhoneDlg dlg;
-    dlg.m_phoneIndexes = modelList.empty() ? makerList : modelList;
-    if (dlg.DoModal() != IDOK || dlg.m_phoneId == -1)
+    LONG chosen = -1;
+    if (!prompts.phone(modelList.empty() ? makerList : modelList, &chosen) || chosen == -1)
         return -1;
-    *phoneId = DWORD(dlg.m_phoneId);
-    GetLog()->LogPrintf(u"selphone:%d", int(dlg.m_phoneId));
+    *phoneId = DWORD(chosen);
+    GetLog()->LogPrintf(u"selphone:%d", int(chosen));
     ReadPhoneById(db, *phoneId, phone);
     return 0;
 }
 
 LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDatabase* db, ISP* isp, COUNTRY* country,
-                         BOOL* newNetwork, BOOL awaitRegistration) {
+                         BOOL* newNetwork, BOOL awaitRegistration, LinkPrompts& prompts) {
     LogScope scope(u"getNetworkFromPhone");
     std::u16string code;
     std::u16string name;
@@ -205,24 +159,24 @@ LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDa
         if (rc != 0)
             return rc;
     } else {
-        NetworkProgress progress;
+        std::unique_ptr<LinkWait> progress = prompts.networkWait();
         if (awaitRegistration || isRTMModem(nullptr))
-            waitForRegistration(port, progress);
-        sendAT(port, u"AT+COPS=3,0\r", reply, IDS_NO_NETWORK, FALSE);
-        if (sendAT(port, u"AT+COPS?\r", reply, IDS_NO_NETWORK, TRUE) != 0 || !ParseCops(reply, &name) ||
+            waitForRegistration(port, *progress);
+        sendAT(port, u"AT+COPS=3,0\r", reply, IDS_NO_NETWORK, FALSE, prompts);
+        if (sendAT(port, u"AT+COPS?\r", reply, IDS_NO_NETWORK, TRUE, prompts) != 0 || !ParseCops(reply, &name) ||
             !HasLetter(name))
             name = LoadLocalString(IDS_NEW_NETWORK);
-        LONG rc = sendAT(port, u"AT+COPS=3,2\r", reply, IDS_NO_NETWORK, FALSE);
+        LONG rc = sendAT(port, u"AT+COPS=3,2\r", reply, IDS_NO_NETWORK, FALSE, prompts);
         if (rc == 0)
-            rc = sendAT(port, u"AT+COPS?\r", reply, IDS_NO_NETWORK, TRUE);
+            rc = sendAT(port, u"AT+COPS?\r", reply, IDS_NO_NETWORK, TRUE, prompts);
         if (rc != 0)
             return rc;
         code = OperatorCodeFromCops(StripEcho(reply, u"COPS:", FALSE));
-        progress.close();
+        progress.reset();
         GetLog()->LogPrintf(u"COPS:%s", code.c_str());
     }
     if (code.size() <= 4) {
-        ShowErrorDialog(IDS_NO_NETWORK, reply);
+        prompts.error(IDS_NO_NETWORK, reply);
         return -1;
     }
     bool found = db->findISPWithIMSI(code, ispId, isp);
@@ -233,11 +187,10 @@ LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDa
     if (!found) {
         // The user may add the network the database lacks.
         GetLog()->LogPrintf(u"unknown network: %s %s", code.c_str(), name.c_str());
-        CNetworkSettingsDlg dlg = CNetworkSettingsDlg::ForNewNetwork(code, name);
-        if (dlg.DoModal() == IDOK)
+        if (prompts.addNetwork(code, name))
             found = db->findISPWithIMSI(code, ispId, isp);
         if (!found) {
-            ShowErrorDialog(IDS_NETWORK_UNKNOWN, code);
+            prompts.error(IDS_NETWORK_UNKNOWN, code);
             return -1;
         }
         if (newNetwork)
@@ -245,7 +198,7 @@ LONG getNetworkFromPhone(PortHandle port, DWORD* ispId, DWORD* countryId, CQVRDa
     }
     GetLog()->LogPrintf(u"registered networkid: %d", int(*ispId));
     if (!db->findCountryWithIMSI(code, countryId, country)) {
-        ShowErrorDialog(IDS_COUNTRY_UNKNOWN, code);
+        prompts.error(IDS_COUNTRY_UNKNOWN, code);
         return -1;
     }
     GetLog()->LogPrintf(u"registered countryid: %d", int(*countryId));
@@ -263,17 +216,17 @@ void readSimIsp(CQVRDatabase* db, LONG simIspId, ISP* simIsp) {
 // A phone that cannot report the SIM's IMSI: the SIM comes from its
 // registration state or from the user's selection.
 LONG simFromRegistration(PortHandle port, CQVRDatabase* db, const PHONE* phone, const ISP* networkIsp, LONG* simIspId,
-                         ISP* simIsp) {
+                         ISP* simIsp, LinkPrompts& prompts) {
     if (phone->reportsRegistration == 0) {
-        if (askYesNo(IDS_SIM_UNDETERMINED)) {
+        if (askYesNo(prompts, IDS_SIM_UNDETERMINED)) {
             readSimIsp(db, *simIspId, simIsp);
             return 0;
         }
-        ShowMessageString(IDS_CHANGE_SIM_SETTINGS);
+        prompts.message(IDS_CHANGE_SIM_SETTINGS, 0);
         return -1;
     }
     std::u16string reply;
-    LONG rc = sendAT(port, u"AT+CREG?\r", reply, IDS_NO_ROAM_STATUS, TRUE);
+    LONG rc = sendAT(port, u"AT+CREG?\r", reply, IDS_NO_ROAM_STATUS, TRUE, prompts);
     if (rc != 0)
         return rc;
     std::u16string value = StripEcho(reply, u"CREG:", FALSE);
@@ -287,28 +240,28 @@ LONG simFromRegistration(PortHandle port, CQVRDatabase* db, const PHONE* phone, 
     }
     if (state == u'5') {
         if (*simIspId == LONG(networkIsp->id)) {
-            ShowMessageString(IDS_PHONE_ROAMING);
+            prompts.message(IDS_PHONE_ROAMING, 0);
             return -1;
         }
-        if (askYesNo(IDS_SIM_SELECTION_CORRECT)) {
+        if (askYesNo(prompts, IDS_SIM_SELECTION_CORRECT)) {
             readSimIsp(db, *simIspId, simIsp);
             return 0;
         }
-        ShowMessageString(IDS_CHANGE_SIM_SETTINGS);
+        prompts.message(IDS_CHANGE_SIM_SETTINGS, 0);
         return -1;
     }
-    ShowErrorDialog(IDS_NO_ROAM_STATUS, reply);
+    prompts.error(IDS_NO_ROAM_STATUS, reply);
     return -1;
 }
 
 }  // namespace
 
 LONG getSIM(PortHandle port, CQVRDatabase* db, const PHONE* phone, const ISP* networkIsp, LONG* simIspId, ISP* simIsp,
-            DWORD* simCountryId, COUNTRY* simCountry) {
+            DWORD* simCountryId, COUNTRY* simCountry, LinkPrompts& prompts) {
     LogScope scope(u"getSIM");
     const bool phoneEdition = isNOrbitaSP();
     if (phone->reportsImsi == 0 && !isRTMModem(nullptr) && !phoneEdition)
-        return simFromRegistration(port, db, phone, networkIsp, simIspId, simIsp);
+        return simFromRegistration(port, db, phone, networkIsp, simIspId, simIsp, prompts);
 
     std::u16string imsi;
     if (phoneEdition) {
@@ -318,7 +271,7 @@ LONG getSIM(PortHandle port, CQVRDatabase* db, const PHONE* phone, const ISP* ne
             return rc;
     } else {
         std::u16string reply;
-        LONG rc = sendAT(port, u"AT+CIMI\r", reply, IDS_NO_IMSI, TRUE);
+        LONG rc = sendAT(port, u"AT+CIMI\r", reply, IDS_NO_IMSI, TRUE, prompts);
         if (rc != 0)
             return rc;
         imsi = StripEcho(reply, u"CIMI:", TRUE);
@@ -330,21 +283,20 @@ LONG getSIM(PortHandle port, CQVRDatabase* db, const PHONE* phone, const ISP* ne
         db->findISPWithIMSI(imsi, candidates);
     }
     if (candidates.empty()) {
-        ShowErrorDialog(IDS_SIM_NETWORK_UNKNOWN, u"");
+        prompts.error(IDS_SIM_NETWORK_UNKNOWN, u"");
         return -1;
     }
     if (!db->findCountryWithIMSI(imsi, simCountryId, simCountry)) {
-        ShowErrorDialog(IDS_SIM_COUNTRY_UNKNOWN, u"");
+        prompts.error(IDS_SIM_COUNTRY_UNKNOWN, u"");
         return -1;
     }
     if (candidates.size() == 1) {
         *simIspId = LONG(candidates.front());
     } else {
-        CSelectProviderDlg dlg;
-        dlg.m_ispIds.assign(candidates.begin(), candidates.end());
-        if (dlg.DoModal() != IDOK || dlg.m_ispId == -1)
+        LONG chosen = -1;
+        if (!prompts.provider(std::vector<DWORD>(candidates.begin(), candidates.end()), &chosen) || chosen == -1)
             return -1;
-        *simIspId = dlg.m_ispId;
+        *simIspId = chosen;
     }
     if (!ReadIspById(db, DWORD(*simIspId), simIsp))
         return -1;
@@ -353,7 +305,7 @@ LONG getSIM(PortHandle port, CQVRDatabase* db, const PHONE* phone, const ISP* ne
     return 0;
 }
 
-BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/, BOOL* newNetwork) {
+BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, BOOL* newNetwork, LinkPrompts& prompts) {
     LogScope scope(u"DetectPhone");
     DWORD statusStore = 0;
     if (!status)
@@ -376,7 +328,7 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
 
         if (!phoneEdition) {
             DWORD connType = DWORD(detected.CONN_TYPEId);
-            *status = initSerial(&port, &connType, TRUE, &simUnlocked);
+            *status = initSerial(&port, &connType, TRUE, prompts, &simUnlocked);
             detected.CONN_TYPEId = LONG(connType);
             if (*status != 0)
                 return FALSE;
@@ -385,7 +337,7 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
         PHONE phone{};
         if (!phoneEdition && !cardModem) {
             DWORD phoneId = 0;
-            LONG rc = selectPhone(port, &phoneId, &phone, &db);
+            LONG rc = selectPhone(port, &phoneId, &phone, &db, prompts);
             *status = DWORD(rc);
             if (rc != 0)
                 return FALSE;
@@ -398,8 +350,8 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
         DWORD countryId = 0;
         ISP networkIsp{};
         COUNTRY country{};
-        LONG rc =
-            getNetworkFromPhone(port, &networkId, &countryId, &db, &networkIsp, &country, newNetwork, simUnlocked);
+        LONG rc = getNetworkFromPhone(port, &networkId, &countryId, &db, &networkIsp, &country, newNetwork, simUnlocked,
+                                      prompts);
         *status = DWORD(rc);
         if (rc != 0)
             return FALSE;
@@ -412,20 +364,20 @@ BOOL DetectPhone(CURRENT_SELECTION* selection, DWORD* status, DWORD /*reserved*/
         ISP simIsp{};
         DWORD simCountryId = 0;
         COUNTRY simCountry{};
-        rc = getSIM(port, &db, &phone, &networkIsp, &detected.SIMId, &simIsp, &simCountryId, &simCountry);
+        rc = getSIM(port, &db, &phone, &networkIsp, &detected.SIMId, &simIsp, &simCountryId, &simCountry, prompts);
         if (rc != 0) {
             *status = DWORD(rc);
             return FALSE;
         }
         if (IsRoamingDisabled() && simIsp.id != networkIsp.id) {
-            plat::ui::messageBox(kRoamingDisabled, u"", plat::ui::MB_OK);
+            prompts.notice(kRoamingDisabled);
             return FALSE;
         }
-        rc = ROamSettingsImpl(port, &db, selection, &detected, &networkIsp, &simIsp, &phone, FALSE);
+        rc = ROamSettingsImpl(port, &db, selection, &detected, &networkIsp, &simIsp, &phone, FALSE, prompts);
         *status = DWORD(rc);
         return rc == 0 ? TRUE : FALSE;
     } catch (const std::bad_alloc&) {
-        ShowMessageString(IDS_OUT_OF_MEMORY);
+        prompts.message(IDS_OUT_OF_MEMORY, 0);
         return FALSE;
     }
 }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "core/connection/dialogs/ConnectionDialogs.h"
 #include "core/connection/link/AtReply.h"
+#include "core/connection/link/LinkPrompts.h"
 #include "core/connection/tapi/TapiModems.h"
 #include "core/services/Language.h"
 #include "core/services/Log.h"
@@ -150,7 +150,15 @@ BOOL PortClose(PortHandle* handle) {
     return TRUE;
 }
 
-LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, UINT errId, BOOL checkOK) {
+namespace {
+
+// What went wrong in a sendAT, for its caller to show.
+struct SendFailure {
+    DWORD writeError = 0;  // 0: the reply lacked OK
+};
+
+LONG sendAndJudge(PortHandle handle, const char16_t* command, std::u16string& reply, BOOL checkOK,
+                  SendFailure* failure) {
     LogScope scope(u"sendAT");
     std::u16string cmd = command ? command : u"";
     GetLog()->LogPrintf(u"REQ: %s", maskPinDigits(cmd).c_str());
@@ -158,11 +166,7 @@ LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, U
     GetLog()->LogPrintf(u"portwrite: %08lx", static_cast<unsigned long>(error));
     reply.clear();
     if (error != 0) {
-        if (errId != 0) {
-            std::u16string details =
-                plat::formatWide(LoadLocalString(IDS_PORT_ERROR).c_str(), static_cast<unsigned long>(error));
-            ShowErrorDialog(errId, details);
-        }
+        failure->writeError = error;
         return LONG(error);
     }
     PortRead(handle, reply);
@@ -173,9 +177,28 @@ LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, U
         return 0;
     if (ReplyHasOK(reply))
         return 0;
-    if (errId != 0)
-        ShowErrorDialog(errId, u"");
     return -1;
+}
+
+}  // namespace
+
+LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, BOOL checkOK) {
+    SendFailure failure;
+    return sendAndJudge(handle, command, reply, checkOK, &failure);
+}
+
+LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, UINT errId, BOOL checkOK,
+            LinkPrompts& prompts) {
+    SendFailure failure;
+    LONG rc = sendAndJudge(handle, command, reply, checkOK, &failure);
+    if (rc == 0)
+        return 0;
+    std::u16string details;
+    if (failure.writeError != 0)
+        details =
+            plat::formatWide(LoadLocalString(IDS_PORT_ERROR).c_str(), static_cast<unsigned long>(failure.writeError));
+    prompts.error(errId, details);
+    return rc;
 }
 
 namespace {

@@ -28,9 +28,15 @@ BOOL PortClose(PortHandle* handle);
 // a byte. *length gets the count received.
 void ReadPortReply(PortHandle handle, char* buffer, size_t* length, DWORD idleLimitMs);
 
+class LinkPrompts;
+
 // Sends a command and reads its reply. 0, the error of the write, or -1 when
-// checkOK is set and the reply lacks OK. With errId the error dialog shows.
-LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, UINT errId, BOOL checkOK);
+// checkOK is set and the reply lacks OK.
+LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, BOOL checkOK);
+// The same; a failure shows the error message errId through `prompts` (with
+// the port error's text when the write failed).
+LONG sendAT(PortHandle handle, const char16_t* command, std::u16string& reply, UINT errId, BOOL checkOK,
+            LinkPrompts& prompts);
 
 // The port of a connection type (or named device); empty when none.
 std::u16string GetPort(DWORD connTypeId, const char16_t* deviceName);

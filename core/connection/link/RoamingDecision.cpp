@@ -5,7 +5,6 @@
 
 #include "core/connection/DisableLists.h"
 #include "core/connection/RecordText.h"
-#include "core/connection/dialogs/ConnectionDialogs.h"
 #include "core/connection/link/PhoneDetection.h"
 #include "core/connection/link/SimCheck.h"
 #include "core/connection/modules/OperatorPhoneCalls.h"
@@ -14,7 +13,6 @@
 #include "core/services/Log.h"
 #include "core/services/Resources.h"
 #include "platform/text/Format.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -87,7 +85,7 @@ int canRoamHere(CQVRDatabase* db, DWORD simIspId, DWORD visitedIspId, DWORD prot
     return 0;
 }
 
-LONG setNewProtocol(CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* protocol) {
+LONG setNewProtocol(CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* protocol, LinkPrompts& prompts) {
     LogScope scope(u"setNewProtocol");
     ISP isp{};
     ReadIspById(db, ispId, &isp);
@@ -97,7 +95,7 @@ LONG setNewProtocol(CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* pro
     DWORD n = shared.empty() ? 0 : GetProtocolIntersectList(&isp, phone, shared.data());
     GetLog()->LogPrintf(u"matched prot: %d", int(n));
     if (n == 0) {
-        ShowMessageString(IDS_NO_SHARED_PROTOCOL);
+        prompts.message(IDS_NO_SHARED_PROTOCOL, 0);
         return -1;
     }
     if (n == 1) {
@@ -108,21 +106,22 @@ LONG setNewProtocol(CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* pro
         *protocol = LONG(kGprs);
         return 0;
     }
-    CSelectProtocolDlg dlg;
-    dlg.m_networkName = recordText(isp.name);
-    dlg.m_phoneName = isNOrbitaSP() ? std::u16string(kOperatorPhoneName) : recordText(phone->name);
-    dlg.m_protocols.assign(shared.begin(), shared.begin() + n);
-    if (dlg.DoModal() != IDOK || dlg.m_protocolId == 0)
+    std::u16string phoneName = isNOrbitaSP() ? std::u16string(kOperatorPhoneName) : recordText(phone->name);
+    DWORD chosen = 0;
+    if (!prompts.protocol(recordText(isp.name), phoneName, std::vector<DWORD>(shared.begin(), shared.begin() + n),
+                          &chosen) ||
+        chosen == 0)
         return -1;
-    *protocol = LONG(dlg.m_protocolId);
+    *protocol = LONG(chosen);
     return 0;
 }
 
-LONG setPhoneNetwork(PortHandle port, CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* phoneNetwork) {
+LONG setPhoneNetwork(PortHandle port, CQVRDatabase* db, const PHONE* phone, DWORD ispId, LONG* phoneNetwork,
+                     LinkPrompts& prompts) {
     LogScope scope(u"setPhoneNetwork");
     GetLog()->LogPrintf(u"phone: %s cops2:%d", recordText(phone->name).c_str(), int(phone->networkFixed));
     if (phone->networkFixed == 1) {
-        ShowMessageString(IDS_NETWORK_FIXED);
+        prompts.message(IDS_NETWORK_FIXED, 0);
         return 0;
     }
     ISP isp{};
@@ -141,7 +140,7 @@ LONG setPhoneNetwork(PortHandle port, CQVRDatabase* db, const PHONE* phone, DWOR
     }
     GetLog()->LogPrintf(u"setting to %s %s", recordText(isp.name).c_str(), code.c_str());
     std::u16string reply;
-    LONG rc = sendAT(port, (u"AT+COPS=1,2,\"" + code + u"\"\r").c_str(), reply, IDS_NETWORK_FIXED, TRUE);
+    LONG rc = sendAT(port, (u"AT+COPS=1,2,\"" + code + u"\"\r").c_str(), reply, IDS_NETWORK_FIXED, TRUE, prompts);
     GetLog()->LogPrintf(u"response from setnetwork:%s", reply.c_str());
     if (rc == 0) {
         *phoneNetwork = LONG(ispId);
@@ -192,7 +191,8 @@ std::vector<RoamingChoice> BuildRoamingChoices(CQVRDatabase* db, DWORD simIspId,
 }
 
 LONG ROamSettingsImpl(PortHandle port, CQVRDatabase* db, CURRENT_SELECTION* sel, const CURRENT_SELECTION* det,
-                      const ISP* netIsp, const ISP* simIsp, const PHONE* phone, BOOL validateOnly) {
+                      const ISP* netIsp, const ISP* simIsp, const PHONE* phone, BOOL validateOnly,
+                      LinkPrompts& prompts) {
     LogScope scope(u"ROamSettingsImpl");
     const bool phoneChanged = sel->PHONEId != det->PHONEId;
     const bool hadIsp = sel->ISPId != -1;
@@ -210,14 +210,14 @@ LONG ROamSettingsImpl(PortHandle port, CQVRDatabase* db, CURRENT_SELECTION* sel,
     if (hadIsp && sel->ISPId == det->SIMId && DWORD(det->COUNTRYId) == simIsp->countryId) {
         GetLog()->LogPrintf(u"local roaming - leave pda network as-is");
         if (phoneChanged && !validateOnly)
-            return setNewProtocol(db, phone, DWORD(sel->ISPId), &sel->PROTOCOLId);
+            return setNewProtocol(db, phone, DWORD(sel->ISPId), &sel->PROTOCOLId, prompts);
         return 0;
     }
     if (det->ISPId == det->SIMId) {
         GetLog()->LogPrintf(u"no longer roaming, must change pda to this network");
         LONG result = 0;
         if (!validateOnly && (!hadIsp || det->ISPId != sel->ISPId || phoneChanged))
-            result = setNewProtocol(db, phone, DWORD(det->ISPId), &sel->PROTOCOLId);
+            result = setNewProtocol(db, phone, DWORD(det->ISPId), &sel->PROTOCOLId, prompts);
         sel->ISPId = det->ISPId;
         return result;
     }
@@ -226,21 +226,20 @@ LONG ROamSettingsImpl(PortHandle port, CQVRDatabase* db, CURRENT_SELECTION* sel,
         if (hadIsp) {
             if (sel->ISPId != det->ISPId) {
                 std::u16string format = LoadLocalString(IDS_ROAMING_LOCALLY);
-                plat::ui::messageBox(plat::formatWide(format.c_str(), recordText(simIsp->name).c_str(),
-                                                      recordText(netIsp->name).c_str()),
-                                     u"", plat::ui::MB_OK);
+                prompts.notice(plat::formatWide(format.c_str(), recordText(simIsp->name).c_str(),
+                                                recordText(netIsp->name).c_str()));
             }
             return 0;
         }
         if (validateOnly)
             return 0;
         sel->ISPId = det->ISPId;
-        return setNewProtocol(db, phone, DWORD(det->ISPId), &sel->PROTOCOLId);
+        return setNewProtocol(db, phone, DWORD(det->ISPId), &sel->PROTOCOLId, prompts);
     }
 
     // Roaming abroad.
     if (canRoamHere(db, DWORD(det->SIMId), DWORD(det->ISPId), DWORD(det->PROTOCOLId)) == -1) {
-        ShowMessageString(IDS_NO_DATA_ROAMING);
+        prompts.message(IDS_NO_DATA_ROAMING, 0);
         if (validateOnly)
             return 0;
     }
@@ -249,40 +248,41 @@ LONG ROamSettingsImpl(PortHandle port, CQVRDatabase* db, CURRENT_SELECTION* sel,
         GetLog()->LogPrintf(u"phone protocol: %d", int(phone->protocols));
         choices = BuildRoamingChoices(db, DWORD(det->SIMId), DWORD(det->COUNTRYId), phone->protocols);
     } catch (const std::bad_alloc&) {
-        ShowMessageString(IDS_OUT_OF_MEMORY);
+        prompts.message(IDS_OUT_OF_MEMORY, 0);
         return kDecisionOutOfMemory;
     }
     if (choices.empty()) {
         GetLog()->LogPrintf(u"No positive roaming");
         if (validateOnly) {
-            ShowMessageString(IDS_NO_ROAMING_SUGGESTIONS);
+            prompts.message(IDS_NO_ROAMING_SUGGESTIONS, 0);
             GetLog()->LogPrintf(u"validate only");
             return 0;
         }
-        ShowMessageString(IDS_NO_POSITIVE_ROAMING);
+        prompts.message(IDS_NO_POSITIVE_ROAMING, 0);
         const bool ispChanged = sel->ISPId != det->ISPId;
         sel->ISPId = det->ISPId;
         if (ispChanged || phoneChanged)
-            return setNewProtocol(db, phone, DWORD(det->ISPId), &sel->PROTOCOLId);
+            return setNewProtocol(db, phone, DWORD(det->ISPId), &sel->PROTOCOLId, prompts);
         return 0;
     }
-    CSelectRoaming dlg(choices, recordText(simIsp->name));
-    if (dlg.DoModal() != IDOK || dlg.m_position < 0 || size_t(dlg.m_position) >= choices.size())
+    int position = -1;
+    if (!prompts.roamingProvider(choices, recordText(simIsp->name), &position) || position < 0 ||
+        size_t(position) >= choices.size())
         return -1;
-    const RoamingChoice& chosen = choices[size_t(dlg.m_position)];
+    const RoamingChoice& chosen = choices[size_t(position)];
     sel->PROTOCOLId = LONG(chosen.protocol);
     sel->ISPId = LONG(chosen.ispId);
     if (chosen.homeRouted)
         sel->ISPId = sel->SIMId;
     if (!validateOnly && sel->ISPId != det->ISPId && (chosen.protocol != kGprs || chosen.homeRouted)) {
         DWORD network = chosen.homeRouted ? chosen.ispId : DWORD(sel->ISPId);
-        LONG rc = setPhoneNetwork(port, db, phone, network, &sel->PhoneNetwork);
+        LONG rc = setPhoneNetwork(port, db, phone, network, &sel->PhoneNetwork, prompts);
         GetLog()->LogPrintf(u"setPhoneNetwork: %d", int(rc));
     }
     return 0;
 }
 
-LONG RoamSettings(CURRENT_SELECTION* selection) {
+LONG RoamSettings(CURRENT_SELECTION* selection, LinkPrompts& prompts) {
     LogScope scope(u"RoamSettings");
     try {
         CQVRDatabase db;
@@ -314,9 +314,9 @@ LONG RoamSettings(CURRENT_SELECTION* selection) {
         GetLog()->LogPrintf(u"isp: %d %s %d sim: %d %s %d", int(isp.id), recordText(isp.name).c_str(),
                             int(isp.countryId), int(simIsp.id), recordText(simIsp.name).c_str(), int(simIsp.countryId));
         CURRENT_SELECTION detected = *selection;
-        return ROamSettingsImpl(kPortClosed, &db, selection, &detected, &isp, &simIsp, &phone, TRUE);
+        return ROamSettingsImpl(kPortClosed, &db, selection, &detected, &isp, &simIsp, &phone, TRUE, prompts);
     } catch (const std::bad_alloc&) {
-        ShowMessageString(IDS_OUT_OF_MEMORY);
+        prompts.message(IDS_OUT_OF_MEMORY, 0);
         return 0;
     }
 }

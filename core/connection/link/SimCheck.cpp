@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "core/connection/dialogs/ConnectionDialogs.h"
 #include "core/connection/link/AtReply.h"
+#include "core/connection/link/StoredPin.h"
 #include "core/connection/tapi/DeviceConfig.h"
 #include "core/connection/tapi/TapiModems.h"
 #include "core/services/Language.h"
@@ -37,7 +37,7 @@ LONG sendPin(PortHandle port, const std::u16string& pin) {
     if (!IsValidPin(pin))
         return -1;
     std::u16string reply;
-    return sendAT(port, (u"AT+CPIN=\"" + pin + u"\"\r").c_str(), reply, 0, TRUE);
+    return sendAT(port, (u"AT+CPIN=\"" + pin + u"\"\r").c_str(), reply, TRUE);
 }
 
 LONG sendPuk(PortHandle port, const std::u16string& puk, const std::u16string& newPin) {
@@ -45,7 +45,7 @@ LONG sendPuk(PortHandle port, const std::u16string& puk, const std::u16string& n
         return -1;
     GetLog()->LogPrintf(u"sending puk");
     std::u16string reply;
-    return sendAT(port, (u"AT+CPIN=\"" + puk + u"\",\"" + newPin + u"\"\r").c_str(), reply, 0, TRUE);
+    return sendAT(port, (u"AT+CPIN=\"" + puk + u"\",\"" + newPin + u"\"\r").c_str(), reply, TRUE);
 }
 
 }  // namespace
@@ -70,8 +70,8 @@ void ResetPhoneLinkState() {
     linkState().simLocked = false;
 }
 
-void ShowLinkError(DWORD code, const std::u16string& details) {
-    ShowErrorDialog(code == 1 ? IDS_LINK_INIT_FAILED : IDS_LINK_WRITE_FAILED, details);
+void ShowLinkError(DWORD code, const std::u16string& details, LinkPrompts& prompts) {
+    prompts.error(code == 1 ? IDS_LINK_INIT_FAILED : IDS_LINK_WRITE_FAILED, details);
 }
 
 DWORD getSimState(PortHandle port) {
@@ -79,7 +79,7 @@ DWORD getSimState(PortHandle port) {
     GetLog()->LogPrintf(u"checking if locked");
     std::u16string reply;
     DWORD state = kSimUnknown;
-    if (sendAT(port, u"AT+CPIN?\r", reply, 0, TRUE) == 0) {
+    if (sendAT(port, u"AT+CPIN?\r", reply, TRUE) == 0) {
         GetLog()->LogPrintf(u"CPIN: %s", reply.c_str());
         if (reply.find(u"SIM PIN") != std::u16string::npos)
             state = kSimPinNeeded;
@@ -97,16 +97,16 @@ DWORD getSimState(PortHandle port) {
 namespace {
 
 // Asks for the PUK and a new PIN until the phone takes them; TRUE when it did.
-BOOL pukLoop(PortHandle port, std::u16string* newPin) {
+BOOL pukLoop(PortHandle port, std::u16string* newPin, LinkPrompts& prompts) {
     for (;;) {
         GetLog()->LogPrintf(u"ask for PUK");
-        CPukDlg dlg;
-        if (dlg.DoModal() != IDOK)
+        std::u16string puk, pin;
+        if (!prompts.puk(&puk, &pin))
             return FALSE;
-        if (sendPuk(port, dlg.m_puk, dlg.m_newPin) == 0) {
-            SetLastEnteredPin(dlg.m_newPin);
-            sendPin(port, dlg.m_newPin);
-            *newPin = dlg.m_newPin;
+        if (sendPuk(port, puk, pin) == 0) {
+            SetLastEnteredPin(pin);
+            sendPin(port, pin);
+            *newPin = pin;
             return TRUE;
         }
         if (getSimState(port) != kSimPukNeeded)
@@ -116,7 +116,7 @@ BOOL pukLoop(PortHandle port, std::u16string* newPin) {
 
 }  // namespace
 
-DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, BOOL* simUnlocked) {
+DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, LinkPrompts& prompts, BOOL* simUnlocked) {
     LogScope scope(u"initSerial");
     if (simUnlocked)
         *simUnlocked = FALSE;
@@ -154,13 +154,12 @@ DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, BOOL* simUn
                 }
                 PortClose(port);
             }
-            ShowLinkError(error, details);
+            ShowLinkError(error, details, prompts);
         }
-        CSelectConnTypeDlg chooser;
-        chooser.m_connTypeId = *connTypeId;
-        if (chooser.DoModal() != IDOK)
+        LONG chosen = LONG(*connTypeId);
+        if (!prompts.connectionType(&chosen))
             return error;
-        *connTypeId = chooser.m_connTypeId;
+        *connTypeId = DWORD(chosen);
     }
     if (!checkSim)
         return error;
@@ -186,7 +185,7 @@ DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, BOOL* simUn
         }
         if (state == kSimPukNeeded) {
             std::u16string newPin;
-            if (!pukLoop(*port, &newPin)) {
+            if (!pukLoop(*port, &newPin, prompts)) {
                 PortClose(port);
                 return 4;
             }
@@ -194,29 +193,28 @@ DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, BOOL* simUn
             continue;
         }
         GetLog()->LogPrintf(u"displaying simpin dlg");
-        CSimPinDlg dlg;
-        if (secondPass)
-            dlg.m_message = LoadLocalString(IDS_WRONG_PIN);
+        std::u16string message = secondPass ? LoadLocalString(IDS_WRONG_PIN) : std::u16string();
         secondPass = true;
-        if (dlg.DoModal() != IDOK) {
+        std::u16string pin;
+        if (!prompts.simPin(message, &pin)) {
             GetLog()->LogPrintf(u"CANCELLED");
             PortClose(port);
             return 4;
         }
-        SetLastEnteredPin(dlg.m_pin);
-        sendPin(*port, dlg.m_pin);
+        SetLastEnteredPin(pin);
+        sendPin(*port, pin);
         unlocking = true;
     }
 }
 
-BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string* newPin) {
+BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string* newPin, LinkPrompts& prompts) {
     LogScope scope(u"validatePin");
     GetLog()->LogPrintf(u"pinCommand: %s", maskPinDigits(pinCommand).c_str());
     *changed = FALSE;
     newPin->clear();
     PortHandle port = kPortClosed;
     DWORD connType = 0;
-    DWORD rc = initSerial(&port, &connType, FALSE);
+    DWORD rc = initSerial(&port, &connType, FALSE, prompts);
     if (rc != 0) {
         GetLog()->LogPrintf(u"initSerialToc returned: %08lx", static_cast<unsigned long>(rc));
         return FALSE;
@@ -233,15 +231,15 @@ BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string
     }
     if (state == kSimPukNeeded) {
         for (;;) {
-            CPukDlg dlg;
-            if (dlg.DoModal() != IDOK)
+            std::u16string puk, pin;
+            if (!prompts.puk(&puk, &pin))
                 return FALSE;
-            sendPuk(port, dlg.m_puk, dlg.m_newPin);
+            sendPuk(port, puk, pin);
             DWORD after = getSimState(port);
             if (after == kSimReady) {
                 *changed = TRUE;
-                *newPin = dlg.m_newPin;
-                SetLastEnteredPin(dlg.m_newPin);
+                *newPin = pin;
+                SetLastEnteredPin(pin);
                 return TRUE;
             }
             if (after != kSimPukNeeded)
@@ -252,10 +250,8 @@ BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string
     // user is asked for the PIN.
     std::u16string pin = PinFromFragment(pinCommand);
     if (pin.empty()) {
-        CSimPinDlg dlg;
-        if (dlg.DoModal() != IDOK)
+        if (!prompts.simPin(u"", &pin))
             return FALSE;
-        pin = dlg.m_pin;
         *changed = TRUE;
         *newPin = pin;
         SetLastEnteredPin(pin);
@@ -268,20 +264,20 @@ BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string
     }
     // Refused: ask again until the phone takes a PIN or the user gives up.
     for (;;) {
-        CWrongPinDlg wrong;
-        if (wrong.DoModal() != IDOK)
+        std::u16string again;
+        if (!prompts.wrongPin(&again))
             return FALSE;
-        GetLog()->LogPrintf(u"trying new pin: %s", maskAllDigits(wrong.m_pin).c_str());
-        if (IsValidPin(wrong.m_pin) && sendPin(port, wrong.m_pin) == 0) {
+        GetLog()->LogPrintf(u"trying new pin: %s", maskAllDigits(again).c_str());
+        if (IsValidPin(again) && sendPin(port, again) == 0) {
             *changed = TRUE;
-            *newPin = wrong.m_pin;
-            SetLastEnteredPin(wrong.m_pin);
-            SavePin(wrong.m_pin);
+            *newPin = again;
+            SetLastEnteredPin(again);
+            SavePin(again);
             return TRUE;
         }
         if (getSimState(port) == kSimPukNeeded) {
             std::u16string fromPuk;
-            if (!pukLoop(port, &fromPuk))
+            if (!pukLoop(port, &fromPuk, prompts))
                 return FALSE;
             *changed = TRUE;
             *newPin = fromPuk;
@@ -313,14 +309,14 @@ BOOL isRTMModem(DWORD* simLocked) {
             GetLog()->LogPrintf(u"port init failed: %08lx", static_cast<unsigned long>(rc));
         } else {
             std::u16string reply;
-            sendAT(handle, u"AT\r", reply, 0, TRUE);
-            sendAT(handle, u"AT+CGMM\r", reply, 0, TRUE);
+            sendAT(handle, u"AT\r", reply, TRUE);
+            sendAT(handle, u"AT+CGMM\r", reply, TRUE);
             GetLog()->LogPrintf(u"atcgmmresp:%s", reply.c_str());
             std::u16string model = StripEcho(reply, u"CGMM:", TRUE);
             isRtm = model.find(u"EDS-000") != std::u16string::npos;
             GetLog()->LogPrintf(u"RTM modem: %d", int(isRtm));
             if (isRtm) {
-                sendAT(handle, u"AT+CPIN?\r", reply, 0, TRUE);
+                sendAT(handle, u"AT+CPIN?\r", reply, TRUE);
                 locked = reply.find(u"SIM PIN") != std::u16string::npos;
                 GetLog()->LogPrintf(u"SimLock: %d", int(locked));
             }

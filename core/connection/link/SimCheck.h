@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/connection/link/LinkPrompts.h"
 #include "core/connection/link/PortLink.h"
 #include "platform/Types.h"
 
@@ -14,21 +15,23 @@ enum SimState : DWORD { kSimReady = 0, kSimPinNeeded = 1, kSimPukNeeded = 2, kSi
 // Link errors of initSerial: 1 the port cannot be opened, 2 writing failed,
 // 3 the phone did not answer OK, 4 cancelled by the user (or the card modem's
 // SIM state unknown). With checkSim, a SIM that wants its PIN or PUK (card
-// modem or external phone) is unlocked through the PIN and PUK dialogs;
-// *simUnlocked (when given) tells whether that happened, after which the
-// phone still has to register with its network.
-DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, BOOL* simUnlocked = nullptr);
+// modem or external phone) is unlocked with the PIN or PUK the person gives
+// through `prompts`, which also shows the link errors and offers another
+// connection type after one; *simUnlocked (when given) tells whether that
+// happened, after which the phone still has to register with its network.
+DWORD initSerial(PortHandle* port, DWORD* connTypeId, BOOL checkSim, LinkPrompts& prompts, BOOL* simUnlocked = nullptr);
 DWORD getSimState(PortHandle port);
 // Brings the SIM into the ready state with the stored PIN command
-// (+cpin="<pin>"), asking the user when the phone wants a PIN or PUK that is
-// not at hand. *changed and *newPin report a PIN the user entered.
-BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string* newPin);
+// (+cpin="<pin>"), asking the person through `prompts` when the phone wants
+// a PIN or PUK that is not at hand. *changed and *newPin report a PIN the
+// person entered.
+BOOL validatePin(const std::u16string& pinCommand, BOOL* changed, std::u16string* newPin, LinkPrompts& prompts);
 // TRUE when the plug-and-play modem is the card modem ("EDS-000" in its model
 // reply); *simLocked gets whether its SIM asked for a PIN. Found once per process.
 BOOL isRTMModem(DWORD* simLocked);
 DWORD RTMModemSimLocked();
-// The error dialog for link errors 1, 2 and 3.
-void ShowLinkError(DWORD code, const std::u16string& details);
+// The error message for link errors 1, 2 and 3.
+void ShowLinkError(DWORD code, const std::u16string& details, LinkPrompts& prompts);
 
 // The last PIN the user entered (memory only); TakeLastEnteredPin empties it.
 void SetLastEnteredPin(const std::u16string& pin);

@@ -1,9 +1,9 @@
 #include "core/connection/tapi/DeviceConfig.h"
+#include "core/connection/tapi/ProviderOverride.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/connection/dialup/DialUpEntry.h"
 #include "core/connection/link/AtReply.h"
 #include "core/connection/link/SimCheck.h"
 #include "core/connection/modules/PhoneModuleCall.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/connection/dialogs/ConnectionDialogs.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/link/AtReply.h"
 #include "core/connection/link/PortLink.h"
 #include "core/connection/tapi/TapiModems.h"
@@ -83,7 +84,7 @@ TEST_F(AtLink, SendsCommandsAndJudgesReplies) {
     PortHandle port = kPortClosed;
     ASSERT_EQ(PortInitialize(u"COM3:", &port), 0u);
     std::u16string reply;
-    EXPECT_EQ(sendAT(port, u"AT+CGMI\r", reply, 0, TRUE), 0);
+    EXPECT_EQ(sendAT(port, u"AT+CGMI\r", reply, TRUE), 0);
     EXPECT_EQ(reply, u"AT+CGMI\\r\\r\\n+CGMI: \"Velmora Test Phones\"\\r\\n\\r\\nOK\\r\\n");
     {
         // The error dialog of a refused command; its Details tell there are none.
@@ -94,10 +95,11 @@ TEST_F(AtLink, SendsCommandsAndJudgesReplies) {
             error);
         ASSERT_TRUE(script) << error;
         plat::ui::Automation automation(std::move(*script));
-        EXPECT_EQ(sendAT(port, u"AT+NONSENSE\r", reply, 54, TRUE), -1);
+        DialogLinkPrompts dialogs;
+        EXPECT_EQ(sendAT(port, u"AT+NONSENSE\r", reply, 54, TRUE, dialogs), -1);
         EXPECT_TRUE(automation.succeeded()) << automation.failure();
     }
-    EXPECT_EQ(sendAT(port, u"AT+NONSENSE\r", reply, 0, FALSE), 0);
+    EXPECT_EQ(sendAT(port, u"AT+NONSENSE\r", reply, FALSE), 0);
     EXPECT_TRUE(PortClose(&port));
     EXPECT_EQ(port, kPortClosed);
     EXPECT_FALSE(PortClose(&port));
@@ -115,7 +117,7 @@ TEST_F(AtLink, ExtendedErrorResultsEndTheReadAtOnce) {
     uint64_t start = clock.now();
     std::u16string reply;
     // No PIN is pending: the phone refuses with "+CME ERROR: 3".
-    EXPECT_EQ(sendAT(port, u"AT+CPIN=\"1234\"\r", reply, 0, TRUE), -1);
+    EXPECT_EQ(sendAT(port, u"AT+CPIN=\"1234\"\r", reply, TRUE), -1);
     EXPECT_NE(reply.find(u"\\r\\n+CME ERROR: 3\\r\\n"), std::u16string::npos);
     EXPECT_LT(clock.now() - start, 20000u);  // the idle limit was not waited for
     PortClose(&port);
@@ -132,7 +134,7 @@ TEST_F(AtLink, LongRepliesAreCutAndSilenceEndsTheRead) {
     PortHandle port = kPortClosed;
     ASSERT_EQ(PortInitialize(u"COM3:", &port), 0u);
     std::u16string reply;
-    EXPECT_EQ(sendAT(port, u"AT+GMM\r", reply, 0, TRUE), -1);
+    EXPECT_EQ(sendAT(port, u"AT+GMM\r", reply, TRUE), -1);
     EXPECT_EQ(reply.size(), 259u);  // 256 bytes, of which three CR and LF count twice
     phone->setSilent(true);
     std::u16string rest;

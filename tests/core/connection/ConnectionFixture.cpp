@@ -175,8 +175,12 @@ void ConnectionTest::TearDown() {
 void ConnectionTest::attachPhone(phonesim::PhoneProfile profile, bool cardModem) {
     phone = std::make_unique<phonesim::PhoneSimulator>(withTestGuardTimes(std::move(profile)));
     ASSERT_TRUE(phone->ok());
+    attachPort(phone->slavePath(), cardModem);
+}
+
+void ConnectionTest::attachPort(const std::string& terminalPath, bool cardModem) {
     plat::TelephonyConfig config;
-    config.ports.push_back({u"COM3:", phone->slavePath(), u"serial"});
+    config.ports.push_back({u"COM3:", terminalPath, u"serial"});
     config.lines.push_back({cardModem ? kCardModemLine : kModemLine, u"HayesCompat", u"COM3:", 1});
     ASSERT_EQ(config.save(), 0u);
     if (cardModem) {

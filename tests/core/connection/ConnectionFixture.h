@@ -62,6 +62,8 @@ protected:
     // The phone on COM3, reached through an external modem entry (cable) or
     // as the device's plug-and-play card modem.
     void attachPhone(phonesim::PhoneProfile profile, bool cardModem = false);
+    // Another terminal on COM3 in the same two ways, for a phone of the test's own.
+    void attachPort(const std::string& terminalPath, bool cardModem = false);
     void writeSelection(LONG connType, LONG protocol = 3, LONG autodetect = 0);
     void setBrowserProxy(const std::u16string& host, DWORD port);
     std::u16string browserHost();

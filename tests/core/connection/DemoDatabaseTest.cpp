@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/connection/ConnStatus.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/dialup/DialUpEntry.h"
 #include "core/connection/link/PhoneDetection.h"
 #include "core/connection/tapi/TapiModems.h"

@@ -215,7 +215,7 @@ TEST_F(DialWindow, DialWithoutWaitingReportsDialling) {
     phone->setReplyDelay(100);
     DWORD status = 0;
     HRASCONN handle = 0;
-    EXPECT_TRUE(DialQVR(&handle, window, &status, FALSE, nullptr, nullptr, 0, FALSE));
+    EXPECT_TRUE(DialQVR(&handle, window, &status, FALSE, nullptr, nullptr, 0, FALSE, ConnectionApiForTray()));
     EXPECT_EQ(status, QVR_STATUS_DIALLING);
     EXPECT_NE(handle, 0u);
     EXPECT_EQ(plat::ras::RasDialer::hangUp(handle), 0u);
@@ -328,7 +328,7 @@ TEST_F(DialWindow, OtherProgramsConnectionIsNeverHungUp) {
                 EXPECT_EQ(status, QVR_STATUS_FAILURE);
                 break;
             case Action::TapAndChooseDisconnect:
-                ASSERT_TRUE(AddTrayIcon(window));
+                ASSERT_TRUE(AddTrayIcon(window, ConnectionApiForTray()));
                 expectScript("expect-dialog #1130\nclick 1\n");
                 ASSERT_TRUE(NotificationArea::tap(window, kIconId));
                 EXPECT_TRUE(pumpUntil([&] { return automation_->finished(); }));
@@ -337,7 +337,7 @@ TEST_F(DialWindow, OtherProgramsConnectionIsNeverHungUp) {
                 RemoveTrayIcon(window);
                 break;
             case Action::CloseTheWindow:
-                ASSERT_TRUE(AddTrayIcon(window));
+                ASSERT_TRUE(AddTrayIcon(window, ConnectionApiForTray()));
                 ui::sendMessage(window, WM_CLOSE, 0, 0);
                 EXPECT_EQ(NotificationArea::icons().size(), 1u);
                 RemoveTrayIcon(window);

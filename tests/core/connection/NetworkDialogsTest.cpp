@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/connection/DisableLists.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/dialogs/NetworkSettingsDlg.h"
 #include "core/connection/dialogs/NetworkSettingsExports.h"
 #include "core/connection/dialogs/PersonalNetworkDlg.h"

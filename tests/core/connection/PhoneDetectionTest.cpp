@@ -4,6 +4,7 @@
 
 #include "core/connection/DisableLists.h"
 #include "core/connection/dialogs/ConnectionChoosers.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/link/PhoneDetection.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/InstallerSwitches.h"

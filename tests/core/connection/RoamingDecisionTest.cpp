@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/connection/DisableLists.h"
+#include "core/connection/dialogs/LinkDialogs.h"
 #include "core/connection/link/RoamingDecision.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/services/InstallerSwitches.h"
@@ -234,6 +235,7 @@ TEST_F(RoamingDecision, ValidatingAHandMadeSelection) {
 }
 
 TEST_F(RoamingDecision, DecisionMessagesWithoutAPhone) {
+    DialogLinkPrompts dialogs;
     ISP testnet = isp(kIspId);
     ISP second = isp(kSecondGermanId);
     ISP movinet = isp(kMovinetId);
@@ -244,7 +246,7 @@ TEST_F(RoamingDecision, DecisionMessagesWithoutAPhone) {
         sel.ISPId = LONG(kMovinetId);
         CURRENT_SELECTION det = detected(kSecondGermanId, kCountryId);
         expectScript("expect-msgbox Phone's SIM: Testnet is roaming locally with Zweitnetz -> ok\n");
-        EXPECT_EQ(ROamSettingsImpl(kPortClosed, &db, &sel, &det, &second, &testnet, &phone, TRUE), 0);
+        EXPECT_EQ(ROamSettingsImpl(kPortClosed, &db, &sel, &det, &second, &testnet, &phone, TRUE, dialogs), 0);
         EXPECT_EQ(sel.ISPId, LONG(kMovinetId));
     }
     {
@@ -257,17 +259,17 @@ TEST_F(RoamingDecision, DecisionMessagesWithoutAPhone) {
         sel.ISPId = LONG(kIspId);
         CURRENT_SELECTION det = detected(kMovinetId, kSpainId);
         expectScript("expect-msgbox does not allow data-roaming -> ok\n");
-        EXPECT_EQ(ROamSettingsImpl(kPortClosed, &db, &sel, &det, &movinet, &testnet, &phone, TRUE), 0);
+        EXPECT_EQ(ROamSettingsImpl(kPortClosed, &db, &sel, &det, &movinet, &testnet, &phone, TRUE, dialogs), 0);
 
         det.PROTOCOLId = LONG(kGsm);
         expectScript("expect-msgbox has no data-roaming suggestions -> ok\n");
-        EXPECT_EQ(ROamSettingsImpl(kPortClosed, &db, &sel, &det, &movinet, &testnet, &phone, TRUE), 0);
+        EXPECT_EQ(ROamSettingsImpl(kPortClosed, &db, &sel, &det, &movinet, &testnet, &phone, TRUE, dialogs), 0);
 
         // Deciding for real: the detected network is taken, and no protocol fits.
         expectScript(
             "expect-msgbox No postive roaming records found -> ok\n"
             "expect-msgbox does not support any of the protocols -> ok\n");
-        EXPECT_EQ(ROamSettingsImpl(kPortClosed, &db, &sel, &det, &movinet, &testnet, &phone, FALSE), -1);
+        EXPECT_EQ(ROamSettingsImpl(kPortClosed, &db, &sel, &det, &movinet, &testnet, &phone, FALSE, dialogs), -1);
         EXPECT_EQ(sel.ISPId, LONG(kMovinetId));
     }
 }
