@@ -457,30 +457,22 @@ void DeviceContext::drawRun(LONG x, LONG y, std::u16string_view text, const RECT
     const Font::Impl& font = font_->impl();
     scratchGlyphs_.clear();
     const LONG width = font.layout(text, &scratchGlyphs_);
-    drawGlyphs(x, y, font, scratchGlyphs_, width, extraClip);
+    // The mnemonic's underline: from the pen position of its character, as
+    // wide as its advance.
+    std::optional<std::pair<LONG, LONG>> mnemonicSpan;
     if (mnemonic >= 0 && static_cast<size_t>(mnemonic) < text.size()) {
-        RECT clip = clip_;
-        if (extraClip)
-            clip = intersectRect(clip, toSurface(*extraClip));
-        if (clip.isEmpty())
-            return;
-        const POINT at = toSurface(x, y);
-        const LONG baseline = at.y + font.metrics.ascent;
         std::vector<LONG> advances(text.size());
         font.layout(text, nullptr, advances.data());
         LONG left = 0;
         for (int i = 0; i < mnemonic; ++i)
             left += advances[i];
-        const RECT saved = std::exchange(clip_, clip);
-        fillSurfaceRect(RECT{at.x + left, baseline + font.underlineOffset, at.x + left + advances[mnemonic],
-                             baseline + font.underlineOffset + font.underlineThickness},
-                        pixelFromColor(textColor_));
-        clip_ = saved;
+        mnemonicSpan.emplace(left, advances[mnemonic]);
     }
+    drawGlyphs(x, y, font, scratchGlyphs_, width, extraClip, mnemonicSpan);
 }
 
 void DeviceContext::drawGlyphs(LONG x, LONG y, const Font::Impl& font, const std::vector<TextLine::Glyph>& glyphs,
-                               LONG width, const RECT* extraClip) {
+                               LONG width, const RECT* extraClip, std::optional<std::pair<LONG, LONG>> mnemonicSpan) {
     RECT clip = clip_;
     if (extraClip)
         clip = intersectRect(clip, toSurface(*extraClip));
@@ -517,6 +509,12 @@ void DeviceContext::drawGlyphs(LONG x, LONG y, const Font::Impl& font, const std
         fillSurfaceRect(RECT{box.left, baseline - font.strikeOffset, box.right,
                              baseline - font.strikeOffset + font.underlineThickness},
                         ink);
+    if (mnemonicSpan) {
+        const auto [left, advance] = *mnemonicSpan;
+        fillSurfaceRect(RECT{at.x + left, baseline + font.underlineOffset, at.x + left + advance,
+                             baseline + font.underlineOffset + font.underlineThickness},
+                        ink);
+    }
     clip_ = saved;
 }
 

@@ -14,8 +14,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Brush.h"
@@ -208,9 +210,10 @@ private:
     // Draws one line of text at logical (x, y), clipped to `extraClip` too when
     // given, underlining the character at `mnemonic` (-1: none).
     void drawRun(LONG x, LONG y, std::u16string_view text, const RECT* extraClip, int mnemonic);
-    // Draws glyphs laid out by `font`, `width` wide, at logical (x, y), as drawRun does.
+    // Draws glyphs laid out by `font`, `width` wide, at logical (x, y), as
+    // drawRun does; underlines (left, width) of the line when given.
     void drawGlyphs(LONG x, LONG y, const Font::Impl& font, const std::vector<TextLine::Glyph>& glyphs, LONG width,
-                    const RECT* extraClip);
+                    const RECT* extraClip, std::optional<std::pair<LONG, LONG>> mnemonicSpan = std::nullopt);
     void record(const std::string& line) const;
 
     std::shared_ptr<Surface> surface_;

@@ -424,6 +424,7 @@ void StoreConnection::emptyLogAtExit() {
 
 bool StoreConnection::beginRead() {
     if (reading_ || !levels_.empty()) {
+        endCursor();
         return false;
     }
     if (keptRead_) {
