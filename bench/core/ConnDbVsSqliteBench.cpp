@@ -432,4 +432,29 @@ void BM_DevctlHelpStartUp(benchmark::State& state) {
 BENCHMARK(BM_DevctlHelpStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
 #endif
 
+// The first look-up after the device root is taken up afresh, as in a
+// program that has just started (its libraries already loaded): the store
+// opened, the provider databases found, the provider looked up. Registered
+// last: it drops the store every other benchmark's handles use.
+void BM_FirstLookUpAfterOpen(benchmark::State& state) {
+    Providers& p = providers();
+    std::u16string imsi = plat::utf8ToWide(networkCodeOf(kIspCount) + "1234567890");
+    Clock::duration lookUpTime{};
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        plat::DeviceRoot::use(p.device.path());
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        CQVRDatabase db;
+        DWORD id = 0;
+        if (!db.findISPWithIMSI(imsi, &id, nullptr) || id != kIspCount)
+            state.SkipWithError("not found");
+        lookUpTime += Clock::now() - start;
+        ++rounds;
+    }
+    state.counters["first_us"] = std::chrono::duration<double>(lookUpTime).count() / static_cast<double>(rounds) * 1e6;
+}
+BENCHMARK(BM_FirstLookUpAfterOpen)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
 }  // namespace
