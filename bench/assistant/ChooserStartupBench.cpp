@@ -2,8 +2,9 @@
 // on a warm device root (a Pocket PC 2000 with its connection database in
 // place, nothing to import, chooser started once before), side by side with
 // a bare program linked with the same host libraries that paints one
-// 240 x 320 frame with the drawing library (BareFrameProgram.cpp). Both are
-// separate executables started the same way (posix_spawn, same environment).
+// 240 x 320 frame with the drawing library, its font loaded the same way
+// (BareFrameProgram.cpp). Both are separate executables started the same way
+// (posix_spawn, same environment), one after the other in every round.
 //
 // The benchmark plays the device screen of the root: chooser hands each
 // painted frame of its windows to the screen and tells it so, and the first
@@ -109,41 +110,37 @@ std::optional<double> bareToFirstFrame(std::string& error) {
     return std::chrono::duration<double>(*painted - begin).count();
 }
 
-void BM_ChooserStartToFirstFrame(benchmark::State& state) {
+// chooser and the bare program, one after the other in every round (so that
+// a busy machine slows both alike); both in ms and their ratio.
+void BM_ChooserStartToFirstFrameVsBareFrame(benchmark::State& state) {
     WarmDevice device;
     velmora::bench::ScreenStandIn screen(anyFramePainted);
     std::string error;
-    // The first start warms the device root and the program's files.
-    if (!chooserToFirstFrame(screen, error)) {
+    // The first start of each warms the device root and the program's files.
+    if (!chooserToFirstFrame(screen, error) || !bareToFirstFrame(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
+    int64_t rounds = 0;
+    double chooserSeconds = 0;
+    double bareSeconds = 0;
     for (auto _ : state) {
-        std::optional<double> seconds = chooserToFirstFrame(screen, error);
-        if (!seconds) {
+        const std::optional<double> chooser = chooserToFirstFrame(screen, error);
+        const std::optional<double> bare = chooser ? bareToFirstFrame(error) : std::nullopt;
+        if (!chooser || !bare) {
             state.SkipWithError(error.c_str());
-            break;
+            return;
         }
-        state.SetIterationTime(*seconds);
+        chooserSeconds += *chooser;
+        bareSeconds += *bare;
+        ++rounds;
     }
+    chooserSeconds /= double(rounds);
+    bareSeconds /= double(rounds);
+    state.counters["chooser_ms"] = chooserSeconds * 1e3;
+    state.counters["bare_ms"] = bareSeconds * 1e3;
+    state.counters["ratio"] = chooserSeconds / bareSeconds;
 }
-BENCHMARK(BM_ChooserStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-void BM_BareProgramFirstFrame(benchmark::State& state) {
-    std::string error;
-    if (!bareToFirstFrame(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    for (auto _ : state) {
-        std::optional<double> seconds = bareToFirstFrame(error);
-        if (!seconds) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        state.SetIterationTime(*seconds);
-    }
-}
-BENCHMARK(BM_BareProgramFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ChooserStartToFirstFrameVsBareFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -44,28 +44,25 @@ constexpr DWORD kIspCount = 10000;
 constexpr int kImportRecords = 20000;
 const char16_t* kPdbPath = u"\\bench.pdb";
 
-// Seconds per call of `work`, over `rounds` calls.
-template <class Work>
-double secondsPerCall(int64_t rounds, Work&& work) {
-    auto start = Clock::now();
-    for (int64_t i = 0; i < rounds; ++i) {
-        work();
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(rounds);
-}
-
-// Times the suite's side over the benchmark's rounds, then the bare side over
-// as many rounds; reports both (µs per operation) and the ratio.
+// Times the suite's side and the bare side one after the other in every
+// round (so that a busy machine slows both alike); reports both (µs per
+// operation) and the ratio.
 template <class Suite, class Bare>
 void sideBySide(benchmark::State& state, Suite&& suite, Bare&& bare) {
-    auto start = Clock::now();
+    Clock::duration suiteTime{};
+    Clock::duration bareTime{};
     int64_t rounds = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         suite();
+        const auto middle = Clock::now();
+        bare();
+        suiteTime += middle - start;
+        bareTime += Clock::now() - middle;
         ++rounds;
     }
-    double suiteSeconds = std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(rounds);
-    double bareSeconds = secondsPerCall(rounds, bare);
+    double suiteSeconds = std::chrono::duration<double>(suiteTime).count() / static_cast<double>(rounds);
+    double bareSeconds = std::chrono::duration<double>(bareTime).count() / static_cast<double>(rounds);
     state.counters["suite_us"] = suiteSeconds * 1e6;
     state.counters["bare_us"] = bareSeconds * 1e6;
     state.counters["ratio"] = suiteSeconds / bareSeconds;
@@ -237,12 +234,56 @@ void BM_FindIdAtLastPosition(benchmark::State& state) {
 }
 BENCHMARK(BM_FindIdAtLastPosition)->Unit(benchmark::kMicrosecond);
 
+// 10,000 records of two integer properties in a property database with one
+// order on the first, and the same stored bytes in a bare table: small
+// records, so that stepping, not decoding, makes the time of a walk.
+class SmallRecords {
+public:
+    static constexpr uint16_t kKey = 0x8001;
+    static constexpr uint16_t kValue = 0x8002;
+    static constexpr const char16_t* kName = u"Bench.Steps";
+
+    SmallRecords() : bare(device.path() / "bare-steps.db") {
+        plat::SortOrder order;
+        order.propId = kKey;
+        if (plat::PropertyDatabase::create(kName, 1, {order}) == 0)
+            std::abort();
+        auto db = plat::PropertyDatabase::open(kName);
+        bare.exec("CREATE TABLE steps(id INTEGER, props BLOB)");
+        bare.exec("CREATE INDEX steps_id ON steps(id)");
+        bare.exec("BEGIN");
+        sqlite3_stmt* insert = bare.prepare("INSERT INTO steps VALUES (?1, ?2)");
+        plat::Transaction transaction;
+        for (DWORD i = 1; i <= kIspCount; ++i) {
+            const std::vector<plat::Property> props = {plat::Property::ofU32(kKey, i),
+                                                       plat::Property::ofU32(kValue, i * 7)};
+            if (!db || db->write(0, props) == 0)
+                std::abort();
+            auto bytes = plat::RecordCodec::encode(props);
+            sqlite3_bind_int64(insert, 1, i);
+            sqlite3_bind_blob(insert, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        if (!transaction.commit())
+            std::abort();
+        bare.exec("COMMIT");
+    }
+    BenchDevice device;
+    BareDb bare;
+};
+
+SmallRecords& smallRecords() {
+    static SmallRecords* r = new SmallRecords();
+    return *r;
+}
+
 // Every record in order with its position and properties, against stepping
 // one bare query and decoding the same stored bytes.
 void BM_PositionalIteration(benchmark::State& state) {
-    Providers& p = providers();
-    auto handle = plat::PropertyDatabase::open(u"QVR_ISP_DB");
-    sqlite3_stmt* st = p.bare.prepare("SELECT props FROM isp ORDER BY id");
+    SmallRecords& r = smallRecords();
+    auto handle = plat::PropertyDatabase::open(SmallRecords::kName);
+    sqlite3_stmt* st = r.bare.prepare("SELECT props FROM steps ORDER BY id");
     sideBySide(
         state,
         [&] {
@@ -390,5 +431,30 @@ void BM_DevctlHelpStartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_DevctlHelpStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
 #endif
+
+// The first look-up after the device root is taken up afresh, as in a
+// program that has just started (its libraries already loaded): the store
+// opened, the provider databases found, the provider looked up. Registered
+// last: it drops the store every other benchmark's handles use.
+void BM_FirstLookUpAfterOpen(benchmark::State& state) {
+    Providers& p = providers();
+    std::u16string imsi = plat::utf8ToWide(networkCodeOf(kIspCount) + "1234567890");
+    Clock::duration lookUpTime{};
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        plat::DeviceRoot::use(p.device.path());
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        CQVRDatabase db;
+        DWORD id = 0;
+        if (!db.findISPWithIMSI(imsi, &id, nullptr) || id != kIspCount)
+            state.SkipWithError("not found");
+        lookUpTime += Clock::now() - start;
+        ++rounds;
+    }
+    state.counters["first_us"] = std::chrono::duration<double>(lookUpTime).count() / static_cast<double>(rounds) * 1e6;
+}
+BENCHMARK(BM_FirstLookUpAfterOpen)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The self-installer unpacking archives of 250 to 2,000 members: the time per
 // member stays the same as the members grow (linear, not quadratic), beside
-// zlib alone writing and inflating the same members into one host folder.
+// zlib alone writing and inflating the same members into one host folder;
+// and both on the same archive round by round, for their ratio.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -110,34 +112,38 @@ BENCHMARK(BM_SelfInstallerUnpacks)->Apply(archiveSizes);
 
 // zlib alone: each member's gzip data written to a file of one host folder
 // and inflated next to it, then the compressed file removed.
+void bareUnpack(const fs::path& folder, const std::vector<std::string>& members) {
+    fs::create_directories(folder);
+    for (size_t i = 0; i < members.size(); ++i) {
+        const fs::path packed = folder / (memberName(static_cast<int64_t>(i)) + ".gz");
+        if (FILE* out = std::fopen(packed.c_str(), "wb")) {
+            std::fwrite(members[i].data(), 1, members[i].size(), out);
+            std::fclose(out);
+        }
+        gzFile in = gzopen(packed.c_str(), "rb");
+        FILE* plain = std::fopen((folder / memberName(static_cast<int64_t>(i))).c_str(), "wb");
+        char buffer[16 * 1024];
+        int n = 0;
+        while (in && plain && (n = gzread(in, buffer, sizeof buffer)) > 0) {
+            std::fwrite(buffer, 1, static_cast<size_t>(n), plain);
+        }
+        if (in) {
+            gzclose(in);
+        }
+        if (plain) {
+            std::fclose(plain);
+        }
+        fs::remove(packed);
+    }
+}
+
 void BM_ZlibAloneUnpacks(benchmark::State& state) {
     ScratchDevice device;
     std::vector<std::string> members;
     buildArchive(state.range(0), &members);
     const fs::path folder = device.path() / "bare";
     for (auto _ : state) {
-        fs::create_directories(folder);
-        for (size_t i = 0; i < members.size(); ++i) {
-            const fs::path packed = folder / (memberName(static_cast<int64_t>(i)) + ".gz");
-            if (FILE* out = std::fopen(packed.c_str(), "wb")) {
-                std::fwrite(members[i].data(), 1, members[i].size(), out);
-                std::fclose(out);
-            }
-            gzFile in = gzopen(packed.c_str(), "rb");
-            FILE* plain = std::fopen((folder / memberName(static_cast<int64_t>(i))).c_str(), "wb");
-            char buffer[16 * 1024];
-            int n = 0;
-            while (in && plain && (n = gzread(in, buffer, sizeof buffer)) > 0) {
-                std::fwrite(buffer, 1, static_cast<size_t>(n), plain);
-            }
-            if (in) {
-                gzclose(in);
-            }
-            if (plain) {
-                std::fclose(plain);
-            }
-            fs::remove(packed);
-        }
+        bareUnpack(folder, members);
         state.PauseTiming();
         fs::remove_all(folder);
         state.ResumeTiming();
@@ -146,5 +152,49 @@ void BM_ZlibAloneUnpacks(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ZlibAloneUnpacks)->Apply(archiveSizes);
+
+// The self-installer and zlib alone on the same archive, one after the other
+// in every round (so that a busy machine and its disk slow both alike); both
+// in ms per install and their ratio.
+void BM_SelfInstallerVsZlibAlone(benchmark::State& state) {
+    ScratchDevice device;
+    auto previous = plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
+    std::vector<std::string> members;
+    const std::string image = selfInstallerImage(gzip(buildArchive(state.range(0), &members)));
+    plat::createDirectory(u"\\My Documents");
+    const ZipperPaths paths = ZipperPaths::forTopDir(u"Storage");
+    if (!plat::writeWholeFile(paths.image, image.data(), image.size())) {
+        state.SkipWithError("cannot write the image");
+    }
+    const fs::path folder = device.path() / "bare";
+    std::chrono::steady_clock::duration installerTime{};
+    std::chrono::steady_clock::duration bareTime{};
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!SelfInstaller(paths).run()) {
+            state.SkipWithError("the install was refused");
+            break;
+        }
+        const auto middle = std::chrono::steady_clock::now();
+        bareUnpack(folder, members);
+        installerTime += middle - start;
+        bareTime += std::chrono::steady_clock::now() - middle;
+        ++rounds;
+        state.PauseTiming();
+        fs::remove_all(device.path() / "files" / "Storage");
+        fs::remove_all(folder);
+        state.ResumeTiming();
+    }
+    if (rounds > 0) {
+        const double installer = std::chrono::duration<double>(installerTime).count() / double(rounds);
+        const double bare = std::chrono::duration<double>(bareTime).count() / double(rounds);
+        state.counters["installer_ms"] = installer * 1e3;
+        state.counters["bare_ms"] = bare * 1e3;
+        state.counters["ratio"] = installer / bare;
+    }
+    plat::ui::setMessageBoxResponder(previous);
+}
+BENCHMARK(BM_SelfInstallerVsZlibAlone)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

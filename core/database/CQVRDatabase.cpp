@@ -262,63 +262,65 @@ bool findFirstWithImsiPrefix(KindHandles& handles, CONN_ELEM kind, uint16_t keyI
     return found;
 }
 
-// A record found by the plain copy of its code (LookupKeys.h): its key, object
-// id and, when asked for, the whole record as stored (scrambled).
-template <class Record>
+// A record found by the plain copy of its code (LookupKeys.h): its key and
+// object id.
 struct CodeMatch {
     DWORD id;
     ObjectId oid;
-    Record record;
     bool operator<(const CodeMatch& o) const { return id != o.id ? id < o.id : oid < o.oid; }
+};
+
+// The first match in the order of the plain code, read whole while the seek
+// stands on it: the record a look-up wants unless a later match has a lower
+// key.
+struct FirstMatch {
+    ObjectId oid = 0;
+    std::vector<Property> props;
 };
 
 // The records of the kind whose plain code is `wanted`, in record order (key,
 // then object id), found by a seek on `db`, a handle on the plain code's
-// order. A record that cannot be read is skipped. With `wholeRecords` each
-// match is read whole on the way.
-template <class Record>
-std::vector<CodeMatch<Record>> recordsWithCodeOn(PropertyDatabase& db, CONN_ELEM kind, std::u16string_view wanted,
-                                                 bool wholeRecords) {
+// order. Only their keys are read, but for the first one found, which is
+// read whole into *first when it is given. A record whose key cannot be
+// read is skipped.
+std::vector<CodeMatch> recordsWithCodeOn(PropertyDatabase& db, CONN_ELEM kind, std::u16string_view wanted,
+                                         FirstMatch* first) {
     const RecordLayout& layout = *recordLayout(kind);
-    const FieldLayout& key = *findField(layout, layout.keyPropId);
     const std::vector<uint16_t> keyOnly = {layout.keyPropId};
-    const std::vector<uint16_t> all = fieldIdsOf(layout);
-    std::vector<CodeMatch<Record>> matches;
+    const std::vector<uint16_t> all = first ? fieldIdsOf(layout) : std::vector<uint16_t>();
+    const size_t keyAt =
+        first ? static_cast<size_t>(std::find(all.begin(), all.end(), layout.keyPropId) - all.begin()) : 0;
+    std::vector<CodeMatch> matches;
     Property value = Property::ofText(plainCopyOf(kind)->plainPropId, std::u16string(wanted));
     for (auto oid = db.seekValue(SeekType::ValueFirstEqual, value); oid;
          oid = db.seekValue(SeekType::ValueNextEqual, value)) {
-        auto props = db.read(wholeRecords ? &all : &keyOnly);
-        if (!props) {
-            continue;
-        }
-        CodeMatch<Record> match{0, *oid, Record{}};
-        if (wholeRecords) {
-            if (!recordFromProperties(layout, *props, &match.record)) {
-                continue;
+        const bool whole = first && first->oid == 0;
+        auto props = db.read(whole ? &all : &keyOnly);
+        const size_t at = whole ? keyAt : 0;
+        if (props && at < props->size() && !(*props)[at].missing) {
+            matches.push_back(CodeMatch{(*props)[at].asU32(), *oid});
+            if (whole) {
+                first->oid = *oid;
+                first->props = std::move(*props);
             }
-            match.id = fieldInteger(key, &match.record);
-        } else if (!props->empty() && !(*props)[0].missing) {
-            match.id = (*props)[0].asU32();
-        } else {
-            continue;
         }
-        matches.push_back(match);
     }
     std::sort(matches.begin(), matches.end());
     return matches;
 }
 
-// The records with the plain code, as above, through the kind's order on it;
-// nullopt when the database has no such order yet. The handle is checked
-// only when it finds nothing (KindHandles::lastOpened).
-template <class Record>
-std::optional<std::vector<CodeMatch<Record>>> recordsWithCode(KindHandles& handles, CONN_ELEM kind,
-                                                              std::u16string_view wanted, bool wholeRecords) {
+// The records with the plain code, as above, through the kind's order on it,
+// and in *found the handle they were found on; nullopt when the database has
+// no such order yet. The handle is checked only when it finds nothing
+// (KindHandles::lastOpened).
+std::optional<std::vector<CodeMatch>> recordsWithCode(KindHandles& handles, CONN_ELEM kind, std::u16string_view wanted,
+                                                      PropertyDatabase** found, FirstMatch* first = nullptr) {
     const uint16_t order = plainCopyOf(kind)->plainPropId;
     ObjectId tried = 0;
     if (PropertyDatabase* db = handles.lastOpened(kind, order)) {
-        auto matches = recordsWithCodeOn<Record>(*db, kind, wanted, wholeRecords);
+        auto matches = recordsWithCodeOn(*db, kind, wanted, first);
         if (!matches.empty()) {
+            *found = db;
             return matches;
         }
         tried = db->oid();
@@ -327,36 +329,51 @@ std::optional<std::vector<CodeMatch<Record>>> recordsWithCode(KindHandles& handl
     if (!db) {
         return std::nullopt;
     }
+    *found = db;
     if (db->oid() == tried) {
-        return std::vector<CodeMatch<Record>>();  // the same database: nothing to find
+        return std::vector<CodeMatch>();  // the same database: nothing to find
     }
-    return recordsWithCodeOn<Record>(*db, kind, wanted, wholeRecords);
+    return recordsWithCodeOn(*db, kind, wanted, first);
 }
 
 // The first record of the kind in record order whose code (`matchId`) is
 // `wanted`: its key into *id and the whole record, unscrambled, into *record.
 // A seek on the plain code's order, or the walk where the database has no
-// such order yet.
+// such order yet. Of the matches only the one wanted is read whole (and the
+// first one found, on the way); one that cannot be read is passed over for
+// the next.
 template <class Record>
 bool findFirstWithCode(KindHandles& handles, CONN_ELEM kind, uint16_t matchId, std::u16string_view wanted, DWORD* id,
                        Record* record) {
     const RecordLayout& layout = *recordLayout(kind);
-    auto matches = recordsWithCode<Record>(handles, kind, wanted, true);
+    PropertyDatabase* db = nullptr;
+    FirstMatch first;
+    auto matches = recordsWithCode(handles, kind, wanted, &db, &first);
     if (!matches) {
         return findFirstWithImsiPrefix(handles, kind, layout.keyPropId, matchId, wanted, id, record);
     }
-    if (matches->empty()) {
-        return false;
+    const std::vector<uint16_t> all = fieldIdsOf(layout);
+    for (const CodeMatch& match : *matches) {
+        std::optional<std::vector<Property>> props;
+        if (match.oid == first.oid) {
+            props = std::move(first.props);
+        } else if (db->seek(SeekType::ByObjectId, match.oid)) {
+            props = db->read(&all);
+        }
+        Record read;  // filled in whole by recordFromProperties
+        if (!props || !recordFromProperties(layout, *props, &read)) {
+            continue;
+        }
+        if (id)
+            *id = match.id;
+        if (record) {
+            // Only a caller that takes the record needs its texts plain.
+            unscrambleRecord(layout, &read);
+            *record = read;
+        }
+        return true;
     }
-    CodeMatch<Record>& first = matches->front();
-    if (id)
-        *id = first.id;
-    if (record) {
-        // Only a caller that takes the record needs its texts plain.
-        unscrambleRecord(layout, &first.record);
-        *record = first.record;
-    }
-    return true;
+    return false;
 }
 
 void logPhoneSkipped(const void* record) {
@@ -738,9 +755,9 @@ BOOL CQVRDatabase::DeleteDisable(DWORD i) { return deleteRecordAt(*m_handles, EL
 
 DWORD CQVRDatabase::Find(DWORD value, CONN_ELEM kind) {
     g_dwLastError = 0;
-    // One snapshot for every read of the look-up.
+    // One snapshot for every read of the look-up, kept for the next one.
     m_handles->rollForward();
-    plat::ReadSnapshot snapshot;
+    plat::ReadSnapshot snapshot(0, plat::ReadSnapshot::Keep::ForNextLookUp);
     const RecordLayout* layout = recordLayout(kind);
     if (!layout || kind == ELEM_EMAIL) {
         return static_cast<DWORD>(kNotApplicable);
@@ -758,9 +775,9 @@ DWORD CQVRDatabase::Find(DWORD value, CONN_ELEM kind) {
 
 LONG CQVRDatabase::FindString(std::u16string_view text, CONN_ELEM kind) {
     g_dwLastError = 0;
-    // One snapshot for every read of the look-up.
+    // One snapshot for every read of the look-up, kept for the next one.
     m_handles->rollForward();
-    plat::ReadSnapshot snapshot;
+    plat::ReadSnapshot snapshot(0, plat::ReadSnapshot::Keep::ForNextLookUp);
     const RecordLayout* layout = recordLayout(kind);
     if (!layout || layout->textKeyPropId == 0) {
         return kNotApplicable;
@@ -771,9 +788,9 @@ LONG CQVRDatabase::FindString(std::u16string_view text, CONN_ELEM kind) {
 
 LONG CQVRDatabase::FindOverride(DWORD ispId, DWORD connKind) {
     g_dwLastError = 0;
-    // One snapshot for every read of the look-up.
+    // One snapshot for every read of the look-up, kept for the next one.
     m_handles->rollForward();
-    plat::ReadSnapshot snapshot;
+    plat::ReadSnapshot snapshot(0, plat::ReadSnapshot::Keep::ForNextLookUp);
     PropertyDatabase* db = m_handles->get(ELEM_OVERRIDE, 801);
     if (!db) {
         return kNoRecord;
@@ -787,29 +804,30 @@ LONG CQVRDatabase::FindOverride(DWORD ispId, DWORD connKind) {
 
 BOOL CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, DWORD* id, ISP* isp) {
     g_dwLastError = 0;
-    // One snapshot for every read of the look-up.
+    // One snapshot for every read of the look-up, kept for the next one.
     m_handles->rollForward();
-    plat::ReadSnapshot snapshot;
+    plat::ReadSnapshot snapshot(0, plat::ReadSnapshot::Keep::ForNextLookUp);
     return findFirstWithCode(*m_handles, ELEM_ISP, 313, imsi.substr(0, kImsiIspDigits), id, isp) ? TRUE : FALSE;
 }
 
 BOOL CQVRDatabase::findCountryWithIMSI(std::u16string_view imsi, DWORD* id, COUNTRY* country) {
     g_dwLastError = 0;
-    // One snapshot for every read of the look-up.
+    // One snapshot for every read of the look-up, kept for the next one.
     m_handles->rollForward();
-    plat::ReadSnapshot snapshot;
+    plat::ReadSnapshot snapshot(0, plat::ReadSnapshot::Keep::ForNextLookUp);
     return findFirstWithCode(*m_handles, ELEM_COUNTRY, 205, imsi.substr(0, kImsiCountryDigits), id, country) ? TRUE
                                                                                                              : FALSE;
 }
 
 void CQVRDatabase::findISPWithIMSI(std::u16string_view imsi, std::vector<WORD>& ids) {
     g_dwLastError = 0;
-    // One snapshot for every read of the look-up.
+    // One snapshot for every read of the look-up, kept for the next one.
     m_handles->rollForward();
-    plat::ReadSnapshot snapshot;
+    plat::ReadSnapshot snapshot(0, plat::ReadSnapshot::Keep::ForNextLookUp);
     std::u16string wanted(imsi.substr(0, kImsiIspDigits));
-    if (auto matches = recordsWithCode<ISP>(*m_handles, ELEM_ISP, wanted, false)) {
-        for (const CodeMatch<ISP>& match : *matches) {
+    PropertyDatabase* db = nullptr;
+    if (auto matches = recordsWithCode(*m_handles, ELEM_ISP, wanted, &db)) {
+        for (const CodeMatch& match : *matches) {
             ids.push_back(static_cast<WORD>(match.id & 0xFFFF));
         }
         return;

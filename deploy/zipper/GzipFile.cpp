@@ -74,9 +74,10 @@ void file_compress(std::string_view name, const char* mode) {
     plat::deleteFile(input);
 }
 
-int file_uncompress(std::string_view name) { return file_uncompress(name, UINT64_MAX); }
+namespace {
 
-int file_uncompress(std::string_view name, uint64_t limit) {
+// file_uncompress, the output synced to the disk when `sync`.
+int uncompress(std::string_view name, uint64_t limit, bool sync) {
     std::string compressed;
     std::string plain;
     if (name.size() > 3 && name.substr(name.size() - 3) == ".gz") {
@@ -138,12 +139,23 @@ int file_uncompress(std::string_view name, uint64_t limit) {
     in.file = nullptr;
     if (closed != Z_OK)
         throw GzipFailure(line(closed == Z_BUF_ERROR ? "unexpected end of file" : "failed gzclose"));
-    if (!out.flush())
+    if (sync && !out.flush())
         throw GzipFailure(line("failed fclose"));
     out.close();
     partial.done = true;
     plat::deleteFile(compressedPath);
     return 0;
+}
+
+}  // namespace
+
+int file_uncompress(std::string_view name) { return uncompress(name, UINT64_MAX, true); }
+
+int file_uncompress(std::string_view name, uint64_t limit) { return uncompress(name, limit, false); }
+
+void sync_uncompressed(std::u16string_view folder) {
+    if (!plat::syncStorage(folder))
+        throw GzipFailure(line("failed fclose"));
 }
 
 std::optional<uint64_t> gzipAnnouncedSize(std::u16string_view devicePath) {

@@ -26,8 +26,14 @@ void file_compress(std::string_view name, const char* mode);
 // file included) throws GzipFailure and leaves the compressed file in place.
 int file_uncompress(std::string_view name);
 // The same, refusing to write more than `limit` bytes: returns 3 (and keeps
-// no output) when the decompressed file would be larger.
+// no output) when the decompressed file would be larger. The output is not
+// synced to the disk: a caller that unpacks many files syncs them all at
+// once when it is done (sync_uncompressed).
 int file_uncompress(std::string_view name, uint64_t limit);
+// Makes everything unpacked so far last, with the entries of the device
+// folder `folder` where it was put: one sync of the storage instead of one
+// per file. A failure throws GzipFailure.
+void sync_uncompressed(std::u16string_view folder);
 
 // The plain size a gzip file announces in its trailer (the length of its
 // data modulo 2^32); nullopt when the file cannot be read or is too short to

@@ -85,6 +85,8 @@ bool SelfInstaller::run() {
 
     if (!unpackMembers(progress) || !moveIntoInstallFolder(undo))
         return false;
+    // The unpacked members last once the install folder is synced, all at once.
+    sync_uncompressed(paths_.installFolder);
     plat::removeDirectory(ZipperPaths::kStaging);
     undo.finish();
     progress.close();
@@ -159,6 +161,8 @@ bool SelfInstaller::splitArchive(InstallUndo& undo) {
     undo.madeFolders({ZipperPaths::kStaging});
     ArchiveReader reader({archive.data(), archive.size()});
     ArchiveItem item;
+    // The staged members together must fit into the space there was.
+    uint64_t space = plat::freeStorageSpace();
     while (reader.next(item)) {
         switch (item.kind) {
         case ArchiveItem::Kind::StrayBytes:
@@ -169,8 +173,9 @@ bool SelfInstaller::splitArchive(InstallUndo& undo) {
         case ArchiveItem::Kind::Member: break;
         }
         std::u16string fileName = plat::ansiToWide(item.name.substr(1));
-        if (plat::freeStorageSpace() < item.data.size())
+        if (space < item.data.size())
             return stop(IDS_NO_SPACE);
+        space -= item.data.size();
         const std::u16string path = staged(fileName);
         plat::File member = plat::File::open(path, plat::kFileWrite, 0, plat::FileDisposition::CreateAlways);
         if (member.isOpen())
@@ -199,15 +204,16 @@ bool SelfInstaller::unpackMembers(ProgressWindow& progress) {
         announced.push_back(size.value_or(0));
         total += announced.back();
     }
-    if (total > plat::freeStorageSpace())
+    uint64_t space = plat::freeStorageSpace();
+    if (total > space)
         return stop(IDS_NO_SPACE);
     for (size_t i = 0; i < members_.size(); ++i) {
         const std::u16string& member = members_[i];
         plat::ui::messageBox(u"\\Velmora\\" + member, u"Zipper", plat::ui::MB_OK | plat::ui::MB_SETFOREGROUND);
         progress.advance(16);
         // A member may not inflate beyond what it announces, nor beyond the
-        // free space.
-        const uint64_t limit = std::min(announced[i], plat::freeStorageSpace());
+        // free space the members before it left.
+        const uint64_t limit = std::min(announced[i], space);
         int result = 0;
         try {
             result = file_uncompress(plat::wideToAnsi(staged(member)), limit);
@@ -218,6 +224,7 @@ bool SelfInstaller::unpackMembers(ProgressWindow& progress) {
             return stop(announced[i] > limit ? IDS_NO_SPACE : IDS_ARCHIVE_ERROR);
         if (result != 0)
             return stop(IDS_FINAL_FILE_NOT_OPENED);
+        space -= limit;
     }
     return true;
 }

@@ -21,6 +21,9 @@ struct RootState {
     std::mutex mutex;
     fs::path root;
     bool chosen = false;
+    // files/ of the root as the host resolves it (links followed), worked
+    // out on first need; empty until then and after use() chose another root.
+    fs::path filesCanonical;
     std::vector<DeviceRoot::ResetHook> hooks;
 };
 
@@ -89,6 +92,28 @@ std::optional<fs::path> refuse() {
     return std::nullopt;
 }
 
+// The canonical form of files/ (`base`), resolved once per root: the links
+// below it are judged against it.
+std::optional<fs::path> canonicalFilesDir(const fs::path& base) {
+    RootState& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.filesCanonical.empty()) {
+            return s.filesCanonical;
+        }
+    }
+    std::error_code ec;
+    fs::path canonical = fs::canonical(base, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    std::lock_guard lock(s.mutex);
+    if (s.chosen && s.root / "files" == base) {
+        s.filesCanonical = canonical;
+    }
+    return canonical;
+}
+
 }  // namespace
 
 const fs::path& DeviceRoot::path() {
@@ -118,6 +143,7 @@ void DeviceRoot::use(const fs::path& root) {
         std::lock_guard lock(s.mutex);
         s.root = madeAbsolute(root);
         s.chosen = true;
+        s.filesCanonical.clear();
         ensureDirectory(s.root);
         hooks = s.hooks;
     }
@@ -140,11 +166,11 @@ std::optional<fs::path> hostPathFor(std::u16string_view devicePath) {
         return refuse();
     }
     const fs::path base = DeviceRoot::filesDir();
-    std::error_code ec;
-    const fs::path baseCanonical = fs::canonical(base, ec);
-    if (ec) {
+    const std::optional<fs::path> baseCanonical = canonicalFilesDir(base);
+    if (!baseCanonical) {
         return refuse();
     }
+    std::error_code ec;
     fs::path current = base;
     bool existing = true;  // everything up to `current` exists on the host
     for (std::u16string_view part : splitDevicePath(devicePath)) {
@@ -158,9 +184,11 @@ std::optional<fs::path> hostPathFor(std::u16string_view devicePath) {
             return refuse();
         }
         std::string name = wideToUtf8(part);
+        struct stat st {};
+        bool looked = false;  // `st` describes current / name
         if (existing) {
-            struct stat st {};
-            if (::lstat((current / name).c_str(), &st) != 0) {
+            looked = ::lstat((current / name).c_str(), &st) == 0;
+            if (!looked) {
                 std::string found = FolderNameCache::process().find(current, part);
                 if (found.empty()) {
                     existing = false;
@@ -171,11 +199,13 @@ std::optional<fs::path> hostPathFor(std::u16string_view devicePath) {
         }
         current /= name;
         if (existing) {
-            struct stat st {};
-            if (::lstat(current.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            if (!looked) {
+                looked = ::lstat(current.c_str(), &st) == 0;
+            }
+            if (looked && S_ISLNK(st.st_mode)) {
                 // A link is followed only when it resolves to a place below files/.
                 fs::path target = fs::canonical(current, ec);
-                if (ec || !isWithin(target, baseCanonical)) {
+                if (ec || !isWithin(target, *baseCanonical)) {
                     return refuse();
                 }
             }

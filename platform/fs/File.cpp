@@ -414,6 +414,25 @@ bool replaceFile(std::u16string_view from, std::u16string_view to) {
     return synced;
 }
 
+bool syncStorage(std::u16string_view devicePath) {
+    auto host = hostPathFor(devicePath);
+    if (!host) {
+        return false;
+    }
+    int dir = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        setErrorFor(errno, *host);
+        return false;
+    }
+    bool synced = ::syncfs(dir) == 0 && ::fsync(dir) == 0;
+    int err = errno;
+    ::close(dir);
+    if (!synced) {
+        setLastErrorFromErrno(err);
+    }
+    return synced;
+}
+
 bool readWholeFile(std::u16string_view devicePath, std::vector<uint8_t>& out) {
     File file = File::open(devicePath, kFileRead, kShareRead | kShareWrite, FileDisposition::OpenExisting);
     if (!file.isOpen()) {

@@ -77,6 +77,12 @@ bool moveFile(std::u16string_view from, std::u16string_view to);
 // folder so that the change survives a power loss. Fails with
 // kErrSharingViolation while either file is held open without kShareDelete.
 bool replaceFile(std::u16string_view from, std::u16string_view to);
+// Makes everything written to the device's storage so far last over a power
+// loss, with the entries of the folder `devicePath`: one sync of the
+// storage's file system and one of the folder, for a program that wrote
+// many files (an installer) instead of a sync per file. False with the last
+// error set.
+bool syncStorage(std::u16string_view devicePath);
 // Whole-file helpers; return false / nullopt-like empty optional on failure.
 bool readWholeFile(std::u16string_view devicePath, std::vector<uint8_t>& out);
 bool writeWholeFile(std::u16string_view devicePath, const void* data, size_t n);

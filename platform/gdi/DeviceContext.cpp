@@ -455,8 +455,24 @@ void DeviceContext::drawRun(LONG x, LONG y, std::u16string_view text, const RECT
     if (!surface_)
         return;
     const Font::Impl& font = font_->impl();
-    std::vector<PlacedGlyph> glyphs;
-    const LONG width = font.layout(text, &glyphs);
+    scratchGlyphs_.clear();
+    const LONG width = font.layout(text, &scratchGlyphs_);
+    // The mnemonic's underline: from the pen position of its character, as
+    // wide as its advance.
+    std::optional<std::pair<LONG, LONG>> mnemonicSpan;
+    if (mnemonic >= 0 && static_cast<size_t>(mnemonic) < text.size()) {
+        std::vector<LONG> advances(text.size());
+        font.layout(text, nullptr, advances.data());
+        LONG left = 0;
+        for (int i = 0; i < mnemonic; ++i)
+            left += advances[i];
+        mnemonicSpan.emplace(left, advances[mnemonic]);
+    }
+    drawGlyphs(x, y, font, scratchGlyphs_, width, extraClip, mnemonicSpan);
+}
+
+void DeviceContext::drawGlyphs(LONG x, LONG y, const Font::Impl& font, const std::vector<TextLine::Glyph>& glyphs,
+                               LONG width, const RECT* extraClip, std::optional<std::pair<LONG, LONG>> mnemonicSpan) {
     RECT clip = clip_;
     if (extraClip)
         clip = intersectRect(clip, toSurface(*extraClip));
@@ -469,9 +485,10 @@ void DeviceContext::drawRun(LONG x, LONG y, std::u16string_view text, const RECT
     if (bkMode_ == OPAQUE)
         fillSurfaceRect(box, pixelFromColor(bkColor_));
     if (!glyphs.empty()) {
-        std::vector<cairo_glyph_t> placed;
-        placed.reserve(glyphs.size());
-        for (const PlacedGlyph& g : glyphs)
+        // Reused by every text this thread draws.
+        thread_local std::vector<cairo_glyph_t> placed;
+        placed.clear();
+        for (const TextLine::Glyph& g : glyphs)
             placed.push_back(cairo_glyph_t{g.index, static_cast<double>(at.x + g.x), static_cast<double>(baseline)});
         cairo_t* cr = textContextFor(static_cast<cairo_surface_t*>(surface_->cairoSurface()));
         cairo_reset_clip(cr);
@@ -492,33 +509,58 @@ void DeviceContext::drawRun(LONG x, LONG y, std::u16string_view text, const RECT
         fillSurfaceRect(RECT{box.left, baseline - font.strikeOffset, box.right,
                              baseline - font.strikeOffset + font.underlineThickness},
                         ink);
-    if (mnemonic >= 0 && static_cast<size_t>(mnemonic) < text.size()) {
-        std::vector<LONG> advances(text.size());
-        font.layout(text, nullptr, advances.data());
-        LONG left = 0;
-        for (int i = 0; i < mnemonic; ++i)
-            left += advances[i];
-        fillSurfaceRect(RECT{at.x + left, baseline + font.underlineOffset, at.x + left + advances[mnemonic],
+    if (mnemonicSpan) {
+        const auto [left, advance] = *mnemonicSpan;
+        fillSurfaceRect(RECT{at.x + left, baseline + font.underlineOffset, at.x + left + advance,
                              baseline + font.underlineOffset + font.underlineThickness},
                         ink);
     }
     clip_ = saved;
 }
 
+int DeviceContext::drawText(const TextLine& line, RECT& r, UINT format) {
+    const Font& font = line.font() ? *line.font() : *font_;
+    const LONG lineHeight = font.metrics().height;
+    if (format & DT_CALCRECT) {
+        r.right = r.left + line.width();
+        r.bottom = r.top + lineHeight;
+        return lineHeight;
+    }
+    if (recorder_)
+        record("drawText " + rectText(r) + " fmt=" + std::to_string(format));
+    if (!surface_)
+        return lineHeight;
+    LONG x = r.left;
+    if (format & DT_CENTER)
+        x = r.left + (r.width() - line.width()) / 2;
+    else if (format & DT_RIGHT)
+        x = r.right - line.width();
+    LONG y = r.top;
+    if (format & DT_BOTTOM)
+        y = r.bottom - lineHeight;
+    else if (format & DT_VCENTER)
+        y = r.top + (r.height() - lineHeight) / 2;
+    drawGlyphs(x, y, font.impl(), line.glyphs(), line.width(), (format & DT_NOCLIP) ? nullptr : &r);
+    return lineHeight;
+}
+
 int DeviceContext::drawText(std::u16string_view input, RECT& r, UINT format) {
     int mnemonic = -1;
-    std::u16string text;
-    if (format & DT_NOPREFIX)
-        text.assign(input);
-    else
-        text = stripPrefixes(input, &mnemonic);
+    // The text is only copied when prefixes are taken out of it.
+    std::u16string stripped;
+    std::u16string_view text = input;
+    if (!(format & DT_NOPREFIX)) {
+        stripped = stripPrefixes(input, &mnemonic);
+        text = stripped;
+    }
     const TextMetrics& m = font_->metrics();
     const LONG tabWidth = 8 * std::max<LONG>(1, m.aveCharWidth);
 
     struct Line {
-        std::u16string text;
+        std::u16string_view text;  // into `text`, or into `shortened`
         LONG width;
         int mnemonic;
+        std::u16string shortened;  // a line cut to end in "..."
     };
     const auto measure = [&](std::u16string_view s) {
         if (!(format & DT_EXPANDTABS))
@@ -546,7 +588,7 @@ int DeviceContext::drawText(std::u16string_view input, RECT& r, UINT format) {
         const int mn = (mnemonic >= static_cast<int>(at) && mnemonic < static_cast<int>(at + piece.size()))
                            ? mnemonic - static_cast<int>(at)
                            : -1;
-        lines.push_back(Line{std::u16string(piece), needWidths ? measure(piece) : 0, mn});
+        lines.push_back(Line{piece, needWidths ? measure(piece) : 0, mn, {}});
     };
     if (format & DT_SINGLELINE) {
         addLine(text, 0);
@@ -592,14 +634,17 @@ int DeviceContext::drawText(std::u16string_view input, RECT& r, UINT format) {
     }
 
     if (format & DT_END_ELLIPSIS) {
-        // Lines wider than the rectangle end in "..." after as much text as fits.
+        // Lines wider than the rectangle end in "..." after as much text as
+        // fits. No line is added after this, so each view into its own
+        // shortened text stays valid.
         for (Line& l : lines) {
             if (l.width <= maxWidth)
                 continue;
-            std::u16string cut = l.text;
+            std::u16string cut(l.text);
             while (!cut.empty() && measure(cut + u"...") > maxWidth)
                 cut.pop_back();
-            l.text = cut + u"...";
+            l.shortened = cut + u"...";
+            l.text = l.shortened;
             l.width = measure(l.text);
             if (l.mnemonic >= static_cast<int>(cut.size()))
                 l.mnemonic = -1;
@@ -633,12 +678,12 @@ int DeviceContext::drawText(std::u16string_view input, RECT& r, UINT format) {
             x = r.left + (r.width() - l.width) / 2;
         else if (format & DT_RIGHT)
             x = r.right - l.width;
-        if ((format & DT_EXPANDTABS) && l.text.find(u'\t') != std::u16string::npos) {
+        if ((format & DT_EXPANDTABS) && l.text.find(u'\t') != std::u16string_view::npos) {
             LONG pen = 0;
             size_t start = 0;
             for (size_t i = 0; i <= l.text.size(); ++i) {
                 if (i == l.text.size() || l.text[i] == u'\t') {
-                    std::u16string_view piece = std::u16string_view(l.text).substr(start, i - start);
+                    std::u16string_view piece = l.text.substr(start, i - start);
                     drawRun(x + pen, y, piece, clip, -1);
                     pen += font_->textExtent(piece).cx;
                     if (i < l.text.size())

@@ -14,8 +14,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Brush.h"
@@ -163,6 +165,12 @@ public:
     // DT_END_ELLIPSIS ends a line too wide with "...". DT_CALCRECT only
     // measures: the rectangle's right and bottom are set to fit the text.
     int drawText(std::u16string_view text, RECT& r, UINT format);
+    // Draws a line laid out before (Font::layOut) in its own font, placed in
+    // the rectangle as drawText places a single line (DT_LEFT, DT_CENTER,
+    // DT_RIGHT, DT_TOP, DT_VCENTER, DT_BOTTOM, DT_NOCLIP, DT_CALCRECT; the
+    // line is drawn as laid out, so prefixes, tabs and ellipses do not
+    // apply). Returns the line's height.
+    int drawText(const TextLine& line, RECT& r, UINT format);
     SIZE textExtent(std::u16string_view text) const;
     TextMetrics textMetrics() const;
 
@@ -202,6 +210,10 @@ private:
     // Draws one line of text at logical (x, y), clipped to `extraClip` too when
     // given, underlining the character at `mnemonic` (-1: none).
     void drawRun(LONG x, LONG y, std::u16string_view text, const RECT* extraClip, int mnemonic);
+    // Draws glyphs laid out by `font`, `width` wide, at logical (x, y), as
+    // drawRun does; underlines (left, width) of the line when given.
+    void drawGlyphs(LONG x, LONG y, const Font::Impl& font, const std::vector<TextLine::Glyph>& glyphs, LONG width,
+                    const RECT* extraClip, std::optional<std::pair<LONG, LONG>> mnemonicSpan = std::nullopt);
     void record(const std::string& line) const;
 
     std::shared_ptr<Surface> surface_;
@@ -219,6 +231,8 @@ private:
     POINT position_{};
     unsigned penStep_ = 0;
     std::vector<State> saved_;
+    // Reused by every text drawn, so that laying out a line allocates nothing.
+    std::vector<TextLine::Glyph> scratchGlyphs_;
     std::function<void(const std::string&)> recorder_;
 };
 

@@ -298,7 +298,7 @@ LONG Font::Impl::layout(std::u16string_view text, std::vector<PlacedGlyph>* out,
             const Glyph g = glyph(c);
             advance = g.advance;
             if (out)
-                out->push_back(PlacedGlyph{g.index, x, true});
+                out->push_back(PlacedGlyph{g.index, x});
         }
         if (advances) {
             advances[i] = advance;
@@ -320,5 +320,13 @@ SIZE Font::textExtent(std::u16string_view text) const {
 }
 
 void Font::advances(std::u16string_view text, LONG* out) const { impl_->layout(text, nullptr, out); }
+
+TextLine Font::layOut(std::u16string_view text) const {
+    TextLine line;
+    line.font_ = this;
+    line.glyphs_.reserve(text.size());
+    line.width_ = impl_->layout(text, &line.glyphs_);
+    return line;
+}
 
 }  // namespace plat::gdi

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Types.h"
 #include "platform/gdi/Geometry.h"
@@ -89,6 +90,31 @@ struct TextMetrics {
     BYTE pitchAndFamily = 0;
 };
 
+class Font;
+
+// One line of text laid out in one font: its glyphs at their pen positions
+// and its width, so that text measured first and drawn afterwards is laid
+// out once (DeviceContext::drawText takes it). It refers to its font, which
+// must outlive it.
+class TextLine {
+public:
+    struct Glyph {
+        unsigned long index = 0;
+        LONG x = 0;  // pen position, from the start of the line
+    };
+    TextLine() = default;
+    // Sum of the advances, as Font::textExtent gives it.
+    LONG width() const { return width_; }
+    const Font* font() const { return font_; }
+    const std::vector<Glyph>& glyphs() const { return glyphs_; }
+
+private:
+    friend class Font;
+    const Font* font_ = nullptr;
+    LONG width_ = 0;
+    std::vector<Glyph> glyphs_;
+};
+
 class Font {
 public:
     // Loads the font for a description. Gives nullptr and sets the last error
@@ -110,6 +136,9 @@ public:
     SIZE textExtent(std::u16string_view text) const;
     // The advance of each character of `text`, in pixels.
     void advances(std::u16string_view text, LONG* out) const;
+    // A single line of text laid out for drawing (control characters other
+    // than tab take no room and draw nothing); its width is textExtent's.
+    TextLine layOut(std::u16string_view text) const;
 
     struct Impl;
     const Impl& impl() const { return *impl_; }

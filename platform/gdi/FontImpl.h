@@ -15,11 +15,7 @@
 
 namespace plat::gdi {
 
-struct PlacedGlyph {
-    unsigned long index = 0;
-    LONG x = 0;  // pen position of the glyph, from the start of the run
-    bool visible = true;
-};
+using PlacedGlyph = TextLine::Glyph;
 
 struct Font::Impl {
     LogFont description;

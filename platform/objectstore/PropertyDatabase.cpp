@@ -1280,7 +1280,7 @@ bool Transaction::deferLaterOrderIndexes() {
     return guarded<bool>([&] { return connection_->deferLaterOrderIndexes(); });
 }
 
-ReadSnapshot::ReadSnapshot(VolumeId volume) {
+ReadSnapshot::ReadSnapshot(VolumeId volume, Keep keep) : keep_(keep) {
     guarded<bool>([&] {
         connection_ = connectionFor(volume);
         if (connection_) {
@@ -1294,7 +1294,7 @@ ReadSnapshot::ReadSnapshot(VolumeId volume) {
 ReadSnapshot::~ReadSnapshot() {
     if (connection_) {
         if (began_) {
-            connection_->endRead();
+            connection_->endRead(keep_ == Keep::ForNextLookUp);
         }
         connection_->mutex().unlock();
     }

@@ -242,15 +242,24 @@ private:
 // the thread that made it, and other threads of the process wait until it
 // ends. Snapshots do not nest with transactions: inside a running one it
 // does nothing.
+//
+// A snapshot made with Keep::ForNextLookUp (a look-up that a program may
+// repeat right away) stays after it ends, for at most a few milliseconds:
+// the next snapshot of the process takes it over without touching the file
+// locks when no process has committed a change since, and starts afresh
+// otherwise, so every look-up still sees every change committed before it
+// began.
 class ReadSnapshot {
 public:
-    explicit ReadSnapshot(VolumeId volume = 0);
+    enum class Keep { No, ForNextLookUp };
+    explicit ReadSnapshot(VolumeId volume = 0, Keep keep = Keep::No);
     ~ReadSnapshot();
     ReadSnapshot(const ReadSnapshot&) = delete;
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 
 private:
     bool began_ = false;
+    Keep keep_;
     std::shared_ptr<StoreConnection> connection_;
 };
 

@@ -226,6 +226,10 @@ void StoreConnection::holdCursor(const void* owner, sqlite3_stmt* stmt) {
     cursorOwner_ = owner;
     cursorStatement_ = stmt;
     cursorSteppedAt_ = std::chrono::steady_clock::now();
+    watchIdle();
+}
+
+void StoreConnection::watchIdle() {
     if (!cursorWatched_) {
         cursorWatched_ = true;
         IdleCursorRelease::watch(weak_from_this());
@@ -236,16 +240,26 @@ std::optional<std::chrono::steady_clock::time_point> StoreConnection::releaseIdl
     std::chrono::steady_clock::time_point now) {
     std::unique_lock lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock()) {
-        return now + kCursorFreshness;  // in an operation: look again later
+        // In an operation: look again soon (what it holds cannot be seen now).
+        return now + kKeptReadFreshness;
     }
     if (cursorStatement_ && now - cursorSteppedAt_ >= kCursorFreshness) {
         endCursor();
     }
-    if (!cursorStatement_) {
-        cursorWatched_ = false;
-        return std::nullopt;
+    if (keptRead_ && now - readEndedAt_ >= kKeptReadFreshness) {
+        endKeptRead();
     }
-    return cursorSteppedAt_ + kCursorFreshness;
+    std::optional<std::chrono::steady_clock::time_point> due;
+    if (cursorStatement_) {
+        due = cursorSteppedAt_ + kCursorFreshness;
+    }
+    if (keptRead_ && (!due || readEndedAt_ + kKeptReadFreshness < *due)) {
+        due = readEndedAt_ + kKeptReadFreshness;
+    }
+    if (!due) {
+        cursorWatched_ = false;
+    }
+    return due;
 }
 
 void StoreConnection::endCursor() {
@@ -254,6 +268,27 @@ void StoreConnection::endCursor() {
     }
     cursorOwner_ = nullptr;
     cursorStatement_ = nullptr;
+    // Anything but a read operation that uses the connection must not run
+    // inside a kept snapshot.
+    if (!reading_) {
+        endKeptRead();
+    }
+}
+
+void StoreConnection::endKeptRead() {
+    if (!keptRead_) {
+        return;
+    }
+    keptRead_ = false;
+    readMark_.reset();
+    readStamp_.reset();
+    if (levels_.empty() && db_.inTransaction()) {
+        // A read-only transaction: nothing is lost if it fails, and the
+        // operation's own error stays.
+        DWORD error = lastError();
+        db_.exec("COMMIT");
+        setLastError(error);
+    }
 }
 
 sqlite3_stmt* StoreConnection::prepareOwned(const char* sql) {
@@ -388,25 +423,54 @@ void StoreConnection::emptyLogAtExit() {
 }
 
 bool StoreConnection::beginRead() {
-    endCursor();
-    if (reading_ || !levels_.empty() || db_.inTransaction() || !step("BEGIN")) {
+    if (reading_ || !levels_.empty()) {
+        endCursor();
         return false;
     }
+    if (keptRead_) {
+        // The snapshot kept from the last read operation still shows the
+        // latest data when no commit has happened since it was taken.
+        if (readMark_ && db_.inTransaction() && db_.walMark() == readMark_) {
+            keptRead_ = false;
+            reading_ = true;
+            return true;
+        }
+        endKeptRead();
+    }
+    endCursor();
+    if (db_.inTransaction()) {
+        return false;
+    }
+    // Taken before the transaction's snapshot: a commit in between only
+    // makes the next operation start afresh.
+    std::optional<sqlite::Database::WalMark> mark = db_.walMark();
+    if (!step("BEGIN")) {
+        return false;
+    }
+    readMark_ = mark;
     reading_ = true;
     return true;
 }
 
-void StoreConnection::endRead() {
+void StoreConnection::endRead(bool keep) {
     endCursor();
     reading_ = false;
-    readStamp_.reset();
     if (levels_.empty() && db_.inTransaction()) {
+        if (keep && readMark_) {
+            // The stamp of the snapshot stays with it.
+            keptRead_ = true;
+            readEndedAt_ = std::chrono::steady_clock::now();
+            watchIdle();
+            return;
+        }
         // A read-only transaction: nothing is lost if it fails, and the
         // operation's own error stays.
         DWORD error = lastError();
         step("COMMIT");
         setLastError(error);
     }
+    readMark_.reset();
+    readStamp_.reset();
 }
 
 bool StoreConnection::deferLaterOrderIndexes() {
@@ -463,6 +527,9 @@ StoreConnection::ChangeStamp StoreConnection::changeStamp() {
     // Nothing changes inside a read scope: its snapshot is fixed.
     if (reading_ && readStamp_) {
         return *readStamp_;
+    }
+    if (!reading_) {
+        endKeptRead();
     }
     ChangeStamp stamp;
     stamp.localChanges = localChanges_;

@@ -33,6 +33,12 @@ public:
     // longer, and it is ended (by its handle's next step, or by
     // IdleCursorRelease when the handle stays idle).
     static constexpr std::chrono::milliseconds kCursorFreshness{100};
+    // How long endRead() keeps a read operation's snapshot for the next one.
+    // Consecutive operations (a program's look-ups one after another) come
+    // well within it; a program that stops reading lets go of the snapshot
+    // about as soon, so that it does not hold up another process emptying
+    // the write-ahead log at its end.
+    static constexpr std::chrono::milliseconds kKeptReadFreshness{2};
 
     ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
@@ -64,9 +70,10 @@ public:
     bool holdsCursor(const void* owner) const { return cursorOwner_ == owner; }
     void endCursor();
     // For IdleCursorRelease, on its own thread, without the lock: ends the
-    // held cursor when it is stale at `now`. When the connection still holds
-    // a cursor, the time to look again (also when the connection is in use
-    // and cannot be looked at now); nullopt when it holds none.
+    // held cursor, and the snapshot kept by endRead(), when stale at `now`.
+    // When the connection still holds either, the time to look again (also
+    // when the connection is in use and cannot be looked at now); nullopt
+    // when it holds neither.
     std::optional<std::chrono::steady_clock::time_point> releaseIdleCursor(std::chrono::steady_clock::time_point now);
 
     // At the normal end of the process: copies the write-ahead log into the
@@ -110,8 +117,19 @@ public:
 
     // A read transaction for a read-only operation; false (and nothing to
     // end) when a transaction is already running or none could start.
+    // endRead(true) keeps the transaction's snapshot for the next read-only
+    // operation, which takes it over without touching the file locks when
+    // no connection of any process committed since it was taken (the log
+    // index's header, sqlite::Database::walMark, is unchanged); otherwise
+    // that operation starts a fresh one. A kept snapshot ends with the next
+    // operation that does not keep its own, when anything else uses the
+    // connection (a query outside a read operation, a write, a forward
+    // cursor), and once it has stood unused for kKeptReadFreshness
+    // (IdleCursorRelease, as for a forward cursor), so that it never holds
+    // up the emptying of the log for long. A child made by fork() within
+    // that time inherits the snapshot's locks as a held cursor's.
     bool beginRead();
-    void endRead();
+    void endRead(bool keep = false);
 
     // Identifies the state of the volume's data: it differs after any write
     // scope of this process ended and after a commit of another connection.
@@ -146,6 +164,10 @@ private:
     void endBulkCache();
     // Runs one cached statement that returns no rows.
     bool step(const char* sql);
+    // Ends the snapshot endRead() kept, if any (outside a read operation).
+    void endKeptRead();
+    // Has IdleCursorRelease look at the connection (once per stretch).
+    void watchIdle();
 
     enum class Level { Transaction, Savepoint, Joined };
 
@@ -158,9 +180,12 @@ private:
     };
     std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
     std::vector<Level> levels_;
-    bool reading_ = false;               // a read scope's transaction is open
-    bool laterIndexesDeferred_ = false;  // deferLaterOrderIndexes() in the running transaction
-    bool bulkCache_ = false;             // the bulk change's larger page cache is set
+    bool reading_ = false;                               // a read scope's transaction is open
+    bool keptRead_ = false;                              // endRead() kept the transaction open
+    std::optional<sqlite::Database::WalMark> readMark_;  // taken before the read transaction began
+    std::chrono::steady_clock::time_point readEndedAt_;  // when the kept transaction was last used
+    bool laterIndexesDeferred_ = false;                  // deferLaterOrderIndexes() in the running transaction
+    bool bulkCache_ = false;                             // the bulk change's larger page cache is set
     std::optional<ChangeStamp> readStamp_;
     uint64_t localChanges_ = 0;
     uint64_t writeGeneration_ = 1;

@@ -71,6 +71,28 @@ int Database::emptyWriteAheadLog() {
 
 bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
+std::optional<Database::WalMark> Database::walMark() const {
+    // The index's first region begins with two copies of its header (48
+    // bytes each), which a commit writes one after the other.
+    constexpr int kRegionBytes = 32 * 1024;
+    sqlite3_file* file = nullptr;
+    if (!db_ || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap) {
+        return std::nullopt;
+    }
+    volatile void* region = nullptr;
+    // Not extending: only a region the connection already mapped.
+    if (file->pMethods->xShmMap(file, 0, kRegionBytes, 0, &region) != SQLITE_OK || !region) {
+        return std::nullopt;
+    }
+    const auto* words = static_cast<const uint32_t*>(const_cast<const void*>(region));
+    WalMark mark;
+    for (size_t i = 0; i < mark.size(); ++i) {
+        mark[i] = __atomic_load_n(&words[i], __ATOMIC_ACQUIRE);
+    }
+    return mark;
+}
+
 int Database::changes() const { return sqlite3_changes(db_); }
 
 int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }

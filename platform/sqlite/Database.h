@@ -9,9 +9,11 @@
 // Threading::Serialized lets any thread call at any time; with
 // Threading::CallerLocked the owner guards every use with its own lock.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 struct sqlite3;
 
@@ -69,6 +71,17 @@ public:
     int emptyWriteAheadLog();
     // True while a transaction is open on the connection.
     bool inTransaction() const;
+
+    // The header of the write-ahead log's index as it stands in the memory
+    // every connection to the file shares, read without taking a lock. Every
+    // commit of any connection (of any process) changes it, and so does
+    // every restart of the log; a header read while a commit is half-way
+    // differs from the one before too. So two equal marks, the first taken
+    // before a read transaction began, mean that transaction still sees the
+    // latest committed data. nullopt when the connection has no log index
+    // mapped yet (not in the write-ahead log mode, or nothing read so far).
+    using WalMark = std::array<uint32_t, 24>;
+    std::optional<WalMark> walMark() const;
     // Rows changed by the last statement; row id of the last insert.
     int changes() const;
     int64_t lastInsertId() const;

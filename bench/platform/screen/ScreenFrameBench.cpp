@@ -5,8 +5,9 @@
 // puts the frame into shared memory and sends the screen its notice over the
 // window directory, then answers; the screen takes the frame, composes it
 // under the navigation bar and presents. The bare round paints the same frame
-// and presents it through one streaming texture. Needs a display: run it
-// under xvfb-run (or with SDL_VIDEODRIVER=offscreen).
+// and presents it through one streaming texture. Both rounds alternate in
+// one run. Needs a display: run it under xvfb-run (or with
+// SDL_VIDEODRIVER=offscreen).
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +79,12 @@ private:
     HWND window_ = nullptr;
 };
 
-void BM_DeviceScreenFrame(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+// The device screen's round and the bare round, one after the other in every
+// round (so that a busy machine slows both alike); both in µs per frame and
+// their ratio.
+void BM_DeviceScreenFrameVsBareSdl(benchmark::State& state) {
     ScratchDevice device;
     plat::screen::DeviceScreen::Options options;
     options.scale = kFrameScale;
@@ -98,21 +104,6 @@ void BM_DeviceScreenFrame(benchmark::State& state) {
         state.SkipWithError("the frame program's window did not come to the screen");
         return;
     }
-    for (auto _ : state) {
-        if (!program.nextFrame()) {
-            state.SkipWithError("the frame program did not answer");
-            break;
-        }
-        if (!screen->update()) {
-            state.SkipWithError("the screen presented nothing");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_DeviceScreenFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void BM_BareSdlFrame(benchmark::State& state) {
-    std::string why;
     auto presenter = plat::screen::BareSdlPresenter::open(kFrameWidth, kFrameHeight, kFrameScale, &why);
     if (!presenter) {
         state.SkipWithError(why.c_str());
@@ -120,13 +111,36 @@ void BM_BareSdlFrame(benchmark::State& state) {
     }
     auto surface = plat::gdi::Surface::create(kFrameWidth, kFrameHeight);
     COLORREF shade = 0;
+    int64_t rounds = 0;
+    Clock::duration screenTime{};
+    Clock::duration bareTime{};
     for (auto _ : state) {
-        plat::gdi::DeviceContext dc(surface);
-        paintNextFrame(dc, shade);
-        surface->flushCairo();
-        presenter->present(surface->row(0), kFrameWidth * 4);
+        const Clock::time_point start = Clock::now();
+        if (!program.nextFrame()) {
+            state.SkipWithError("the frame program did not answer");
+            return;
+        }
+        if (!screen->update()) {
+            state.SkipWithError("the screen presented nothing");
+            return;
+        }
+        const Clock::time_point middle = Clock::now();
+        {
+            plat::gdi::DeviceContext dc(surface);
+            paintNextFrame(dc, shade);
+            surface->flushCairo();
+            presenter->present(surface->row(0), kFrameWidth * 4);
+        }
+        screenTime += middle - start;
+        bareTime += Clock::now() - middle;
+        ++rounds;
     }
+    const double screenSeconds = std::chrono::duration<double>(screenTime).count() / double(rounds);
+    const double bareSeconds = std::chrono::duration<double>(bareTime).count() / double(rounds);
+    state.counters["screen_us"] = screenSeconds * 1e6;
+    state.counters["bare_us"] = bareSeconds * 1e6;
+    state.counters["ratio"] = screenSeconds / bareSeconds;
 }
-BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DeviceScreenFrameVsBareSdl)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

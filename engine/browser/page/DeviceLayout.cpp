@@ -204,7 +204,13 @@ void refitRuns(uint8_t* block, const LineItems& items, PageRuns* pageRuns, int32
         pageRuns->push_back(rect);
         const uint8_t flags = flagsOf(child);
         LONG defaultWidth = 0, defaultHeight = 0;
-        measure(text, flags, kDefaultFontIndex, &defaultWidth, &defaultHeight);
+        if (item && item->flags == flags && item->fontIndex == kDefaultFontIndex) {
+            // Placing the line measured it so already.
+            defaultWidth = item->width;
+            defaultHeight = item->height;
+        } else {
+            measure(text, flags, kDefaultFontIndex, &defaultWidth, &defaultHeight);
+        }
         if (!measuredOwnFont) {
             measuredOwnFont = true;
             LONG ownWidth = 0, ownHeight = 0;

@@ -17,12 +17,21 @@ using namespace plat::gdi;
 
 namespace {
 
-std::u16string wideFrom(const char* text, int length) {
+constexpr UINT kRunFormat = DT_SINGLELINE | DT_BOTTOM | DT_NOPREFIX;
+
+// The text in UTF-16, in storage of the calling thread's that the next call
+// reuses: converting a run allocates nothing once the storage has grown.
+std::u16string_view wideFrom(const char* text, int length) {
+    thread_local std::u16string wide;
     if (!text)
         return {};
     const size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-    return plat::ansiToWide(std::string_view(text, n));
+    plat::ansiToWide(std::string_view(text, n), wide);
+    return wide;
 }
+
+// The rectangle a run is drawn into: enlarged by one pixel right and down.
+RECT runRect(const RECT& rect) { return RECT{rect.left, rect.top, rect.right + 1, rect.bottom + 1}; }
 
 }  // namespace
 
@@ -56,8 +65,15 @@ void setTextStyle(DrawingSurface* surface, uint8_t flags, uint32_t colour, int f
 void drawText(DrawingSurface* surface, const char* text, int length, const RECT& rect) {
     if (!surface || !surface->dc)
         return;
-    RECT r{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
-    surface->dc->drawText(wideFrom(text, length), r, DT_SINGLELINE | DT_BOTTOM | DT_NOPREFIX);
+    RECT r = runRect(rect);
+    surface->dc->drawText(wideFrom(text, length), r, kRunFormat);
+}
+
+void drawText(DrawingSurface* surface, const plat::gdi::TextLine& line, const RECT& rect) {
+    if (!surface || !surface->dc)
+        return;
+    RECT r = runRect(rect);
+    surface->dc->drawText(line, r, kRunFormat);
 }
 
 void measureText(DrawingSurface* /*surface*/, uint8_t flags, int fontIndex, const char* text, int length, LONG* width,
@@ -69,6 +85,10 @@ void measureText(DrawingSurface* /*surface*/, uint8_t flags, int fontIndex, cons
         *width = size.cx;
     if (height)
         *height = size.cy;
+}
+
+plat::gdi::TextLine layOutText(uint8_t flags, int fontIndex, const char* text, int length) {
+    return FontTable::instance().select(fontIndex, flagsUnderline(flags))->layOut(wideFrom(text, length));
 }
 
 void drawBitmap(DrawingSurface* surface, const uint8_t* data, size_t length, const RECT& rect) {

@@ -35,6 +35,12 @@ void drawText(DrawingSurface* surface, const char* text, int length, const RECT&
 // underline choice). Works without a surface.
 void measureText(DrawingSurface* surface, uint8_t flags, int fontIndex, const char* text, int length, LONG* width,
                  LONG* height);
+// 8-bit text laid out once in the font of `fontIndex` (with the flag byte's
+// underline choice): its width is measureText's, and drawText draws it
+// without laying it out again. Works without a surface.
+plat::gdi::TextLine layOutText(uint8_t flags, int fontIndex, const char* text, int length);
+// A laid-out line drawn as drawText above draws 8-bit text.
+void drawText(DrawingSurface* surface, const plat::gdi::TextLine& line, const RECT& rect);
 // Draws Palm OS bitmap data unscaled at the rectangle's left-top corner,
 // clipped to the rectangle (edges included). Pixel sizes other than 2, 4, 8 and
 // 16, compressed bitmaps and bitmaps with their own colour table draw nothing.

@@ -39,8 +39,9 @@ int32_t paintTextRun(PaintContext& context, uint8_t* run, RECT rect) {
     const uint8_t flags = flagsOf(run);
     const int fontIndex = static_cast<int>(GetField(run, kFieldFontIndex));
     setTextStyle(context.surface, flags, GetField(run, kFieldTextColour), fontIndex);
-    LONG width = 0;
-    measureText(context.surface, flags, fontIndex, text, -1, &width, nullptr);
+    // Laid out once: measured for the widening, then drawn.
+    const plat::gdi::TextLine line = layOutText(flags, fontIndex, text, -1);
+    const LONG width = line.width();
     const int64_t widening = static_cast<int64_t>(width) - (static_cast<int64_t>(rect.right) - rect.left);
     if (widening > 0) {
         rect.right = addCoordinates(rect.right, static_cast<LONG>(widening));
@@ -48,7 +49,7 @@ int32_t paintTextRun(PaintContext& context, uint8_t* run, RECT rect) {
             SetCoordinateField(run, kFieldRight, GetField(run, kFieldRight) + widening);
         }
     }
-    drawText(context.surface, text, -1, rect);
+    drawText(context.surface, line, rect);
     return kRecordOk;
 }
 
