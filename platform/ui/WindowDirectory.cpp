@@ -549,17 +549,32 @@ int connectTo(uint32_t pid) {
     if (pid == 0 || !makeAddress(path, address, dirFd)) {
         return -1;
     }
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking while it connects: a process whose listener is stuck
+    // with its queue of waiting connections full makes connect() wait for
+    // ever otherwise. It is tried again until the answer's bound.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         if (dirFd >= 0) {
             ::close(dirFd);
         }
         return -1;
     }
-    bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    int connectError = errno;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
+    bool connected = false;
+    int connectError = 0;
+    for (;;) {
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        connectError = errno;
+        if (connected || connectError != EAGAIN || std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitSliceMs));
+    }
     if (dirFd >= 0) {
         ::close(dirFd);
+    }
+    if (connected) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     if (!connected) {
         ::close(fd);

@@ -47,6 +47,9 @@ constexpr int kScale = 2;
 constexpr COLORREF kBarBlue = RGB(0x10, 0x3A, 0x8C);
 constexpr COLORREF kDesktop = RGB(0xE8, 0xEC, 0xF4);
 constexpr int kEditId = 103;
+// How long a tap on the menu bar may take to open its menu before the test
+// taps again.
+constexpr std::chrono::milliseconds kRetapAfter{3000};
 using gdi::kBlack;
 using gdi::kWhite;
 
@@ -819,11 +822,19 @@ protected:
     }
 
     // Opens the menu of the menu bar entry at `x`; the menu's place.
+    // The screen learns of the program's windows a moment after they change:
+    // a tap that came while it still showed a window just closed (a sheet
+    // above the bar) went to that window, and a person taps again.
     RECT openMenu(int x) {
         const RECT barPlace = rectOf(bar);
-        EXPECT_TRUE(tap(barPlace.left + x, barPlace.top + 13));
         std::vector<HWND> menus;
-        EXPECT_TRUE(waitFor([&menus] { return (menus = openMenus()).size() == 1; })) << "the menu did not open";
+        const auto deadline = std::chrono::steady_clock::now() + velmora::test::kPatience;
+        bool opened = false;
+        while (!opened && std::chrono::steady_clock::now() < deadline) {
+            EXPECT_TRUE(tap(barPlace.left + x, barPlace.top + 13));
+            opened = waitFor([&menus] { return (menus = openMenus()).size() == 1; }, kRetapAfter);
+        }
+        EXPECT_TRUE(opened) << "the menu did not open";
         return menus.empty() ? RECT{} : rectOf(menus.front());
     }
 
