@@ -51,8 +51,7 @@ constexpr COLORREF kBarColor = RGB(0x10, 0x3A, 0x8C);
 constexpr COLORREF kBarText = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kDesktopColor = RGB(0xE8, 0xEC, 0xF4);
 // What another process tells is kept within reach of the screen's arithmetic:
-// window places within this distance of the screen's corner, frames no wider
-// or taller than this.
+// window places within this distance of the screen's corner.
 constexpr LONG kFarOff = 1 << 16;
 // The other processes the screen talks to at once, and the requests (input,
 // mostly) that may wait for one of them.
