@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Patience.h"
+
 namespace plat::screen {
 namespace {
 
-constexpr int kWaitMs = 20000;  // far beyond what any of these tasks needs
+constexpr int kWaitMs = velmora::test::kPatienceMs;
 
 // A task that waits for `gate` (when given) and then hands
 // back a completion noting `name` in `done`.

@@ -515,9 +515,11 @@ TEST_F(ScreenTest, ClosingTheDesktopWindowEndsTheScreenOnly) {
     save("after_close_reopened");
 }
 
-// Processes of the device that take every request over the window
-// directory and never answer it (listening where the directory looks for
-// process ids no process has).
+// Processes of the device that never answer over the window directory,
+// listening where the directory looks for process ids no process has: half
+// of them take each connection and keep it unanswered, the other half take
+// none and have a full backlog, so that connecting to them waits (as it does
+// for a process whose listener is stuck).
 class SilentPeers {
 public:
     explicit SilentPeers(int count) {
@@ -529,6 +531,7 @@ public:
         wakeWrite_ = wake[1];
         constexpr uint32_t kBeyondAnyProcess = 1u << 23;
         for (int i = 0; i < count; ++i) {
+            const bool takes = i % 2 == 0;
             const fs::path path =
                 DeviceRoot::systemDir() / "windows" / (std::to_string(kBeyondAnyProcess + i) + ".sock");
             fs::create_directories(path.parent_path());
@@ -539,11 +542,22 @@ public:
             }
             std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
             int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                ::listen(fd, 16) == 0) {
-                listeners_.push_back(fd);
-            } else if (fd >= 0) {
-                ::close(fd);
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+                ::listen(fd, takes ? 16 : 0) != 0) {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                continue;
+            }
+            (takes ? taking_ : listeners_).push_back(fd);
+            if (!takes) {
+                // The one connection its backlog holds.
+                int filler = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                if (filler >= 0 && ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+                    held_.push_back(filler);
+                } else if (filler >= 0) {
+                    ::close(filler);
+                }
             }
         }
         thread_ = std::thread([this] { hold(); });
@@ -554,23 +568,23 @@ public:
         if (thread_.joinable()) {
             thread_.join();
         }
-        for (int fd : listeners_) {
-            ::close(fd);
-        }
-        for (int fd : held_) {
-            ::close(fd);
+        for (const auto* fds : {&taking_, &listeners_, &held_}) {
+            for (int fd : *fds) {
+                ::close(fd);
+            }
         }
         ::close(wakeRead_);
         ::close(wakeWrite_);
     }
-    size_t listening() const { return listeners_.size(); }
+    size_t listening() const { return taking_.size() + listeners_.size(); }
+    size_t filled() const { return held_.size(); }
 
 private:
-    // Takes every connection and keeps it open, unanswered.
+    // Takes every connection of the taking half and keeps it open, unanswered.
     void hold() {
         for (;;) {
             std::vector<pollfd> fds{pollfd{wakeRead_, POLLIN, 0}};
-            for (int fd : listeners_) {
+            for (int fd : taking_) {
                 fds.push_back(pollfd{fd, POLLIN, 0});
             }
             if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
@@ -592,22 +606,33 @@ private:
 
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
-    std::vector<int> listeners_;
-    std::vector<int> held_;
+    std::vector<int> taking_;     // take connections and never answer
+    std::vector<int> listeners_;  // take none
+    std::vector<int> held_;       // connections kept open (by the thread while it runs)
     std::thread thread_;
 };
 
 // Processes that never answer the screen hold up neither its painting nor
-// the taps and keys for another program.
+// the taps and keys for another program. (The test asks only the program's
+// own process about its windows: asking every process would wait for the
+// silent ones.)
 TEST_F(ScreenTest, ProcessesThatNeverAnswerHoldUpNeitherThePaintingNorAnotherProgram) {
-    constexpr int kSilent = 8;  // each question to one waits out the directory's time-out
+    constexpr int kSilent = 8;
     SilentPeers silent(kSilent);
     ASSERT_EQ(silent.listening(), static_cast<size_t>(kSilent));
+    ASSERT_EQ(silent.filled(), static_cast<size_t>(kSilent / 2));
     ASSERT_TRUE(tapCentre(getDlgItem(notes, 101)));
     EXPECT_TRUE(waitFor([] { return logHas("details"); })) << "the tap did not reach the program";
+    HWND details = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (HWND window : WindowDirectory::foreignTopLevel(WindowDirectory::ownerProcess(notes))) {
+            if (windowText(window) == u"Details") {
+                details = window;
+            }
+        }
+        return details != nullptr;
+    }));
     EXPECT_TRUE(waitFor([this] { return shows(10, 26 + 50, kWhite); })) << "the view is not shown";
-    HWND details = findWindow(nullptr, u"Details");
-    ASSERT_TRUE(details);
     ASSERT_TRUE(tap(240 - 40 - 14, 13));  // the view's OK in the navigation bar
     EXPECT_TRUE(waitFor([details] { return !isWindow(details); })) << "the OK button did not reach the view";
     // Typed text reaches the program and shows on the screen.
