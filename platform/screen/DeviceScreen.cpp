@@ -322,7 +322,8 @@ void DeviceScreen::toProcess(uint32_t pid, std::function<void()> call) {
 }
 
 void DeviceScreen::sendInput(HWND target, const ScreenInput& input) {
-    toProcess(WindowDirectory::ownerProcess(target), [target, input] { WindowDirectory::sendScreenInput(target, input); });
+    toProcess(WindowDirectory::ownerProcess(target),
+              [target, input] { WindowDirectory::sendScreenInput(target, input); });
 }
 
 void DeviceScreen::loadStartMenu() {

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +30,8 @@
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/process/ProcessLauncher.h"
-#include "platform/screen/DeviceScreen.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/screen/DeviceScreen.h"
 #include "platform/shell/Shortcut.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
@@ -836,8 +836,7 @@ TEST_F(OwnWindows, AProcessIsShownWithinItsBoundsOfWindowsFramesAndMemory) {
     for (size_t i = 0; i < kHugeWindows; ++i) {
         Window* window = addWindow(placeOf(i));
         ASSERT_TRUE(window);
-        writeFrame(*window, kSide, kSide, kBlack, SIZE{kHuge, kHuge},
-                   sizeof(FrameHeader) + size_t{kHuge} * kHuge * 4);
+        writeFrame(*window, kSide, kSide, kBlack, SIZE{kHuge, kHuge}, sizeof(FrameHeader) + size_t{kHuge} * kHuge * 4);
     }
     const RECT marker{200, 280, 230, 300};
     Window* front = addWindow(marker);
