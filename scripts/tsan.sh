@@ -35,6 +35,7 @@ tests=(
   adapters_util_windows
   deploy_sync_receiver_test
   browser_offline_page_test
+  platform_screen_peers_test
 )
 # Programs the tests start, built the same way.
 programs=(log_writer)

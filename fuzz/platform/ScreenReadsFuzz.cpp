@@ -4,7 +4,9 @@
 // A stand-in process (pid 1, listening where the directory looks for it)
 // answers each request of the screen with the next piece of the input, and
 // the input's first piece is the frame of its window 0x1000001. The screen
-// (composing only, no desktop window) opens, lays the windows out and composes.
+// (composing only, no desktop window) opens, asks the stand-in (on threads of
+// its own, waited for), lays the windows out and composes. The frame's header
+// against the file's length is fuzzed on its own in FrameFileFuzz.cpp.
 //
 // Input: u16 frame length (little-endian), the frame file's bytes, then for
 // each answer in turn a u16 length and the answer's bytes.
@@ -36,6 +38,8 @@ namespace fs = std::filesystem;
 constexpr uint32_t kPeerPid = 1;
 constexpr uintptr_t kPeerWindow = (uintptr_t{kPeerPid} << 24) | 1;
 constexpr int kDrainMs = 2000;
+// How long the screen may take for its questions to the stand-in.
+constexpr int kSettleMs = 10000;
 
 // The stand-in process: answers every connection with the next queued answer
 // (none left: an empty one), then reads the request to its end.
@@ -149,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     auto screen = plat::screen::DeviceScreen::open(options, &why);
     if (screen) {
+        screen->settle(kSettleMs);
         screen->update(true);
     }
     return 0;

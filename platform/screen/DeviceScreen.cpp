@@ -4,8 +4,6 @@
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/process/Process.h"
 #include "platform/process/ProcessLauncher.h"
+#include "platform/screen/FrameFile.h"
 #include "platform/shell/Shortcut.h"
 #include "platform/shell/SpecialFolders.h"
 #include "platform/text/WideText.h"
@@ -33,7 +32,6 @@ namespace plat::screen {
 
 namespace fs = std::filesystem;
 using ui::ForeignWindowInfo;
-using ui::FrameHeader;
 using ui::ScreenInput;
 using ui::ScreenLink;
 using ui::WindowDirectory;
@@ -53,10 +51,26 @@ constexpr COLORREF kBarColor = RGB(0x10, 0x3A, 0x8C);
 constexpr COLORREF kBarText = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kDesktopColor = RGB(0xE8, 0xEC, 0xF4);
 // What another process tells is kept within reach of the screen's arithmetic:
-// window places within this distance of the screen's corner, frames no wider
-// or taller than this.
+// window places within this distance of the screen's corner.
 constexpr LONG kFarOff = 1 << 16;
-constexpr int kMaxFrameSide = 4096;
+// The other processes the screen talks to at once, and the requests (input,
+// mostly) that may wait for one of them.
+constexpr size_t kMaxPeers = 64;
+constexpr size_t kMaxQueuedPerPeer = 256;
+// Of a process's top-level windows (front first) this many are looked at for
+// the ones it shows.
+constexpr size_t kMaxWindowsAsked = 256;
+// The thread for what concerns the whole device rather than one process.
+constexpr uint32_t kDeviceKey = 0;
+
+// What the screen asks of a process (or of the device), once at a time.
+enum PeerRequest : uint32_t {
+    kInputOrPost = 0,  // each one goes
+    kAskWindows = 1,
+    kAskAlive = 2,
+    kWakeForFrames = 3,
+    kAskDevice = 4,
+};
 
 uint64_t nowMs() { return SDL_GetTicks64(); }
 
@@ -118,22 +132,10 @@ std::u16string keyLabel(char16_t key) {
 
 }  // namespace
 
-// A window's frame file mapped read-only, and the last whole copy taken of it.
+// The last whole copy taken of a window's frame.
 struct DeviceScreen::Frame {
-    int fd = -1;
-    void* data = nullptr;
-    size_t size = 0;
     uint32_t sequence = 1;  // odd: nothing taken yet
     std::shared_ptr<gdi::Surface> image;
-
-    ~Frame() {
-        if (data) {
-            ::munmap(data, size);
-        }
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
 };
 
 struct DeviceScreen::Shown {
@@ -141,6 +143,14 @@ struct DeviceScreen::Shown {
     uint32_t pid = 0;
     ForeignWindowInfo info;
     std::u16string title;
+};
+
+// What a process tells about its windows: the ones it shows (front first,
+// at most kMaxWindowsPerProcess) and its notification icons.
+struct DeviceScreen::ProcessView {
+    bool answers = false;
+    std::vector<Shown> windows;
+    std::vector<ui::ScreenIcon> icons;
 };
 
 struct DeviceScreen::Press {
@@ -209,13 +219,17 @@ std::unique_ptr<DeviceScreen> DeviceScreen::open(const Options& options, std::st
     return screen;
 }
 
-DeviceScreen::DeviceScreen(const Options& options) : options_(options), size_(ui::screenSize()) {
+DeviceScreen::DeviceScreen(const Options& options)
+    : options_(options),
+      size_(ui::screenSize()),
+      peers_(std::make_unique<PeerWorkers>(kMaxPeers, kMaxQueuedPerPeer, [this] { wake(); })) {
     options_.scale = std::max(1, options_.scale);
     composed_ = gdi::Surface::create(size_.cx, size_.cy, kDesktopColor);
 }
 
 DeviceScreen::~DeviceScreen() {
     WindowDirectory::setScreenNoticeHandler(nullptr);
+    peers_.reset();
     {
         std::ifstream in(ScreenLink::pidFile());
         uint32_t pid = 0;
@@ -266,11 +280,50 @@ void DeviceScreen::noticeFrom(uint32_t pid, bool layout) {
         std::lock_guard lock(noticeMutex_);
         noticed_[pid] = noticed_[pid] || layout;
     }
-    if (wakeEvent_ && !wakePending_.exchange(true)) {
+    wake();
+}
+
+void DeviceScreen::wake() {
+    const uint32_t type = wakeEvent_;
+    if (type && !wakePending_.exchange(true)) {
         SDL_Event event{};
-        event.type = wakeEvent_;
+        event.type = type;
         SDL_PushEvent(&event);
     }
+}
+
+void DeviceScreen::takeAnswers() {
+    for (auto& completion : peers_->takeCompleted()) {
+        completion();
+    }
+}
+
+bool DeviceScreen::settle(int timeoutMs) {
+    const uint64_t end = nowMs() + static_cast<uint64_t>(std::max(0, timeoutMs));
+    bool idle = false;
+    for (;;) {
+        const uint64_t now = nowMs();
+        idle = peers_->waitIdle(now < end ? static_cast<int>(end - now) : 0);
+        takeAnswers();
+        // What was taken may have asked for more.
+        if ((idle && peers_->waitIdle(0)) || nowMs() >= end) {
+            break;
+        }
+    }
+    update();
+    return idle && peers_->waitIdle(0);
+}
+
+void DeviceScreen::toProcess(uint32_t pid, std::function<void()> call) {
+    peers_->post(pid, kInputOrPost, [call = std::move(call)]() -> PeerWorkers::Completion {
+        call();
+        return nullptr;
+    });
+}
+
+void DeviceScreen::sendInput(HWND target, const ScreenInput& input) {
+    toProcess(WindowDirectory::ownerProcess(target),
+              [target, input] { WindowDirectory::sendScreenInput(target, input); });
 }
 
 void DeviceScreen::loadStartMenu() {
@@ -309,32 +362,48 @@ void DeviceScreen::lookForProcesses() {
             refreshProcess(pid);
         }
     }
+    // The tasks below run on the peers' threads; only what they hand back
+    // (run on this thread) touches the screen.
     std::vector<uint32_t> ended;
-    for (const auto& [pid, windows] : processes_) {
-        if (!live.count(pid) || !WindowDirectory::processAnswers(pid)) {
+    for (const auto& entry : processes_) {
+        const uint32_t pid = entry.first;
+        if (!live.count(pid)) {
             ended.push_back(pid);
+            continue;
         }
+        peers_->post(pid, kAskAlive, [this, pid]() -> PeerWorkers::Completion {
+            if (WindowDirectory::processAnswers(pid)) {
+                return nullptr;
+            }
+            return [this, pid] { dropProcess(pid, true); };
+        });
     }
     for (uint32_t pid : ended) {
-        dropProcess(pid);
+        dropProcess(pid, !processAlive(pid));
     }
     for (const auto& [pid, windows] : processes_) {
         askForFrames(windows);
     }
-    HWND foreground = WindowDirectory::foreground();
-    if (foreground != foreground_) {
-        foreground_ = foreground;
-        damageAll();
-    }
-    bool panel = ui::inputPanelUp();
-    if (panel != inputPanelUp_) {
-        inputPanelUp_ = panel;
-        damageAll();
-    }
+    peers_->post(kDeviceKey, kAskDevice, [this]() -> PeerWorkers::Completion {
+        HWND foreground = WindowDirectory::foreground();
+        bool panel = ui::inputPanelUp();
+        return [this, foreground, panel] { showDevice(foreground, panel); };
+    });
     auto clock = clockText();
     if (clock != clock_) {
         clock_ = clock;
         damage(RECT{0, 0, size_.cx, ui::kTaskBarHeight});
+    }
+}
+
+void DeviceScreen::showDevice(HWND foreground, bool inputPanelUp) {
+    if (foreground != foreground_) {
+        foreground_ = foreground;
+        damageAll();
+    }
+    if (inputPanelUp != inputPanelUp_) {
+        inputPanelUp_ = inputPanelUp;
+        damageAll();
     }
 }
 
@@ -343,44 +412,63 @@ void DeviceScreen::lookForProcesses() {
 // not seen the screen yet: a message wakes it, at every look until its
 // frames are there (a process looks for the screen at most every quarter second).
 void DeviceScreen::askForFrames(const std::vector<Shown>& windows) {
+    std::vector<HWND> waiting;
     for (const auto& shown : windows) {
-        if (!(shown.info.style & WS_VISIBLE) || (shown.info.style & WS_CHILD)) {
-            continue;
-        }
         auto frame = frames_.find(handleKey(shown.handle));
         if (frame == frames_.end() || !frame->second || !frame->second->image) {
-            WindowDirectory::postForeign(shown.handle, WM_NULL, 0, 0);
+            waiting.push_back(shown.handle);
         }
     }
+    if (waiting.empty()) {
+        return;
+    }
+    peers_->post(windows.front().pid, kWakeForFrames, [waiting]() -> PeerWorkers::Completion {
+        for (HWND handle : waiting) {
+            WindowDirectory::postForeign(handle, WM_NULL, 0, 0);
+        }
+        return nullptr;
+    });
 }
 
-void DeviceScreen::dropProcess(uint32_t pid) {
+void DeviceScreen::dropProcess(uint32_t pid, bool removeFrames) {
+    // What was asked of it and not yet answered no longer matters.
+    peers_->forget(pid);
+    icons_.erase(pid);
     auto it = processes_.find(pid);
     if (it == processes_.end()) {
         return;
     }
     for (const auto& shown : it->second) {
         frames_.erase(handleKey(shown.handle));
-        if (!WindowDirectory::processAnswers(pid)) {
-            // A process that was killed cannot clear its frames away.
+        if (removeFrames) {
             std::error_code ec;
             fs::remove(ScreenLink::frameFile(shown.handle), ec);
         }
     }
     processes_.erase(it);
-    icons_.erase(pid);
     damageAll();
 }
 
-void DeviceScreen::refreshProcess(uint32_t pid) {
-    if (!WindowDirectory::processAnswers(pid)) {
-        dropProcess(pid);
-        return;
+DeviceScreen::ProcessView DeviceScreen::askWindows(uint32_t pid) {
+    ProcessView view;
+    view.answers = WindowDirectory::processAnswers(pid);
+    if (!view.answers) {
+        return view;
     }
-    std::vector<Shown> windows;
-    for (HWND handle : WindowDirectory::foreignTopLevel(pid)) {
+    std::vector<HWND> handles = WindowDirectory::foreignTopLevel(pid);
+    if (handles.size() > kMaxWindowsAsked) {
+        handles.resize(kMaxWindowsAsked);
+    }
+    for (HWND handle : handles) {
+        if (view.windows.size() >= kMaxWindowsPerProcess) {
+            break;  // the windows further back are not shown
+        }
+        // A process shows its own windows only.
+        if (WindowDirectory::ownerProcess(handle) != pid) {
+            continue;
+        }
         auto info = WindowDirectory::foreignInfo(handle);
-        if (!info) {
+        if (!info || !(info->style & WS_VISIBLE) || (info->style & WS_CHILD)) {
             continue;
         }
         Shown shown;
@@ -389,12 +477,27 @@ void DeviceScreen::refreshProcess(uint32_t pid) {
         shown.info = *info;
         shown.info.rect = withinReach(info->rect);
         shown.title = WindowDirectory::foreignText(handle);
-        windows.push_back(std::move(shown));
+        view.windows.push_back(std::move(shown));
+    }
+    view.icons = WindowDirectory::foreignIcons(pid);
+    return view;
+}
+
+void DeviceScreen::refreshProcess(uint32_t pid) {
+    peers_->post(pid, kAskWindows, [this, pid]() -> PeerWorkers::Completion {
+        auto view = std::make_shared<ProcessView>(askWindows(pid));
+        return [this, pid, view] { showProcess(pid, std::move(*view)); };
+    });
+}
+
+void DeviceScreen::showProcess(uint32_t pid, ProcessView view) {
+    if (!view.answers) {
+        dropProcess(pid, true);
+        return;
     }
     std::set<uint64_t> kept;
-    for (auto& shown : windows) {
+    for (const auto& shown : view.windows) {
         kept.insert(handleKey(shown.handle));
-        readFrame(shown);
     }
     if (auto old = processes_.find(pid); old != processes_.end()) {
         for (const auto& shown : old->second) {
@@ -403,75 +506,63 @@ void DeviceScreen::refreshProcess(uint32_t pid) {
             }
         }
     }
-    askForFrames(windows);
-    processes_[pid] = std::move(windows);
-    icons_[pid] = WindowDirectory::foreignIcons(pid);
+    readFrames(view.windows);
+    askForFrames(view.windows);
+    processes_[pid] = std::move(view.windows);
+    icons_[pid] = std::move(view.icons);
     damageAll();
 }
 
+void DeviceScreen::readFrames(const std::vector<Shown>& windows) {
+    auto pixelsOf = [this](const Shown& shown) -> size_t {
+        auto frame = frames_.find(handleKey(shown.handle));
+        if (frame == frames_.end() || !frame->second || !frame->second->image) {
+            return 0;
+        }
+        const auto& image = *frame->second->image;
+        return static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
+    };
+    const size_t budget = static_cast<size_t>(size_.cx) * static_cast<size_t>(size_.cy) * kScreensPerProcess;
+    size_t held = 0;
+    for (const auto& shown : windows) {
+        held += pixelsOf(shown);
+    }
+    for (const auto& shown : windows) {
+        const size_t others = held - pixelsOf(shown);
+        readFrame(shown, budget > others ? budget - others : 0);
+        held = others + pixelsOf(shown);
+    }
+}
+
 // Takes a whole copy of the window's frame when the owner has written a new
-// one; a frame being written is taken at the next notice.
-bool DeviceScreen::readFrame(Shown& window) {
+// one; a frame being written is taken at the next notice, one beyond the
+// bounds is not shown.
+bool DeviceScreen::readFrame(const Shown& window, size_t maxPixels) {
     auto& frame = frames_[handleKey(window.handle)];
     if (!frame) {
         frame = std::make_unique<Frame>();
     }
-    fs::path path = ScreenLink::frameFile(window.handle);
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0 || static_cast<size_t>(status.st_size) < sizeof(FrameHeader)) {
+    const FrameLimits limits{size_.cx * kMaxFrameScreens, size_.cy * kMaxFrameScreens, maxPixels};
+    FrameCopy copy =
+        copyFrameFile(ScreenLink::frameFile(window.handle), frame->sequence, limits, frame->image, frameBuffer_);
+    auto placeOf = [&window](const gdi::Surface& image) {
+        return RECT{window.info.rect.left, window.info.rect.top, window.info.rect.left + image.width(),
+                    window.info.rect.top + image.height()};
+    };
+    if (copy.result == FrameCopy::Result::Refused && frame->image) {
+        damage(placeOf(*frame->image));
+        frame->image.reset();
         return false;
     }
-    if (!frame->data || frame->size != static_cast<size_t>(status.st_size)) {
-        frame = std::make_unique<Frame>();
-        frame->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (frame->fd < 0) {
-            return false;
-        }
-        frame->size = static_cast<size_t>(status.st_size);
-        void* data = ::mmap(nullptr, frame->size, PROT_READ, MAP_SHARED, frame->fd, 0);
-        if (data == MAP_FAILED) {
-            return false;
-        }
-        frame->data = data;
-    }
-    const auto* header = static_cast<const FrameHeader*>(frame->data);
-    std::atomic_ref<const uint32_t> sequence(header->sequence);
-    uint32_t before = sequence.load(std::memory_order_acquire);
-    if (before == frame->sequence || (before & 1) || header->magic != FrameHeader::kMagic) {
+    if (copy.result != FrameCopy::Result::Taken) {
         return false;
     }
-    int width = header->width;
-    int height = header->height;
-    size_t stride = header->stride;
-    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
-        stride < static_cast<size_t>(width) * 4 ||
-        sizeof(FrameHeader) + stride * static_cast<size_t>(height) > frame->size) {
-        return false;
+    if (frame->image && frame->image != copy.image) {
+        damage(placeOf(*frame->image));
     }
-    // The copy is made into the window's image of the last frame when the size stayed.
-    std::shared_ptr<gdi::Surface> image;
-    if (frame->image && frame->image->width() == width && frame->image->height() == height &&
-        frame->image.use_count() == 1) {
-        image = frame->image;
-    } else {
-        image = gdi::Surface::create(width, height);
-    }
-    if (!image) {
-        return false;
-    }
-    const auto* pixels = static_cast<const char*>(frame->data) + sizeof(FrameHeader);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(image->row(y), pixels + stride * static_cast<size_t>(y), static_cast<size_t>(width) * 4);
-    }
-    if (sequence.load(std::memory_order_acquire) != before) {
-        frame->sequence = 1;  // written meanwhile: taken again at its notice
-        frame->image = std::move(image);
-        return false;
-    }
-    frame->sequence = before;
-    frame->image = std::move(image);
-    damage(RECT{window.info.rect.left, window.info.rect.top, window.info.rect.left + width,
-                window.info.rect.top + height});
+    frame->sequence = copy.sequence;
+    frame->image = std::move(copy.image);
+    damage(placeOf(*frame->image));
     return true;
 }
 
@@ -731,6 +822,7 @@ void DeviceScreen::present(const RECT& area) {
 }
 
 bool DeviceScreen::update(bool force) {
+    takeAnswers();
     std::map<uint32_t, bool> noticed;
     {
         std::lock_guard lock(noticeMutex_);
@@ -745,9 +837,7 @@ bool DeviceScreen::update(bool force) {
             continue;
         }
         // Only new frames: the windows stay where they are.
-        for (auto& shown : known->second) {
-            readFrame(shown);
-        }
+        readFrames(known->second);
     }
     if (layoutNoticed || nowMs() - lastScanMs_ >= static_cast<uint64_t>(kIdleWaitMs)) {
         lookForProcesses();
@@ -777,14 +867,18 @@ void DeviceScreen::tapNavigationBar(POINT point) {
     for (const auto& [icon, place] : iconPlaces()) {
         if (contains(place, point)) {
             if (icon->callbackMessage) {
-                ui::postMessage(icon->window, icon->callbackMessage, icon->id, WM_LBUTTONDOWN);
+                const ui::ScreenIcon tapped = *icon;
+                toProcess(WindowDirectory::ownerProcess(tapped.window), [tapped] {
+                    ui::postMessage(tapped.window, tapped.callbackMessage, tapped.id, WM_LBUTTONDOWN);
+                });
             }
             return;
         }
     }
     const Shown* front = frontToBack().empty() ? nullptr : frontToBack().front();
     if (front && (front->info.exStyle & WS_EX_CAPTIONOKBTN) && contains(okButtonRect(), point)) {
-        ui::postMessage(front->handle, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        HWND target = front->handle;
+        toProcess(front->pid, [target] { ui::postMessage(target, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0); });
     }
 }
 
@@ -815,7 +909,8 @@ void DeviceScreen::pointerDown(POINT point) {
     press_->since = nowMs();
     press_->target = shown->handle;
     if (foreground_ && WindowDirectory::ownerProcess(foreground_) != shown->pid) {
-        WindowDirectory::bringForeignToFront(shown->handle);
+        HWND target = shown->handle;
+        toProcess(shown->pid, [target] { WindowDirectory::bringForeignToFront(target); });
     }
 }
 
@@ -831,12 +926,12 @@ void DeviceScreen::pointerMove(POINT point) {
         ScreenInput down;
         down.kind = ScreenInput::Kind::Down;
         down.point = press_->at;
-        WindowDirectory::sendScreenInput(press_->target, down);
+        sendInput(press_->target, down);
     }
     ScreenInput move;
     move.kind = ScreenInput::Kind::Move;
     move.point = point;
-    WindowDirectory::sendScreenInput(press_->target, move);
+    sendInput(press_->target, move);
 }
 
 void DeviceScreen::pointerUp(POINT point) {
@@ -850,7 +945,7 @@ void DeviceScreen::pointerUp(POINT point) {
     ScreenInput input;
     input.point = press->dragging ? point : press->at;
     input.kind = press->dragging ? ScreenInput::Kind::Up : ScreenInput::Kind::Tap;
-    WindowDirectory::sendScreenInput(press->target, input);
+    sendInput(press->target, input);
 }
 
 void DeviceScreen::holdIfDue() {
@@ -861,7 +956,7 @@ void DeviceScreen::holdIfDue() {
     ScreenInput hold;
     hold.kind = ScreenInput::Kind::Hold;
     hold.point = press_->at;
-    WindowDirectory::sendScreenInput(press_->target, hold);
+    sendInput(press_->target, hold);
 }
 
 void DeviceScreen::keyToForeground(uint32_t kind, UINT key) {
@@ -876,7 +971,7 @@ void DeviceScreen::keyToForeground(uint32_t kind, UINT key) {
     ScreenInput input;
     input.kind = static_cast<ScreenInput::Kind>(kind);
     input.key = key;
-    WindowDirectory::sendScreenInput(target, input);
+    sendInput(target, input);
 }
 
 void DeviceScreen::run() {

@@ -15,6 +15,16 @@
 // still for kHoldMs), drags and keys go back to the window at the point or
 // to the foreground window as the device's own input messages.
 //
+// The screen never waits for another process on its own thread: what it
+// asks of the processes (their windows, whether they still answer) and what
+// it sends them (input, posted messages) goes through PeerWorkers, each
+// process on a thread of its own, so a process that is slow or stuck holds up
+// neither the painting nor the input of the others. What the processes hand
+// over is bounded: at most kMaxWindowsPerProcess windows of each are shown,
+// a frame's sides are at most kMaxFrameScreens times the screen's, and the
+// frames of one process hold at most kScreensPerProcess screens' worth of
+// pixels; a window beyond these bounds is not shown.
+//
 // Closing the desktop window ends the screen only: the programs run on
 // headless. One screen runs per device root; its process id is in
 // <root>/system/screen/screen.pid while it runs.
@@ -24,6 +34,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen/PeerWorkers.h"
 #include "platform/ui/ScreenLink.h"
 #include "platform/ui/WindowDirectory.h"
 #include "platform/ui/WindowTypes.h"
@@ -46,6 +58,9 @@ class DeviceScreen {
 public:
     static constexpr int kHoldMs = 700;
     static constexpr int kDragThreshold = 4;  // device pixels the stylus moves before a tap becomes a drag
+    static constexpr size_t kMaxWindowsPerProcess = 16;
+    static constexpr int kMaxFrameScreens = 2;
+    static constexpr int kScreensPerProcess = 8;
 
     struct Options {
         int scale = 2;
@@ -70,6 +85,9 @@ public:
     // composes, and presents when something changed (or `force`). Returns
     // whether it presented.
     bool update(bool force = false);
+    // Waits until what the screen has asked of the other processes is
+    // answered (at most `timeoutMs`), then updates; whether all was answered.
+    bool settle(int timeoutMs);
     // What the screen shows now, at the device's size.
     const gdi::Surface& composed() const { return *composed_; }
     // The desktop window's id in the display system (0 offscreen).
@@ -85,12 +103,27 @@ private:
     };
 
     explicit DeviceScreen(const Options& options);
+    struct ProcessView;
+    // What process `pid` tells about its windows (on the thread that talks to it).
+    static ProcessView askWindows(uint32_t pid);
     void noticeFrom(uint32_t pid, bool layout);
+    void wake();
+    void takeAnswers();
+    // Asks process `pid` for its windows; they are shown when it answers.
     void refreshProcess(uint32_t pid);
-    void dropProcess(uint32_t pid);
+    void showProcess(uint32_t pid, ProcessView view);
+    // Forgets a process's windows; `removeFrames`: also their frame files
+    // (a process that was killed cannot clear them away).
+    void dropProcess(uint32_t pid, bool removeFrames);
+    // Runs `call` on the thread that talks to process `pid`.
+    void toProcess(uint32_t pid, std::function<void()> call);
+    void sendInput(HWND target, const ui::ScreenInput& input);
+    void showDevice(HWND foreground, bool inputPanelUp);
     void askForFrames(const std::vector<Shown>& windows);
     void lookForProcesses();
-    bool readFrame(Shown& window);
+    // Takes the new frames of a process's windows within its bounds.
+    void readFrames(const std::vector<Shown>& windows);
+    bool readFrame(const Shown& window, size_t maxPixels);
     // Marks part of the screen (or all of it) to be composed and presented again.
     void damage(const RECT& area);
     void damageAll();
@@ -124,7 +157,7 @@ private:
     std::u16string barKey_;              // what it showed
     std::atomic<bool> stopping_{false};
     std::atomic<bool> wakePending_{false};
-    uint32_t wakeEvent_ = 0;
+    std::atomic<uint32_t> wakeEvent_{0};
 
     std::mutex noticeMutex_;
     std::map<uint32_t, bool> noticed_;  // process -> whether its windows changed beyond their frames
@@ -140,6 +173,9 @@ private:
     std::vector<StartEntry> startMenu_;
     std::unique_ptr<Press> press_;
     uint64_t lastScanMs_ = 0;
+    std::vector<char> frameBuffer_;  // a frame file's pixels while they are copied
+    // Last: its threads end before the rest of the screen goes.
+    std::unique_ptr<PeerWorkers> peers_;
 };
 
 }  // namespace plat::screen

@@ -6,8 +6,10 @@
 // <root>/system/screen/screen.pid), every process keeps painting its own
 // windows as before and, whenever its queue is empty (nothing left to paint),
 // hands the finished image of each top-level window that was painted since
-// to the screen: a frame file <root>/system/screen/frames/<handle> that both
-// map as shared memory. It then sends the screen one notice over the window
+// to the screen: a frame file <root>/system/screen/frames/<handle> that the
+// process maps as shared memory and the screen copies with positioned reads
+// (see platform/screen/FrameFile.h), so a file that shrinks while read
+// costs the screen a frame, nothing more. It then sends the screen one notice over the window
 // directory that this process's windows changed. The screen sends taps,
 // tap-and-hold, drags and keys back through the window directory; they are
 // delivered on the window's thread through ScreenInput.h as the device's own

@@ -5,11 +5,21 @@
 // looks at screenshots of the desktop window, which it saves for a person to
 // look at (<build>/screenshots/screen_*.png).
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -21,6 +31,7 @@
 #include "platform/gdi/SystemColors.h"
 #include "platform/process/ProcessLauncher.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/screen/DeviceScreen.h"
 #include "platform/shell/Shortcut.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
@@ -507,6 +518,142 @@ TEST_F(ScreenTest, ClosingTheDesktopWindowEndsTheScreenOnly) {
     save("after_close_reopened");
 }
 
+// Processes of the device that never answer over the window directory,
+// listening where the directory looks for process ids no process has: half
+// of them take each connection and keep it unanswered, the other half take
+// none and have a full backlog, so that connecting to them waits (as it does
+// for a process whose listener is stuck).
+class SilentPeers {
+public:
+    explicit SilentPeers(int count) {
+        int wake[2];
+        if (::pipe2(wake, O_CLOEXEC) != 0) {
+            return;
+        }
+        wakeRead_ = wake[0];
+        wakeWrite_ = wake[1];
+        constexpr uint32_t kBeyondAnyProcess = 1u << 23;
+        for (int i = 0; i < count; ++i) {
+            const bool takes = i % 2 == 0;
+            const fs::path path =
+                DeviceRoot::systemDir() / "windows" / (std::to_string(kBeyondAnyProcess + i) + ".sock");
+            fs::create_directories(path.parent_path());
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            if (path.string().size() >= sizeof(address.sun_path)) {
+                continue;
+            }
+            std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+                ::listen(fd, takes ? 16 : 0) != 0) {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                continue;
+            }
+            (takes ? taking_ : listeners_).push_back(fd);
+            if (!takes) {
+                // The one connection its backlog holds.
+                int filler = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                if (filler >= 0 && ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+                    held_.push_back(filler);
+                } else if (filler >= 0) {
+                    ::close(filler);
+                }
+            }
+        }
+        thread_ = std::thread([this] { hold(); });
+    }
+    ~SilentPeers() {
+        char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &byte, 1);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        for (const auto* fds : {&taking_, &listeners_, &held_}) {
+            for (int fd : *fds) {
+                ::close(fd);
+            }
+        }
+        ::close(wakeRead_);
+        ::close(wakeWrite_);
+    }
+    size_t listening() const { return taking_.size() + listeners_.size(); }
+    size_t filled() const { return held_.size(); }
+
+private:
+    // Takes every connection of the taking half and keeps it open, unanswered.
+    void hold() {
+        for (;;) {
+            std::vector<pollfd> fds{pollfd{wakeRead_, POLLIN, 0}};
+            for (int fd : taking_) {
+                fds.push_back(pollfd{fd, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+                return;
+            }
+            if (fds[0].revents) {
+                return;
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (fds[i].revents & POLLIN) {
+                    int connection = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (connection >= 0) {
+                        held_.push_back(connection);
+                    }
+                }
+            }
+        }
+    }
+
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::vector<int> taking_;     // take connections and never answer
+    std::vector<int> listeners_;  // take none
+    std::vector<int> held_;       // connections kept open (by the thread while it runs)
+    std::thread thread_;
+};
+
+// Processes that never answer the screen hold up neither its painting nor
+// the taps and keys for another program. (The test asks only the program's
+// own process about its windows: asking every process would wait for the
+// silent ones.)
+TEST_F(ScreenTest, ProcessesThatNeverAnswerHoldUpNeitherThePaintingNorAnotherProgram) {
+    constexpr int kSilent = 8;
+    SilentPeers silent(kSilent);
+    ASSERT_EQ(silent.listening(), static_cast<size_t>(kSilent));
+    ASSERT_EQ(silent.filled(), static_cast<size_t>(kSilent / 2));
+    ASSERT_TRUE(tapCentre(getDlgItem(notes, 101)));
+    EXPECT_TRUE(waitFor([] { return logHas("details"); })) << "the tap did not reach the program";
+    HWND details = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (HWND window : WindowDirectory::foreignTopLevel(WindowDirectory::ownerProcess(notes))) {
+            if (windowText(window) == u"Details") {
+                details = window;
+            }
+        }
+        return details != nullptr;
+    }));
+    EXPECT_TRUE(waitFor([this] { return shows(10, 26 + 50, kWhite); })) << "the view is not shown";
+    ASSERT_TRUE(tap(240 - 40 - 14, 13));  // the view's OK in the navigation bar
+    EXPECT_TRUE(waitFor([details] { return !isWindow(details); })) << "the OK button did not reach the view";
+    // Typed text reaches the program and shows on the screen.
+    HWND edit = getDlgItem(notes, kEditId);
+    ASSERT_TRUE(edit);
+    const RECT editPlace = rectOf(edit);
+    auto inkInEdit = [&] {
+        auto image = shot();
+        return image ? countOf(*image, editPlace, kBlack) : 0;
+    };
+    const int emptyInk = inkInEdit();
+    ASSERT_TRUE(tapCentre(edit));
+    ASSERT_TRUE(desktop->type("quiet"));
+    EXPECT_TRUE(waitFor([edit] { return windowText(edit) == u"quiet"; })) << "typed: " << wideToUtf8(windowText(edit));
+    EXPECT_TRUE(waitFor([&] { return inkInEdit() > emptyInk; })) << "the typed text is not shown";
+    save("beside_silent_processes");
+}
+
 TEST_F(ScreenTest, KillingTheScreenLeavesTheProgramsRunningHeadless) {
     const fs::path frame = ScreenLink::frameFile(notes);
     ASSERT_TRUE(fs::exists(frame));
@@ -522,6 +669,195 @@ TEST_F(ScreenTest, KillingTheScreenLeavesTheProgramsRunningHeadless) {
         return !fs::exists(frame);
     })) << "the program still hands frames to a screen that is gone";
     EXPECT_TRUE(isWindow(notes));
+}
+
+// Windows of the test's own process whose frame files the test writes
+// itself, as a program hands its frames to the screen, or as a hostile one
+// would: frames that state more than the file holds, files that shrink and
+// grow while the screen reads them, frames larger than the screen.
+class OwnWindows : public OnScreen {
+protected:
+    struct Window {
+        HWND handle = nullptr;
+        int fd = -1;
+        uint32_t sequence = 0;
+    };
+
+    void TearDown() override {
+        for (auto& window : windows) {
+            ::close(window.fd);
+            destroyWindow(window.handle);
+        }
+        windows.clear();
+        OnScreen::TearDown();
+    }
+
+    // A window of this process at `place`; the screen learns of it at the
+    // next notice. nullptr when it cannot be made.
+    Window* addWindow(RECT place) {
+        static const bool registered = [] {
+            WNDCLASS own;
+            own.lpfnWndProc = defWindowProc;
+            own.lpszClassName = u"ScreenTestOwn";
+            return registerClass(own) != 0;
+        }();
+        HWND handle = registered ? createWindow(0, u"ScreenTestOwn", u"", WS_VISIBLE, place.left, place.top,
+                                                place.right - place.left, place.bottom - place.top, nullptr, nullptr,
+                                                nullptr, nullptr)
+                                 : nullptr;
+        const fs::path file = ScreenLink::frameFile(handle);
+        fs::create_directories(file.parent_path());
+        int fd = handle ? ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600) : -1;
+        if (fd < 0) {
+            return nullptr;
+        }
+        windows.push_back(Window{handle, fd, 0});
+        return &windows.back();
+    }
+
+    // Writes a frame of one colour `width` x `height` whose header states
+    // `stated` (the frame's own size when empty); a stated size larger than
+    // what is written is left to the file's length (`fileBytes`, 0: what is written).
+    static void writeFrame(Window& window, int width, int height, COLORREF colour, SIZE stated = {},
+                           size_t fileBytes = 0) {
+        FrameHeader header;
+        window.sequence += 2;
+        header.sequence = window.sequence;
+        header.width = stated.cx ? stated.cx : width;
+        header.height = stated.cy ? stated.cy : height;
+        header.stride = static_cast<uint32_t>(header.width) * 4;
+        std::string bytes(reinterpret_cast<const char*>(&header), sizeof(header));
+        if (auto image = gdi::Surface::create(width, height, colour)) {
+            for (int y = 0; y < height; ++y) {
+                bytes.append(reinterpret_cast<const char*>(image->row(y)), static_cast<size_t>(width) * 4);
+            }
+        }
+        ASSERT_EQ(::pwrite(window.fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::ftruncate(window.fd, static_cast<off_t>(fileBytes ? fileBytes : bytes.size())), 0);
+    }
+    static void writeFrame(Window& window, COLORREF colour) {
+        const RECT place = rectOf(window.handle);
+        writeFrame(window, place.right - place.left, place.bottom - place.top, colour);
+    }
+
+    // Tells the screen that this process's windows changed.
+    bool tellScreen(bool layout) const { return WindowDirectory::tellScreen(static_cast<uint32_t>(screenPid), layout); }
+
+    // The most memory the screen's process has held, in KiB.
+    uint64_t screenPeakKiB() const {
+        std::ifstream in("/proc/" + std::to_string(screenPid) + "/status");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("VmHWM:", 0) == 0) {
+                return std::stoull(line.substr(6));
+            }
+        }
+        return 0;
+    }
+
+    std::vector<Window> windows;
+};
+
+TEST_F(OwnWindows, AFrameFileThatShrinksAndGrowsWhileReadDoesNotEndTheScreen) {
+    constexpr COLORREF kGreen = RGB(0x20, 0xC0, 0x40);
+    constexpr COLORREF kOrange = RGB(0xF0, 0x90, 0x10);
+    windows.reserve(1);
+    Window* window = addWindow(RECT{20, 60, 220, 260});
+    ASSERT_TRUE(window);
+    writeFrame(*window, kGreen);
+    ASSERT_TRUE(tellScreen(true));
+    ASSERT_TRUE(waitFor([this] { return shows(120, 160, kGreen); })) << "the window did not appear";
+
+    // The frame's owner shrinks the file to its header and lets it grow back
+    // over and over, while it tells the screen of a new frame each time.
+    const RECT place = rectOf(window->handle);
+    const off_t full = static_cast<off_t>(sizeof(FrameHeader)) +
+                       static_cast<off_t>(place.right - place.left) * (place.bottom - place.top) * 4;
+    std::atomic<bool> stop{false};
+    std::thread resizer([fd = window->fd, full, &stop] {
+        for (off_t cut = 0; !stop; cut = (cut + 4096) % full) {
+            EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(sizeof(FrameHeader)) + cut / 16), 0);
+            EXPECT_EQ(::ftruncate(fd, full), 0);
+        }
+    });
+    for (int notice = 0; notice < 400; ++notice) {
+        window->sequence += 2;
+        ::pwrite(window->fd, &window->sequence, sizeof(window->sequence), offsetof(FrameHeader, sequence));
+        tellScreen(false);
+    }
+    stop = true;
+    resizer.join();
+
+    EXPECT_FALSE(processEnded(screenPid)) << readText(DeviceRoot::path() / "screen.log");
+    writeFrame(*window, kOrange);
+    ASSERT_TRUE(tellScreen(false));
+    EXPECT_TRUE(waitFor([this] { return shows(120, 160, kOrange); })) << "the screen shows no frame after the cuts";
+    save("frame_after_cuts");
+}
+
+TEST_F(OwnWindows, AProcessIsShownWithinItsBoundsOfWindowsFramesAndMemory) {
+    constexpr COLORREF kRed = RGB(0xE0, 0x20, 0x20);
+    constexpr COLORREF kGreen = RGB(0x20, 0xC0, 0x40);
+    constexpr int kSide = 10;
+    constexpr int kColumns = 6;
+    constexpr size_t kOffered = screen::DeviceScreen::kMaxWindowsPerProcess + 2;
+    windows.reserve(kOffered + screen::DeviceScreen::kMaxWindowsPerProcess);
+    auto placeOf = [](size_t i) {
+        const LONG left = 10 + static_cast<LONG>(i % kColumns) * 36, top = 40 + static_cast<LONG>(i / kColumns) * 36;
+        return RECT{left, top, left + kSide, top + kSide};
+    };
+    // More windows than a process may show, each with a frame of its own.
+    for (size_t i = 0; i < kOffered; ++i) {
+        Window* window = addWindow(placeOf(i));
+        ASSERT_TRUE(window);
+        writeFrame(*window, kRed);
+    }
+    ASSERT_TRUE(tellScreen(true));
+    auto shownRed = [&] {
+        auto image = shot();
+        size_t count = 0;
+        for (size_t i = 0; image && i < kOffered; ++i) {
+            const RECT place = placeOf(i);
+            count += at(*image, place.left + kSide / 2, place.top + kSide / 2) == kRed ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_TRUE(waitFor([&] { return shownRed() == screen::DeviceScreen::kMaxWindowsPerProcess; }))
+        << "windows shown: " << shownRed();
+    save("window_bound");
+    for (auto& window : windows) {
+        ::close(window.fd);
+        destroyWindow(window.handle);
+    }
+    windows.clear();
+
+    // Frames far larger than the screen (4096 x 4096, the files sparse), each
+    // in a small window, and one window in front with a frame of its size.
+    const uint64_t before = screenPeakKiB();
+    constexpr int kHuge = 4096;
+    constexpr size_t kHugeWindows = screen::DeviceScreen::kMaxWindowsPerProcess - 1;
+    for (size_t i = 0; i < kHugeWindows; ++i) {
+        Window* window = addWindow(placeOf(i));
+        ASSERT_TRUE(window);
+        writeFrame(*window, kSide, kSide, kBlack, SIZE{kHuge, kHuge}, sizeof(FrameHeader) + size_t{kHuge} * kHuge * 4);
+    }
+    const RECT marker{200, 280, 230, 300};
+    Window* front = addWindow(marker);
+    ASSERT_TRUE(front);
+    writeFrame(*front, kGreen);
+    ASSERT_TRUE(tellScreen(true));
+    ASSERT_TRUE(waitFor([&] { return shows(marker.left + 5, marker.top + 5, kGreen); }))
+        << "the window with a frame of its size is not shown";
+    auto image = save("frame_bound");
+    ASSERT_TRUE(image);
+    for (size_t i = 0; i < kHugeWindows; ++i) {
+        const RECT place = placeOf(i);
+        EXPECT_EQ(at(*image, place.left + kSide / 2, place.top + kSide / 2), kDesktop) << "window " << i;
+    }
+    // Copies of those frames would have taken a gigabyte.
+    const uint64_t peak = screenPeakKiB();
+    EXPECT_LT(peak, before + 64 * 1024) << "before " << before << " KiB";
+    EXPECT_FALSE(processEnded(screenPid));
 }
 
 // The assistant program (chooser) itself on the screen, on a device root set
