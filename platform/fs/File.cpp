@@ -336,7 +336,15 @@ bool removeDirectory(std::u16string_view devicePath) {
     return true;
 }
 
-bool moveFile(std::u16string_view from, std::u16string_view to) {
+namespace {
+
+enum class Replace { Never, Allowed };
+
+// Renames a file (or, without replacing, a folder) under the open-file
+// table's lock: neither the file nor one it replaces may be held open
+// without kShareDelete.
+bool renameEntry(std::u16string_view from, std::u16string_view to, Replace replace,
+                 std::filesystem::path* renamedTo) {
     auto src = hostPathFor(from);
     auto dst = src ? hostPathFor(to) : std::nullopt;
     if (!src || !dst) {
@@ -349,12 +357,20 @@ bool moveFile(std::u16string_view from, std::u16string_view to) {
         setErrorFor(errno, *src);
         return false;
     }
-    if (!S_ISDIR(st.st_mode) && !table.admitsDelete(identityOf(st))) {
+    if (S_ISDIR(st.st_mode) && replace == Replace::Allowed) {
+        setLastError(kErrAccessDenied);
+        return false;
+    }
+    struct stat old {};
+    bool replaces = replace == Replace::Allowed && ::lstat(dst->c_str(), &old) == 0;
+    if ((!S_ISDIR(st.st_mode) && !table.admitsDelete(identityOf(st))) ||
+        (replaces && !table.admitsDelete(identityOf(old)))) {
         setLastError(kErrSharingViolation);
         return false;
     }
-    // The device never replaces an existing target.
-    if (::renameat2(AT_FDCWD, src->c_str(), AT_FDCWD, dst->c_str(), RENAME_NOREPLACE) != 0) {
+    // The device's own move never replaces an existing target.
+    const unsigned flags = replace == Replace::Never ? RENAME_NOREPLACE : 0;
+    if (::renameat2(AT_FDCWD, src->c_str(), AT_FDCWD, dst->c_str(), flags) != 0) {
         int err = errno;
         if (err == EEXIST) {
             setLastError(kErrAlreadyExists);
@@ -367,70 +383,43 @@ bool moveFile(std::u16string_view from, std::u16string_view to) {
     }
     FolderNameCache::process().noteRemoved(*src);
     FolderNameCache::process().noteCreated(*dst);
+    *renamedTo = *dst;
     return true;
 }
 
-bool replaceFile(std::u16string_view from, std::u16string_view to) {
-    auto src = hostPathFor(from);
-    auto dst = src ? hostPathFor(to) : std::nullopt;
-    if (!src || !dst) {
-        return false;
-    }
-    OpenFileTable& table = OpenFileTable::instance();
-    auto guard = table.lock();
-    struct stat st {};
-    if (::lstat(src->c_str(), &st) != 0) {
-        setErrorFor(errno, *src);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        setLastError(kErrAccessDenied);
-        return false;
-    }
-    struct stat old {};
-    bool replaces = ::lstat(dst->c_str(), &old) == 0;
-    if (!table.admitsDelete(identityOf(st)) || (replaces && !table.admitsDelete(identityOf(old)))) {
-        setLastError(kErrSharingViolation);
-        return false;
-    }
-    if (::rename(src->c_str(), dst->c_str()) != 0) {
-        setLastErrorFromErrno(errno);
-        return false;
-    }
-    FolderNameCache::process().noteRemoved(*src);
-    FolderNameCache::process().noteCreated(*dst);
-    // The new name lasts only once its folder is on the disk too.
-    int dir = ::open(dst->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Syncs a folder of the host (with `wholeStorage`, everything written to its
+// file system first); false with the last error set.
+bool syncFolder(const std::filesystem::path& folder, bool wholeStorage) {
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
-        setLastErrorFromErrno(errno);
+        setErrorFor(errno, folder);
         return false;
     }
-    bool synced = ::fsync(dir) == 0;
+    bool synced = (!wholeStorage || ::syncfs(dir) == 0) && ::fsync(dir) == 0;
     int err = errno;
     ::close(dir);
     if (!synced) {
         setLastErrorFromErrno(err);
     }
     return synced;
+}
+
+}  // namespace
+
+bool moveFile(std::u16string_view from, std::u16string_view to) {
+    std::filesystem::path moved;
+    return renameEntry(from, to, Replace::Never, &moved);
+}
+
+bool replaceFile(std::u16string_view from, std::u16string_view to) {
+    std::filesystem::path replaced;
+    // The new name lasts only once its folder is on the disk too.
+    return renameEntry(from, to, Replace::Allowed, &replaced) && syncFolder(replaced.parent_path(), false);
 }
 
 bool syncStorage(std::u16string_view devicePath) {
     auto host = hostPathFor(devicePath);
-    if (!host) {
-        return false;
-    }
-    int dir = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        setErrorFor(errno, *host);
-        return false;
-    }
-    bool synced = ::syncfs(dir) == 0 && ::fsync(dir) == 0;
-    int err = errno;
-    ::close(dir);
-    if (!synced) {
-        setLastErrorFromErrno(err);
-    }
-    return synced;
+    return host && syncFolder(*host, true);
 }
 
 bool readWholeFile(std::u16string_view devicePath, std::vector<uint8_t>& out) {
