@@ -322,6 +322,14 @@ protected:
         ASSERT_EQ(sink.page, fixture("news.rec"));
     }
 
+    // The proxy's next replies in a hostile style, a step every 20 ms.
+    void scriptHostileReplies(ReplyStyle style) {
+        ReplyScript script;
+        script.style = style;
+        script.intervalMs = 20;
+        proxy->script(script);
+    }
+
     void setOptions(uint32_t mask, uint32_t options) {
         TransportProperties p;
         p.options = options;
@@ -1005,10 +1013,7 @@ TEST_F(TransportSessionTest, HostileRepliesEndWithAnErrorWithinBoundedMemory) {
                           Case{"one byte at a time", ReplyStyle::Drip, kNews, kResultTimedOut},
                           Case{"endless header line", ReplyStyle::EndlessHeader, kNews, kResultBadHttpHeader}}) {
         SCOPED_TRACE(c.name);
-        ReplyScript s;
-        s.style = c.style;
-        s.intervalMs = 20;
-        proxy->script(s);
+        scriptHostileReplies(c.style);
         TestSink sink;
         // The sink keeps the page bytes it is given: room for all it may get.
         sink.page.reserve(kDefaultReplyLimitBytes);
@@ -1057,10 +1062,7 @@ TEST_F(TransportSessionTest, RepliesWithoutAnAnswerOrWithoutEndFail) {
                           Case{"packets without end", ReplyStyle::EndlessMore, kResultReplyTooLarge},
                           Case{"a trickle past the reply's time", ReplyStyle::Drip, kResultTimedOut}}) {
         SCOPED_TRACE(c.name);
-        ReplyScript s;
-        s.style = c.style;
-        s.intervalMs = 20;
-        proxy->script(s);
+        scriptHostileReplies(c.style);
         TestSink sink;
         ASSERT_EQ(submit(sink, kNews, ++id), 0);
         ASSERT_TRUE(sink.waitReleased());
