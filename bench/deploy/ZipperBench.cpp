@@ -85,16 +85,23 @@ void archiveSizes(benchmark::internal::Benchmark* run) {
     run->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 }
 
-void BM_SelfInstallerUnpacks(benchmark::State& state) {
-    ScratchDevice device;
-    auto previous = plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
-    std::vector<std::string> members;
-    const std::string image = selfInstallerImage(gzip(buildArchive(state.range(0), &members)));
+// Puts the self-installer image of an archive of state.range(0) members
+// where the installer finds it; the members' names in *members.
+ZipperPaths placeImage(benchmark::State& state, std::vector<std::string>* members) {
+    const std::string image = selfInstallerImage(gzip(buildArchive(state.range(0), members)));
     plat::createDirectory(u"\\My Documents");
     const ZipperPaths paths = ZipperPaths::forTopDir(u"Storage");
     if (!plat::writeWholeFile(paths.image, image.data(), image.size())) {
         state.SkipWithError("cannot write the image");
     }
+    return paths;
+}
+
+void BM_SelfInstallerUnpacks(benchmark::State& state) {
+    ScratchDevice device;
+    auto previous = plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
+    std::vector<std::string> members;
+    const ZipperPaths paths = placeImage(state, &members);
     for (auto _ : state) {
         if (!SelfInstaller(paths).run()) {
             state.SkipWithError("the install was refused");
@@ -160,12 +167,7 @@ void BM_SelfInstallerVsZlibAlone(benchmark::State& state) {
     ScratchDevice device;
     auto previous = plat::ui::setMessageBoxResponder([](const plat::ui::MessageBoxRequest&) { return plat::ui::IDOK; });
     std::vector<std::string> members;
-    const std::string image = selfInstallerImage(gzip(buildArchive(state.range(0), &members)));
-    plat::createDirectory(u"\\My Documents");
-    const ZipperPaths paths = ZipperPaths::forTopDir(u"Storage");
-    if (!plat::writeWholeFile(paths.image, image.data(), image.size())) {
-        state.SkipWithError("cannot write the image");
-    }
+    const ZipperPaths paths = placeImage(state, &members);
     const fs::path folder = device.path() / "bare";
     std::chrono::steady_clock::duration installerTime{};
     std::chrono::steady_clock::duration bareTime{};
