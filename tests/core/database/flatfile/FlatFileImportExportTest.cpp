@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/database/CQVRDatabase.h"
@@ -95,6 +98,12 @@ VELMORA_CHILD(CorporateImportCrashingAfterCommit) {
     StagedSettings::setCommitHook([] { _exit(kCrashed); });
     MakeDatabaseFromFlatFile(kExport.c_str(), 1, 1);
     return 1;  // the hook never ran
+}
+
+// An export with the overrides, in another program.
+VELMORA_CHILD(ExportWithOverrides) {
+    actAsImportingProgram();
+    return MakeFlatFileFromDatabase(kExport.c_str(), 1, 0, 0) == 1 ? 0 : 1;
 }
 
 class FlatFileTest : public DeviceTest {
@@ -578,6 +587,55 @@ TEST_F(FlatFileTest, SettingsThatCannotBeWrittenStayStaged) {
     EXPECT_NE(db.GetRecordCount(ELEM_ISP), CQVRDatabase::kCountUnavailable);
     EXPECT_EQ(dumpImportedSettings(), settings);
     EXPECT_EQ(deviceFile(corporateLogoPath()), logo);
+}
+
+}  // namespace
+
+namespace {
+
+// A program killed while it exports leaves the previous export as it was, or
+// the new one whole: the file at the target is never a part of one.
+TEST_F(FlatFileTest, AnExportKilledAtAnyMomentLeavesAWholeFile) {
+    constexpr int kMoments = 20;
+    {
+        // Enough records that the export takes a while to write.
+        plat::Transaction transaction;
+        ASSERT_TRUE(transaction.isOpen());
+        CQVRDatabase db;
+        for (DWORD i = 0; i < 5000; ++i) {
+            PROTOCOL protocol{};
+            protocol.id = 100 + i;
+            ASSERT_TRUE(db.AddProtocol(&protocol, 1));
+        }
+        ASSERT_TRUE(transaction.commit());
+    }
+    ASSERT_EQ(MakeFlatFileFromDatabase(kExport.c_str(), 1, 0, 0), 1);
+    const auto previous = deviceFile(kExport);
+    {
+        CQVRDatabase db;
+        PROTOCOL protocol{};
+        protocol.id = 99;
+        ASSERT_TRUE(db.AddProtocol(&protocol, 1));
+    }
+    // How long one export takes here, to spread the kills over it.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runChild("ExportWithOverrides").exitedWith(0));
+    const auto whole = deviceFile(kExport);
+    const auto exportTime = std::chrono::steady_clock::now() - started;
+    ASSERT_NE(whole, previous);
+    putDeviceFile(kExport, previous);
+
+    for (int moment = 0; moment < kMoments; ++moment) {
+        SCOPED_TRACE("killed after " + std::to_string(moment) + "/" + std::to_string(kMoments) + " of an export");
+        ChildProcess child = ChildProcess::start("ExportWithOverrides");
+        ASSERT_TRUE(child.started());
+        std::this_thread::sleep_for(exportTime * moment / kMoments);
+        child.kill(SIGKILL);
+        child.wait();
+        const auto left = deviceFile(kExport);
+        EXPECT_TRUE(left == previous || left == whole) << left.size() << " bytes";
+        putDeviceFile(kExport, previous);
+    }
 }
 
 }  // namespace
