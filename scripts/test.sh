@@ -9,7 +9,9 @@
 # VELMORA_JOBS sets the parallel jobs (default: the number of cores);
 # VELMORA_SKIP_FUZZ=1 skips the fuzz targets, VELMORA_SKIP_TSAN=1 the
 # ThreadSanitizer run of the thread-using tests (scripts/tsan.sh),
-# VELMORA_SKIP_DEMO=1 the two headless runs of the README's run command.
+# VELMORA_SKIP_DEMO=1 the two headless runs of the README's run command;
+# VELMORA_FUZZ_SECONDS sets each fuzz target's time (default 5, which keeps
+# a cold run on two cores within half an hour).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -70,6 +72,6 @@ if [ "${VELMORA_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
 fi
 
 if [ "${VELMORA_SKIP_FUZZ:-0}" != 1 ] && [ $# -eq 0 ]; then
-  VELMORA_FUZZ_BUILD="$build" bash scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-10}"
+  VELMORA_FUZZ_BUILD="$build" bash scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-5}"
   end_phase fuzzing
 fi
