@@ -48,10 +48,6 @@ public:
     bool saveAccess();
     bool saveRestrictions();
 
-    bool appsLoaded() const { return appsLoaded_; }
-    bool accessLoaded() const { return accessLoaded_; }
-    bool restrictionsLoaded() const { return restrictionsLoaded_; }
-
     // The lists an empty or missing database starts with.
     static std::vector<APP> defaultApps();
     static std::vector<ACCESS> defaultAccess();

@@ -25,7 +25,6 @@ public:
     // and 5023 clear the handle, refresh the Connect button and, with
     // `show`, say so and open the assistant view (FALSE).
     BOOL ValidateConnection(BOOL show);
-    BOOL IsRunningElsewhere() const { return m_runningElsewhere; }
 
     // The roads of the buttons.
     void OnConnect();

@@ -48,9 +48,7 @@ public:
     BOOL ValidateConnection(BOOL show);
     // The applications drawn, in order (at most kLauncherSlots).
     std::vector<const APP*> VisibleApplications() const;
-    BOOL IsRunningElsewhere() const { return m_runningElsewhere; }
     const APP& Header() const { return m_header; }
-    SIZE LogoFileSize() const { return m_logoSize; }
 
 protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

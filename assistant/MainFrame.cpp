@@ -124,7 +124,6 @@ BOOL CMainFrame::ShowAssistantView() {
 }
 
 void CMainFrame::SetExportEnabled(BOOL enabled) {
-    m_exportEnabled = enabled;
     enableMenuItem(kCommandExportDatabase, enabled != FALSE);
 }
 

@@ -39,9 +39,7 @@ public:
 
     BOOL IsAreaAllowed(AccessArea area) const { return m_allowed[area]; }
     BOOL IsCorporate() const { return m_corporate; }
-    BOOL IsAdministrator() const { return m_administrator; }
     DWORD UserLevel() const { return m_userLevel; }
-    BOOL IsExportEnabled() const { return m_exportEnabled; }
 
     bool onCommand(UINT command) override;
 
@@ -60,6 +58,5 @@ private:
     DWORD m_userLevel;
     BOOL m_corporate;
     BOOL m_administrator;
-    BOOL m_exportEnabled = FALSE;
     BOOL m_allowed[kAreaCount] = {};
 };

@@ -650,11 +650,6 @@ void CQVRDatabase::Initialize() {
 
 LONG CQVRDatabase::GetCurrentIndex(CONN_ELEM kind) { return kind < kConnElemCount ? m_currentIndex[kind] : -1; }
 
-DWORD CQVRDatabase::FindDB(const WCHAR*) { return 0; }
-DWORD CQVRDatabase::Seek(LONG) { return 0; }
-void CQVRDatabase::SeekToBegin() {}
-void CQVRDatabase::SeekToEnd() {}
-
 // ---- reading ----
 
 BOOL CQVRDatabase::GetPhone(PHONE* r, LONG i, int u) { return getRecord(*m_handles, ELEM_PHONE, r, i, u); }

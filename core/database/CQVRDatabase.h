@@ -54,10 +54,6 @@ public:
     BOOL DeleteAllDBs();
     void Initialize();
     LONG GetCurrentIndex(CONN_ELEM kind);
-    DWORD FindDB(const WCHAR* name);
-    DWORD Seek(LONG recordNumber);
-    void SeekToBegin();
-    void SeekToEnd();
 
     // Reading record i; with `unscramble` the scrambled texts come back plain.
     BOOL GetPhone(PHONE* record, LONG i, int unscramble);

@@ -33,9 +33,10 @@ constexpr WORD kImportedProxyPort = 8001;
 // The import reports its progress once per this many records: often enough
 // for a window to stay responsive, rarely enough to cost nothing.
 constexpr DWORD kRecordsPerProgress = 16;
-// The provider fields a version-0 database does not carry.
-constexpr uint16_t kCarried327 = 327;
-constexpr uint16_t kCarried328 = 328;
+// The property ids of the two provider fields (ISP::carried327 and
+// ISP::carried328) that a version-0 provider database stores as 0.
+constexpr uint16_t kIspPropZeroedInVersion0First = 327;
+constexpr uint16_t kIspPropZeroedInVersion0Second = 328;
 
 bool isLandProvider(DWORD id) { return id >= kFirstLandProvider && id <= kLastLandProvider; }
 
@@ -128,7 +129,7 @@ bool addDelivered(KindHandles& handles, CONN_ELEM kind, ParsedRecord& fields, DW
     }
     if (kind == ELEM_ISP && (version == 0 || version == CQVRDatabase::kNoVersion)) {
         for (plat::Property& p : props) {
-            if (p.id == kCarried327 || p.id == kCarried328) {
+            if (p.id == kIspPropZeroedInVersion0First || p.id == kIspPropZeroedInVersion0Second) {
                 p.integer = 0;
             }
         }

@@ -143,9 +143,3 @@ int32_t TOCEntry::getRecordNo(DWORD j) const {
     }
     return readBE16(list_ + 2 * static_cast<size_t>(j));
 }
-
-void TOCEntry::resetToc(PdbHandle* handle) {
-    if (handle) {
-        handle->masterRecord = kMasterUnknown;
-    }
-}

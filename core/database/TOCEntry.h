@@ -44,9 +44,6 @@ public:
     // outside the record.
     const uint8_t* tail() const { return tail_; }
 
-    // Forgets the master position cached for this file.
-    static void resetToc(PdbHandle* handle);
-
 private:
     const uint8_t* list_ = nullptr;
     std::string name_;

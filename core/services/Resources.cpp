@@ -17,11 +17,6 @@ void ResourceTable::addDialog(UINT id) {
     dialogs_.insert(id);
 }
 
-void ResourceTable::removeDialog(UINT id) {
-    std::lock_guard<std::mutex> guard(lock_);
-    dialogs_.erase(id);
-}
-
 std::u16string ResourceTable::string(UINT id) const {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = strings_.find(id);

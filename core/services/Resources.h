@@ -16,7 +16,6 @@ public:
     void addString(UINT id, std::u16string text);
     void removeString(UINT id);
     void addDialog(UINT id);
-    void removeDialog(UINT id);
 
     // The string with that id; empty when it is missing.
     std::u16string string(UINT id) const;

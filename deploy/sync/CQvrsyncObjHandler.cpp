@@ -35,11 +35,9 @@ HRESULT CQvrsyncObjHandler::Setup(const SyncSetup* setup) {
         return E_INVALIDARG;
     }
     if (setup->read) {
-        readSetup_ = setup;
         GetLog()->LogPrintf(u"read");
         return S_OK;
     }
-    writeSetup_ = setup;
     GetLog()->LogPrintf(u"write");
     if (DWORD error = CQvrsyncStore::instance().createPackage()) {
         GetLog()->LogPrintf(u"unable to create file: %08lx", error);

@@ -23,15 +23,10 @@ public:
     HRESULT DeleteObject(const void* object) override;
     ~CQvrsyncObjHandler() override;
 
-    const SyncSetup* writeSetup() const { return writeSetup_; }
-    const SyncSetup* readSetup() const { return readSetup_; }
-
     // A system error as a result code: 0x80070000 with the error in the low
     // 16 bits; E_FAIL for an error of 0, which must not read as success.
     static HRESULT resultFromError(DWORD error);
 
 private:
     std::atomic<DWORD> references_{1};
-    const SyncSetup* writeSetup_ = nullptr;
-    const SyncSetup* readSetup_ = nullptr;
 };

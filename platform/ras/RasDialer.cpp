@@ -29,7 +29,8 @@ namespace {
 // is found by detection also takes the dial's commands.
 constexpr uint32_t kCommandLimitMs = 20000;
 constexpr uint32_t kTerminalLimitMs = 120000;
-std::atomic<uint32_t> g_callSetupLimitMs{60000};
+// How long a dial waits for the modem's answer to the dial command (device ms).
+constexpr uint32_t kCallSetupLimitMs = 60000;
 // A little more than the modems' usual escape guard time (S12 = 50, one second).
 std::atomic<uint32_t> g_escapeGuardMs{1100};
 constexpr uint32_t kEscapeAnswerLimitMs = 2000;
@@ -269,7 +270,7 @@ DWORD dialSteps(Link& link, const RasEntry& entry, const RasDialParams& params) 
                 return e;
         }
     }
-    uint32_t limit = g_callSetupLimitMs.load();
+    uint32_t limit = kCallSetupLimitMs;
     ModemResult r = exchange(link, "ATD" + wideToAnsi(number) + "\r", limit);
     if (link.stop)
         return RAS_ERROR_USER_DISCONNECTION;
@@ -393,8 +394,6 @@ DWORD runDial(Link& link, const RasEntry& entry, const RasDialParams& params) {
 }
 
 }  // namespace
-
-void RasDialer::setCallSetupLimit(uint32_t ms) { g_callSetupLimitMs = ms; }
 
 void RasDialer::setEscapeGuardTime(uint32_t ms) { g_escapeGuardMs = ms; }
 

@@ -38,8 +38,6 @@ public:
     // *count gets the number of connections, and the result is
     // RAS_ERROR_BUFFER_TOO_SMALL when they did not all fit.
     static DWORD enumConnections(RasConnection* connections, DWORD capacity, DWORD* count);
-    // How long a dial waits for the modem's answer to the dial command (device ms).
-    static void setCallSetupLimit(uint32_t ms);
     // The silence kept before and after the escape "+++" of a hang-up, in real
     // milliseconds (default 1100: modems wait one second, S12 = 50). It must
     // exceed the modem's own guard time.

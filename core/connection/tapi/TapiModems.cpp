@@ -6,7 +6,6 @@
 #include "core/connection/tapi/TapiHelp.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/text/WideText.h"
-#include "platform/ui/MessageBox.h"
 
 namespace TapiHelp {
 
@@ -169,17 +168,6 @@ void Modems::resetPnPCache() {
     cache.found = false;
     cache.name.clear();
     cache.port.clear();
-}
-
-void Modems::ShowConnTypes() {
-    enumerate();
-    std::u16string text;
-    for (size_t i = 0; i < types_.size(); ++i) {
-        if (i)
-            text += u"; ";
-        text += types_[i];
-    }
-    plat::ui::messageBox(text, u"", plat::ui::MB_OK);
 }
 
 Modems& GlobalModems() {

@@ -30,8 +30,6 @@ public:
     static BOOL hasPnP(std::u16string* name, DWORD* id, std::u16string* port = nullptr);
     // Forgets the plug-and-play lookup (tests that change the device).
     static void resetPnPCache();
-    // A message box with all type names joined by "; ".
-    void ShowConnTypes();
 
     const std::vector<std::u16string>& displayNames() const { return names_; }
     const std::vector<std::u16string>& typeNames() const { return types_; }

@@ -63,12 +63,6 @@ void qvrGetSelText(HWND window, char16_t* buffer, int capacity) {
     buffer[n] = 0;
 }
 
-void qvrComboUnpop(HWND window) {
-    plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
-    if (CQVRCombo* combo = combos().find(window))
-        combo->closeList();
-}
-
 void qvrComboUnpopAll(HWND except) {
     plat::ui::ResourceModule::Scope scope(&qvrResourceModule());
     for (const auto& combo : combos().all())

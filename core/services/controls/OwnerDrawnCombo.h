@@ -20,8 +20,6 @@ int qvrComboGetCurSel(HWND window);
 // Copies the selected item's text, cut to capacity - 1 characters and always
 // terminated; the buffer is emptied first.
 void qvrGetSelText(HWND window, char16_t* buffer, int capacity);
-// Closes that combo's list when it is open.
-void qvrComboUnpop(HWND window);
 // Closes the list of every combo but this one (nullptr: all of them).
 void qvrComboUnpopAll(HWND except);
 
