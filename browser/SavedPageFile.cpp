@@ -5,6 +5,7 @@
 #include "platform/fs/File.h"
 #include "platform/process/Process.h"
 #include "platform/text/Format.h"
+#include "platform/text/HexDigit.h"
 #include "platform/text/WideText.h"
 
 namespace qvrweb {
@@ -16,10 +17,6 @@ constexpr std::u16string_view kSavedExtension = u"tmp";
 constexpr std::u16string_view kFileScheme = u"file:";
 constexpr size_t kMaxHexDigits = 8;
 constexpr int kAttempts = 64;
-
-char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool isHex(char16_t c) { return (c >= u'0' && c <= u'9') || (lower(c) >= u'a' && lower(c) <= u'f'); }
 
 }  // namespace
 
@@ -50,7 +47,7 @@ bool IsOwnSavedPageFile(std::u16string_view path) {
         return false;
     }
     for (size_t i = 0; i < dot; ++i) {
-        if (!isHex(rest[i])) {
+        if (plat::hexDigitValue(rest[i]) < 0) {
             return false;
         }
     }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/services/ScrambleKey.h"
+#include "platform/text/HexDigit.h"
 
 namespace Decrypt {
 
@@ -23,15 +24,8 @@ std::optional<std::string> copyOf(const char* text) {
     return copy;
 }
 
-unsigned hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<unsigned>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<unsigned>(c - 'A' + 10);
-    return 0;
-}
+// A character that is no hexadecimal digit counts as 0.
+unsigned hexDigit(char c) { return static_cast<unsigned>(std::max(plat::hexDigitValue(c), 0)); }
 
 }  // namespace
 

@@ -2,22 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/text/HexDigit.h"
 #include "platform/text/WideText.h"
 
 namespace {
-
-int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return -1;
-}
 
 constexpr size_t kMaxEncodedBytes = 255;
 
@@ -50,7 +38,7 @@ void decodeURL(std::u16string& text) {
         size_t digitsEnd = std::min(position + 3, text.size());
         int code = 0;
         for (size_t i = position + 1; i < digitsEnd; ++i) {
-            int digit = hexValue(text[i]);
+            int digit = plat::hexDigitValue(text[i]);
             if (digit < 0) {
                 break;
             }

@@ -1,24 +1,16 @@
 #include "platform/connmgr/Guid.h"
 
+#include "platform/text/HexDigit.h"
+
 namespace plat {
 
 namespace {
-
-int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 // Reads `digits` hex digits at text[pos].
 std::optional<uint32_t> hexField(std::u16string_view text, size_t pos, size_t digits) {
     uint32_t value = 0;
     for (size_t i = 0; i < digits; ++i) {
-        int v = hexValue(text[pos + i]);
+        int v = hexDigitValue(text[pos + i]);
         if (v < 0)
             return std::nullopt;
         value = (value << 4) | uint32_t(v);

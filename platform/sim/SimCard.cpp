@@ -8,6 +8,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/telephony/TelephonyConfigFile.h"
 #include "platform/text/Format.h"
+#include "platform/text/HexDigit.h"
 
 namespace plat {
 
@@ -17,16 +18,6 @@ std::filesystem::path configPath() { return DeviceRoot::systemDir() / "sim.conf"
 
 LONG codeValue(const TelephonyConfigSection& section, std::string_view key) {
     return parseConfigNumber(section.value(key).value_or("")).value_or(0);
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -40,7 +31,7 @@ std::optional<std::vector<BYTE>> parseHexBytes(std::string_view text) {
                 return std::nullopt;  // a lone digit
             continue;
         }
-        int digit = hexDigit(c);
+        int digit = hexDigitValue(c);
         if (digit < 0)
             return std::nullopt;
         if (high < 0) {

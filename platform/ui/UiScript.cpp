@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text/HexDigit.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -54,12 +55,8 @@ std::optional<int64_t> parseNumber(std::string_view word) {
     }
     int64_t value = 0;
     for (char c : word) {
-        int digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c))) {
-            digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-        } else {
+        const int digit = plat::hexDigitValue(c);
+        if (digit < 0 || digit >= base) {
             return std::nullopt;
         }
         value = value * base + digit;
@@ -91,12 +88,10 @@ std::optional<int64_t> parseColour(std::string_view word) {
     }
     int64_t rgb = 0;
     for (char c : word) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+        const int digit = plat::hexDigitValue(c);
+        if (digit < 0) {
             return std::nullopt;
         }
-        const int digit = std::isdigit(static_cast<unsigned char>(c))
-                              ? c - '0'
-                              : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
         rgb = rgb * 16 + digit;
     }
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);

@@ -4,6 +4,7 @@
 
 #include "platform/bytes/ByteOrder.h"
 #include "platform/text/Format.h"
+#include "platform/text/HexDigit.h"
 #include "platform/text/WideText.h"
 
 namespace devctl {
@@ -12,16 +13,6 @@ namespace {
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return plat::wideEqualsNoCase(plat::utf8ToWide(a), plat::utf8ToWide(b));
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::optional<uint32_t> parseDword(std::string_view text) {
@@ -34,7 +25,7 @@ std::optional<uint32_t> parseDword(std::string_view text) {
         return std::nullopt;
     uint64_t v = 0;
     for (char c : text) {
-        int d = hexDigit(c);
+        int d = plat::hexDigitValue(c);
         if (d < 0 || static_cast<unsigned>(d) >= base)
             return std::nullopt;
         v = v * base + static_cast<unsigned>(d);
@@ -53,7 +44,7 @@ std::optional<std::vector<uint8_t>> parseHex(std::string_view text) {
                 return std::nullopt;  // separators only between whole bytes
             continue;
         }
-        int d = hexDigit(c);
+        int d = plat::hexDigitValue(c);
         if (d < 0)
             return std::nullopt;
         if (high < 0) {

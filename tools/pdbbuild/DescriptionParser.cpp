@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/database/PalmRecordLayout.h"
+#include "platform/text/HexDigit.h"
 #include "platform/text/WideText.h"
 
 namespace velmora::pdbbuild {
@@ -22,16 +23,6 @@ struct Token {
     std::string key;  // empty for a bare word
     std::string value;
 };
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The ranges a number can have: what a field's 32-bit property holds, the
 // file's 16-bit version and a record's 32-bit type word.
@@ -83,8 +74,9 @@ bool readValue(std::string_view line, size_t& at, std::string& out, std::string&
         if (at >= line.size())
             break;
         char e = line[at++];
-        if (e == 'x' && at + 1 < line.size() && hexDigit(line[at]) >= 0 && hexDigit(line[at + 1]) >= 0) {
-            out += static_cast<char>(hexDigit(line[at]) * 16 + hexDigit(line[at + 1]));
+        if (e == 'x' && at + 1 < line.size() && plat::hexDigitValue(line[at]) >= 0 &&
+            plat::hexDigitValue(line[at + 1]) >= 0) {
+            out += static_cast<char>(plat::hexDigitValue(line[at]) * 16 + plat::hexDigitValue(line[at + 1]));
             at += 2;
         } else if (e == '"' || e == '\\') {
             out += e;
