@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace zol {
 
 namespace {
@@ -10,10 +12,7 @@ constexpr size_t kCallKindOffset = 76;
 constexpr size_t kGprsFieldsOffset = 80;
 constexpr size_t kApnOffset = 88;
 
-void putDword(BYTE* block, size_t offset, DWORD value) {
-    for (int i = 0; i < 4; ++i)
-        block[offset + i] = static_cast<BYTE>(value >> (8 * i));
-}
+void putDword(BYTE* block, size_t offset, DWORD value) { plat::bytes::storeLE32(block + offset, value); }
 
 }  // namespace
 

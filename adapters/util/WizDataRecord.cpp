@@ -21,10 +21,7 @@ constexpr uint32_t kHeaderTail[5] = {3677, 15, 3, 2048, 25};
 enum TextSlot { Email, Type, Incoming, Smtp, UserId, Password, Empty, Account, Transport, kSlotCount };
 constexpr size_t kFirstOffsetField = 28;
 
-void putU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
+void putU32(std::vector<uint8_t>& out, size_t at, uint32_t value) { plat::bytes::storeLE32(out.data() + at, value); }
 
 // The header's fields, which the record's size was checked to hold.
 uint32_t getU32(const std::vector<uint8_t>& in, size_t at) { return plat::bytes::readLE32(in.data() + at); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/database/RecordLayout.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/text/WideText.h"
 
 namespace velmora::palm {
@@ -157,11 +158,8 @@ uint32_t packDeviceCode(std::string_view code) {
     if (code.size() < 4) {
         return 0;
     }
-    uint32_t packed = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        packed = (packed << 8) | static_cast<uint8_t>(code[i]);
-    }
-    return packed;
+    // The four characters in order, the first the highest byte.
+    return plat::bytes::readBE32(reinterpret_cast<const uint8_t*>(code.data()));
 }
 
 std::optional<ParsedRecord> parseRecord(std::span<const FieldSpec> specs, uint16_t kind,

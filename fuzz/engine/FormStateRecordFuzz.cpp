@@ -9,12 +9,12 @@
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/forms/FormStateRecord.h"
 #include "engine/browser/forms/FormValue.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace {
 
 void appendBig(std::vector<uint8_t>& out, uint32_t value, int size) {
-    for (int i = size - 1; i >= 0; --i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    plat::bytes::appendBE(out, value, static_cast<size_t>(size));
 }
 
 // A record: kind, flags, length, fixed bytes, children.
@@ -56,9 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The first four bytes choose the form key; the rest is the record, in a
     // block of exactly its size so that any read past it is caught.
-    uint32_t key = 0;
-    for (int i = 0; i < 4; ++i)
-        key |= static_cast<uint32_t>(data[i]) << (8 * i);
+    const uint32_t key = plat::bytes::readLE32(data);
     std::vector<uint8_t> bytes(data + 4, data + size);
     qvr::FormStateRecordWriter writer;
     writer.beginForm(key);

@@ -5,9 +5,9 @@
 // installer trailers); big-endian is the order of the Palm-format database,
 // the export file and the wire.
 //
-// The read*() functions read at a pointer whose bytes the caller has already
-// checked to be there; ByteReader walks a buffer and never reads past its
-// end. Header-only and free of host headers: any layer may use it.
+// The read*() functions read, and the store*() functions write in place, at
+// a pointer whose bytes the caller has already checked to be there;
+// ByteReader walks a buffer and never reads past its end. Header-only and free of host headers: any layer may use it.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,11 +33,38 @@ inline uint32_t readBE(const uint8_t* p, size_t count) {
     return v;
 }
 
+// `v` as `count` bytes (at most 4) in big-endian order: its low bytes.
+inline void storeBE(uint8_t* p, uint32_t v, size_t count) {
+    for (size_t i = count < 4 ? count : 4; i > 0; --i, v >>= 8) {
+        p[i - 1] = static_cast<uint8_t>(v);
+    }
+}
+
 inline uint16_t readLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 inline uint32_t readLE32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
+}
+
+inline void storeBE16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+
+inline void storeBE32(uint8_t* p, uint32_t v) {
+    storeBE16(p, static_cast<uint16_t>(v >> 16));
+    storeBE16(p + 2, static_cast<uint16_t>(v));
+}
+
+inline void storeLE16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+inline void storeLE32(uint8_t* p, uint32_t v) {
+    storeLE16(p, static_cast<uint16_t>(v));
+    storeLE16(p + 2, static_cast<uint16_t>(v >> 16));
 }
 
 inline void appendBE16(std::vector<uint8_t>& out, uint16_t v) {
@@ -50,6 +77,13 @@ inline void appendBE32(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v >> 16));
     out.push_back(static_cast<uint8_t>(v >> 8));
     out.push_back(static_cast<uint8_t>(v));
+}
+
+// `v` as `count` bytes (at most 4) in big-endian order: its low bytes.
+inline void appendBE(std::vector<uint8_t>& out, uint32_t v, size_t count) {
+    const size_t n = count < 4 ? count : 4;
+    out.resize(out.size() + n);
+    storeBE(out.data() + out.size() - n, v, n);
 }
 
 inline void appendLE16(std::vector<uint8_t>& out, uint16_t v) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/bytes/ByteOrder.h"
 #include "platform/objectstore/PropertyDatabase.h"
 
 namespace plat::mail {
@@ -34,8 +35,7 @@ std::optional<PropertyDatabase> openDirectory() {
 EntryId makeId(const char tag[4], ObjectId oid) {
     EntryId id{};
     std::memcpy(id.data(), tag, 4);
-    for (int i = 0; i < 4; ++i)
-        id[4 + i] = static_cast<uint8_t>(oid >> (8 * i));
+    plat::bytes::storeLE32(id.data() + 4, oid);
     return id;
 }
 

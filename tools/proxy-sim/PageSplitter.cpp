@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/bytes/ByteOrder.h"
 #include "tools/proxy-sim/RecordBytes.h"
 
 namespace proxysim {
@@ -38,18 +39,11 @@ struct Record {
 };
 
 uint32_t big(const Bytes& bytes, size_t at, int size) {
-    uint32_t value = 0;
-    for (int i = 0; i < size; ++i) {
-        value = (value << 8) | bytes[at + static_cast<size_t>(i)];
-    }
-    return value;
+    return plat::bytes::readBE(bytes.data() + at, static_cast<size_t>(size));
 }
 
 void putBig(Bytes& bytes, size_t at, uint32_t value, int size) {
-    for (int i = size - 1; i >= 0; --i) {
-        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value);
-        value >>= 8;
-    }
+    plat::bytes::storeBE(bytes.data() + at, value, static_cast<size_t>(size));
 }
 
 std::optional<Record> recordAt(const Bytes& bytes, size_t at, size_t end) {

@@ -1,5 +1,7 @@
 #include "tools/proxy-sim/RecordBytes.h"
 
+#include "platform/bytes/ByteOrder.h"
+
 namespace proxysim {
 
 namespace {
@@ -10,11 +12,7 @@ constexpr uint32_t kLongFormFrom = 0xFFFF;
 
 }  // namespace
 
-void appendBig(Bytes& out, uint32_t value, int size) {
-    for (int i = size - 1; i >= 0; --i) {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
+void appendBig(Bytes& out, uint32_t value, int size) { plat::bytes::appendBE(out, value, static_cast<size_t>(size)); }
 
 Bytes rectangle(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
     Bytes out;

@@ -6,6 +6,7 @@
 #include "engine/browser/forms/FormElement.h"
 #include "engine/browser/forms/FormItems.h"
 #include "engine/browser/page/PageRecord.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace qvr {
 
@@ -16,32 +17,6 @@ constexpr size_t kLengthSize = 4;
 constexpr size_t kOffsetSize = 2;
 constexpr size_t kEntryHeadSize = kKeySize + kLengthSize;
 constexpr uint32_t kMaxOffset = 0xFFFF;
-
-void appendLittle(std::vector<uint8_t>& out, uint32_t value, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
-void storeLittle(uint8_t* at, uint32_t value, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-uint32_t readLittle(const uint8_t* at, size_t size) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < size; ++i) {
-        value |= static_cast<uint32_t>(at[i]) << (8 * i);
-    }
-    return value;
-}
-
-void storeBig(uint8_t* at, uint32_t value, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        at[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
-    }
-}
 
 bool kindHasBlock(uint8_t kind) { return FormKindHasText(kind) || FormKindHasIndices(kind); }
 
@@ -100,8 +75,8 @@ void FormStateRecordWriter::beginForm(uint32_t key) {
     formStart_ = entries_.size();
     inForm_ = true;
     items_ = 0;
-    appendLittle(entries_, key, kKeySize);
-    appendLittle(entries_, 0, kLengthSize);
+    plat::bytes::appendLE32(entries_, key);
+    plat::bytes::appendLE32(entries_, 0);
 }
 
 bool FormStateRecordWriter::addItem(const uint8_t* form, const FormValue& value) {
@@ -114,11 +89,11 @@ bool FormStateRecordWriter::addItem(const uint8_t* form, const FormValue& value)
         return false;
     }
     if (FormKindHasState(kind)) {
-        appendLittle(entries_, static_cast<uint32_t>(offset), kOffsetSize);
+        plat::bytes::appendLE16(entries_, static_cast<uint16_t>(offset));
         entries_.push_back(value.state ? 1 : 0);
     } else if (kindHasBlock(kind) && value.block) {
-        appendLittle(entries_, static_cast<uint32_t>(offset), kOffsetSize);
-        appendLittle(entries_, value.length, kLengthSize);
+        plat::bytes::appendLE16(entries_, static_cast<uint16_t>(offset));
+        plat::bytes::appendLE32(entries_, value.length);
         entries_.insert(entries_.end(), value.block, value.block + value.length);
     } else {
         return false;
@@ -136,9 +111,9 @@ void FormStateRecordWriter::endForm() {
         entries_.resize(formStart_);
         return;
     }
-    appendLittle(entries_, 0, kOffsetSize);
+    plat::bytes::appendLE16(entries_, 0);
     const size_t listLength = entries_.size() - formStart_ - kEntryHeadSize;
-    storeLittle(entries_.data() + formStart_ + kKeySize, static_cast<uint32_t>(listLength), kLengthSize);
+    plat::bytes::storeLE32(entries_.data() + formStart_ + kKeySize, static_cast<uint32_t>(listLength));
 }
 
 void FormStateRecordWriter::addEntry(const uint8_t* entry, size_t size) {
@@ -162,12 +137,12 @@ uint8_t* FormStateRecordWriter::finish(uint32_t contentKind, uint32_t* length) c
     }
     record[0] = kKindFormState;
     if (longForm) {
-        storeBig(record + 2, 0xFFFF, 2);
-        storeBig(record + 4, static_cast<uint32_t>(total), 4);
-        storeBig(record + 12, contentKind, 4);
+        plat::bytes::storeBE16(record + 2, 0xFFFF);
+        plat::bytes::storeBE32(record + 4, static_cast<uint32_t>(total));
+        plat::bytes::storeBE32(record + 12, contentKind);
     } else {
-        storeBig(record + 2, static_cast<uint32_t>(total), 2);
-        storeBig(record + 8, contentKind, 4);
+        plat::bytes::storeBE16(record + 2, static_cast<uint16_t>(total));
+        plat::bytes::storeBE32(record + 8, contentKind);
     }
     std::memcpy(record + header, entries_.data(), entries_.size());
     *length = static_cast<uint32_t>(total);
@@ -192,8 +167,8 @@ void FormStateRecordForEachEntry(const uint8_t* record, size_t available,
         return;
     }
     while (static_cast<size_t>(end - at) >= kEntryHeadSize) {
-        const uint32_t key = readLittle(at, kKeySize);
-        const uint32_t listLength = readLittle(at + kKeySize, kLengthSize);
+        const uint32_t key = plat::bytes::readLE32(at);
+        const uint32_t listLength = plat::bytes::readLE32(at + kKeySize);
         if (listLength > static_cast<size_t>(end - at) - kEntryHeadSize) {
             return;
         }
@@ -219,7 +194,7 @@ int32_t FormStateRecordReadForm(const uint8_t* record, size_t available, uint32_
     int32_t visited = 0;
     size_t at = 0;
     while (listLength - at >= kOffsetSize) {
-        const uint32_t offset = readLittle(list + at, kOffsetSize);
+        const uint32_t offset = plat::bytes::readLE16(list + at);
         at += kOffsetSize;
         if (offset == 0) {
             break;
@@ -248,7 +223,7 @@ int32_t FormStateRecordReadForm(const uint8_t* record, size_t available, uint32_
             if (listLength - at < kLengthSize) {
                 break;
             }
-            const uint32_t length = readLittle(list + at, kLengthSize);
+            const uint32_t length = plat::bytes::readLE32(list + at);
             at += kLengthSize;
             if (length > listLength - at) {
                 break;

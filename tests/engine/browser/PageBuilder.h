@@ -8,6 +8,7 @@
 
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/page/RecordSet.h"
+#include "platform/bytes/ByteOrder.h"
 
 namespace qvr::test {
 
@@ -22,8 +23,7 @@ struct Node {
 };
 
 inline void appendBig(Bytes& out, uint32_t value, int size) {
-    for (int i = size - 1; i >= 0; --i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    plat::bytes::appendBE(out, value, static_cast<size_t>(size));
 }
 
 inline Bytes build(const Node& node) {
