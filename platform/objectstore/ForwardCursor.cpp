@@ -29,15 +29,11 @@ std::string withColumn(const char* pattern, int slot) {
 ForwardCursor::ForwardCursor(StoreConnection& connection, ObjectId database, int slot)
     : connection_(connection), database_(database), slot_(slot) {}
 
-ForwardCursor::~ForwardCursor() {
-    stop();
-    sqlite3_finalize(fromFirst_);
-    sqlite3_finalize(fromPlace_);
-}
+ForwardCursor::~ForwardCursor() { stop(); }
 
-sqlite3_stmt* ForwardCursor::statement(bool bounded) {
-    sqlite3_stmt*& stmt = bounded ? fromPlace_ : fromFirst_;
-    if (!stmt) {
+Statement* ForwardCursor::statement(bool bounded) {
+    Statement& stmt = bounded ? fromPlace_ : fromFirst_;
+    if (!stmt.ok()) {
         std::string sql = withColumn(bounded ? "SELECT oid, $, props FROM records WHERE db = ?1 AND $ IS NOT NULL"
                                                " AND ($, oid) >= (?2, ?3) ORDER BY $, oid"
                                              : "SELECT oid, $, props FROM records WHERE db = ?1 AND $ IS NOT NULL"
@@ -45,7 +41,7 @@ sqlite3_stmt* ForwardCursor::statement(bool bounded) {
                                      slot_);
         stmt = connection_.prepareOwned(sql.c_str());
     }
-    return stmt;
+    return stmt.ok() ? &stmt : nullptr;
 }
 
 std::optional<RecordOrder::Place> ForwardCursor::start(const RecordOrder::Place* from) {
@@ -53,15 +49,13 @@ std::optional<RecordOrder::Place> ForwardCursor::start(const RecordOrder::Place*
     // Whatever else runs on the connection ends first: a cursor is the only
     // statement the connection leaves running between calls.
     connection_.endCursor();
-    sqlite3_stmt* stmt = statement(from != nullptr);
+    Statement* stmt = statement(from != nullptr);
     if (!stmt) {
         return std::nullopt;
     }
-    sqlite3_bind_int64(stmt, 1, database_);
+    stmt->bind(1, database_);
     if (from) {
-        sqlite3_bind_blob(stmt, 2, from->key.empty() ? "" : static_cast<const void*>(from->key.data()),
-                          static_cast<int>(from->key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 3, from->oid);
+        stmt->bind(2, from->key).bind(3, from->oid);
     }
     running_ = stmt;
     connection_.holdCursor(this, stmt);
@@ -78,7 +72,7 @@ std::optional<RecordOrder::Place> ForwardCursor::next() {
 }
 
 std::optional<RecordOrder::Place> ForwardCursor::row() {
-    int rc = sqlite3_step(running_);
+    int rc = running_->step();
     if (rc != SQLITE_ROW) {
         stop();
         if (rc == SQLITE_DONE) {
@@ -88,12 +82,10 @@ std::optional<RecordOrder::Place> ForwardCursor::row() {
         }
         return std::nullopt;
     }
-    on_ = static_cast<ObjectId>(sqlite3_column_int64(running_, 0));
+    on_ = static_cast<ObjectId>(running_->integer(0));
     stepped_ = std::chrono::steady_clock::now();
     connection_.noteCursorStep(stepped_);
-    const auto* key = static_cast<const uint8_t*>(sqlite3_column_blob(running_, 1));
-    int keySize = sqlite3_column_bytes(running_, 1);
-    return RecordOrder::Place{on_, std::vector<uint8_t>(key, key + (keySize > 0 ? keySize : 0))};
+    return RecordOrder::Place{on_, running_->blob(1)};
 }
 
 bool ForwardCursor::isOn(ObjectId oid) const { return on_ == oid && isRunning(); }
@@ -102,20 +94,15 @@ bool ForwardCursor::isRunning() const {
     return running_ && connection_.holdsCursor(this) && std::chrono::steady_clock::now() - stepped_ < kFreshness;
 }
 
-const uint8_t* ForwardCursor::propsData() const {
-    return static_cast<const uint8_t*>(sqlite3_column_blob(running_, 2));
-}
+const uint8_t* ForwardCursor::propsData() const { return running_->blobData(2); }
 
-size_t ForwardCursor::propsSize() const {
-    int n = sqlite3_column_bytes(running_, 2);
-    return n > 0 ? static_cast<size_t>(n) : 0;
-}
+size_t ForwardCursor::propsSize() const { return running_->blobSize(2); }
 
 void ForwardCursor::stop() {
     if (running_ && connection_.holdsCursor(this)) {
         connection_.endCursor();
     } else if (running_) {
-        sqlite3_reset(running_);
+        running_->reset();
     }
     running_ = nullptr;
     on_ = 0;

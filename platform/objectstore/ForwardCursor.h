@@ -17,8 +17,7 @@
 
 #include "platform/objectstore/RecordOrder.h"
 #include "platform/objectstore/StoreConnection.h"
-
-struct sqlite3_stmt;
+#include "platform/sqlite/Statement.h"
 
 namespace plat {
 
@@ -52,14 +51,14 @@ public:
 
 private:
     std::optional<RecordOrder::Place> row();
-    sqlite3_stmt* statement(bool bounded);
+    Statement* statement(bool bounded);
 
     StoreConnection& connection_;
     ObjectId database_;
     int slot_;
-    sqlite3_stmt* fromFirst_ = nullptr;
-    sqlite3_stmt* fromPlace_ = nullptr;
-    sqlite3_stmt* running_ = nullptr;  // one of the two while the cursor runs
+    Statement fromFirst_;
+    Statement fromPlace_;
+    Statement* running_ = nullptr;  // one of the two while the cursor runs
     ObjectId on_ = 0;
     std::chrono::steady_clock::time_point stepped_;
 };

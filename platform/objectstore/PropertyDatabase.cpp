@@ -200,13 +200,13 @@ struct PropertyDatabase::Impl {
     Impl& operator=(const Impl&) = delete;
     // The type word query: the handle's own statement, so that asking does
     // not end the handle's running cursor.
-    sqlite3_stmt* typeStatement = nullptr;
+    Statement typeStatement;
 
     ~Impl() {
-        if (cursor || typeStatement) {
+        if (cursor || typeStatement.ok()) {
             std::lock_guard lock(connection->mutex());
             cursor.reset();
-            sqlite3_finalize(typeStatement);
+            typeStatement = Statement();
         }
     }
 
@@ -217,23 +217,22 @@ struct PropertyDatabase::Impl {
         if (!cursor || !cursor->isRunning()) {
             connection->endCursor();  // another handle's: this is a fresh look
         }
-        if (!typeStatement) {
+        if (!typeStatement.ok()) {
             typeStatement = connection->prepareOwned("SELECT type FROM databases WHERE oid = ?1");
-            if (!typeStatement) {
+            if (!typeStatement.ok()) {
                 return 0;
             }
         }
-        sqlite3_bind_int64(typeStatement, 1, database);
-        int rc = sqlite3_step(typeStatement);
+        Statement st(typeStatement.handle());
+        int rc = st.bind(1, database).step();
         DWORD type = 0;
         if (rc == SQLITE_ROW) {
-            type = static_cast<DWORD>(sqlite3_column_int64(typeStatement, 0));
+            type = static_cast<DWORD>(st.integer(0));
         } else if (rc == SQLITE_DONE) {
             setLastError(kErrFileNotFound);
         } else {
             connection->fail(rc);
         }
-        sqlite3_reset(typeStatement);
         return type;
     }
 

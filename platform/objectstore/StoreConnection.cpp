@@ -62,13 +62,7 @@ constexpr int64_t kSchemaObjects = 6;
 
 }  // namespace
 
-StoreConnection::~StoreConnection() {
-    endCursor();
-    sqlite3_finalize(dataVersion_);
-    for (auto& [sql, stmt] : statements_) {
-        sqlite3_finalize(stmt);
-    }
-}
+StoreConnection::~StoreConnection() { endCursor(); }
 
 std::shared_ptr<StoreConnection> StoreConnection::open(const std::filesystem::path& file, bool create) {
     // Callers hold the connection's own lock for every use.
@@ -83,14 +77,13 @@ std::shared_ptr<StoreConnection> StoreConnection::open(const std::filesystem::pa
         setLastError((rc == SQLITE_CANTOPEN && !create) ? kErrFileNotFound : errorFor(rc));
         return nullptr;
     }
-    sqlite3* db = database.handle();
     // Until the file is known to be a volume, closing must not write to it.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    database.setCheckpointOnClose(false);
     std::shared_ptr<StoreConnection> connection(new StoreConnection(std::move(database)));
     if (!connection->isVolumeFile()) {
         return nullptr;
     }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    connection->db_.setCheckpointOnClose(true);
     if (!connection->createTables()) {
         return nullptr;
     }
@@ -113,20 +106,20 @@ std::optional<int64_t> StoreConnection::queryInteger(const char* sql) {
 std::optional<int64_t> StoreConnection::dataVersion() {
     // Its own statement: asking must not end a running forward cursor, whose
     // snapshot is the one the answer then describes.
-    if (!dataVersion_) {
+    if (!dataVersion_.ok()) {
         dataVersion_ = prepareOwned("PRAGMA data_version");
-        if (!dataVersion_) {
+        if (!dataVersion_.ok()) {
             return std::nullopt;
         }
     }
-    int rc = sqlite3_step(dataVersion_);
+    Statement st(dataVersion_.handle());
+    int rc = st.step();
     std::optional<int64_t> version;
     if (rc == SQLITE_ROW) {
-        version = sqlite3_column_int64(dataVersion_, 0);
+        version = st.integer(0);
     } else {
         fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
     }
-    sqlite3_reset(dataVersion_);
     return version;
 }
 
@@ -210,19 +203,16 @@ Statement StoreConnection::prepare(const char* sql) {
     endCursor();
     auto found = statements_.find(std::string_view(sql));
     if (found != statements_.end()) {
-        return Statement(found->second);
+        return Statement(found->second.handle());
     }
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        fail(rc);
-        return Statement(nullptr);
+    Statement kept = prepareOwned(sql);
+    if (!kept.ok()) {
+        return Statement();
     }
-    statements_.emplace(sql, stmt);
-    return Statement(stmt);
+    return Statement(statements_.emplace(sql, std::move(kept)).first->second.handle());
 }
 
-void StoreConnection::holdCursor(const void* owner, sqlite3_stmt* stmt) {
+void StoreConnection::holdCursor(const void* owner, Statement* stmt) {
     cursorOwner_ = owner;
     cursorStatement_ = stmt;
     cursorSteppedAt_ = std::chrono::steady_clock::now();
@@ -264,7 +254,7 @@ std::optional<std::chrono::steady_clock::time_point> StoreConnection::releaseIdl
 
 void StoreConnection::endCursor() {
     if (cursorStatement_) {
-        sqlite3_reset(cursorStatement_);
+        cursorStatement_->reset();
     }
     cursorOwner_ = nullptr;
     cursorStatement_ = nullptr;
@@ -291,12 +281,10 @@ void StoreConnection::endKeptRead() {
     }
 }
 
-sqlite3_stmt* StoreConnection::prepareOwned(const char* sql) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        fail(rc);
-        return nullptr;
+Statement StoreConnection::prepareOwned(const char* sql) {
+    Statement stmt(db_.handle(), sql, Statement::Prepare::Persistent);
+    if (!stmt.ok()) {
+        fail(stmt.prepareResult());
     }
     return stmt;
 }

@@ -23,8 +23,6 @@
 #include "platform/sqlite/Database.h"
 #include "platform/sqlite/Statement.h"
 
-struct sqlite3_stmt;
-
 namespace plat {
 
 class StoreConnection : public std::enable_shared_from_this<StoreConnection> {
@@ -54,9 +52,9 @@ public:
     // SQL cannot be prepared. Like every other use of the connection, it ends
     // a running forward cursor first.
     Statement prepare(const char* sql);
-    // A statement the caller owns and finalizes (a forward cursor's);
-    // nullptr with the last error set.
-    sqlite3_stmt* prepareOwned(const char* sql);
+    // A statement kept prepared that the caller owns (a forward cursor's);
+    // not ok() with the last error set.
+    Statement prepareOwned(const char* sql);
     // Runs SQL without results; false with the last error set.
     bool exec(const char* sql);
 
@@ -65,7 +63,7 @@ public:
     // endCursor() resets that statement, ending its snapshot; so does
     // IdleCursorRelease once the cursor has not stepped (noteCursorStep) for
     // kCursorFreshness.
-    void holdCursor(const void* owner, sqlite3_stmt* stmt);
+    void holdCursor(const void* owner, Statement* stmt);
     void noteCursorStep(std::chrono::steady_clock::time_point at) { cursorSteppedAt_ = at; }
     bool holdsCursor(const void* owner) const { return cursorOwner_ == owner; }
     void endCursor();
@@ -178,7 +176,7 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
+    std::unordered_map<std::string, Statement, TextHash, std::equal_to<>> statements_;
     std::vector<Level> levels_;
     bool reading_ = false;                               // a read scope's transaction is open
     bool keptRead_ = false;                              // endRead() kept the transaction open
@@ -190,10 +188,10 @@ private:
     uint64_t localChanges_ = 0;
     uint64_t writeGeneration_ = 1;
     const void* cursorOwner_ = nullptr;
-    sqlite3_stmt* cursorStatement_ = nullptr;
+    Statement* cursorStatement_ = nullptr;
     std::chrono::steady_clock::time_point cursorSteppedAt_;
     bool cursorWatched_ = false;  // IdleCursorRelease watches the connection
-    sqlite3_stmt* dataVersion_ = nullptr;
+    Statement dataVersion_;
 };
 
 }  // namespace plat

@@ -40,7 +40,7 @@ int64_t rootId(Hive hive) { return hive == Hive::LocalMachine ? -1 : -2; }
 std::string folded(std::u16string_view name) { return wideToUtf8(wideToLower(name)); }
 
 // The id of the key at `path`, made when missing; -1 on a database error (in *rc).
-int64_t keyId(sqlite3* db, Hive hive, std::u16string_view path, int* rc) {
+int64_t keyId(sqlite::Database& db, Hive hive, std::u16string_view path, int* rc) {
     int64_t id = rootId(hive);
     size_t start = 0;
     while (start < path.size()) {
@@ -49,7 +49,7 @@ int64_t keyId(sqlite3* db, Hive hive, std::u16string_view path, int* rc) {
             end = path.size();
         std::u16string_view part = path.substr(start, end - start);
         start = end + 1;
-        Statement find(db, "SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
+        Statement find(db.handle(), "SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
         find.bind(1, id).bind(2, folded(part));
         *rc = find.step();
         if (*rc == SQLITE_ROW) {
@@ -58,12 +58,12 @@ int64_t keyId(sqlite3* db, Hive hive, std::u16string_view path, int* rc) {
         }
         if (*rc != SQLITE_DONE)
             return -1;
-        Statement insert(db, "INSERT INTO reg_keys(parent, name, fold) VALUES(?, ?, ?)");
+        Statement insert(db.handle(), "INSERT INTO reg_keys(parent, name, fold) VALUES(?, ?, ?)");
         insert.bind(1, id).bind(2, wideToUtf8(part)).bind(3, folded(part));
         *rc = insert.step();
         if (*rc != SQLITE_DONE)
             return -1;
-        id = sqlite3_last_insert_rowid(db);
+        id = db.lastInsertId();
     }
     *rc = SQLITE_OK;
     return id;
@@ -81,13 +81,13 @@ const std::vector<DefaultRegistryValue>& deviceRegistryDefaults() {
     return defaults;
 }
 
-int writeDeviceRegistryDefaults(sqlite3* db) {
+int writeDeviceRegistryDefaults(sqlite::Database& db) {
     for (const DefaultRegistryValue& value : deviceRegistryDefaults()) {
         int rc = SQLITE_OK;
         int64_t key = keyId(db, value.hive, value.keyPath, &rc);
         if (key == -1)
             return rc;
-        Statement insert(db, "INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
+        Statement insert(db.handle(), "INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
         insert.bind(1, key)
             .bind(2, wideToUtf8(value.name))
             .bind(3, folded(value.name))

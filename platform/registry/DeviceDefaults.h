@@ -9,8 +9,7 @@
 
 #include "platform/Types.h"
 #include "platform/registry/RegistryKey.h"
-
-struct sqlite3;
+#include "platform/sqlite/Database.h"
 
 namespace plat {
 
@@ -26,6 +25,6 @@ const std::vector<DefaultRegistryValue>& deviceRegistryDefaults();
 
 // Writes the defaults into a registry database whose tables were just made,
 // inside the caller's transaction; an SQLite result code.
-int writeDeviceRegistryDefaults(sqlite3* db);
+int writeDeviceRegistryDefaults(sqlite::Database& db);
 
 }  // namespace plat

@@ -35,7 +35,7 @@ std::optional<RegistryVersion> currentRegistryVersion() {
     RegistryVersion version;
     version.root = g_rootsLeft.load();
     version.otherWrites = q.integer(0);
-    version.ownWrites = sqlite3_total_changes64(s.db());
+    version.ownWrites = s.totalChanges();
     return version;
 }
 

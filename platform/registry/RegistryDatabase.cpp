@@ -87,7 +87,7 @@ int openDatabase(sqlite::Database& db) {
             " UNIQUE(key, fold));");
         // A new device's registry holds what the device ships with.
         if (rc == SQLITE_OK && fresh)
-            rc = writeDeviceRegistryDefaults(db.handle());
+            rc = writeDeviceRegistryDefaults(db);
         rc = rc == SQLITE_OK ? db.exec("COMMIT") : (db.exec("ROLLBACK"), rc);
     }
     if (rc != SQLITE_OK) {
@@ -101,7 +101,7 @@ int openDatabase(sqlite::Database& db) {
 RegistryDatabase::Session::Session(std::unique_lock<std::mutex> lock) : lock_(std::move(lock)) {}
 
 LONG RegistryDatabase::Session::exec(const char* sql) {
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    int rc = database_->exec(sql);
     return rc == SQLITE_OK ? static_cast<LONG>(kErrSuccess) : errorFor(rc);
 }
 
@@ -116,7 +116,7 @@ LONG RegistryDatabase::Session::commit() {
 }
 
 void RegistryDatabase::Session::rollback() {
-    if (!sqlite3_get_autocommit(db_)) {
+    if (database_->inTransaction()) {
         exec("ROLLBACK");
     }
 }
@@ -132,7 +132,7 @@ RegistryDatabase::Session RegistryDatabase::session() {
             return s;
         }
     }
-    s.db_ = c.db.handle();
+    s.database_ = &c.db;
     return s;
 }
 

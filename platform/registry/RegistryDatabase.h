@@ -5,8 +5,7 @@
 #include <mutex>
 
 #include "platform/Types.h"
-
-struct sqlite3;
+#include "platform/sqlite/Database.h"
 
 namespace plat {
 
@@ -16,8 +15,14 @@ public:
     class Session {
     public:
         // The connection, or nullptr with error() telling why it could not be opened.
-        sqlite3* db() const { return db_; }
+        sqlite3* db() const { return database_ ? database_->handle() : nullptr; }
         LONG error() const { return error_; }
+
+        // Rows changed by the last statement, by every statement of the
+        // connection so far; row id of the last insert.
+        int changes() const { return database_->changes(); }
+        int64_t totalChanges() const { return database_->totalChanges(); }
+        int64_t lastInsertId() const { return database_->lastInsertId(); }
 
         // Runs SQL without results; the device error code.
         LONG exec(const char* sql);
@@ -31,7 +36,7 @@ public:
         friend class RegistryDatabase;
         explicit Session(std::unique_lock<std::mutex> lock);
         std::unique_lock<std::mutex> lock_;
-        sqlite3* db_ = nullptr;
+        sqlite::Database* database_ = nullptr;
         LONG error_ = 0;
     };
 

@@ -160,7 +160,7 @@ std::optional<RegistryKey> RegistryKey::create(Hive hive, std::u16string_view pa
             rc = ins.step();
             if (rc == SQLITE_DONE) {
                 rc = SQLITE_OK;
-                child = sqlite3_last_insert_rowid(s.db());
+                child = s.lastInsertId();
                 madeLast = true;
             }
         }
@@ -266,7 +266,7 @@ LONG RegistryKey::set(std::u16string_view name, DWORD type, const void* data, si
     Statement upd(s.db(), "UPDATE reg_values SET type = ?, data = ? WHERE key = ? AND fold = ?");
     upd.bind(1, static_cast<int64_t>(type)).bindBlob(2, data, size).bind(3, id_).bind(4, folded(name));
     int rc = upd.step();
-    if (rc == SQLITE_DONE && sqlite3_changes(s.db()) == 0) {
+    if (rc == SQLITE_DONE && s.changes() == 0) {
         Statement ins(s.db(), "INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
         ins.bind(1, id_).bind(2, wideToUtf8(name)).bind(3, folded(name)).bind(4, static_cast<int64_t>(type));
         ins.bindBlob(5, data, size);
@@ -290,7 +290,7 @@ LONG RegistryKey::deleteValue(std::u16string_view name) {
     if (rc != SQLITE_DONE) {
         return RegistryDatabase::errorFor(rc);
     }
-    return sqlite3_changes(s.db()) > 0 ? static_cast<LONG>(kErrSuccess) : missingResult(s.db(), id_, kErrFileNotFound);
+    return s.changes() > 0 ? static_cast<LONG>(kErrSuccess) : missingResult(s.db(), id_, kErrFileNotFound);
 }
 
 std::optional<DWORD> RegistryKey::getDword(std::u16string_view name) const {

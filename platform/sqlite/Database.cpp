@@ -97,4 +97,10 @@ int Database::changes() const { return sqlite3_changes(db_); }
 
 int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
+int64_t Database::totalChanges() const { return sqlite3_total_changes64(db_); }
+
+void Database::setCheckpointOnClose(bool checkpoint) {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, checkpoint ? 0 : 1, nullptr);
+}
+
 }  // namespace plat::sqlite

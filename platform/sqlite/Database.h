@@ -85,6 +85,11 @@ public:
     // Rows changed by the last statement; row id of the last insert.
     int changes() const;
     int64_t lastInsertId() const;
+    // Rows changed by every statement since the connection was opened.
+    int64_t totalChanges() const;
+    // Whether closing the connection copies the write-ahead log into the
+    // file (SQLite's default: yes); off for a file that may not be written.
+    void setCheckpointOnClose(bool checkpoint);
 
 private:
     sqlite3* db_ = nullptr;

@@ -2,12 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace plat {
 
 static_assert(SQLITE_OK == 0, "a borrowed statement's prepareResult() is SQLITE_OK");
 
-Statement::Statement(sqlite3* db, const char* sql) : owned_(true) {
-    prepareResult_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+Statement::Statement(sqlite3* db, const char* sql, Prepare how) : owned_(true) {
+    const unsigned flags = how == Prepare::Persistent ? SQLITE_PREPARE_PERSISTENT : 0;
+    prepareResult_ = sqlite3_prepare_v3(db, sql, -1, flags, &stmt_, nullptr);
     if (prepareResult_ != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
@@ -25,6 +28,23 @@ Statement::~Statement() {
         sqlite3_clear_bindings(stmt_);
     }
 }
+
+Statement::Statement(Statement&& other) noexcept
+    : stmt_(other.stmt_), owned_(other.owned_), prepareResult_(other.prepareResult_) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        Statement previous(std::move(*this));  // finalized or given back as it goes
+        stmt_ = std::exchange(other.stmt_, nullptr);
+        owned_ = other.owned_;
+        prepareResult_ = other.prepareResult_;
+    }
+    return *this;
+}
+
+void Statement::reset() { sqlite3_reset(stmt_); }
 
 Statement& Statement::bind(int index, int64_t value) {
     sqlite3_bind_int64(stmt_, index, value);

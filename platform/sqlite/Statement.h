@@ -4,8 +4,10 @@
 // A statement either belongs to the wrapper (made with Statement(db, sql),
 // finalized when the wrapper goes) or is borrowed from a cache that keeps it
 // prepared (Statement(stmt): reset and its bindings cleared when the wrapper
-// goes, so that the cache can hand it out again). The caller holds whatever
-// lock guards the statement's connection for the wrapper's whole life.
+// goes, so that the cache can hand it out again). A cache keeps its
+// statements as owning wrappers prepared with Prepare::Persistent and lends
+// their handle(). The caller holds whatever lock guards the statement's
+// connection for the wrapper's whole life.
 //
 // The SQLite handles are only declared here: code that steps statements
 // compares step() with SQLITE_ROW and SQLITE_DONE from <sqlite3.h> in its
@@ -24,18 +26,32 @@ namespace plat {
 
 class Statement {
 public:
+    // Once: for one use or a few. Persistent: kept prepared for the life of
+    // a cache (SQLite then keeps it apart from its short-lived statements).
+    enum class Prepare { Once, Persistent };
+
+    // No statement (not ok()).
+    Statement() = default;
     // Borrows a prepared statement (nullptr: not ok()).
     explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
     // Prepares `sql` on `db` for this wrapper alone; not ok() with
     // prepareResult() telling why when it cannot be prepared.
-    Statement(sqlite3* db, const char* sql);
+    Statement(sqlite3* db, const char* sql, Prepare how = Prepare::Once);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
+    // The moved-from wrapper holds no statement.
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
 
     bool ok() const { return stmt_ != nullptr; }
     // SQLite's result of preparing (SQLITE_OK for a borrowed statement).
     int prepareResult() const { return prepareResult_; }
+    // The statement, to lend to a borrowing wrapper; it stays this wrapper's.
+    sqlite3_stmt* handle() const { return stmt_; }
+    // Ends the statement's run (its snapshot and its place), keeping its
+    // bindings, so that the next step() starts it again.
+    void reset();
 
     // Parameters count from 1, as in SQLite.
     Statement& bind(int index, int64_t value);
