@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/database/CQVRDatabase.h"
+#include "core/databaseui/DatabaseMessages.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"
 #include "platform/objectstore/PropertyDatabase.h"
@@ -36,7 +37,8 @@ template <class Record>
 bool loadList(CONN_ELEM kind, std::vector<Record>& list, const std::function<BOOL(CQVRDatabase&, Record*, LONG)>& get,
               const std::function<std::vector<Record>()>& defaults) {
     list.clear();
-    CQVRDatabase db;
+    DatabaseMessages messages;
+    CQVRDatabase db(messages);
     const bool exists = CQVRDatabase::IsDatabaseExisting(kind);
     const WORD count = exists ? db.GetRecordCount(kind) : CQVRDatabase::kCountUnavailable;
     if (exists && count != CQVRDatabase::kCountUnavailable && count > 0) {
@@ -67,7 +69,8 @@ bool loadList(CONN_ELEM kind, std::vector<Record>& list, const std::function<BOO
 template <class Record>
 bool replaceAll(CONN_ELEM kind, std::vector<Record>& records, const std::function<BOOL(CQVRDatabase&, DWORD)>& remove,
                 const std::function<BOOL(CQVRDatabase&, const Record&)>& add) {
-    CQVRDatabase db;
+    DatabaseMessages messages;
+    CQVRDatabase db(messages);
     plat::Transaction transaction;
     if (!db.CreateDB(kind, 0)) {
         return false;
@@ -158,7 +161,8 @@ bool AdminLists::loadRestrictions() {
     restrictions.clear();
     roamingDisabled.fill(0);
     restrictionsLoaded_ = false;
-    CQVRDatabase db;
+    DatabaseMessages messages;
+    CQVRDatabase db(messages);
     if (!CQVRDatabase::IsDatabaseExisting(ELEM_DISABLE)) {
         restrictionsLoaded_ = db.CreateDB(ELEM_DISABLE, 0) != FALSE;
         return restrictionsLoaded_;

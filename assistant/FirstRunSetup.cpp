@@ -15,6 +15,7 @@
 #include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
 #include "core/database/LastError.h"
+#include "core/databaseui/DatabaseMessages.h"
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"
 #include "platform/fs/File.h"
@@ -43,7 +44,8 @@ void importPalmDatabase() {
     CInitDlg window;
     if (window.Create())
         window.ShowOnTop();
-    CQVRDatabase db;
+    DatabaseMessages messages;
+    CQVRDatabase db(messages);
     BOOL imported = db.ResetDBsFromPDB(path.c_str());
     window.Destroy();
     if (imported)

@@ -25,6 +25,15 @@ import sys
 CONNECTION_BASE = ["platform/", "core/services/", "core/settings/", "core/database/",
                    "core/connection/ConnStatus.h", "core/connection/RecordText.h",
                    "core/connection/DisableLists.h"]
+# The platform layer without its windows (platform/ui): what the data layers
+# of core may include, as they report to the programs instead of showing
+# anything.
+PLATFORM_BELOW_UI = ["platform/Error.h", "platform/HostError.h", "platform/Types.h", "platform/bytes/",
+                     "platform/clock/", "platform/connmgr/", "platform/fs/", "platform/gdi/",
+                     "platform/http/", "platform/io/", "platform/mail/", "platform/net/",
+                     "platform/objectstore/", "platform/process/", "platform/protect/", "platform/ras/",
+                     "platform/registry/", "platform/screen/", "platform/serial/", "platform/shell/",
+                     "platform/sim/", "platform/sqlite/", "platform/telephony/", "platform/text/"]
 # The phone link and the telephony side form one layer over the adapter modules.
 CONNECTION_LINK = ["core/connection/link/", "core/connection/tapi/", "core/connection/modules/"]
 
@@ -35,12 +44,13 @@ RULES = {
     "platform/": ["platform/"],
     "core/": ["platform/", "core/"],
     "core/services/": ["platform/", "core/services/"],
-    "core/settings/": ["platform/", "core/services/", "core/settings/"],
-    "core/database/": ["platform/", "core/services/", "core/settings/", "core/database/"],
+    "core/settings/": PLATFORM_BELOW_UI + ["core/services/", "core/settings/"],
+    "core/database/": PLATFORM_BELOW_UI + ["core/services/", "core/settings/", "core/database/"],
+    "core/databaseui/": ["platform/", "core/services/", "core/settings/", "core/database/", "core/databaseui/"],
     "core/connection/modules/": CONNECTION_BASE + ["core/connection/modules/"],
     "core/connection/link/": CONNECTION_BASE + CONNECTION_LINK,
     "core/connection/tapi/": CONNECTION_BASE + CONNECTION_LINK,
-    "core/connection/dialogs/": CONNECTION_BASE + CONNECTION_LINK + ["core/connection/dialogs/"],
+    "core/connection/dialogs/": CONNECTION_BASE + CONNECTION_LINK + ["core/connection/dialogs/", "core/databaseui/"],
     "core/connection/dialup/": CONNECTION_BASE + CONNECTION_LINK + ["core/connection/dialogs/",
                                                                     "core/connection/dialup/"],
     "engine/": ["platform/", "core/", "engine/"],

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "core/database/DatabaseNotices.h"
 #include "core/database/KindHandles.h"
 #include "core/database/LookupKeys.h"
 #include "core/database/RecordLayout.h"
@@ -15,7 +16,6 @@
 #include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/text/WideText.h"
-#include "platform/ui/MessageBox.h"
 
 using plat::ObjectId;
 using plat::Property;
@@ -37,16 +37,21 @@ constexpr std::array<CONN_ELEM, 8> kResetOrder = {
     ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL, ELEM_ROAMING, ELEM_PROXY_SERVER,
 };
 
-constexpr char16_t kMessageCaption[] = u"Velmora";
 constexpr size_t kImsiIspDigits = 5;
 constexpr size_t kImsiCountryDigits = 3;
 
-// Serves one waiting window message between the databases of CreateDB and
-// Reset, so that a window stays responsive; not inside a running
-// transaction (an import's), where the message's code would join it.
-void serveWaitingMessage() {
+// The notices of an object made without any: they tell nobody.
+DatabaseNotices& silentNotices() {
+    static DatabaseNotices silent;
+    return silent;
+}
+
+// Between the databases of CreateDB and Reset, so that a window stays
+// responsive; not inside a running transaction (an import's), where the
+// code of a served message would join it.
+void betweenDatabases(DatabaseNotices& notices) {
     if (!plat::Transaction::isOpenOnThisThread()) {
-        plat::ui::pumpOneMessage();
+        notices.betweenDatabases();
     }
 }
 
@@ -452,7 +457,8 @@ BOOL addRecords(KindHandles& handles, CONN_ELEM kind, void* records, DWORD n, Ke
 }
 
 // The value form: a present record with the same key is deleted first.
-BOOL addReplacing(KindHandles& handles, CONN_ELEM kind, const void* record, const char16_t* failureMessage) {
+BOOL addReplacing(KindHandles& handles, DatabaseNotices& notices, CONN_ELEM kind, const void* record,
+                  const char16_t* failureMessage) {
     const RecordLayout* layout = recordLayout(kind);
     PropertyDatabase* db = handles.get(kind, layout->keyPropId, KindHandles::Use::Write);
     if (!db) {
@@ -476,9 +482,9 @@ BOOL addReplacing(KindHandles& handles, CONN_ELEM kind, const void* record, cons
         stored = db->write(0, storedPropertiesOf(*layout, record)) != 0 && transaction.commit();
     }
     if (!stored) {
-        // Shown once the store is free again: the box may run other code.
+        // Told once the store is free again: the notices may run other code.
         if (failureMessage) {
-            plat::ui::messageBox(failureMessage, kMessageCaption, plat::ui::MB_OK);
+            notices.tell(failureMessage);
         }
         return FALSE;
     }
@@ -510,7 +516,9 @@ void zeroVersionZeroFields(ISP& isp) {
 
 }  // namespace
 
-CQVRDatabase::CQVRDatabase() : m_handles(std::make_unique<KindHandles>()) {
+CQVRDatabase::CQVRDatabase() : CQVRDatabase(silentNotices()) {}
+
+CQVRDatabase::CQVRDatabase(DatabaseNotices& notices) : m_notices(&notices), m_handles(std::make_unique<KindHandles>()) {
     for (auto& index : m_currentIndex) {
         index = -1;
     }
@@ -518,12 +526,14 @@ CQVRDatabase::CQVRDatabase() : m_handles(std::make_unique<KindHandles>()) {
 
 CQVRDatabase::~CQVRDatabase() = default;
 
-CQVRDatabase::CQVRDatabase(const CQVRDatabase& other) : m_handles(std::make_unique<KindHandles>()) {
+CQVRDatabase::CQVRDatabase(const CQVRDatabase& other)
+    : m_notices(other.m_notices), m_handles(std::make_unique<KindHandles>()) {
     std::copy(std::begin(other.m_currentIndex), std::end(other.m_currentIndex), std::begin(m_currentIndex));
 }
 
 CQVRDatabase& CQVRDatabase::operator=(const CQVRDatabase& other) {
     if (this != &other) {
+        m_notices = other.m_notices;
         m_handles = std::make_unique<KindHandles>();
         std::copy(std::begin(other.m_currentIndex), std::end(other.m_currentIndex), std::begin(m_currentIndex));
     }
@@ -556,7 +566,7 @@ BOOL CQVRDatabase::CreateDB(CONN_ELEM kind, DWORD version) {
     }
     bool failed = false;
     for (CONN_ELEM k : kinds) {
-        serveWaitingMessage();
+        betweenDatabases(*m_notices);
         const RecordLayout& layout = *recordLayout(k);
         if (PropertyDatabase::create(layout.databaseName, version, storedSortOrdersOf(layout)) == 0) {
             DWORD code = plat::lastError();
@@ -614,7 +624,7 @@ std::optional<DWORD> CQVRDatabase::GetFullRecordCount(CONN_ELEM kind) {
 BOOL CQVRDatabase::Reset() {
     LogScope scope(u"CQVRDatabase::Reset");
     for (CONN_ELEM kind : kResetOrder) {
-        serveWaitingMessage();
+        betweenDatabases(*m_notices);
         if (!deleteDatabase(*m_handles, kind)) {
             GetLog()->LogPrintf(u"cannot delete %s: %lu", recordLayout(kind)->databaseName,
                                 static_cast<unsigned long>(plat::lastError()));
@@ -721,21 +731,26 @@ BOOL CQVRDatabase::AddISP(ISP record) {
     if (version == 0 || version == kNoVersion) {
         zeroVersionZeroFields(record);
     }
-    return addReplacing(*m_handles, ELEM_ISP, &record, nullptr);
+    return addReplacing(*m_handles, *m_notices, ELEM_ISP, &record, nullptr);
 }
 
-BOOL CQVRDatabase::AddOverride(OVERRIDE record) { return addReplacing(*m_handles, ELEM_OVERRIDE, &record, nullptr); }
+BOOL CQVRDatabase::AddOverride(OVERRIDE record) {
+    return addReplacing(*m_handles, *m_notices, ELEM_OVERRIDE, &record, nullptr);
+}
 
 BOOL CQVRDatabase::AddApp(APP record) {
-    return addReplacing(*m_handles, ELEM_APP, &record, u"Failed to add record while adding to APP-Database");
+    return addReplacing(*m_handles, *m_notices, ELEM_APP, &record,
+                        u"Failed to add record while adding to APP-Database");
 }
 
 BOOL CQVRDatabase::AddAccess(ACCESS record) {
-    return addReplacing(*m_handles, ELEM_ACCESS, &record, u"Failed to add record while adding to ACCESS-Database");
+    return addReplacing(*m_handles, *m_notices, ELEM_ACCESS, &record,
+                        u"Failed to add record while adding to ACCESS-Database");
 }
 
 BOOL CQVRDatabase::AddDisable(DISABLE record) {
-    return addReplacing(*m_handles, ELEM_DISABLE, &record, u"Failed to add record while adding to DISABLE-Database");
+    return addReplacing(*m_handles, *m_notices, ELEM_DISABLE, &record,
+                        u"Failed to add record while adding to DISABLE-Database");
 }
 
 // ---- deleting ----

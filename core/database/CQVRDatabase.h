@@ -11,6 +11,11 @@
 // record, kNotApplicable (-1) when the operation does not apply to the kind.
 // Read, find and delete operations clear g_dwLastError when they start and set
 // it to the platform's error when a record cannot be fetched.
+//
+// What a person is to be told (a record that cannot be stored, the plain
+// import's failures) and the moments to serve window messages go to the
+// DatabaseNotices the object was made with (DatabaseNotices.h); an object
+// made without them tells nobody. A copy tells the same notices.
 
 #include <memory>
 #include <optional>
@@ -21,6 +26,7 @@
 #include "core/database/LastError.h"
 #include "platform/Types.h"
 
+class DatabaseNotices;
 class ImportReport;
 class KindHandles;
 
@@ -32,6 +38,8 @@ public:
     static constexpr DWORD kNoVersion = 0xFFFFFFFF;
 
     CQVRDatabase();
+    // `notices` must outlive the object and its copies.
+    explicit CQVRDatabase(DatabaseNotices& notices);
     ~CQVRDatabase();
     CQVRDatabase(const CQVRDatabase& other);
     CQVRDatabase& operator=(const CQVRDatabase& other);
@@ -113,14 +121,15 @@ public:
     // server. The whole file is checked first; a file that cannot be imported
     // whole changes nothing and gives FALSE with the last error set. Its
     // steps, progress and failures go to `report` (ImportReport.h), never
-    // while its transaction is open; without one, PalmImportMessages shows
-    // them to a person.
+    // while its transaction is open; without one, to the object's notices.
     BOOL ResetDBsFromPDB(const WCHAR* pdbPath);
     BOOL ResetDBsFromPDB(const WCHAR* pdbPath, ImportReport& report);
-    // Every land provider (ids 1001-3999) of the ISP database, read plain.
+    // Every land provider (ids 1001-3999) of the ISP database, read plain;
+    // the notices hear its progress.
     void GetLandISPs(std::vector<ISP>& landIsps);
     // One record of a Palm-format file: its fields behind the type word, at
-    // most `length` bytes. FALSE with a message for a null address, and FALSE
+    // most `length` bytes. FALSE with a text told to the notices for a null
+    // address, and FALSE
     // when the fields end before the record's last one.
     BOOL LoadPhone(PHONE* record, const BYTE* start, DWORD length);
     BOOL LoadCountry(COUNTRY* record, const BYTE* start, DWORD length);
@@ -134,5 +143,6 @@ public:
 
 private:
     LONG m_currentIndex[kConnElemCount];
+    DatabaseNotices* m_notices;
     std::unique_ptr<KindHandles> m_handles;
 };

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/database/CQVRDatabase.h"
+#include "core/database/DatabaseNotices.h"
 #include "core/database/DialUpEntryHandOver.h"
 #include "core/database/ImportReport.h"
 #include "core/database/ImportStage.h"
 #include "core/database/KindHandles.h"
 #include "core/database/LookupKeys.h"
 #include "core/database/PalmConnectionFile.h"
-#include "core/database/PalmImportMessages.h"
 #include "core/database/RecordAccess.h"
 #include "core/database/RecordLayout.h"
 #include "core/database/StagedSettings.h"
@@ -263,9 +263,8 @@ void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
     landIsps.clear();
     const RecordLayout& layout = *recordLayout(ELEM_ISP);
     const size_t idAt = static_cast<size_t>(findField(layout, layout.keyPropId) - layout.fields.data());
-    // Serves the waiting window messages while it reads, as the import does.
-    PalmImportMessages messages;
-    forEachLandProvider(fieldIdsOf(layout), idAt, messages, ImportStep::Import,
+    // The notices hear its progress, as the import's report does.
+    forEachLandProvider(fieldIdsOf(layout), idAt, *m_notices, ImportStep::Import,
                         [&](DWORD, const std::vector<plat::Property>& props) {
                             ISP isp{};
                             if (recordFromProperties(layout, props, &isp)) {
@@ -275,10 +274,7 @@ void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
                         });
 }
 
-BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) {
-    PalmImportMessages messages;
-    return ResetDBsFromPDB(pdbPath, messages);
-}
+BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) { return ResetDBsFromPDB(pdbPath, *m_notices); }
 
 BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath, ImportReport& report) {
     LogScope scope(u"CQVRDatabase::ResetDBsFromPDB");

@@ -15,7 +15,7 @@
 // Every call comes on the importing thread and never while the import's
 // transaction is open (nor while its own caller's is, see below), so an
 // implementation may show a message box or serve the window messages that
-// wait (PalmImportMessages.h is the one that does both). An implementation
+// wait (core/databaseui/DatabaseMessages.h does both). An implementation
 // must not start another import from inside a call. The Stage step makes no
 // call between stepStarted(Stage) and the end of its transaction.
 //

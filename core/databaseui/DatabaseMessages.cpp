@@ -1,4 +1,4 @@
-#include "core/database/PalmImportMessages.h"
+#include "core/databaseui/DatabaseMessages.h"
 
 #include <string>
 
@@ -20,9 +20,9 @@ void showFileMessage(UINT stringId, DWORD error) {
 
 }  // namespace
 
-void PalmImportMessages::progress(ImportStep, DWORD) { plat::ui::pumpOneMessage(); }
+void DatabaseMessages::progress(ImportStep, DWORD) { plat::ui::pumpOneMessage(); }
 
-void PalmImportMessages::failed(ImportStep, ImportFailure failure, DWORD error) {
+void DatabaseMessages::failed(ImportStep, ImportFailure failure, DWORD error) {
     switch (failure) {
     case ImportFailure::NoDatabase:
         plat::ui::messageBox(u"Corporate Database does not exist, to make an update via ActiveSync.", kCaption,
@@ -33,3 +33,7 @@ void PalmImportMessages::failed(ImportStep, ImportFailure failure, DWORD error) 
     default: break;
     }
 }
+
+void DatabaseMessages::betweenDatabases() { plat::ui::pumpOneMessage(); }
+
+void DatabaseMessages::tell(std::u16string_view text) { plat::ui::messageBox(text, kCaption, plat::ui::MB_OK); }

@@ -1,17 +1,21 @@
 #pragma once
-// What a person sees of a Palm-format import: the ImportReport
-// (ImportReport.h) that the plain entry points plug in. It shows why a file
-// is not imported in a message box ("cannot open" with the file's error, a
-// damaged file, a corporate device without a connection database) and
-// serves one waiting window message at each progress call, so that the
-// window of the program that imports stays responsive. The other failures
-// are only logged, as the program's own dialogs say what follows from them.
-// Used on the importing (UI) thread.
+// What a person sees of the connection database: the DatabaseNotices
+// (core/database/DatabaseNotices.h) that the programs hand their
+// CQVRDatabase objects and the plain import entry plugs in. It shows a
+// message box for each text the database tells and for why a Palm-format
+// file is not imported ("cannot open" with the file's error, a damaged file,
+// a corporate device without a connection database), and serves one waiting
+// window message between the databases that are created or deleted and at
+// each progress call of an import, so that the window of the program stays
+// responsive. The import's other failures are only logged, as the program's
+// own dialogs say what follows from them. Used on the program's UI thread.
 
-#include "core/database/ImportReport.h"
+#include "core/database/DatabaseNotices.h"
 
-class PalmImportMessages : public ImportReport {
+class DatabaseMessages : public DatabaseNotices {
 public:
     void progress(ImportStep step, DWORD done) override;
     void failed(ImportStep step, ImportFailure failure, DWORD error) override;
+    void betweenDatabases() override;
+    void tell(std::u16string_view text) override;
 };

@@ -269,6 +269,20 @@ TEST_F(ChooserTest, FirstRunThatCannotBuildTheEntrySaysSo) {
     EXPECT_TRUE(automation_->finished());
 }
 
+// The connection database the installer left beside the program is imported
+// on the first run; a damaged one is refused with its message and kept.
+TEST_F(ChooserTest, FirstRunWithADamagedPalmDatabaseSaysSoAndKeepsTheFile) {
+    attachPhone({});
+    writeSelection(kCableConnType, 1);
+    constexpr char16_t kPalmDatabase[] = u"\\My Documents\\QVRChooserDB.pdb";
+    const char junk[] = "this is no connection database";
+    ASSERT_TRUE(plat::writeWholeFile(kPalmDatabase, junk, sizeof(junk)));
+    EXPECT_FALSE(start({u"/i"}, "expect-msgbox The connection database file is damaged -> ok\n"));
+    EXPECT_TRUE(automation_->finished()) << automation_->failure();
+    EXPECT_EQ(messages(), std::vector<std::u16string>{u"The connection database file is damaged and was not imported."});
+    EXPECT_TRUE(plat::fileExists(kPalmDatabase));
+}
+
 TEST_F(ChooserTest, SwitchOnlyCountsInLowerCaseAndOutsideTheCorporateEdition) {
     EXPECT_TRUE(start({u"/I"}));
     app.reset();

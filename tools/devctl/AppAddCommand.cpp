@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/database/CQVRDatabase.h"
+#include "core/databaseui/DatabaseMessages.h"
 #include "platform/text/WideText.h"
 #include "tools/devctl/Command.h"
 
@@ -65,7 +66,8 @@ int run(const Args& args) {
             return usage();
         }
     }
-    CQVRDatabase db;
+    DatabaseMessages messages;
+    CQVRDatabase db(messages);
     if (!CQVRDatabase::IsDatabaseExisting(ELEM_APP) && !db.CreateDB(ELEM_APP, 0)) {
         std::fprintf(stderr, "devctl: app-add: cannot create the application database\n");
         return 1;

@@ -12,6 +12,7 @@
 #include "core/database/CQVRDatabase.h"
 #include "core/database/RecordLayout.h"
 #include "core/database/StagedSettings.h"
+#include "core/databaseui/DatabaseMessages.h"
 #include "platform/Error.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/text/WideText.h"
@@ -48,7 +49,8 @@ int create(const devctl::Args& args) {
         std::fprintf(stderr, "usage: devctl conndb create [version]\n");
         return 2;
     }
-    CQVRDatabase db;
+    DatabaseMessages messages;
+    CQVRDatabase db(messages);
     if (!db.CreateDB(ELEM_ALL, static_cast<DWORD>(version))) {
         std::fprintf(stderr, "conndb: creating the databases failed (error %lu)\n",
                      static_cast<unsigned long>(g_dwLastError));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/database/DialUpEntryHandOver.h"
-#include "core/database/PalmImportEntry.h"
+#include "core/databaseui/PalmImportEntry.h"
 #include "platform/Error.h"
 #include "platform/text/WideText.h"
 #include "tools/devctl/Command.h"

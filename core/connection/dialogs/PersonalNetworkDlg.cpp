@@ -11,6 +11,7 @@
 #include "core/connection/dialogs/ScrambledField.h"
 #include "core/connection/link/RoamingDecision.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/databaseui/DatabaseMessages.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
@@ -206,7 +207,8 @@ bool CPersonalNetworkDlg::save() {
     if (!m_dialUp && !queryDns && !ReadCheckedAddresses(dialog_, &addresses, m_source.showBadAddress))
         return false;
 
-    CQVRDatabase db;
+    DatabaseMessages messages;
+    CQVRDatabase db(messages);
     if (!CQVRDatabase::IsDatabaseExisting(ELEM_OVERRIDE) && !db.CreateDB(ELEM_OVERRIDE, 0)) {
         // Nothing can be stored: the dialog ends as if cancelled.
         endDialog(dialog_, IDCANCEL);

@@ -14,6 +14,7 @@
 
 #include "core/database/CQVRDatabase.h"
 #include "core/database/RecordLayout.h"
+#include "core/databaseui/DatabaseMessages.h"
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/objectstore/PropertyDatabase.h"
@@ -89,7 +90,8 @@ VELMORA_CHILD(AddValueFormsWithoutRoom) {
          u"Failed to add record while adding to DISABLE-Database"},
     };
     collectBoxes();
-    CQVRDatabase db;
+    DatabaseMessages shown;
+    CQVRDatabase db(shown);
     return withoutRoomToGrow([&](bool full) {
         if (!full) {
             bool ok = db.CreateDB(ELEM_ALL, 1) && db.AddApp(makeApp(1, u"Mail")) &&
@@ -190,6 +192,35 @@ TEST_F(CQVRDatabaseTest, KindsThatDoNotApply) {
     EXPECT_EQ(db.FindString(u"x", ELEM_ROAMING), CQVRDatabase::kNotApplicable);
     EXPECT_EQ(db.FindString(u"x", ELEM_DISABLE), CQVRDatabase::kNotApplicable);
     EXPECT_EQ(db.GetCurrentIndex(ELEM_ISP), -1);
+}
+
+// A program's object serves one waiting window message before each database
+// that CreateDB makes and Reset deletes, none inside a transaction; an object
+// made without notices serves none.
+TEST_F(CQVRDatabaseTest, ProgramsObjectServesWaitingMessagesBetweenDatabases) {
+    int served = 0;
+    for (int i = 0; i < 64; ++i) {
+        plat::ui::postToThreadQueue([&] { ++served; });
+    }
+    DatabaseMessages shown;
+    CQVRDatabase program(shown);
+    ASSERT_TRUE(program.CreateDB(ELEM_ALL, 1));
+    EXPECT_EQ(served, 12);
+    ASSERT_TRUE(program.Reset());
+    EXPECT_EQ(served, 20);
+    {
+        plat::Transaction transaction;
+        ASSERT_TRUE(program.CreateDB(ELEM_ALL, 1));
+        program.Reset();
+        transaction.commit();
+    }
+    ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
+    db.Reset();
+    EXPECT_EQ(served, 20);
+    // Whatever is left waiting goes, so that it outlives nothing it uses.
+    while (plat::ui::pumpOneMessage()) {
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(CQVRDatabaseTest, MissingDatabasesReportTheirFailureValues) {

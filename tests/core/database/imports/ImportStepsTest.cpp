@@ -15,6 +15,7 @@
 #include "core/database/FlatFileExport.h"
 #include "core/database/FlatFileImport.h"
 #include "core/database/ImportReport.h"
+#include "core/databaseui/DatabaseMessages.h"
 #include "platform/Error.h"
 #include "platform/fs/File.h"
 #include "platform/objectstore/PropertyDatabase.h"
@@ -239,8 +240,9 @@ TEST_F(ImportStepsTest, PlainPalmImportServesMessagesAndShowsBoxesOutsideTheTran
             }
         });
     }
+    DatabaseMessages shown;
     {
-        CQVRDatabase db;
+        CQVRDatabase db(shown);
         EXPECT_TRUE(db.ResetDBsFromPDB(kPdbPath.c_str()));
     }
     EXPECT_GT(served, 0);
@@ -248,7 +250,7 @@ TEST_F(ImportStepsTest, PlainPalmImportServesMessagesAndShowsBoxesOutsideTheTran
     EXPECT_TRUE(boxes.empty());
 
     putDeviceFile(kPdbPath, std::vector<uint8_t>(500, 'x'));
-    CQVRDatabase db;
+    CQVRDatabase db(shown);
     EXPECT_FALSE(db.ResetDBsFromPDB(kPdbPath.c_str()));
     EXPECT_EQ(plat::lastError(), static_cast<DWORD>(plat::kErrInvalidData));
     EXPECT_FALSE(db.ResetDBsFromPDB(u"\\My Documents\\missing.pdb"));

@@ -9,8 +9,9 @@
 
 #include "core/database/CQVRDatabase.h"
 #include "core/database/DialUpEntryHandOver.h"
-#include "core/database/PalmImportEntry.h"
 #include "core/database/StagedSettings.h"
+#include "core/databaseui/DatabaseMessages.h"
+#include "core/databaseui/PalmImportEntry.h"
 #include "core/services/DecString.h"
 #include "core/settings/ConnectionSettings.h"
 #include "platform/registry/RegistryKey.h"
@@ -50,7 +51,7 @@ protected:
 
     BOOL importDescription(std::string_view description) {
         putDeviceFile(kPdbPath, palmFileFrom(description));
-        CQVRDatabase db;
+        CQVRDatabase db(shown);
         return db.ResetDBsFromPDB(kPdbPath.c_str());
     }
     BOOL importFixture() { return importDescription(readFixture("palm/connection-fixture.txt")); }
@@ -68,6 +69,8 @@ protected:
         ASSERT_TRUE(db.AddOverride(over));
     }
 
+    // What the importing program shows: its message boxes end in `messages`.
+    DatabaseMessages shown;
     std::vector<std::u16string> messages;
     plat::ui::MessageBoxResponder previousResponder_;
 };
@@ -323,13 +326,13 @@ TEST_F(PalmImportTest, DamagedFilesLeaveEverythingAsItWas) {
         SCOPED_TRACE(what);
         messages.clear();
         putDeviceFile(kPdbPath, bytes);
-        CQVRDatabase db;
+        CQVRDatabase db(shown);
         EXPECT_FALSE(db.ResetDBsFromPDB(kPdbPath.c_str()));
         EXPECT_EQ(messages.size(), 1u);
         EXPECT_EQ(dumpConnectionDatabase(), database);
         EXPECT_EQ(dumpImportedSettings(), settings);
     }
-    CQVRDatabase db;
+    CQVRDatabase db(shown);
     EXPECT_FALSE(db.ResetDBsFromPDB(u"\\My Documents\\missing.pdb"));
     EXPECT_FALSE(db.ResetDBsFromPDB(nullptr));
     EXPECT_EQ(dumpConnectionDatabase(), database);
@@ -353,7 +356,7 @@ TEST_F(PalmImportTest, PlainEntryRefusesACorporateDeviceWithoutDatabase) {
 }
 
 TEST_F(PalmImportTest, LoadMembersParseOneRecord) {
-    CQVRDatabase db;
+    CQVRDatabase db(shown);
     std::string fields = std::string("3") + '\0' + "GPRS" + '\0';
     PROTOCOL protocol{};
     EXPECT_TRUE(db.LoadProtocol(&protocol, reinterpret_cast<const BYTE*>(fields.data()), fields.size()));
