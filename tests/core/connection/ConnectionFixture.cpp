@@ -4,6 +4,7 @@
 #include "core/connection/link/SimCheck.h"
 #include "core/connection/tapi/TapiModems.h"
 #include "core/database/CQVRDatabase.h"
+#include "core/databaseui/DatabaseMessages.h"
 #include "platform/net/NameResolver.h"
 #include "platform/ras/RasPhoneBook.h"
 #include "platform/registry/RegistryKey.h"
@@ -133,8 +134,11 @@ void ConnectionTest::SetUp() {
     setString(Hive::LocalMachine, u"SOFTWARE\\Velmora\\Connection", u"NameCheckHost", u"localhost");
     setBrowserProxy(u"localhost", closed);
 
-    // The connection database.
-    CQVRDatabase db;
+    // The connection database, made as a program makes it: the window
+    // messages an earlier test left waiting (a hung-up dial's state
+    // messages) are served between its databases.
+    DatabaseMessages messages;
+    CQVRDatabase db(messages);
     ASSERT_TRUE(db.CreateDB(ELEM_ALL, 1));
     COUNTRY country = makeCountry(kCountryId, u"Germany", "262");
     ASSERT_TRUE(db.AddCountry(&country, 1));
