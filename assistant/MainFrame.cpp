@@ -123,9 +123,7 @@ BOOL CMainFrame::ShowAssistantView() {
     return replacePane([] { return std::make_unique<CAssistantView>(); });
 }
 
-void CMainFrame::SetExportEnabled(BOOL enabled) {
-    enableMenuItem(kCommandExportDatabase, enabled != FALSE);
-}
+void CMainFrame::SetExportEnabled(BOOL enabled) { enableMenuItem(kCommandExportDatabase, enabled != FALSE); }
 
 void CMainFrame::runAdministrator() {
     auto library = plat::Library::load(kAdminLibrary);

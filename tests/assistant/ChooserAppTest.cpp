@@ -279,7 +279,8 @@ TEST_F(ChooserTest, FirstRunWithADamagedPalmDatabaseSaysSoAndKeepsTheFile) {
     ASSERT_TRUE(plat::writeWholeFile(kPalmDatabase, junk, sizeof(junk)));
     EXPECT_FALSE(start({u"/i"}, "expect-msgbox The connection database file is damaged -> ok\n"));
     EXPECT_TRUE(automation_->finished()) << automation_->failure();
-    EXPECT_EQ(messages(), std::vector<std::u16string>{u"The connection database file is damaged and was not imported."});
+    EXPECT_EQ(messages(),
+              std::vector<std::u16string>{u"The connection database file is damaged and was not imported."});
     EXPECT_TRUE(plat::fileExists(kPalmDatabase));
 }
 
