@@ -9,10 +9,14 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "admin/AdminResources.h"
 #include "assistant/ChooserResources.h"
+#include "assistant/ChooserViewResources.h"
+#include "assistant/MailAccountView.h"
 #include "browser/BrowserModule.h"
+#include "browser/SettingsSheet.h"
 #include "core/connection/dialogs/ConnectionDialogTemplates.h"
 #include "core/connection/dialogs/NetworkDialogTemplates.h"
 #include "core/services/QvrResourceModule.h"
@@ -25,20 +29,32 @@ struct Program {
     const char* name;
     std::function<plat::ui::ResourceModule&()> module;
     ChildTemplates children;
+    std::vector<RunTimeCaptions> captions;  // what the program writes into its controls
+    plat::ui::PFNPROPSHEETCALLBACK sheetCallback;  // the program's own, which may give a sheet its menu bar
+};
+
+// The mail form's New button reads "Save" while an account is added, its
+// Modify button while one is changed.
+const std::vector<RunTimeCaptions> kChooserCaptions = {
+    {kMailForm, kNewButton, {kTextNew, kTextSave}},
+    {kMailForm, kModifyButton, {kTextModify, kTextSave}},
 };
 
 const Program kPrograms[] = {
-    {"chooser", []() -> plat::ui::ResourceModule& { return chooserResources(); }, ChildTemplates::FormViews},
+    {"chooser", []() -> plat::ui::ResourceModule& { return chooserResources(); }, ChildTemplates::FormViews,
+     kChooserCaptions, nullptr},
     {"connection dialogs",
      []() -> plat::ui::ResourceModule& {
          AddConnectionDialogs();
          AddNetworkDialogs();
          return qvrResourceModule();
      },
-     ChildTemplates::FormViews},
-    {"QVRWeb", []() -> plat::ui::ResourceModule& { return qvrweb::browserModule(); }, ChildTemplates::SheetPages},
+     ChildTemplates::FormViews, {}, nullptr},
+    {"QVRWeb", []() -> plat::ui::ResourceModule& { return qvrweb::browserModule(); }, ChildTemplates::SheetPages, {},
+     qvrweb::SheetCallback},
+    // The administration sheet has no menu bar.
     {"VelmoraAdmin", []() -> plat::ui::ResourceModule& { return admin::adminResourceModule(); },
-     ChildTemplates::SheetPages},
+     ChildTemplates::SheetPages, {}, nullptr},
 };
 
 class DialogLayoutTest : public ::testing::TestWithParam<Program> {};
@@ -46,7 +62,8 @@ class DialogLayoutTest : public ::testing::TestWithParam<Program> {};
 TEST_P(DialogLayoutTest, EveryControlIsSeenAndEveryCaptionFits) {
     const Program& program = GetParam();
     std::string all;
-    for (const std::string& fault : dialogLayoutFaults(program.module(), program.children)) {
+    for (const std::string& fault : dialogLayoutFaults(program.module(), program.children, program.captions,
+                                                          program.sheetCallback)) {
         all += fault + "\n";
     }
     EXPECT_TRUE(all.empty()) << all;
