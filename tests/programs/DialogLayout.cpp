@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/StockObjects.h"
@@ -277,7 +278,7 @@ int walkingSheetCallback(HWND sheet, UINT message, LPARAM lParam) {
 }
 
 void walkSheet(Walk& walk, const ResourceModule& module, const std::vector<DialogTemplate>& pages, HWND owner,
-               PFNPROPSHEETCALLBACK programCallback) {
+               PFNPROPSHEETCALLBACK programCallback = nullptr) {
     if (pages.empty()) {
         return;
     }
@@ -305,14 +306,30 @@ void walkSheet(Walk& walk, const ResourceModule& module, const std::vector<Dialo
 
 std::vector<std::string> dialogLayoutFaults(const ResourceModule& module, ChildTemplates children,
                                             const std::vector<RunTimeCaptions>& captions,
-                                            PFNPROPSHEETCALLBACK sheetCallback) {
+                                            const std::vector<Sheet>& sheets) {
     std::vector<std::string> faults;
     Walk walk(module, captions, faults);
     HWND owner = makeOwner();
+    std::set<UINT> inSheets;
+    for (const Sheet& sheet : sheets) {
+        std::vector<DialogTemplate> sheetPages;
+        for (UINT id : sheet.pageIds) {
+            inSheets.insert(id);
+            if (const DialogTemplate* page = module.dialog(id)) {
+                sheetPages.push_back(*page);
+            } else {
+                faults.push_back(plat::wideToUtf8(module.name()) + " dialog " + std::to_string(id) +
+                                 " is a sheet's page but does not exist");
+            }
+        }
+        walkSheet(walk, module, sheetPages, owner, sheet.callback);
+    }
     std::vector<DialogTemplate> pages;
     for (UINT id : module.dialogIds()) {
         const DialogTemplate& made = *module.dialog(id);
-        if (!(made.style & WS_CHILD)) {
+        if (inSheets.count(id)) {
+            continue;
+        } else if (!(made.style & WS_CHILD)) {
             walkDialog(walk, module, made, owner);
         } else if (children == ChildTemplates::SheetPages) {
             pages.push_back(made);
@@ -320,7 +337,7 @@ std::vector<std::string> dialogLayoutFaults(const ResourceModule& module, ChildT
             walkForm(walk, module, made, owner);
         }
     }
-    walkSheet(walk, module, pages, owner, sheetCallback);
+    walkSheet(walk, module, pages, owner);
     destroyWindow(owner);
     return faults;
 }

@@ -10,12 +10,12 @@
 // table (a button that reads "Save" while an entry is changed): the walk
 // measures each of those in the control too, as the dialog's language shows it.
 //
-// Top-level templates are made as dialogs over a full-screen owner; child
-// templates are either the pages of property sheets (each module's pages are
-// walked in one real sheet, page by page, which must show only the page
-// chosen, its tab strip above the menu bar the program gives the sheet or,
-// without one, at the bottom of the work area) or form views, placed in a
-// frame's view between the bars.
+// The pages of the program's property sheets are walked in a real sheet,
+// page by page, which must show only the page chosen, its tab strip above
+// the menu bar the program gives the sheet or, without one, at the bottom of
+// the work area. Other top-level templates are made as dialogs over a
+// full-screen owner; other child templates are either pages (all walked in
+// one sheet) or form views, placed in a frame's view between the bars.
 // UI thread of the test; no screen is needed.
 
 #include <string>
@@ -40,10 +40,17 @@ struct RunTimeCaptions {
 
 // One line per fault: "<module> dialog <id> \"<caption>\": control <id>
 // \"<text>\" <what>". Empty when every control can be seen and read.
-// `sheetCallback` is the program's own callback of its sheets (which may give
-// a sheet its menu bar), or nullptr.
+// A property sheet of the program: its pages' templates in tab order, and
+// the program's callback of the sheet (which may give it a menu bar) or nullptr.
+struct Sheet {
+    std::vector<UINT> pageIds;
+    plat::ui::PFNPROPSHEETCALLBACK callback;
+};
+
+// The templates of `sheets` are walked as those sheets' pages, whatever
+// their style; other child templates as `children` says.
 std::vector<std::string> dialogLayoutFaults(const plat::ui::ResourceModule& module, ChildTemplates children,
                                             const std::vector<RunTimeCaptions>& captions = {},
-                                            plat::ui::PFNPROPSHEETCALLBACK sheetCallback = nullptr);
+                                            const std::vector<Sheet>& sheets = {});
 
 }  // namespace velmora::test

@@ -405,7 +405,8 @@ TEST_F(OwnerDrawnComboTest, ALongListScrollsByItsBarAndByKeys) {
          },
          lastTop},
         {"Home selects the first item and shows it", [&] { press(VK_HOME); }, 0},
-        {"Page Down moves a page less a row", [&] { press(VK_NEXT); }, 0},
+        {"Down moves within the rows shown", [&] { press(VK_DOWN); }, 0},
+        {"Page Down moves a page less a row, the list following", [&] { press(VK_NEXT); }, 1},
         {"End selects the last item and shows it", [&] { press(VK_END); }, lastTop},
         {"Up moves within the rows shown", [&] { press(VK_UP); }, lastTop},
     };
