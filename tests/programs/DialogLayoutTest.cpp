@@ -42,9 +42,9 @@ std::vector<Sheet> browserSheets() {
     const plat::ui::ResourceModule& module = qvrweb::browserModule();
     std::vector<Sheet> sheets;
     for (UINT offset : {0u, 10000u, 20000u, 25000u, 30000u}) {
-        for (std::vector<UINT> pages : {std::vector<UINT>{qvrweb::IDD_SETTINGS_CUSTOM, qvrweb::IDD_SETTINGS_ADVANCED},
-                                        std::vector<UINT>{qvrweb::IDD_URL_PAGE, qvrweb::IDD_BOOKMARKS_PAGE,
-                                                          qvrweb::IDD_DROVIXS_PAGE}}) {
+        for (std::vector<UINT> pages :
+             {std::vector<UINT>{qvrweb::IDD_SETTINGS_CUSTOM, qvrweb::IDD_SETTINGS_ADVANCED},
+              std::vector<UINT>{qvrweb::IDD_URL_PAGE, qvrweb::IDD_BOOKMARKS_PAGE, qvrweb::IDD_DROVIXS_PAGE}}) {
             for (UINT& id : pages) {
                 id += offset;
             }
@@ -78,11 +78,19 @@ const Program kPrograms[] = {
          AddNetworkDialogs();
          return qvrResourceModule();
      },
-     ChildTemplates::FormViews, {}, nullptr},
-    {"QVRWeb", []() -> plat::ui::ResourceModule& { return qvrweb::browserModule(); }, ChildTemplates::SheetPages, {},
+     ChildTemplates::FormViews,
+     {},
+     nullptr},
+    {"QVRWeb",
+     []() -> plat::ui::ResourceModule& { return qvrweb::browserModule(); },
+     ChildTemplates::SheetPages,
+     {},
      browserSheets},
-    {"VelmoraAdmin", []() -> plat::ui::ResourceModule& { return admin::adminResourceModule(); },
-     ChildTemplates::SheetPages, {}, adminSheets},
+    {"VelmoraAdmin",
+     []() -> plat::ui::ResourceModule& { return admin::adminResourceModule(); },
+     ChildTemplates::SheetPages,
+     {},
+     adminSheets},
 };
 
 class DialogLayoutTest : public ::testing::TestWithParam<Program> {};
@@ -91,7 +99,7 @@ TEST_P(DialogLayoutTest, EveryControlIsSeenAndEveryCaptionFits) {
     const Program& program = GetParam();
     std::string all;
     for (const std::string& fault : dialogLayoutFaults(program.module(), program.children, program.captions,
-                                                          program.sheets ? program.sheets() : std::vector<Sheet>{})) {
+                                                       program.sheets ? program.sheets() : std::vector<Sheet>{})) {
         all += fault + "\n";
     }
     EXPECT_TRUE(all.empty()) << all;

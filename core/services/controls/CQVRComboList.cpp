@@ -117,6 +117,11 @@ LRESULT CQVRComboList::windowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     if (self->logic_ && message == WM_KEYDOWN && self->key(static_cast<UINT>(wParam)))
         return 0;
+    if (self->logic_ && message == WM_CHAR) {
+        if (self->logic_->character(static_cast<char16_t>(wParam)).listMoved)
+            self->showLogic();
+        return 0;
+    }
     if (message != WM_LBUTTONDOWN)
         return callListBox(window, message, wParam, lParam);
     RECT client{};

@@ -6,8 +6,9 @@
 // its arrows scrolls a row, on its track a page, and its thumb drags. Keys
 // act as on the platform's drop-down list (ComboBoxLogic): the arrow keys,
 // Page Up/Down, Home and End move the selection and scroll it into view,
-// Enter (or F4) closes the list with it, Escape closes the list with the
-// selection it opened with.
+// a typed letter moves it to the next item that begins with it, Enter (or
+// F4) closes the list with it, Escape closes the list with the selection it
+// opened with.
 
 #include <memory>
 

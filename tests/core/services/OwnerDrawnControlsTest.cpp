@@ -8,13 +8,13 @@
 #include "core/services/controls/OwnerDrawnCombo.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/text/Format.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Painting.h"
 #include "platform/ui/ScreenInput.h"
 #include "platform/ui/ScrollBars.h"
-#include "platform/gdi/SystemMetrics.h"
-#include "platform/text/Format.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -388,9 +388,20 @@ TEST_F(OwnerDrawnComboTest, ALongListScrollsByItsBarAndByKeys) {
         int top;
     };
     const Step steps[] = {
-        {"the down arrow scrolls a row", [&] { tapAt(POINT{barX, place.bottom - arrow / 2}); }, 1},
-        {"the up arrow scrolls back", [&] { tapAt(POINT{barX, place.top + arrow / 2}); }, 0},
-        {"the track under the thumb scrolls a page", [&] { tapAt(POINT{barX, place.bottom - arrow - 2}); },
+        {"the down arrow scrolls a row",
+         [&] {
+             tapAt(POINT{barX, place.bottom - arrow / 2});
+         },
+         1},
+        {"the up arrow scrolls back",
+         [&] {
+             tapAt(POINT{barX, place.top + arrow / 2});
+         },
+         0},
+        {"the track under the thumb scrolls a page",
+         [&] {
+             tapAt(POINT{barX, place.bottom - arrow - 2});
+         },
          rows - 1},
         {"the thumb dragged to the end shows the last rows",
          [&] {
@@ -448,6 +459,14 @@ TEST_F(OwnerDrawnComboTest, ALongListScrollsByItsBarAndByKeys) {
     tapAt(POINT{place.left + 5, place.top + static_cast<LONG>(itemHeight) + static_cast<LONG>(itemHeight) / 2});
     EXPECT_EQ(openList(), nullptr);
     EXPECT_EQ(qvrComboGetCurSel(combo), top + 1);
+
+    // A typed letter selects the next item that begins with it.
+    tapAt(POINT{15, 205});
+    ASSERT_NE(openList(), nullptr);
+    typeCharacter(u'i');
+    runPostedMessages();
+    press(VK_RETURN);
+    EXPECT_EQ(qvrComboGetCurSel(combo), top + 2);
     (void)shortOne;
 }
 

@@ -175,10 +175,9 @@ TEST_F(ProgramUsage, EveryDevctlCommandAnswersHelpWithItsOwnUsage) {
     }
     ASSERT_GE(names.size(), 10u) << list.out;
     for (const std::string& name : names) {
-        for (const std::vector<std::string>& asked : {std::vector<std::string>{name, "--help"},
-                                                      std::vector<std::string>{name, "HKLM", "--help", "x"},
-                                                      std::vector<std::string>{"help", name},
-                                                      std::vector<std::string>{"--help", name}}) {
+        for (const std::vector<std::string>& asked :
+             {std::vector<std::string>{name, "--help"}, std::vector<std::string>{name, "HKLM", "--help", "x"},
+              std::vector<std::string>{"help", name}, std::vector<std::string>{"--help", name}}) {
             std::string words;
             for (const std::string& word : asked) {
                 words += " " + word;
