@@ -165,11 +165,14 @@ DialogTemplate mailForm() {
         {WC_EDIT, 1012, u"", 58, 87, 99, 12, edit},
         label(u"SMTP:", 103),
         {WC_EDIT, 1013, u"", 58, 101, 99, 12, edit},
-        // New reads "Save" while an account is entered.
-        {WC_BUTTON, 1004, u"New", 1, 120, 41, 14, WS_TABSTOP},
-        {WC_BUTTON, 1005, u"Modify", 44, 120, 33, 14, WS_TABSTOP},
-        {WC_BUTTON, 1017, u"Cancel", 79, 120, 42, 14, WS_TABSTOP},
-        {WC_BUTTON, 1111, u"Close", 123, 120, 36, 14, WS_TABSTOP},
+        // New reads "Save" while an account is entered, Modify while one is
+        // changed: the longest translations of the four buttons ("Enregistrer"
+        // twice, "Abbrechen", "Schließen") are wider together than the form,
+        // so they stand in two rows.
+        {WC_BUTTON, 1004, u"New", 1, 120, 78, 14, WS_TABSTOP},
+        {WC_BUTTON, 1005, u"Modify", 81, 120, 78, 14, WS_TABSTOP},
+        {WC_BUTTON, 1017, u"Cancel", 1, 137, 78, 14, WS_TABSTOP},
+        {WC_BUTTON, 1111, u"Close", 81, 137, 78, 14, WS_TABSTOP},
     };
     return form;
 }

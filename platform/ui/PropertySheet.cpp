@@ -4,6 +4,7 @@
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/TabControl.h"
+#include "platform/ui/Window.h"
 
 namespace plat::ui {
 
@@ -28,12 +29,14 @@ LRESULT tellPage(HWND page, UINT code, LPARAM lParam = 0) {
     return getWindowLong(page, DWL_MSGRESULT);
 }
 
-// The tab strip lies along the bottom of the sheet's contents, above the menu
-// bar; the pages fill the room above the strip.
+// The tab strip lies along the bottom of the sheet: above its menu bar when
+// the program gave it one (createMenuBar makes the bar's menu the sheet's),
+// else at the bottom of the work area, so no strip of the sheet stays empty.
+// The pages fill the room above the strip.
 RECT tabStripArea(HWND sheet) {
     RECT client;
     getClientRect(sheet, &client);
-    const LONG bottom = client.bottom - kMenuBarHeight;
+    const LONG bottom = client.bottom - (getMenu(sheet) ? kMenuBarHeight : 0);
     return RECT{0, bottom - TabControl::kStripHeight, client.right, bottom};
 }
 
@@ -104,8 +107,6 @@ BOOL sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
         setWindowLong(sheet, DWL_USER, lParam);
         state = reinterpret_cast<SheetState*>(lParam);
         HWND tab = getDlgItem(sheet, kPropertySheetTabId);
-        const RECT strip = tabStripArea(sheet);
-        moveWindow(tab, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top, FALSE);
         for (size_t i = 0; i < state->header->pages.size(); ++i) {
             const PROPSHEETPAGE& page = state->header->pages[i];
             std::u16string title = page.pszTitle ? page.pszTitle : state->templates[i].caption;
@@ -117,6 +118,9 @@ BOOL sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
         if (state->header->pfnCallback) {
             state->header->pfnCallback(sheet, PSCB_INITIALIZED, 0);
         }
+        // Placed once the callback has given the sheet its menu bar, if any.
+        const RECT strip = tabStripArea(sheet);
+        moveWindow(tab, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top, FALSE);
         UINT start = state->header->nStartPage < state->pages.size() ? state->header->nStartPage : 0;
         showPage(sheet, *state, static_cast<int>(start));
         return FALSE;
@@ -201,8 +205,8 @@ INT_PTR propertySheet(const PROPSHEETHEADER& header) {
     sheetTemplate.caption = header.pszCaption ? header.pszCaption : u"";
     sheetTemplate.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
     sheetTemplate.exStyle = WS_EX_CAPTIONOKBTN;
-    // Full screen (the work area, its bottom for the menu bar); the tab strip is
-    // placed above the menu bar when the sheet starts.
+    // Full screen (the work area); the tab strip is placed at its bottom, or
+    // above the menu bar the callback gives the sheet, when the sheet starts.
     DialogItemTemplate tabs;
     tabs.className = WC_TABCONTROL;
     tabs.id = kPropertySheetTabId;

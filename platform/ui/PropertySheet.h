@@ -5,6 +5,10 @@
 // page made to apply (PSN_APPLY); a page answering PSNRET_INVALID keeps the
 // sheet open on it. Cancel tells the pages PSN_RESET. Other commands that
 // reach the sheet (from its menu bar) go on to the current page.
+//
+// The sheet takes the whole work area. A sheet that its callback gives a
+// menu bar (PSCB_INITIALIZED, createMenuBar) has its tab strip above the bar;
+// one without a menu bar has it at the bottom of the work area.
 
 #include <string>
 #include <vector>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/StockObjects.h"
@@ -35,9 +37,10 @@ std::string describe(const std::u16string& text) { return "\"" + plat::wideToUtf
 
 class Walk {
 public:
-    Walk(const ResourceModule& module, std::vector<std::string>& faults) : module_(module), faults_(faults) {
-        const RECT work = workArea();
-        contents_ = RECT{work.left, work.top, work.right, work.bottom - kMenuBarHeight};
+    Walk(const ResourceModule& module, const std::vector<RunTimeCaptions>& captions, std::vector<std::string>& faults)
+        : module_(module), captions_(captions), faults_(faults) {
+        work_ = workArea();
+        contents_ = RECT{work_.left, work_.top, work_.right, work_.bottom - kMenuBarHeight};
         screen_ = RECT{0, 0, screenSize().cx, screenSize().cy};
     }
 
@@ -60,6 +63,7 @@ public:
         faults_.push_back(line + " " + what);
     }
 
+    RECT work_;
     RECT contents_;
     RECT screen_;
 
@@ -82,6 +86,38 @@ private:
             fault(made, control, std::string("lies under the ") + roomEnd);
         }
         checkCaption(made, control, kind, place.right - place.left, place.bottom - place.top);
+        checkRunTimeCaptions(made, control, kind, place.right - place.left, place.bottom - place.top);
+    }
+
+    // The captions the program gives the control, each in the control in
+    // turn, in the language of the dialog's copy.
+    void checkRunTimeCaptions(const DialogTemplate& made, HWND control, const std::u16string& kind, LONG width,
+                              LONG height) {
+        const UINT id = static_cast<UINT>(made.id);
+        const UINT language = id / kLanguageStep;
+        if (language < 1) {
+            return;
+        }
+        const std::u16string original = windowText(control);
+        for (const RunTimeCaptions& entry : captions_) {
+            if (entry.dialogId % kLanguageStep != id % kLanguageStep || entry.controlId != getDlgCtrlID(control)) {
+                continue;
+            }
+            for (UINT english : entry.stringIds) {
+                const UINT copy = (language - 1) * kLanguageStep + english % kLanguageStep;
+                std::optional<std::u16string> text = module_.string(copy);
+                if (!text) {
+                    text = module_.string(english);
+                }
+                if (!text) {
+                    fault(made, control, "is given string " + std::to_string(english) + ", which does not exist");
+                    continue;
+                }
+                setWindowText(control, *text);
+                checkCaption(made, control, kind, width, height);
+            }
+        }
+        setWindowText(control, original);
     }
 
     void checkCaption(const DialogTemplate& made, HWND control, const std::u16string& kind, LONG width, LONG height) {
@@ -141,7 +177,11 @@ private:
         }
     }
 
+    // Dialog copies of the languages and their strings follow each other at this distance.
+    static constexpr UINT kLanguageStep = 1000;
+
     const ResourceModule& module_;
+    const std::vector<RunTimeCaptions>& captions_;
     std::vector<std::string>& faults_;
 };
 
@@ -177,6 +217,7 @@ void walkForm(Walk& walk, const ResourceModule& module, const DialogTemplate& ma
 struct SheetWalk {
     Walk* walk = nullptr;
     const std::vector<DialogTemplate>* pages = nullptr;
+    PFNPROPSHEETCALLBACK programCallback = nullptr;
     WNDPROC sheetProc = nullptr;
 };
 SheetWalk* g_sheetWalk = nullptr;
@@ -190,8 +231,14 @@ void walkPages(HWND sheet) {
     if (HWND tabs = getDlgItem(sheet, kPropertySheetTabId)) {
         getWindowRect(tabs, &strip);
     }
-    if (strip.bottom > walk.contents_.bottom || strip.top < walk.contents_.top) {
+    // Above the sheet's menu bar when it has one; else at the work area's
+    // bottom, so that no strip of the sheet is left empty.
+    const LONG bottom = getMenu(sheet) ? walk.contents_.bottom : walk.work_.bottom;
+    if (strip.bottom > bottom || strip.top < walk.contents_.top) {
         walk.fault(pages.front(), nullptr, "has its sheet's tab strip under a bar");
+    } else if (strip.bottom < bottom) {
+        walk.fault(pages.front(), nullptr,
+                   "has " + std::to_string(bottom - strip.bottom) + " empty pixels under its sheet's tab strip");
     }
     for (size_t i = 0; i < pages.size(); ++i) {
         sendMessage(sheet, PSM_SETCURSEL, i, 0);
@@ -220,20 +267,22 @@ LRESULT walkingSheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam)
     return callWindowProc(g_sheetWalk->sheetProc, sheet, message, wParam, lParam);
 }
 
-int walkingSheetCallback(HWND sheet, UINT message, LPARAM) {
+int walkingSheetCallback(HWND sheet, UINT message, LPARAM lParam) {
+    const int answer = g_sheetWalk->programCallback ? g_sheetWalk->programCallback(sheet, message, lParam) : 0;
     if (message == PSCB_INITIALIZED) {
         g_sheetWalk->sheetProc = reinterpret_cast<WNDPROC>(getWindowLong(sheet, GWL_WNDPROC));
         setWindowLong(sheet, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&walkingSheetProc));
         postMessage(sheet, kWalkPages, 0, 0);
     }
-    return 0;
+    return answer;
 }
 
-void walkSheet(Walk& walk, const ResourceModule& module, const std::vector<DialogTemplate>& pages, HWND owner) {
+void walkSheet(Walk& walk, const ResourceModule& module, const std::vector<DialogTemplate>& pages, HWND owner,
+               PFNPROPSHEETCALLBACK programCallback = nullptr) {
     if (pages.empty()) {
         return;
     }
-    SheetWalk state{&walk, &pages, nullptr};
+    SheetWalk state{&walk, &pages, programCallback, nullptr};
     g_sheetWalk = &state;
     PROPSHEETHEADER header;
     header.hwndParent = owner;
@@ -255,14 +304,32 @@ void walkSheet(Walk& walk, const ResourceModule& module, const std::vector<Dialo
 
 }  // namespace
 
-std::vector<std::string> dialogLayoutFaults(const ResourceModule& module, ChildTemplates children) {
+std::vector<std::string> dialogLayoutFaults(const ResourceModule& module, ChildTemplates children,
+                                            const std::vector<RunTimeCaptions>& captions,
+                                            const std::vector<Sheet>& sheets) {
     std::vector<std::string> faults;
-    Walk walk(module, faults);
+    Walk walk(module, captions, faults);
     HWND owner = makeOwner();
+    std::set<UINT> inSheets;
+    for (const Sheet& sheet : sheets) {
+        std::vector<DialogTemplate> sheetPages;
+        for (UINT id : sheet.pageIds) {
+            inSheets.insert(id);
+            if (const DialogTemplate* page = module.dialog(id)) {
+                sheetPages.push_back(*page);
+            } else {
+                faults.push_back(plat::wideToUtf8(module.name()) + " dialog " + std::to_string(id) +
+                                 " is a sheet's page but does not exist");
+            }
+        }
+        walkSheet(walk, module, sheetPages, owner, sheet.callback);
+    }
     std::vector<DialogTemplate> pages;
     for (UINT id : module.dialogIds()) {
         const DialogTemplate& made = *module.dialog(id);
-        if (!(made.style & WS_CHILD)) {
+        if (inSheets.count(id)) {
+            continue;
+        } else if (!(made.style & WS_CHILD)) {
             walkDialog(walk, module, made, owner);
         } else if (children == ChildTemplates::SheetPages) {
             pages.push_back(made);

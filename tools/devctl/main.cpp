@@ -28,7 +28,7 @@ CommandRegistration::CommandRegistration(Command command) {
 static void printHelp(std::FILE* stream) {
     std::fprintf(stream,
                  "usage: devctl <command> [arguments]\n"
-                 "       devctl [<command>] --help\n"
+                 "       devctl [<command>] --help, devctl help [<command>]\n"
                  "Looks into and changes a device root ($VELMORA_DEVICE, else ./device).\n\ncommands:\n");
     for (const auto& c : devctl::commands()) {
         std::fprintf(stream, "  %-40s %s\n", c.usage.c_str(), c.summary.c_str());
@@ -38,10 +38,13 @@ static void printHelp(std::FILE* stream) {
 int main(int argc, char** argv) {
     const devctl::Args all(argv + (argc > 0 ? 1 : 0), argv + argc);
     // "--help" anywhere answers before any command runs, so that it never
-    // touches the device.
+    // touches the device; the command it is about is the first word, or the
+    // one after a leading "help" or "--help".
     if (std::find(all.begin(), all.end(), "--help") != all.end() || (!all.empty() && all[0] == "help")) {
+        const bool helpFirst = !all.empty() && (all[0] == "help" || all[0] == "--help");
+        const size_t at = helpFirst ? 1 : 0;
         const auto named = std::find_if(devctl::commands().begin(), devctl::commands().end(),
-                                        [&](const devctl::Command& c) { return !all.empty() && c.name == all[0]; });
+                                        [&](const devctl::Command& c) { return at < all.size() && c.name == all[at]; });
         if (named != devctl::commands().end()) {
             std::printf("usage: devctl %s\n%s\n", named->usage.c_str(), named->summary.c_str());
         } else {

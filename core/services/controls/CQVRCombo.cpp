@@ -164,9 +164,6 @@ void CQVRCombo::openList() {
     }
     if (font_)
         sendMessage(list, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    sendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
-    if (found != LB_ERR)
-        sendMessage(list, LB_SETTOPINDEX, count > 2 ? static_cast<WPARAM>(found) : 0, 0);
 
     // Under the combo when it fits above the parent's bottom margin, else
     // ending that margin above the parent's client bottom.
@@ -187,6 +184,9 @@ void CQVRCombo::openList() {
         height = bottom - top;
     }
     setWindowPos(list, HWND_TOP, left, top, width, height, SWP_SHOWWINDOW);
+    // The selected item is the first row shown, as far as the rows after it
+    // fill the list.
+    list_->show(found == LB_ERR ? -1 : static_cast<int>(found));
     setFocus(list);
     open_ = 1;
 }

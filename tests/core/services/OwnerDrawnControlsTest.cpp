@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "core/services/controls/OwnerDrawnButtons.h"
 #include "core/services/controls/OwnerDrawnCombo.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/text/Format.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Painting.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/ui/ScrollBars.h"
 #include "platform/ui/Window.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -219,6 +225,26 @@ protected:
                 return w;
         return nullptr;
     }
+    // The rows the list's height holds.
+    static int rowsOf(HWND list) {
+        RECT client{};
+        getClientRect(list, &client);
+        return static_cast<int>(client.bottom / sendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    }
+    static void runPostedMessages() {
+        MSG msg;
+        while (peekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            translateMessage(&msg);
+            dispatchMessage(&msg);
+        }
+    }
+    // A key as the device screen hands it to the focused window.
+    static void press(UINT key) {
+        pressKey(key, false);
+        runPostedMessages();
+    }
+    static int topOf(HWND list) { return static_cast<int>(sendMessage(list, LB_GETTOPINDEX, 0, 0)); }
+    static int selectionOf(HWND list) { return static_cast<int>(sendMessage(list, LB_GETCURSEL, 0, 0)); }
     static std::u16string listText(HWND list, int position) {
         char16_t buffer[64] = {};
         sendMessage(list, LB_GETTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(buffer));
@@ -306,10 +332,11 @@ TEST_F(OwnerDrawnComboTest, OneListOpenAtATimeAndLongListsGoUp) {
     EXPECT_EQ(placed.bottom, 320 - 20);
     EXPECT_GE(placed.top, 0);
     EXPECT_EQ(placed.left, 10);
-    // The selected item is scrolled to the top.
+    // The selected item is scrolled to the top, as far as the rows after it
+    // fill the list.
     const LRESULT position = sendMessage(secondList, LB_GETCURSEL, 0, 0);
     EXPECT_EQ(sendMessage(secondList, LB_GETITEMDATA, static_cast<WPARAM>(position), 0), 20);
-    EXPECT_EQ(sendMessage(secondList, LB_GETTOPINDEX, 0, 0), position);
+    EXPECT_EQ(sendMessage(secondList, LB_GETTOPINDEX, 0, 0), std::min<LRESULT>(position, 30 - rowsOf(secondList)));
 
     qvrComboUnpopAll(nullptr);
     EXPECT_EQ(openList(), nullptr);
@@ -322,6 +349,125 @@ TEST_F(OwnerDrawnComboTest, OneListOpenAtATimeAndLongListsGoUp) {
     qvrComboDestroy(second);  // destroying closes the list first
     EXPECT_EQ(openList(), nullptr);
     EXPECT_EQ(qvrComboCount(), 1u);
+}
+
+// A list longer than the room it has shows the scroll bar of the device's
+// windows, and a person scrolls it with the stylus (arrows, track, thumb)
+// and with keys without closing it; short lists have none.
+TEST_F(OwnerDrawnComboTest, ALongListScrollsByItsBarAndByKeys) {
+    HWND shortOne = makeCombo(RECT{10, 10, 110, 28}, {u"one", u"two"});
+    tapAt(POINT{15, 15});
+    HWND list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(scrollBarShown(list, SB_VERT));
+    tapAt(POINT{15, 15});
+    ASSERT_EQ(openList(), nullptr);
+
+    HWND combo = makeCombo(RECT{10, 200, 110, 218}, {});
+    constexpr int kCount = 40;
+    for (int i = 0; i < kCount; ++i)
+        qvrComboAddString(combo, plat::formatWide(u"item %02d", i).c_str());
+    tapAt(POINT{15, 205});
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(scrollBarShown(list, SB_VERT));
+    const int rows = rowsOf(list);
+    ASSERT_LT(rows, kCount);
+    const int lastTop = kCount - rows;
+    const RECT place = windowRect(list);
+    const RECT bar = scrollBarRect(list, SB_VERT);
+    EXPECT_EQ(bar.right - bar.left, plat::gdi::systemMetric(plat::gdi::SM_CXVSCROLL));
+    EXPECT_EQ(bar.right, place.right - place.left);
+    const LONG barX = place.left + (bar.left + bar.right) / 2;
+    const LONG arrow = bar.right - bar.left;
+    EXPECT_EQ(topOf(list), 0);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int top;
+    };
+    const Step steps[] = {
+        {"the down arrow scrolls a row",
+         [&] {
+             tapAt(POINT{barX, place.bottom - arrow / 2});
+         },
+         1},
+        {"the up arrow scrolls back",
+         [&] {
+             tapAt(POINT{barX, place.top + arrow / 2});
+         },
+         0},
+        {"the track under the thumb scrolls a page",
+         [&] {
+             tapAt(POINT{barX, place.bottom - arrow - 2});
+         },
+         rows - 1},
+        {"the thumb dragged to the end shows the last rows",
+         [&] {
+             // The thumb, as long as the rows shown are of all, stands a page down.
+             const LONG trough = place.bottom - place.top - 2 * arrow;
+             const LONG thumb = std::max<LONG>(8, trough * rows / kCount);
+             const LONG thumbTop = place.top + arrow + (trough - thumb) * (rows - 1) / lastTop;
+             stylusDown(POINT{barX, thumbTop + thumb / 2});
+             stylusMove(POINT{barX, place.top + (place.bottom - place.top) / 2});
+             stylusMove(POINT{barX, place.bottom + 40});
+             stylusUp(POINT{barX, place.bottom + 40});
+         },
+         lastTop},
+        {"Home selects the first item and shows it", [&] { press(VK_HOME); }, 0},
+        {"Down moves within the rows shown", [&] { press(VK_DOWN); }, 0},
+        {"Page Down moves a page less a row, the list following", [&] { press(VK_NEXT); }, 1},
+        {"End selects the last item and shows it", [&] { press(VK_END); }, lastTop},
+        {"Up moves within the rows shown", [&] { press(VK_UP); }, lastTop},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_EQ(openList(), list);
+        EXPECT_EQ(topOf(list), step.top);
+        SCROLLINFO info;
+        info.fMask = SIF_POS;
+        getScrollInfo(list, SB_VERT, &info);
+        EXPECT_EQ(info.nPos, step.top);
+    }
+    EXPECT_EQ(selectionOf(list), kCount - 2);
+
+    // Enter closes the list with the item selected.
+    press(VK_RETURN);
+    EXPECT_EQ(openList(), nullptr);
+    EXPECT_EQ(qvrComboGetCurSel(combo), kCount - 2);
+
+    // Escape closes it with the item it opened with.
+    tapAt(POINT{15, 205});
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(topOf(list), lastTop);
+    press(VK_HOME);
+    press(VK_ESCAPE);
+    EXPECT_EQ(openList(), nullptr);
+    EXPECT_EQ(qvrComboGetCurSel(combo), kCount - 2);
+
+    // After scrolling, a tap on a row chooses the item shown there.
+    tapAt(POINT{15, 205});
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    tapAt(POINT{barX, place.top + arrow + 2});  // the track above the thumb: a page up
+    const int top = topOf(list);
+    EXPECT_EQ(top, lastTop - (rows - 1));
+    const LRESULT itemHeight = sendMessage(list, LB_GETITEMHEIGHT, 0, 0);
+    tapAt(POINT{place.left + 5, place.top + static_cast<LONG>(itemHeight) + static_cast<LONG>(itemHeight) / 2});
+    EXPECT_EQ(openList(), nullptr);
+    EXPECT_EQ(qvrComboGetCurSel(combo), top + 1);
+
+    // A typed letter selects the next item that begins with it.
+    tapAt(POINT{15, 205});
+    ASSERT_NE(openList(), nullptr);
+    typeCharacter(u'i');
+    runPostedMessages();
+    press(VK_RETURN);
+    EXPECT_EQ(qvrComboGetCurSel(combo), top + 2);
+    (void)shortOne;
 }
 
 TEST_F(OwnerDrawnComboTest, PaintsFrameArrowAndSelectedText) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,41 @@ TEST_F(ProgramUsage, AnUnknownOptionIsRefusedWithTheUsage) {
         EXPECT_NE(run.err.find(std::string("usage: ") + program.name), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(entriesOf(folder), std::vector<std::string>{});
+    }
+}
+
+// Each of devctl's commands answers help about itself, however it is asked,
+// before it looks at its other words or the device.
+TEST_F(ProgramUsage, EveryDevctlCommandAnswersHelpWithItsOwnUsage) {
+    const Outcome list = runIn(folder, outputs.path(), "devctl", {"--help"});
+    ASSERT_EQ(list.exitCode, 0);
+    std::vector<std::string> names;
+    const size_t commands = list.out.find("commands:\n");
+    ASSERT_NE(commands, std::string::npos) << list.out;
+    std::istringstream lines(list.out.substr(commands));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("  ")) {
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    ASSERT_GE(names.size(), 10u) << list.out;
+    for (const std::string& name : names) {
+        for (const std::vector<std::string>& asked :
+             {std::vector<std::string>{name, "--help"}, std::vector<std::string>{name, "HKLM", "--help", "x"},
+              std::vector<std::string>{"help", name}, std::vector<std::string>{"--help", name}}) {
+            std::string words;
+            for (const std::string& word : asked) {
+                words += " " + word;
+            }
+            SCOPED_TRACE("devctl" + words);
+            const Outcome run = runIn(folder, outputs.path(), "devctl", asked);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.out.rfind("usage: devctl " + name + " ", 0), 0u) << run.out;
+            EXPECT_EQ(run.out.find("commands:"), std::string::npos) << run.out;
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(entriesOf(folder), std::vector<std::string>{});
+        }
     }
 }
 
