@@ -4,13 +4,14 @@
 // panel of seven coloured tiles, each with its sign in bold Arial and its
 // caption below, and a menu bar of two buttons in Tahoma. It loads the faces
 // that frame is drawn in the way chooser does (each file straight through
-// FreeType, no font configuration, see bench/support/BareFaces.h), then
-// writes one byte to its standard output to say the frame is painted, and
-// ends.
+// FreeType, no font configuration, see bench/support/BareFaces.h), hands the
+// frame over as a window does (bench/support/BareWindowFrame.h), then writes
+// one byte to its standard output to say the frame is shown, and ends.
 
 #include <unistd.h>
 
 #include "bench/support/BareFaces.h"
+#include "bench/support/BareWindowFrame.h"
 
 namespace {
 
@@ -103,8 +104,9 @@ int main() {
     cairo_t* cr = cairo_create(surface);
     paintFrame(cr, faces);
     cairo_surface_flush(surface);
+    velmora::bench::BareWindowFrame window;
     const char painted = '1';
-    const bool told = write(STDOUT_FILENO, &painted, 1) == 1;
+    const bool told = window.show(surface) && write(STDOUT_FILENO, &painted, 1) == 1;
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return told ? 0 : 1;

@@ -5,8 +5,10 @@
 // through FreeType, no font configuration, see bench/support/BareFaces.h)
 // and paints one 240 x 320 frame of what that page shows: its title, a bold
 // line, two links, another bold line and a link, and a menu bar of two
-// buttons. Once the frame is painted it writes one byte to its standard
-// output (the benchmark's end of the timed span), then tidies up and ends.
+// buttons, and hands the frame over as a window does
+// (bench/support/BareWindowFrame.h). Once the frame is shown it writes one
+// byte to its standard output (the benchmark's end of the timed span), then
+// tidies up and ends.
 
 #include <curl/curl.h>
 #include <openssl/sha.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 
 #include "bench/support/BareFaces.h"
+#include "bench/support/BareWindowFrame.h"
 
 namespace {
 
@@ -96,9 +99,12 @@ int main(int argc, char** argv) {
                 x += extents.x_advance + 10;
             }
             cairo_surface_flush(surface);
+            velmora::bench::BareWindowFrame window;
             // A pixel of the page below the title, right of the text, is white.
             const unsigned char* pixels = cairo_image_surface_get_data(surface);
             result = pixels[40 * cairo_image_surface_get_stride(surface) + 230 * 4] == 0xFF && crc != 0 ? 0 : 3;
+            if (result == 0 && !window.show(surface))
+                result = 4;
             if (result == 0) {
                 std::fputc('P', stdout);
                 std::fflush(stdout);
