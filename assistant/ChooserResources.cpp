@@ -172,6 +172,11 @@ void addLanguageCopies(plat::ui::ResourceModule& module) {
         module.addDialog(initialisationDialog(kInitialisationBaseDialogId));
 }
 
+// Every copy's id lies above the English menu bar's (the menu bars' copies
+// follow it) and within the last language's dialogs (French, 5000 + n).
+constexpr UINT kFirstCopyId = kMenuBarId + 1;
+constexpr UINT kLastCopyId = 5999;
+
 }  // namespace
 
 plat::ui::ResourceModule& chooserResources() {
@@ -182,7 +187,9 @@ plat::ui::ResourceModule& chooserResources() {
         addDialogs(*made);
         made->addMenu(kMenuBarId, menuBar());
         AddViewResources(*made);
-        addLanguageCopies(*made);
+        // Most runs show only the device's own language: the copies are
+        // made when one is first asked for, not at start.
+        made->addTablesOnDemand(kFirstCopyId, kLastCopyId, addLanguageCopies);
         plat::ui::ResourceModule::add(*made);
         return made;
     }();

@@ -25,6 +25,25 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   endif()
 endif()
 
+# Start-up of the programs: the dynamic loader looks up every symbol a
+# library refers to, its own functions included, and resolves each called
+# function on its first call. A library's calls to its own (not inline, not
+# template) functions are bound when it is linked; inline and template
+# functions stay shared between the program and its libraries, so that their
+# addresses compare equal everywhere. Linkers without that option (GNU ld)
+# link as before.
+include(CheckLinkerFlag)
+if(VELMORA_LLD)
+  set(CMAKE_REQUIRED_FLAGS -fuse-ld=lld)
+endif()
+check_linker_flag(CXX "LINKER:-Bsymbolic-non-weak-functions" VELMORA_LINKER_HAS_SYMBOLIC_NON_WEAK)
+unset(CMAKE_REQUIRED_FLAGS)
+if(VELMORA_LINKER_HAS_SYMBOLIC_NON_WEAK)
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-non-weak-functions")
+  string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-Bsymbolic-non-weak-functions")
+endif()
+add_link_options("LINKER:-O1")
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)

@@ -1,9 +1,9 @@
 // chooser's start-up, from starting the process to its first painted frame,
 // on a warm device root (a Pocket PC 2000 with its connection database in
 // place, nothing to import, chooser started once before), side by side with
-// a bare program linked with the same host libraries that paints one
-// 240 x 320 frame with the drawing library, its font loaded the same way
-// (BareFrameProgram.cpp). Both are separate executables started the same way
+// a bare program linked with the same host libraries that paints what
+// chooser's first frame shows with the drawing library, its faces loaded the
+// same way (BareFrameProgram.cpp). Both are separate executables started the same way
 // (posix_spawn, same environment), one after the other in every round.
 //
 // The benchmark plays the device screen of the root: chooser hands each

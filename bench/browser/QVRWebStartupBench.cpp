@@ -2,7 +2,8 @@
 // and user in place, the start page served by the proxy simulator on
 // loopback, the connection's reachability check answered by a web server on
 // loopback, one run already made), side by side with a bare program that
-// links the same host libraries and paints one frame (BarePageProgram.cpp).
+// links the same host libraries and paints what that page shows, its faces
+// loaded the same way (BarePageProgram.cpp).
 // Both are started as processes the same way (posix_spawn, same environment).
 //
 // The benchmark plays the device screen of the root: QVRWeb hands each

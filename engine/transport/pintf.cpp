@@ -7,19 +7,21 @@
 #include <openssl/crypto.h>
 #include <openssl/des.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <atomic>
 #include <cstring>
 
 #include "platform/bytes/ByteOrder.h"
+#include "platform/protect/SystemRandom.h"
 
 namespace qvr {
 
 namespace {
 
-bool systemRandom(uint8_t* out, size_t n) { return RAND_bytes(out, static_cast<int>(n)) == 1; }
+// The kernel's generator: OpenSSL's would set up its generators and their
+// cipher on first use, most of the browser's work before its first page.
+bool systemRandom(uint8_t* out, size_t n) { return plat::systemRandomBytes(out, n); }
 
 std::atomic<RandomSource> g_random{systemRandom};
 

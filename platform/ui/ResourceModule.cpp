@@ -18,6 +18,7 @@ thread_local ResourceModule* t_current = nullptr;
 ResourceModule::ResourceModule(std::u16string name) : name_(std::move(name)) {}
 
 ResourceModule& ResourceModule::addStrings(std::initializer_list<std::pair<UINT, const char16_t*>> strings) {
+    std::lock_guard lock(tablesMutex_);
     for (const auto& [id, text] : strings) {
         strings_[id] = text ? text : u"";
     }
@@ -25,11 +26,13 @@ ResourceModule& ResourceModule::addStrings(std::initializer_list<std::pair<UINT,
 }
 
 ResourceModule& ResourceModule::addDialog(const DialogTemplate& dialog) {
+    std::lock_guard lock(tablesMutex_);
     dialogs_[static_cast<UINT>(dialog.id)] = dialog;
     return *this;
 }
 
 ResourceModule& ResourceModule::addMenu(UINT id, MenuTemplate menu) {
+    std::lock_guard lock(tablesMutex_);
     menus_[id] = std::move(menu);
     return *this;
 }
@@ -68,28 +71,66 @@ ResourceModule& ResourceModule::addNamedData(UINT type, std::u16string name, std
     return *this;
 }
 
+ResourceModule& ResourceModule::addTablesOnDemand(UINT firstId, UINT lastId, TableMaker make) {
+    std::lock_guard lock(tablesMutex_);
+    tablesOnDemand_.push_back(TablesOnDemand{firstId, lastId, std::move(make)});
+    return *this;
+}
+
+void ResourceModule::makeTablesFor(std::optional<UINT> id) const {
+    // By index, and each maker taken out before it runs: a maker may add
+    // makers, and its own lookups must not call it again.
+    for (size_t i = 0; i < tablesOnDemand_.size(); ++i) {
+        TablesOnDemand& entry = tablesOnDemand_[i];
+        if (!entry.make || (id && (*id < entry.firstId || *id > entry.lastId))) {
+            continue;
+        }
+        TableMaker make = std::move(entry.make);
+        entry.make = nullptr;
+        make(const_cast<ResourceModule&>(*this));
+    }
+}
+
 ResourceModule& ResourceModule::setStringSource(StringSource source) {
+    std::lock_guard lock(tablesMutex_);
     stringSource_ = std::move(source);
     return *this;
 }
 
 std::optional<std::u16string> ResourceModule::string(UINT id) const {
-    auto it = strings_.find(id);
-    if (it != strings_.end()) {
-        return it->second;
+    {
+        std::lock_guard lock(tablesMutex_);
+        auto it = strings_.find(id);
+        if (it == strings_.end() && !tablesOnDemand_.empty()) {
+            makeTablesFor(id);
+            it = strings_.find(id);
+        }
+        if (it != strings_.end()) {
+            return it->second;
+        }
     }
+    // The source is set at start-up, before the module is used.
     if (stringSource_) {
         return stringSource_(id);
     }
     return std::nullopt;
 }
 
+// Entries of a map stay where they are and are never removed, so a dialog or
+// menu can be handed out after the lock is released.
 const DialogTemplate* ResourceModule::dialog(UINT id) const {
+    std::lock_guard lock(tablesMutex_);
     auto it = dialogs_.find(id);
+    if (it == dialogs_.end() && !tablesOnDemand_.empty()) {
+        makeTablesFor(id);
+        it = dialogs_.find(id);
+    }
     return it == dialogs_.end() ? nullptr : &it->second;
 }
 
 std::vector<UINT> ResourceModule::dialogIds() const {
+    std::lock_guard lock(tablesMutex_);
+    makeTablesFor(std::nullopt);
     std::vector<UINT> ids;
     ids.reserve(dialogs_.size());
     for (const auto& entry : dialogs_) {
@@ -99,7 +140,12 @@ std::vector<UINT> ResourceModule::dialogIds() const {
 }
 
 const MenuTemplate* ResourceModule::menu(UINT id) const {
+    std::lock_guard lock(tablesMutex_);
     auto it = menus_.find(id);
+    if (it == menus_.end() && !tablesOnDemand_.empty()) {
+        makeTablesFor(id);
+        it = menus_.find(id);
+    }
     return it == menus_.end() ? nullptr : &it->second;
 }
 

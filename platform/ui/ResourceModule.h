@@ -60,6 +60,18 @@ public:
     // Raw data by type and name.
     ResourceModule& addNamedData(UINT type, std::u16string name, std::vector<uint8_t> data);
 
+    // Strings, dialogs and menus that the deliverable makes itself (copies of
+    // its tables in other languages, which a run seldom shows): `make` is
+    // called once, the first time a string, dialog or menu with an id in
+    // [firstId, lastId] is asked for that the module does not hold yet (or
+    // when every dialog id is asked for), and adds its entries through the
+    // module's add functions. It runs on the asking thread with the tables
+    // locked, and may look up the module's other entries meanwhile; lookups
+    // on other threads wait until it is done. Entries that exist are never
+    // replaced by it.
+    using TableMaker = std::function<void(ResourceModule&)>;
+    ResourceModule& addTablesOnDemand(UINT firstId, UINT lastId, TableMaker make);
+
     // Strings can come from elsewhere (a deliverable's own string table): the
     // source answers for an id, nullopt when it has none; the module's own
     // strings are asked first.
@@ -67,8 +79,8 @@ public:
     ResourceModule& setStringSource(StringSource source);
 
     bool hasString(UINT id) const { return string(id).has_value(); }
-    bool hasDialog(UINT id) const { return dialogs_.count(id) != 0; }
-    bool hasMenu(UINT id) const { return menus_.count(id) != 0; }
+    bool hasDialog(UINT id) const { return dialog(id) != nullptr; }
+    bool hasMenu(UINT id) const { return menu(id) != nullptr; }
     bool hasBitmap(UINT id) const;
     // nullopt / nullptr when missing.
     std::optional<std::u16string> string(UINT id) const;
@@ -105,7 +117,20 @@ public:
     };
 
 private:
+    struct TablesOnDemand {
+        UINT firstId;
+        UINT lastId;
+        TableMaker make;  // empty once called
+    };
+    // Calls the makers whose ids hold `id` (every maker for nullopt); the
+    // caller holds tablesMutex_.
+    void makeTablesFor(std::optional<UINT> id) const;
+
     std::u16string name_;
+    // Guards the strings, dialogs and menus (and the makers that add to them);
+    // recursive, so that a maker may look up what the module holds.
+    mutable std::recursive_mutex tablesMutex_;
+    mutable std::vector<TablesOnDemand> tablesOnDemand_;
     std::map<UINT, std::u16string> strings_;
     StringSource stringSource_;
     std::map<UINT, DialogTemplate> dialogs_;
