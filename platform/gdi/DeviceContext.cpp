@@ -722,6 +722,10 @@ bool DeviceContext::stretchBlt(LONG x, LONG y, LONG width, LONG height, const De
         return true;
     const POINT d0 = toSurface(x, y);
     const POINT s0 = source.toSurface(sx, sy);
+    if (rop == SRCCOPY && sourceWidth == width && sourceHeight == height && source.surface_ != surface_) {
+        copyRows(dest, source, s0.x - d0.x, s0.y - d0.y);
+        return true;
+    }
     // Read the source first: it may be this very surface.
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> present;
@@ -756,6 +760,24 @@ bool DeviceContext::stretchBlt(LONG x, LONG y, LONG width, LONG height, const De
         }
     }
     return true;
+}
+
+void DeviceContext::copyRows(const RECT& dest, const DeviceContext& source, LONG shiftX, LONG shiftY) {
+    const RECT& from = source.area_;
+    // The columns of `dest` whose source lies in the source's area.
+    const LONG left = std::max(dest.left, from.left - shiftX);
+    const LONG right = std::min(dest.right, from.right - shiftX);
+    if (left >= right)
+        return;
+    for (LONG ty = dest.top; ty < dest.bottom; ++ty) {
+        const LONG py = ty + shiftY;
+        if (py < from.top || py >= from.bottom)
+            continue;
+        const uint32_t* in = source.surface_->row(py) + (left + shiftX);
+        uint32_t* out = surface_->row(ty) + left;
+        for (LONG n = 0; n < right - left; ++n)
+            out[n] = in[n] & 0xFFFFFF;
+    }
 }
 
 void DeviceContext::drawSurface(LONG x, LONG y, const Surface& image) {

@@ -206,6 +206,11 @@ private:
     RECT toSurface(const RECT& r) const;
     void plotPen(LONG sx, LONG sy, uint32_t color);
     void fillSurfaceRect(const RECT& surfaceRect, uint32_t pixel);
+    // An unscaled SRCCOPY from another surface into `dest` (surface
+    // coordinates, clipped), row by row: the source pixel of (x, y) is
+    // (x + shiftX, y + shiftY); pixels whose source lies outside the
+    // source's area stay as they are.
+    void copyRows(const RECT& dest, const DeviceContext& source, LONG shiftX, LONG shiftY);
     void strokeLine(POINT from, POINT to, bool includeEnd);
     // Draws one line of text at logical (x, y), clipped to `extraClip` too when
     // given, underlining the character at `mnemonic` (-1: none).

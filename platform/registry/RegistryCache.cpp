@@ -1,13 +1,10 @@
 #include "platform/registry/RegistryCache.h"
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <mutex>
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/RegistryDatabase.h"
-#include "platform/sqlite/Statement.h"
 
 namespace plat {
 
@@ -28,13 +25,13 @@ std::optional<RegistryVersion> currentRegistryVersion() {
     }
     // data_version changes with every commit of another connection, that is
     // of another process; this connection's own writes are counted apart.
-    Statement q(s.db(), "PRAGMA data_version");
-    if (q.step() != SQLITE_ROW) {
+    const std::optional<int64_t> otherWrites = s.dataVersion();
+    if (!otherWrites) {
         return std::nullopt;
     }
     RegistryVersion version;
     version.root = g_rootsLeft.load();
-    version.otherWrites = q.integer(0);
+    version.otherWrites = *otherWrites;
     version.ownWrites = s.totalChanges();
     return version;
 }

@@ -3,6 +3,10 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
@@ -12,16 +16,35 @@
 
 namespace plat {
 
+struct RegistryDatabase::Connection {
+    std::mutex mutex;
+    sqlite::Database db;
+    // Looked up by the SQL text without making a string of it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Finalized before the connection closes.
+    std::unordered_map<std::string, Statement, TextHash, std::equal_to<>> statements;
+    // The last data_version read and the log index's header taken just
+    // before reading it.
+    std::optional<sqlite::Database::WalMark> versionMark;
+    int64_t dataVersion = 0;
+
+    void close() {
+        statements.clear();
+        versionMark.reset();
+        db.close();
+    }
+};
+
 namespace {
+
+using Connection = RegistryDatabase::Connection;
 
 constexpr int kBusyTimeoutMs = 10000;
 
 void emptyLogAtExit();
-
-struct Connection {
-    std::mutex mutex;
-    sqlite::Database db;
-};
 
 // Never destroyed: the connection stays open until the process ends, so that
 // a late user on another thread never meets a closed connection.
@@ -121,6 +144,37 @@ void RegistryDatabase::Session::rollback() {
     }
 }
 
+Statement RegistryDatabase::Session::prepare(const char* sql) {
+    auto& statements = connection_->statements;
+    auto kept = statements.find(std::string_view(sql));
+    if (kept == statements.end()) {
+        Statement prepared(database_->handle(), sql, Statement::Prepare::Persistent);
+        if (!prepared.ok()) {
+            return prepared;  // its prepareResult() tells why
+        }
+        kept = statements.emplace(sql, std::move(prepared)).first;
+    }
+    return Statement(kept->second.handle());
+}
+
+std::optional<int64_t> RegistryDatabase::Session::dataVersion() {
+    Connection& c = *connection_;
+    // Taken before the value is read: a commit in between only makes the
+    // next call read again.
+    std::optional<sqlite::Database::WalMark> mark = database_->walMark();
+    if (mark && c.versionMark == mark && !database_->inTransaction()) {
+        return c.dataVersion;
+    }
+    c.versionMark.reset();
+    Statement q = prepare("PRAGMA data_version");
+    if (q.step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    c.dataVersion = q.integer(0);
+    c.versionMark = mark;
+    return c.dataVersion;
+}
+
 RegistryDatabase::Session RegistryDatabase::session() {
     Connection& c = connection();
     Session s(std::unique_lock(c.mutex));
@@ -132,6 +186,7 @@ RegistryDatabase::Session RegistryDatabase::session() {
             return s;
         }
     }
+    s.connection_ = &c;
     s.database_ = &c.db;
     return s;
 }
@@ -139,7 +194,7 @@ RegistryDatabase::Session RegistryDatabase::session() {
 void RegistryDatabase::dropConnection() {
     Connection& c = connection();
     std::lock_guard lock(c.mutex);
-    c.db.close();
+    c.close();
 }
 
 LONG RegistryDatabase::errorFor(int sqliteResult) {

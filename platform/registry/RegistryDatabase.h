@@ -1,16 +1,25 @@
 #pragma once
 // The process's one connection to <root>/system/registry.db, opened on first
 // use and guarded by a mutex; dropped when DeviceRoot::use() changes the root.
+// The connection keeps the statements of the registry's operations prepared
+// for the life of the connection.
 
+#include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "platform/Types.h"
 #include "platform/sqlite/Database.h"
+#include "platform/sqlite/Statement.h"
 
 namespace plat {
 
 class RegistryDatabase {
 public:
+    // The connection with its lock and its prepared statements (defined
+    // where the registry opens it).
+    struct Connection;
+
     // Holds the registry's lock for the caller's operation.
     class Session {
     public:
@@ -32,10 +41,25 @@ public:
         LONG commit();
         void rollback();
 
+        // `sql` prepared once for the connection and lent to the returned
+        // wrapper, which resets it (and clears its bindings) when it goes; it
+        // must go before the session. Not ok(), with prepareResult() telling
+        // why, when the SQL cannot be prepared.
+        Statement prepare(const char* sql);
+
+        // PRAGMA data_version: changes with every commit of another
+        // connection, that is of another process. Answered from the last
+        // value without a read transaction (no file lock) while the log
+        // index's header (sqlite::Database::walMark) shows that no
+        // connection of any process committed since that value was read;
+        // nullopt when it cannot be read.
+        std::optional<int64_t> dataVersion();
+
     private:
         friend class RegistryDatabase;
         explicit Session(std::unique_lock<std::mutex> lock);
         std::unique_lock<std::mutex> lock_;
+        Connection* connection_ = nullptr;
         sqlite::Database* database_ = nullptr;
         LONG error_ = 0;
     };

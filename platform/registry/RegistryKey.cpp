@@ -60,8 +60,8 @@ void setError(LONG* error, LONG value) {
 }
 
 // The child key's id; 0 when there is none; -1 on a database error (in *rc).
-int64_t findChild(sqlite3* db, int64_t parent, std::u16string_view name, int* rc) {
-    Statement q(db, "SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
+int64_t findChild(RegistryDatabase::Session& s, int64_t parent, std::u16string_view name, int* rc) {
+    Statement q = s.prepare("SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
     q.bind(1, parent).bind(2, folded(name));
     *rc = q.step();
     if (*rc == SQLITE_ROW) {
@@ -75,17 +75,17 @@ int64_t findChild(sqlite3* db, int64_t parent, std::u16string_view name, int* rc
     return -1;
 }
 
-bool keyExists(sqlite3* db, int64_t id) {
+bool keyExists(RegistryDatabase::Session& s, int64_t id) {
     if (id < 0)
         return true;  // a hive root
-    Statement q(db, "SELECT 1 FROM reg_keys WHERE id = ?");
+    Statement q = s.prepare("SELECT 1 FROM reg_keys WHERE id = ?");
     q.bind(1, id);
     return q.step() == SQLITE_ROW;
 }
 
 // The result for a row that was not found: the key itself may have been deleted.
-LONG missingResult(sqlite3* db, int64_t key, LONG whenKeyExists) {
-    return keyExists(db, key) ? whenKeyExists : static_cast<LONG>(kErrKeyDeleted);
+LONG missingResult(RegistryDatabase::Session& s, int64_t key, LONG whenKeyExists) {
+    return keyExists(s, key) ? whenKeyExists : static_cast<LONG>(kErrKeyDeleted);
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ std::optional<RegistryKey> RegistryKey::open(Hive hive, std::u16string_view path
     int64_t id = rootIdOf(hive);
     for (auto part : parts) {
         int rc = SQLITE_OK;
-        id = findChild(s.db(), id, part, &rc);
+        id = findChild(s, id, part, &rc);
         if (rc != SQLITE_OK) {
             setError(error, RegistryDatabase::errorFor(rc));
             return std::nullopt;
@@ -152,10 +152,10 @@ std::optional<RegistryKey> RegistryKey::create(Hive hive, std::u16string_view pa
     bool madeLast = false;
     for (auto part : parts) {
         int rc = SQLITE_OK;
-        int64_t child = findChild(s.db(), id, part, &rc);
+        int64_t child = findChild(s, id, part, &rc);
         madeLast = false;
         if (rc == SQLITE_OK && child == 0) {
-            Statement ins(s.db(), "INSERT INTO reg_keys(parent, name, fold) VALUES(?, ?, ?)");
+            Statement ins = s.prepare("INSERT INTO reg_keys(parent, name, fold) VALUES(?, ?, ?)");
             ins.bind(1, id).bind(2, wideToUtf8(part)).bind(3, folded(part));
             rc = ins.step();
             if (rc == SQLITE_DONE) {
@@ -222,11 +222,11 @@ LONG RegistryKey::query(std::u16string_view name, RegValue* value, std::optional
     if (!s.db()) {
         return s.error();
     }
-    Statement q(s.db(), "SELECT type, data FROM reg_values WHERE key = ? AND fold = ?");
+    Statement q = s.prepare("SELECT type, data FROM reg_values WHERE key = ? AND fold = ?");
     q.bind(1, id_).bind(2, folded(name));
     int rc = q.step();
     if (rc == SQLITE_DONE) {
-        return missingResult(s.db(), id_, kErrFileNotFound);
+        return missingResult(s, id_, kErrFileNotFound);
     }
     if (rc != SQLITE_ROW) {
         return RegistryDatabase::errorFor(rc);
@@ -258,16 +258,16 @@ LONG RegistryKey::set(std::u16string_view name, DWORD type, const void* data, si
     if (result != kErrSuccess) {
         return result;
     }
-    if (!keyExists(s.db(), id_)) {
+    if (!keyExists(s, id_)) {
         s.rollback();
         return kErrKeyDeleted;
     }
     // An existing value keeps its place in the enumeration and its spelling.
-    Statement upd(s.db(), "UPDATE reg_values SET type = ?, data = ? WHERE key = ? AND fold = ?");
+    Statement upd = s.prepare("UPDATE reg_values SET type = ?, data = ? WHERE key = ? AND fold = ?");
     upd.bind(1, static_cast<int64_t>(type)).bindBlob(2, data, size).bind(3, id_).bind(4, folded(name));
     int rc = upd.step();
     if (rc == SQLITE_DONE && s.changes() == 0) {
-        Statement ins(s.db(), "INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
+        Statement ins = s.prepare("INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)");
         ins.bind(1, id_).bind(2, wideToUtf8(name)).bind(3, folded(name)).bind(4, static_cast<int64_t>(type));
         ins.bindBlob(5, data, size);
         rc = ins.step();
@@ -284,13 +284,13 @@ LONG RegistryKey::deleteValue(std::u16string_view name) {
     if (!s.db()) {
         return s.error();
     }
-    Statement del(s.db(), "DELETE FROM reg_values WHERE key = ? AND fold = ?");
+    Statement del = s.prepare("DELETE FROM reg_values WHERE key = ? AND fold = ?");
     del.bind(1, id_).bind(2, folded(name));
     int rc = del.step();
     if (rc != SQLITE_DONE) {
         return RegistryDatabase::errorFor(rc);
     }
-    return s.changes() > 0 ? static_cast<LONG>(kErrSuccess) : missingResult(s.db(), id_, kErrFileNotFound);
+    return s.changes() > 0 ? static_cast<LONG>(kErrSuccess) : missingResult(s, id_, kErrFileNotFound);
 }
 
 std::optional<DWORD> RegistryKey::getDword(std::u16string_view name) const {
@@ -345,11 +345,11 @@ LONG enumerateRow(const char* sql, int64_t key, DWORD index, ReadRow read) {
     if (!s.db()) {
         return s.error();
     }
-    Statement q(s.db(), sql);
+    Statement q = s.prepare(sql);
     q.bind(1, key).bind(2, static_cast<int64_t>(index));
     int rc = q.step();
     if (rc == SQLITE_DONE) {
-        return missingResult(s.db(), key, kErrNoMoreItems);
+        return missingResult(s, key, kErrNoMoreItems);
     }
     if (rc != SQLITE_ROW) {
         return RegistryDatabase::errorFor(rc);
@@ -387,7 +387,7 @@ DWORD countRows(const char* sql, int64_t id) {
     if (!s.db()) {
         return 0;
     }
-    Statement q(s.db(), sql);
+    Statement q = s.prepare(sql);
     q.bind(1, id);
     return q.step() == SQLITE_ROW ? static_cast<DWORD>(q.integer(0)) : 0;
 }
