@@ -27,8 +27,8 @@ struct PendingNavigation {
     int32_t historyKey = -1;
     int32_t scrollX = 0;
     int32_t scrollY = 0;
-    uint8_t* savedFormRecords = nullptr;  // own copy (memAlloc)
-    Document* document = nullptr;         // the document it made
+    LocalBlock<uint8_t> savedFormRecords;  // own copy
+    Document* document = nullptr;          // the document it made
 };
 
 namespace {
@@ -102,19 +102,7 @@ void releaseStream(Loader* loader) {
     }
 }
 
-void freePending(PendingNavigation* pending) {
-    if (!pending) {
-        return;
-    }
-    memFree(pending->savedFormRecords);
-    pending->~PendingNavigation();  // drops the request, records and fetcher
-    memFree(pending);
-}
-
-void dropPending(Loader* loader) {
-    freePending(loader->pending);
-    loader->pending = nullptr;
-}
+void dropPending(Loader* loader) { loader->pending.reset(); }
 
 // Makes the pending navigation from the parameters, dropping an older one.
 // false without memory (the older one is dropped all the same).
@@ -124,15 +112,14 @@ bool setPending(Loader* loader, const NavigationParams& params) {
     if (!memory) {
         return false;
     }
-    auto* pending = new (memory) PendingNavigation;
+    std::unique_ptr<PendingNavigation, PendingNavigationFree> pending(new (memory) PendingNavigation);
     if (params.savedFormRecords) {
         const uint32_t size = RecordLength(params.savedFormRecords);
-        pending->savedFormRecords = static_cast<uint8_t*>(memAlloc(size));
+        pending->savedFormRecords.reset(static_cast<uint8_t*>(memAlloc(size)));
         if (!pending->savedFormRecords) {
-            freePending(pending);
             return false;
         }
-        std::memcpy(pending->savedFormRecords, params.savedFormRecords, size);
+        std::memcpy(pending->savedFormRecords.get(), params.savedFormRecords, size);
     }
     pending->placement = params.placement;
     pending->request.reset(params.request);
@@ -140,7 +127,7 @@ bool setPending(Loader* loader, const NavigationParams& params) {
     pending->historyKey = params.historyKey;
     pending->scrollX = params.scrollX;
     pending->scrollY = params.scrollY;
-    loader->pending = pending;
+    loader->pending = std::move(pending);
     return true;
 }
 
@@ -205,11 +192,10 @@ void finish(Loader* loader, const AfterLock& after) {
 // final request and history entry, event 5 tells the host, and the window
 // scrolls to the fragment or the restored position.
 void endNavigation(Loader* loader, AfterLock& after) {
-    PendingNavigation* pending = loader->pending;
+    const std::unique_ptr<PendingNavigation, PendingNavigationFree> pending = std::move(loader->pending);
     if (!pending) {
         return;
     }
-    loader->pending = nullptr;
     Document* document = pending->state == PendingNavigation::kDocumentMade ? pending->document : nullptr;
     if (document && !LoaderHoldsDocument(loader, document)) {
         document = nullptr;  // already gone from the stack (shown back meanwhile)
@@ -217,7 +203,6 @@ void endNavigation(Loader* loader, AfterLock& after) {
     if (!document) {
         Document* current = LoaderCurrentDocument(loader);
         after.setDocumentShown(DocumentUrl(current), DocumentTitle(current));
-        freePending(pending);
         return;
     }
 
@@ -270,7 +255,6 @@ void endNavigation(Loader* loader, AfterLock& after) {
     if (fresh) {
         memFree(resolved);
     }
-    freePending(pending);
 }
 
 // A completed page becomes the new document on the stack.
@@ -282,8 +266,8 @@ int32_t makeDocument(Loader* loader, PendingNavigation* pending, uint8_t* page, 
     }
     // Everything that can fail comes first, so that a failure leaves the
     // stack as it was.
-    Document* document =
-        DocumentCreate(pending->records.get(), pending->fetcher.get(), pending->historyKey, pending->savedFormRecords);
+    Document* document = DocumentCreate(pending->records.get(), pending->fetcher.get(), pending->historyKey,
+                                        pending->savedFormRecords.get());
     if (!document || !reserveOne(loader->documents)) {
         if (document) {
             document->savedFormRecords = nullptr;
@@ -293,7 +277,7 @@ int32_t makeDocument(Loader* loader, PendingNavigation* pending, uint8_t* page, 
         after.error = true;
         return 1;
     }
-    pending->savedFormRecords = nullptr;
+    pending->savedFormRecords.release();  // the document holds it now
 
     switch (placement) {
     case kPlaceReplaceStack:
@@ -417,7 +401,7 @@ int32_t loaderOnRecords(LoaderSink* sink, RecordSet* records, Fetcher* fetcher) 
         return -1;
     }
     std::lock_guard guard(loader->lock);
-    PendingNavigation* pending = loader->pending;
+    PendingNavigation* pending = loader->pending.get();
     if (!pending) {
         return 0;
     }
@@ -444,7 +428,7 @@ int32_t loaderOnComplete(LoaderSink* sink) {
             loader->stream->table->notify(loader->stream);
             return 0;
         }
-        PendingNavigation* pending = loader->pending;
+        PendingNavigation* pending = loader->pending.get();
         if (!pending) {
             return 0;
         }
@@ -561,6 +545,11 @@ const LoaderSinkTable kLoaderTable = {
 
 }  // namespace
 
+void PendingNavigationFree::operator()(PendingNavigation* pending) const {
+    pending->~PendingNavigation();  // drops the request, records, fetcher and form records
+    memFree(pending);
+}
+
 bool LoaderInit(Loader* loader, LoaderHost* host) {
     try {
         loader->documents.reserve(kFirstDocuments);
@@ -572,7 +561,7 @@ bool LoaderInit(Loader* loader, LoaderHost* host) {
     }
     loader->sink = LoaderSink{&kLoaderTable, loader};
     loader->host = host;
-    loader->pending = nullptr;
+    loader->pending.reset();
     loader->stream = nullptr;
     return true;
 }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "engine/browser/LocalAllocator.h"
@@ -75,6 +76,10 @@ struct LoaderSink {
 };
 
 struct PendingNavigation;
+// Frees a pending navigation and what it holds.
+struct PendingNavigationFree {
+    void operator()(PendingNavigation* pending) const;
+};
 
 struct Loader {
     LoaderSink sink{nullptr, nullptr};
@@ -83,7 +88,7 @@ struct Loader {
     // takes it off.
     LocalVector<Document*> documents;
     LocalVector<uint8_t*> hitPath;  // records of the current page, from the page down
-    PendingNavigation* pending = nullptr;
+    std::unique_ptr<PendingNavigation, PendingNavigationFree> pending;  // the navigation under way, or none
     ContentStream* stream = nullptr;
     LoaderHost* host = nullptr;
     std::atomic<int32_t> references{0};  // counted only; the loader goes with the instance
