@@ -6,7 +6,11 @@ admin, assistant and deploy beside engine over core and platform. Inside core,
 services <- settings <- database <- connection. Inside core/connection a
 connect reads top to bottom: the connection API in the folder itself <- dialup
 <- dialogs <- link and tapi <- modules, with the folder's three shared headers
-(status codes, record text, disable lists) below every sub-folder. tools,
+(status codes, record text, disable lists) below every sub-folder. Inside
+engine, support <- transport <- browser; inside engine/browser a page reads
+from the top down: widget, forms, store, schemes, page, requests, with the
+folder's basics (local heap, lists, reference counts, resource ids, transport
+messages) below every sub-folder. tools,
 tests, bench and fuzz may include anything.
 
 Usage: check-includes.py [--root DIR] [--stamp FILE]
@@ -37,6 +41,18 @@ PLATFORM_BELOW_UI = ["platform/Error.h", "platform/HostError.h", "platform/Types
 # The phone link and the telephony side form one layer over the adapter modules.
 CONNECTION_LINK = ["core/connection/link/", "core/connection/tapi/", "core/connection/modules/"]
 
+# What every part of engine/browser may include: the layers below the page
+# engine and the basics in the folder itself.
+BROWSER_BASE = ["platform/", "core/", "engine/support/", "engine/transport/",
+                "engine/browser/GrowableArray.h", "engine/browser/LocalAllocator.h",
+                "engine/browser/LocalMemory.h", "engine/browser/LocalizedResourceId.h",
+                "engine/browser/ReferenceCount.h", "engine/browser/TransportMessages.h"]
+# The sub-folders of engine/browser from the bottom up; each may include the
+# ones before it. A page read from QVRWeb goes down them to the transport and
+# comes back up as records, a document and a paint.
+BROWSER_LAYERS = ["engine/browser/requests/", "engine/browser/page/", "engine/browser/schemes/",
+                  "engine/browser/store/", "engine/browser/forms/", "engine/browser/widget/"]
+
 # Which folders (or single headers) each folder may include, by path prefix;
 # the longest prefix that matches the including file decides. Folders not listed may include
 # anything.
@@ -56,6 +72,13 @@ RULES = {
     "engine/": ["platform/", "core/", "engine/"],
     "engine/support/": ["platform/", "core/", "engine/support/"],
     "engine/transport/": ["platform/", "core/", "engine/transport/", "engine/support/"],
+    "engine/browser/": BROWSER_BASE,
+    "engine/browser/requests/": BROWSER_BASE + BROWSER_LAYERS[:1],
+    "engine/browser/page/": BROWSER_BASE + BROWSER_LAYERS[:2],
+    "engine/browser/schemes/": BROWSER_BASE + BROWSER_LAYERS[:3],
+    "engine/browser/store/": BROWSER_BASE + BROWSER_LAYERS[:4],
+    "engine/browser/forms/": BROWSER_BASE + BROWSER_LAYERS[:5],
+    "engine/browser/widget/": BROWSER_BASE + BROWSER_LAYERS,
     "browser/": ["platform/", "core/", "engine/", "browser/"],
     "adapters/": ["platform/", "core/", "adapters/"],
     "admin/": ["platform/", "core/", "admin/"],
