@@ -6,8 +6,10 @@ admin, assistant and deploy beside engine over core and platform. Inside core,
 services <- settings <- database <- connection. Inside core/connection a
 connect reads top to bottom: the connection API in the folder itself <- dialup
 <- dialogs <- link and tapi <- modules, with the folder's three shared headers
-(status codes, record text, disable lists) below every sub-folder. tools,
-tests, bench and fuzz may include anything.
+(status codes, record text, disable lists) below every sub-folder. Inside
+platform the sub-folders lie on layers (PLATFORM_LAYERS): each includes the
+folder's own top-level headers, itself and the layers below it, never a
+layer beside or above it. tools, tests, bench and fuzz may include anything.
 
 Usage: check-includes.py [--root DIR] [--stamp FILE]
 Prints "file:line: includes X, which <folder> may not include" for each
@@ -28,11 +30,50 @@ CONNECTION_BASE = ["platform/", "core/services/", "core/settings/", "core/databa
 # The phone link and the telephony side form one layer over the adapter modules.
 CONNECTION_LINK = ["core/connection/link/", "core/connection/tapi/", "core/connection/modules/"]
 
+# The layers of platform, lowest first. A sub-folder may include the folder's
+# own top-level headers, itself and every layer below its own; sub-folders of
+# one layer do not include each other. Read from the top, a tap goes screen ->
+# shell -> ui -> gdi, a dial-up connection connmgr -> ras -> serial ->
+# telephony, and every service ends in the device root (fs) and the host
+# helpers under it. An upper layer that a lower one must reach is handed down
+# as a callback or an interface the upper layer implements.
+PLATFORM_TOP = ["platform/Error.h", "platform/HostError.h", "platform/Types.h"]
+PLATFORM_LAYERS = [
+    ["bytes", "io", "text", "clock", "sqlite"],  # host helpers that know nothing of the device
+    ["fs"],  # the device root and its files
+    ["protect"],  # protected blobs, kept under the device root
+    ["registry"],  # the registry, its secret values, storage space
+    ["objectstore"],  # property databases
+    ["process"],  # programs, libraries, mutexes, shared variables
+    ["telephony"],  # lines and the phone's state
+    ["serial"],  # serial ports and their modem side
+    ["sim"],  # the SIM card
+    ["http", "net"],  # sockets, name resolution, the reachability GET
+    ["mail"],  # the messaging API and the mail clients' stores
+    ["gdi"],  # drawing
+    ["ui"],  # windows, messages, controls, the window directory
+    ["ras"],  # dial-up, with its terminal window
+    ["connmgr"],  # the Connection Manager over dial-up
+    ["shell"],  # notification area, shortcuts, special folders
+    ["screen"],  # the device screen on a desktop
+]
+
+
+def platform_rules():
+    rules = {"platform/": list(PLATFORM_TOP)}
+    below = list(PLATFORM_TOP)
+    for layer in PLATFORM_LAYERS:
+        for folder in layer:
+            rules[f"platform/{folder}/"] = below + [f"platform/{folder}/"]
+        below = below + [f"platform/{folder}/" for folder in layer]
+    return rules
+
+
 # Which folders (or single headers) each folder may include, by path prefix;
 # the longest prefix that matches the including file decides. Folders not listed may include
 # anything.
 RULES = {
-    "platform/": ["platform/"],
+    **platform_rules(),
     "core/": ["platform/", "core/"],
     "core/services/": ["platform/", "core/services/"],
     "core/settings/": ["platform/", "core/services/", "core/settings/"],
