@@ -16,6 +16,7 @@
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessagePump.h"
 
 using plat::ObjectId;
 using plat::Property;
