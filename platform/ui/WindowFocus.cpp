@@ -2,7 +2,6 @@
 
 #include "platform/ui/Window.h"
 
-#include "platform/Error.h"
 #include "platform/ui/WindowDirectory.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/WindowTarget.h"
@@ -73,12 +72,8 @@ HWND getActiveWindow() {
 }
 
 BOOL setForegroundWindow(HWND window) {
-    auto target = resolveWindow(window);
-    if (!target) {
-        setLastError(kErrInvalidWindowHandle);
-        return FALSE;
-    }
-    return target->bringToForeground();
+    auto target = resolveWindowOrFail(window);
+    return target ? target->bringToForeground() : FALSE;
 }
 
 HWND getForegroundWindow() { return WindowDirectory::foreground(); }

@@ -11,12 +11,8 @@ namespace plat::ui {
 using namespace detail;
 
 LONG_PTR getWindowLong(HWND window, int index) {
-    auto target = resolveWindow(window);
-    if (!target) {
-        setLastError(kErrInvalidWindowHandle);
-        return 0;
-    }
-    return target->readLong(index);
+    auto target = resolveWindowOrFail(window);
+    return target ? target->readLong(index) : 0;
 }
 
 LONG_PTR setWindowLong(HWND window, int index, LONG_PTR value) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "platform/Error.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/ui/TimerClock.h"
@@ -25,12 +24,8 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         WindowDirectory::broadcastForeign(message, wParam, lParam);
         return 0;
     }
-    auto target = resolveWindow(window);
-    if (!target) {
-        setLastError(kErrInvalidWindowHandle);
-        return 0;
-    }
-    return target->send(message, wParam, lParam);
+    auto target = resolveWindowOrFail(window);
+    return target ? target->send(message, wParam, lParam) : 0;
 }
 
 BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -51,12 +46,8 @@ BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window == nullptr) {
         return MessageQueue::current()->post(msg) ? TRUE : FALSE;
     }
-    auto target = resolveWindow(window);
-    if (!target) {
-        setLastError(kErrInvalidWindowHandle);
-        return FALSE;
-    }
-    return target->post(msg) ? TRUE : FALSE;
+    auto target = resolveWindowOrFail(window);
+    return target && target->post(msg) ? TRUE : FALSE;
 }
 
 BOOL sendNotifyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

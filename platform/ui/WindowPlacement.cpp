@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "platform/Error.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/WindowTarget.h"
@@ -130,21 +129,13 @@ BOOL setWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 }
 
 BOOL getWindowRect(HWND window, RECT* out) {
-    auto target = resolveWindow(window);
-    if (!target) {
-        setLastError(kErrInvalidWindowHandle);
-        return FALSE;
-    }
-    return target->windowRect(out);
+    auto target = resolveWindowOrFail(window);
+    return target ? target->windowRect(out) : FALSE;
 }
 
 BOOL getClientRect(HWND window, RECT* out) {
-    auto target = resolveWindow(window);
-    if (!target) {
-        setLastError(kErrInvalidWindowHandle);
-        return FALSE;
-    }
-    return target->clientRect(out);
+    auto target = resolveWindowOrFail(window);
+    return target ? target->clientRect(out) : FALSE;
 }
 
 BOOL clientToScreen(HWND window, POINT* point) {

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "platform/Error.h"
 #include "platform/ui/WindowDirectory.h"
 #include "platform/ui/WindowTable.h"
 
@@ -29,6 +30,14 @@ ResolvedWindow resolveWindow(HWND window) {
         return ResolvedWindow(RemoteWindow(window));
     }
     return ResolvedWindow();
+}
+
+ResolvedWindow resolveWindowOrFail(HWND window) {
+    auto target = resolveWindow(window);
+    if (!target) {
+        setLastError(detail::kErrInvalidWindowHandle);
+    }
+    return target;
 }
 
 bool isForeignWindow(HWND window) {

@@ -142,8 +142,10 @@ private:
     std::variant<std::monostate, LocalWindow, RemoteWindow> target_;
 };
 
-// Resolves a handle; sets no last error (each caller decides what a handle of
-// no window means).
+// Resolves a handle; sets no last error.
 ResolvedWindow resolveWindow(HWND window);
+// The same for calls that fail on a handle of no window: also sets the last
+// error to 1400 (invalid window handle) when there is no target.
+ResolvedWindow resolveWindowOrFail(HWND window);
 
 }  // namespace plat::ui

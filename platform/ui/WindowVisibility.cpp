@@ -2,7 +2,6 @@
 
 #include "platform/ui/Window.h"
 
-#include "platform/Error.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/WindowTarget.h"
 
@@ -11,12 +10,8 @@ namespace plat::ui {
 using namespace detail;
 
 BOOL showWindow(HWND window, int command) {
-    auto target = resolveWindow(window);
-    if (!target) {
-        setLastError(kErrInvalidWindowHandle);
-        return FALSE;
-    }
-    return target->show(command);
+    auto target = resolveWindowOrFail(window);
+    return target ? target->show(command) : FALSE;
 }
 
 BOOL isWindowVisible(HWND window) {
@@ -25,12 +20,8 @@ BOOL isWindowVisible(HWND window) {
 }
 
 BOOL enableWindow(HWND window, BOOL enable) {
-    auto target = resolveWindow(window);
-    if (!target) {
-        setLastError(kErrInvalidWindowHandle);
-        return FALSE;
-    }
-    return target->enable(enable);
+    auto target = resolveWindowOrFail(window);
+    return target ? target->enable(enable) : FALSE;
 }
 
 BOOL isWindowEnabled(HWND window) {
