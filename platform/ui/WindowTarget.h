@@ -4,8 +4,8 @@
 // (RemoteWindow, reached through the window directory). A handle is resolved
 // once, by resolveWindow, and the window functions that serve both kinds
 // (Window.h: messages, class name, longs, relations, text, state and place,
-// foreground) ask the target they got; only RemoteWindow talks to the
-// window directory about a single window.
+// foreground) ask the target they got; of them, only RemoteWindow asks the
+// window directory about another process's window.
 //
 // A target lives for one call. A local target holds the window's record, so
 // the record outlives a destroy that happens meanwhile; a remote target holds
