@@ -10,7 +10,9 @@ connect reads top to bottom: the connection API in the folder itself <- dialup
 engine, support <- transport <- browser; inside engine/browser a page reads
 from the top down: widget, forms, store, schemes, page, requests, with the
 folder's basics (local heap, lists, reference counts, resource ids, transport
-messages) below every sub-folder. tools,
+messages) below every sub-folder. Inside platform the sub-folders lie on
+layers (PLATFORM_LAYERS): each includes the folder's own top-level headers,
+itself and the layers below it, never a layer beside or above it. tools,
 tests, bench and fuzz may include anything.
 
 Usage: check-includes.py [--root DIR] [--stamp FILE]
@@ -32,7 +34,7 @@ CONNECTION_BASE = ["platform/", "core/services/", "core/settings/", "core/databa
 # The platform layer without its windows (platform/ui): what the data layers
 # of core may include, as they report to the programs instead of showing
 # anything.
-PLATFORM_BELOW_UI = ["platform/Error.h", "platform/HostError.h", "platform/Types.h", "platform/bytes/",
+PLATFORM_WITHOUT_UI = ["platform/Error.h", "platform/HostError.h", "platform/Types.h", "platform/bytes/",
                      "platform/clock/", "platform/connmgr/", "platform/fs/", "platform/gdi/",
                      "platform/http/", "platform/io/", "platform/mail/", "platform/net/",
                      "platform/objectstore/", "platform/process/", "platform/protect/", "platform/ras/",
@@ -53,15 +55,54 @@ BROWSER_BASE = ["platform/", "core/", "engine/support/", "engine/transport/",
 BROWSER_LAYERS = ["engine/browser/requests/", "engine/browser/page/", "engine/browser/schemes/",
                   "engine/browser/store/", "engine/browser/forms/", "engine/browser/widget/"]
 
+# The layers of platform, lowest first. A sub-folder may include the folder's
+# own top-level headers, itself and every layer below its own; sub-folders of
+# one layer do not include each other. Read from the top, a tap goes screen ->
+# shell -> ui -> gdi, a dial-up connection connmgr -> ras -> serial ->
+# telephony, and every service ends in the device root (fs) and the host
+# helpers under it. An upper layer that a lower one must reach is handed down
+# as a callback or an interface the upper layer implements.
+PLATFORM_TOP = ["platform/Error.h", "platform/HostError.h", "platform/Types.h"]
+PLATFORM_LAYERS = [
+    ["bytes", "io", "text", "clock", "sqlite"],  # host helpers that know nothing of the device
+    ["fs"],  # the device root and its files
+    ["protect"],  # protected blobs, kept under the device root
+    ["registry"],  # the registry, its secret values, storage space
+    ["objectstore"],  # property databases
+    ["process"],  # programs, libraries, mutexes, shared variables
+    ["telephony"],  # lines and the phone's state
+    ["serial"],  # serial ports and their modem side
+    ["sim"],  # the SIM card
+    ["http", "net"],  # sockets, name resolution, the reachability GET
+    ["mail"],  # the messaging API and the mail clients' stores
+    ["gdi"],  # drawing
+    ["ui"],  # windows, messages, controls, the window directory
+    ["ras"],  # dial-up, with its terminal window
+    ["connmgr"],  # the Connection Manager over dial-up
+    ["shell"],  # notification area, shortcuts, special folders
+    ["screen"],  # the device screen on a desktop
+]
+
+
+def platform_rules():
+    rules = {"platform/": list(PLATFORM_TOP)}
+    below = list(PLATFORM_TOP)
+    for layer in PLATFORM_LAYERS:
+        for folder in layer:
+            rules[f"platform/{folder}/"] = below + [f"platform/{folder}/"]
+        below = below + [f"platform/{folder}/" for folder in layer]
+    return rules
+
+
 # Which folders (or single headers) each folder may include, by path prefix;
 # the longest prefix that matches the including file decides. Folders not listed may include
 # anything.
 RULES = {
-    "platform/": ["platform/"],
+    **platform_rules(),
     "core/": ["platform/", "core/"],
     "core/services/": ["platform/", "core/services/"],
-    "core/settings/": PLATFORM_BELOW_UI + ["core/services/", "core/settings/"],
-    "core/database/": PLATFORM_BELOW_UI + ["core/services/", "core/settings/", "core/database/"],
+    "core/settings/": PLATFORM_WITHOUT_UI + ["core/services/", "core/settings/"],
+    "core/database/": PLATFORM_WITHOUT_UI + ["core/services/", "core/settings/", "core/database/"],
     "core/databaseui/": ["platform/", "core/services/", "core/settings/", "core/database/", "core/databaseui/"],
     "core/connection/modules/": CONNECTION_BASE + ["core/connection/modules/"],
     "core/connection/link/": CONNECTION_BASE + CONNECTION_LINK,
