@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/browser/requests/Loader.h"
+#include "engine/browser/page/Loader.h"
 #include "platform/Types.h"
 
 namespace qvrweb {

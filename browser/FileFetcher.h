@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "engine/browser/ReferenceCount.h"
+#include "engine/browser/page/Loader.h"
 #include "engine/browser/requests/Fetcher.h"
-#include "engine/browser/requests/Loader.h"
 #include "platform/fs/File.h"
 
 namespace qvrweb {

@@ -161,7 +161,7 @@ int32_t LocalPageFetcher::applyPrefs(const LocalRequest& request, const qvr::Nav
     if (prefs.empty()) {
         return kNotServed;
     }
-    qvr::WidgetInstance* widget = sink->loader ? sink->loader->owner : nullptr;
+    qvr::WidgetInstance* widget = qvr::WidgetOfLoaderSink(sink);
     if (!PrefsSourceIsTrusted(params.tapOrigin, currentPageUrl(widget))) {
         // A page can't change the proxy or the account behind the user's back.
         if (!g_host || !g_host->confirmPrefs || !g_host->confirmPrefs(prefs)) {

@@ -29,8 +29,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/browser/page/Loader.h"
 #include "engine/browser/requests/Fetcher.h"
-#include "engine/browser/requests/Loader.h"
 
 namespace qvrweb {
 

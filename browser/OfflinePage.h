@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "browser/OfflineStore.h"
+#include "engine/browser/page/Loader.h"
 #include "engine/browser/requests/Fetcher.h"
-#include "engine/browser/requests/Loader.h"
 #include "engine/browser/requests/NavigationParams.h"
 
 namespace qvrweb {

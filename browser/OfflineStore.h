@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/requests/Loader.h"
+#include "engine/browser/page/Loader.h"
 #include "engine/browser/store/StoreRecordSet.h"
 #include "engine/browser/store/bxss_ce.h"
 #include "platform/objectstore/PropertyDatabase.h"

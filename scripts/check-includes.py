@@ -6,7 +6,13 @@ admin, assistant and deploy beside engine over core and platform. Inside core,
 services <- settings <- database <- connection. Inside core/connection a
 connect reads top to bottom: the connection API in the folder itself <- dialup
 <- dialogs <- link and tapi <- modules, with the folder's three shared headers
-(status codes, record text, disable lists) below every sub-folder. tools,
+(status codes, record text, disable lists) below every sub-folder. Inside
+engine, support <- transport <- browser; inside engine/browser a page reads
+from the top down: widget, forms, store, schemes, page, requests, with the
+folder's basics (local heap, lists, reference counts, resource ids, transport
+messages) below every sub-folder. Inside platform the sub-folders lie on
+layers (PLATFORM_LAYERS): each includes the folder's own top-level headers,
+itself and the layers below it, never a layer beside or above it. tools,
 tests, bench and fuzz may include anything.
 
 Usage: check-includes.py [--root DIR] [--stamp FILE]
@@ -28,7 +34,7 @@ CONNECTION_BASE = ["platform/", "core/services/", "core/settings/", "core/databa
 # The platform layer without its windows (platform/ui): what the data layers
 # of core may include, as they report to the programs instead of showing
 # anything.
-PLATFORM_BELOW_UI = ["platform/Error.h", "platform/HostError.h", "platform/Types.h", "platform/bytes/",
+PLATFORM_WITHOUT_UI = ["platform/Error.h", "platform/HostError.h", "platform/Types.h", "platform/bytes/",
                      "platform/clock/", "platform/connmgr/", "platform/fs/", "platform/gdi/",
                      "platform/http/", "platform/io/", "platform/mail/", "platform/net/",
                      "platform/objectstore/", "platform/process/", "platform/protect/", "platform/ras/",
@@ -37,15 +43,66 @@ PLATFORM_BELOW_UI = ["platform/Error.h", "platform/HostError.h", "platform/Types
 # The phone link and the telephony side form one layer over the adapter modules.
 CONNECTION_LINK = ["core/connection/link/", "core/connection/tapi/", "core/connection/modules/"]
 
+# What every part of engine/browser may include: the layers below the page
+# engine and the basics in the folder itself.
+BROWSER_BASE = ["platform/", "core/", "engine/support/", "engine/transport/",
+                "engine/browser/GrowableArray.h", "engine/browser/LocalAllocator.h",
+                "engine/browser/LocalMemory.h", "engine/browser/LocalizedResourceId.h",
+                "engine/browser/ReferenceCount.h", "engine/browser/TransportMessages.h"]
+# The sub-folders of engine/browser from the bottom up; each may include the
+# ones before it. A page read from QVRWeb goes down them to the transport and
+# comes back up as records, a document and a paint.
+BROWSER_LAYERS = ["engine/browser/requests/", "engine/browser/page/", "engine/browser/schemes/",
+                  "engine/browser/store/", "engine/browser/forms/", "engine/browser/widget/"]
+
+# The layers of platform, lowest first. A sub-folder may include the folder's
+# own top-level headers, itself and every layer below its own; sub-folders of
+# one layer do not include each other. Read from the top, a tap goes screen ->
+# shell -> ui -> gdi, a dial-up connection connmgr -> ras -> serial ->
+# telephony, and every service ends in the device root (fs) and the host
+# helpers under it. An upper layer that a lower one must reach is handed down
+# as a callback or an interface the upper layer implements.
+PLATFORM_TOP = ["platform/Error.h", "platform/HostError.h", "platform/Types.h"]
+PLATFORM_LAYERS = [
+    ["bytes", "io", "text", "clock", "sqlite"],  # host helpers that know nothing of the device
+    ["fs"],  # the device root and its files
+    ["protect"],  # protected blobs, kept under the device root
+    ["registry"],  # the registry, its secret values, storage space
+    ["objectstore"],  # property databases
+    ["process"],  # programs, libraries, mutexes, shared variables
+    ["telephony"],  # lines and the phone's state
+    ["serial"],  # serial ports and their modem side
+    ["sim"],  # the SIM card
+    ["http", "net"],  # sockets, name resolution, the reachability GET
+    ["mail"],  # the messaging API and the mail clients' stores
+    ["gdi"],  # drawing
+    ["ui"],  # windows, messages, controls, the window directory
+    ["ras"],  # dial-up, with its terminal window
+    ["connmgr"],  # the Connection Manager over dial-up
+    ["shell"],  # notification area, shortcuts, special folders
+    ["screen"],  # the device screen on a desktop
+]
+
+
+def platform_rules():
+    rules = {"platform/": list(PLATFORM_TOP)}
+    below = list(PLATFORM_TOP)
+    for layer in PLATFORM_LAYERS:
+        for folder in layer:
+            rules[f"platform/{folder}/"] = below + [f"platform/{folder}/"]
+        below = below + [f"platform/{folder}/" for folder in layer]
+    return rules
+
+
 # Which folders (or single headers) each folder may include, by path prefix;
 # the longest prefix that matches the including file decides. Folders not listed may include
 # anything.
 RULES = {
-    "platform/": ["platform/"],
+    **platform_rules(),
     "core/": ["platform/", "core/"],
     "core/services/": ["platform/", "core/services/"],
-    "core/settings/": PLATFORM_BELOW_UI + ["core/services/", "core/settings/"],
-    "core/database/": PLATFORM_BELOW_UI + ["core/services/", "core/settings/", "core/database/"],
+    "core/settings/": PLATFORM_WITHOUT_UI + ["core/services/", "core/settings/"],
+    "core/database/": PLATFORM_WITHOUT_UI + ["core/services/", "core/settings/", "core/database/"],
     "core/databaseui/": ["platform/", "core/services/", "core/settings/", "core/database/", "core/databaseui/"],
     "core/connection/modules/": CONNECTION_BASE + ["core/connection/modules/"],
     "core/connection/link/": CONNECTION_BASE + CONNECTION_LINK,
@@ -56,6 +113,13 @@ RULES = {
     "engine/": ["platform/", "core/", "engine/"],
     "engine/support/": ["platform/", "core/", "engine/support/"],
     "engine/transport/": ["platform/", "core/", "engine/transport/", "engine/support/"],
+    "engine/browser/": BROWSER_BASE,
+    "engine/browser/requests/": BROWSER_BASE + BROWSER_LAYERS[:1],
+    "engine/browser/page/": BROWSER_BASE + BROWSER_LAYERS[:2],
+    "engine/browser/schemes/": BROWSER_BASE + BROWSER_LAYERS[:3],
+    "engine/browser/store/": BROWSER_BASE + BROWSER_LAYERS[:4],
+    "engine/browser/forms/": BROWSER_BASE + BROWSER_LAYERS[:5],
+    "engine/browser/widget/": BROWSER_BASE + BROWSER_LAYERS,
     "browser/": ["platform/", "core/", "engine/", "browser/"],
     "adapters/": ["platform/", "core/", "adapters/"],
     "admin/": ["platform/", "core/", "admin/"],

@@ -19,6 +19,7 @@ tests=(
   platform_objectstore_test
   platform_objectstore_sharing_test
   platform_messagebox_test
+  platform_message_pump_test
   platform_ui_test
   gdi_text_test
   core_services_log

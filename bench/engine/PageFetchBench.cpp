@@ -34,9 +34,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser/EngineModule.h"
 #include "engine/browser/page/Document.h"
-#include "engine/browser/requests/Loader.h"
+#include "engine/browser/page/Loader.h"
+#include "engine/browser/widget/EngineModule.h"
 #include "engine/browser/widget/WidgetApi.h"
 #include "engine/browser/widget/WidgetInstance.h"
 #include "engine/browser/widget/WidgetLifecycle.h"

@@ -5,6 +5,7 @@
 #include "core/services/Language.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessagePump.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 namespace {
 
 // A top-level window of any process of the device titled `title`, made the
-// active and foreground window.
+// foreground window (and the active one when it is the calling thread's).
 ComponentHandle activateWindowTitled(std::u16string_view title) {
     std::u16string wanted(title);
     HWND window = plat::ui::findWindow(nullptr, wanted.c_str());
@@ -17,9 +17,6 @@ ComponentHandle activateWindowTitled(std::u16string_view title) {
         return 0;
     }
     plat::ui::setForegroundWindow(window);
-    if (!plat::ui::isForeignWindow(window)) {
-        plat::ui::setActiveWindow(window);
-    }
     return reinterpret_cast<ComponentHandle>(window);
 }
 

@@ -11,7 +11,7 @@
 #include "deploy/zipper/ZipperMessages.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FolderListing.h"
-#include "platform/fs/StorageSpace.h"
+#include "platform/registry/StorageSpace.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/MessageBox.h"
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "engine/support/TraceLog.h"
 
@@ -52,21 +51,6 @@ ce_handle* ce_handle_realloc(ce_handle* handle, uint32_t size) {
     handle->data = static_cast<uint8_t*>(grown);
     handle->length = size;
     return handle;
-}
-
-uint8_t* ce_handle_detach(ce_handle** handle) {
-    if (!handle || !*handle) {
-        return nullptr;
-    }
-    uint8_t* data = (*handle)->data;
-    delete *handle;
-    *handle = nullptr;
-    return data;
-}
-
-void ce_handle_swap(ce_handle* a, ce_handle* b) {
-    std::swap(a->length, b->length);
-    std::swap(a->data, b->data);
 }
 
 }  // namespace qvr

@@ -20,10 +20,5 @@ ce_handle* ce_handle_dup(const void* data, uint32_t size);
 void ce_handle_free(ce_handle** handle);
 // Resizes the data block; on failure the handle is unchanged and nullptr returned.
 ce_handle* ce_handle_realloc(ce_handle* handle, uint32_t size);
-// Frees the record only and clears *handle; the caller owns the returned data
-// (release it with std::free).
-uint8_t* ce_handle_detach(ce_handle** handle);
-// Exchanges length and data of two handles.
-void ce_handle_swap(ce_handle* a, ce_handle* b);
 
 }  // namespace qvr

@@ -1,6 +1,5 @@
 #include "engine/transport/network.h"
 
-#include <bit>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -31,19 +30,6 @@ bool isNumericHost(std::string_view host) {
         }
     }
     return true;
-}
-
-template <typename T>
-T swapIfLittle(T value) {
-    if constexpr (std::endian::native == std::endian::little) {
-        T out = 0;
-        for (size_t i = 0; i < sizeof(T); ++i) {
-            out = static_cast<T>((out << 8) | ((value >> (8 * i)) & 0xFF));
-        }
-        return out;
-    } else {
-        return value;
-    }
 }
 
 std::shared_ptr<net::TcpSocket> currentSocket(TransportConnection* connection) {
@@ -248,10 +234,5 @@ int SendRequest(const PacketParts* parts, TransportConnection* connection, const
     }
     return ConnectionSend(connection, buffer.data(), static_cast<uint32_t>(buffer.size()));
 }
-
-uint16_t HostToNetwork16(uint16_t value) { return swapIfLittle(value); }
-uint32_t HostToNetwork32(uint32_t value) { return swapIfLittle(value); }
-uint16_t NetworkToHost16(uint16_t value) { return swapIfLittle(value); }
-uint32_t NetworkToHost32(uint32_t value) { return swapIfLittle(value); }
 
 }  // namespace qvr

@@ -65,10 +65,4 @@ void ConnectionClose(TransportConnection* connection);
 // or when that fails).
 uint32_t ReceiveChunkSize();
 
-// Byte order of 16- and 32-bit numbers between host and network.
-uint16_t HostToNetwork16(uint16_t value);
-uint32_t HostToNetwork32(uint32_t value);
-uint16_t NetworkToHost16(uint16_t value);
-uint32_t NetworkToHost32(uint32_t value);
-
 }  // namespace qvr

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/schemes/EngineSchemeFactory.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 #include "engine/browser/schemes/SchemeRegistry.h"
 
 namespace {

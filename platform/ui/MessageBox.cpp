@@ -1,13 +1,11 @@
 #include "platform/ui/MessageBox.h"
 
 #include <cstdio>
-#include <deque>
 #include <mutex>
 
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/MessageBoxWindow.h"
-#include "platform/ui/MessageLoop.h"
 
 namespace plat::ui {
 
@@ -21,11 +19,6 @@ struct ResponderState {
 ResponderState& responderState() {
     static auto* s = new ResponderState();
     return *s;
-}
-
-std::deque<std::function<void()>>& threadQueue() {
-    thread_local std::deque<std::function<void()>> queue;
-    return queue;
 }
 
 // The answer of a box that nobody is there to see: the harmless button.
@@ -73,33 +66,6 @@ MessageBoxResponder setMessageBoxResponder(MessageBoxResponder responder) {
     std::lock_guard lock(s.mutex);
     std::swap(s.responder, responder);
     return responder;
-}
-
-void postToThreadQueue(std::function<void()> message) {
-    if (message) {
-        threadQueue().push_back(std::move(message));
-    }
-}
-
-bool pumpOneMessage() {
-    auto& queue = threadQueue();
-    if (!queue.empty()) {
-        std::function<void()> message = std::move(queue.front());
-        queue.pop_front();
-        message();
-        return true;
-    }
-    MSG msg;
-    if (!peekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        return false;
-    }
-    if (msg.message == WM_QUIT) {
-        postQuitMessage(static_cast<int>(msg.wParam));
-        return false;
-    }
-    translateMessage(&msg);
-    dispatchMessage(&msg);
-    return true;
 }
 
 }  // namespace plat::ui

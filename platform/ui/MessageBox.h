@@ -1,7 +1,6 @@
 #pragma once
-// Message boxes and the one-message pump, as the connection database needs them.
-// The window system replaces the implementation behind these functions; callers
-// keep this interface.
+// Message boxes: the question, its buttons and the answer chosen. The
+// one-message pump is in MessagePump.h.
 
 #include <functional>
 #include <string>
@@ -58,13 +57,5 @@ struct MessageBoxRequest {
 using MessageBoxResponder = std::function<int(const MessageBoxRequest&)>;
 // Installs the responder for this process (tests); returns the previous one.
 MessageBoxResponder setMessageBoxResponder(MessageBoxResponder responder);
-
-// Posts a message (the work its dispatch does) to the calling thread's queue.
-void postToThreadQueue(std::function<void()> message);
-
-// Takes one pending message of the calling thread's queue (posted work
-// first, then the window messages), translates and dispatches it. Returns
-// false when the queue was empty.
-bool pumpOneMessage();
 
 }  // namespace plat::ui

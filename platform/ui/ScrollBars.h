@@ -35,7 +35,7 @@ bool dragScrollBar(POINT screenPoint);
 bool releaseScrollBar(POINT screenPoint);
 
 // The thumb position a drag has reached (SIF_TRACKPOS; the position itself
-// when no drag runs). Kept with the window's scroll state (Window.cpp).
+// when no drag runs). Kept with the window's scroll state (WindowScrolling.cpp).
 void setScrollTrackPos(HWND window, int bar, int trackPos);
 
 }  // namespace plat::ui

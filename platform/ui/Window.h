@@ -9,7 +9,8 @@
 // to one waits (bounded) for the answer of the thread that owns it there,
 // WM_SETTEXT and WM_GETTEXT carry their text across, and other system
 // messages whose parameters point at memory do not travel to other processes
-// (see WindowDirectory.h).
+// (see WindowDirectory.h). Each such call resolves the handle once to a
+// local or a remote window (WindowTarget.h).
 
 #include <functional>
 #include <memory>
@@ -228,8 +229,11 @@ HWND findWindow(const char16_t* className, const char16_t* title);
 // The same among this process's windows only; reads no window through
 // messages, so any thread may call it.
 HWND findLocalWindow(const char16_t* className, const char16_t* title);
-// True when the handle names a window of another process.
+// True when the handle names a window of another process (whether or not it
+// still exists there).
 bool isForeignWindow(HWND window);
+// True when the handle names a live window of this process.
+bool isLocalWindow(HWND window);
 
 // The device screen (240 x 320 unless set).
 SIZE screenSize();

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -198,8 +198,6 @@ Reply handlesReply(const std::vector<HWND>& windows) {
     return reply;
 }
 
-bool isLiveLocalWindow(HWND window) { return !isForeignWindow(window) && isWindow(window); }
-
 // The numbers of an Info answer, in this order.
 enum InfoField : size_t { kParent, kOwner, kId, kStyle, kExStyle, kLeft, kTop, kRight, kBottom, kInfoFields };
 
@@ -224,7 +222,7 @@ Reply infoReply(HWND window) {
 // A send, a show or an enable, run on the window's own thread.
 Reply answerOnWindowThread(const WireRequest& request, const std::u16string& text) {
     HWND window = handleFrom(request.window);
-    if (!isLiveLocalWindow(window)) {
+    if (!isLocalWindow(window)) {
         return statusReply(ReplyStatus::NoWindow);
     }
     switch (static_cast<RequestKind>(request.kind)) {
@@ -277,7 +275,7 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         return valueReply(
             handleValue(findLocalWindow(className ? className->c_str() : nullptr, title ? title->c_str() : nullptr)));
     case RequestKind::Post:
-        if (!isLiveLocalWindow(window)) {
+        if (!isLocalWindow(window)) {
             return statusReply(ReplyStatus::NoWindow);
         }
         if (!acceptsFromOtherProcess(plat::ui::className(window), request.message) &&
@@ -296,16 +294,16 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         }
         return valueReply(1);
     case RequestKind::BringToFront:
-        if (!isLiveLocalWindow(window)) {
+        if (!isLocalWindow(window)) {
             return statusReply(ReplyStatus::NoWindow);
         }
         setForegroundWindow(window);
         postMessage(window, WM_ACTIVATE, WA_ACTIVE, 0);
         return valueReply(1);
-    case RequestKind::Exists: return valueReply(isLiveLocalWindow(window) ? 1 : 0);
+    case RequestKind::Exists: return valueReply(isLocalWindow(window) ? 1 : 0);
     case RequestKind::Title:
     case RequestKind::ClassName: {
-        if (!isLiveLocalWindow(window)) {
+        if (!isLocalWindow(window)) {
             return statusReply(ReplyStatus::NoWindow);
         }
         Reply reply;
@@ -314,11 +312,11 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         return reply;
     }
     case RequestKind::Children:
-        return isLiveLocalWindow(window) ? handlesReply(childWindows(window)) : statusReply(ReplyStatus::NoWindow);
+        return isLocalWindow(window) ? handlesReply(childWindows(window)) : statusReply(ReplyStatus::NoWindow);
     case RequestKind::ChildById:
-        return isLiveLocalWindow(window) ? valueReply(handleValue(getDlgItem(window, static_cast<int>(request.wParam))))
-                                         : statusReply(ReplyStatus::NoWindow);
-    case RequestKind::Info: return isLiveLocalWindow(window) ? infoReply(window) : statusReply(ReplyStatus::NoWindow);
+        return isLocalWindow(window) ? valueReply(handleValue(getDlgItem(window, static_cast<int>(request.wParam))))
+                                     : statusReply(ReplyStatus::NoWindow);
+    case RequestKind::Info: return isLocalWindow(window) ? infoReply(window) : statusReply(ReplyStatus::NoWindow);
     case RequestKind::TopLevel: return handlesReply(topLevelWindows());
     case RequestKind::ScreenNotice: {
         std::function<void(uint32_t, bool)> handler;
@@ -333,7 +331,7 @@ Reply answer(const WireRequest& request, const std::u16string* className, const 
         return valueReply(1);
     }
     case RequestKind::ScreenInput: {
-        if (!isLiveLocalWindow(window)) {
+        if (!isLocalWindow(window)) {
             return statusReply(ReplyStatus::NoWindow);
         }
         // Input is queued like a post: the screen does not wait for it to be handled.
@@ -383,14 +381,14 @@ bool serveRequest(const std::shared_ptr<Client>& client, const wire::Request& wh
                kind == RequestKind::ScreenNotice;
     }
     HWND window = handleFrom(request.window);
-    if (kind == RequestKind::Send && !carriesText(request.message) && isLiveLocalWindow(window) &&
+    if (kind == RequestKind::Send && !carriesText(request.message) && isLocalWindow(window) &&
         !acceptsFromOtherProcess(plat::ui::className(window), request.message)) {
         writeReply(client->fd, statusReply(ReplyStatus::Refused));
         return false;
     }
     // The answer is written by the window's thread when it pumps; when that
     // thread ends first, the dropped call closes the connection.
-    bool queued = isLiveLocalWindow(window) && callOnWindowThread(window, [client, request, title = whole.title] {
+    bool queued = isLocalWindow(window) && callOnWindowThread(window, [client, request, title = whole.title] {
                       writeReply(client->fd, answerOnWindowThread(request, title));
                   });
     if (!queued) {
@@ -496,9 +494,8 @@ void serve(Listener* listener) {
             (in.kept && in.bytes.empty() ? kept : pending) += 1;
         }
         auto oldest = [&](bool keptOnes) {
-            return std::find_if(connections.begin(), connections.end(), [&](const Incoming& in) {
-                return (in.kept && in.bytes.empty()) == keptOnes;
-            });
+            return std::find_if(connections.begin(), connections.end(),
+                                [&](const Incoming& in) { return (in.kept && in.bytes.empty()) == keptOnes; });
         };
         if (kept >= kMaxKeptConnections) {
             connections.erase(oldest(true));

@@ -12,8 +12,8 @@
 #include "browser/QVRSettings.h"
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/PageRecord.h"
-#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/schemes/EngineSchemeFactory.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 #include "tests/browser/PageFiles.h"
 #include "tests/engine/browser/LoaderFixture.h"
 

@@ -5,8 +5,8 @@
 
 #include "browser/FileSchemeFactory.h"
 #include "engine/browser/page/Document.h"
-#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/schemes/EngineSchemeFactory.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 #include "platform/fs/File.h"
 #include "tests/browser/PageFiles.h"
 #include "tests/engine/browser/LoaderFixture.h"

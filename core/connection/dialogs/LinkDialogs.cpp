@@ -7,6 +7,7 @@
 #include "core/connection/link/RoamingDecision.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessagePump.h"
 #include "platform/ui/Window.h"
 
 namespace {

@@ -7,10 +7,6 @@
 
 namespace qvr {
 
-namespace {
-constexpr int32_t kFormsGrowth = 8;
-}
-
 DocumentForms* DocumentFormsOf(Document* document, HWND window, HINSTANCE instance) {
     if (!document) {
         return nullptr;
@@ -28,7 +24,6 @@ DocumentForms* DocumentFormsOf(Document* document, HWND window, HINSTANCE instan
         return nullptr;
     }
     auto* forms = new (memory) DocumentForms;
-    arrayInit(&forms->forms, sizeof(FormState), 0, kFormsGrowth);
     forms->window = window;
     forms->instance = instance;
     forms->document = document;
@@ -40,13 +35,13 @@ DocumentForms* DocumentFormsFind(const Document* document) {
     return document ? static_cast<DocumentForms*>(document->formState) : nullptr;
 }
 
-int32_t DocumentFormsCount(const DocumentForms* forms) { return forms ? forms->forms.count() : 0; }
+int32_t DocumentFormsCount(const DocumentForms* forms) { return forms ? static_cast<int32_t>(forms->forms.size()) : 0; }
 
 FormState* DocumentFormsAt(const DocumentForms* forms, int32_t index) {
     if (index < 0 || index >= DocumentFormsCount(forms)) {
         return nullptr;
     }
-    return static_cast<FormState*>(forms->forms.at(index));
+    return const_cast<FormState*>(&forms->forms[static_cast<size_t>(index)]);
 }
 
 FormState* DocumentFormsFindForm(const DocumentForms* forms, const uint8_t* form) {
@@ -64,12 +59,13 @@ FormState* DocumentFormsByNumber(const DocumentForms* forms, int32_t formNumber)
 }
 
 FormState* DocumentFormsAdd(DocumentForms* forms, uint8_t* form, int32_t pageIndex) {
-    const int32_t index = arrayAppend(&forms->forms, nullptr, 1);
-    if (index < 0) {
+    try {
+        forms->forms.emplace_back();
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    auto* state = static_cast<FormState*>(forms->forms.at(index));
-    FormStateInit(state, form, pageIndex, index + 1);
+    FormState* state = &forms->forms.back();
+    FormStateInit(state, form, pageIndex, static_cast<int32_t>(forms->forms.size()));
     return state;
 }
 
@@ -80,7 +76,6 @@ void DocumentFormsFree(DocumentForms* forms) {
     for (int32_t i = 0; i < DocumentFormsCount(forms); ++i) {
         FormStateFree(DocumentFormsAt(forms, i));
     }
-    arrayFree(&forms->forms, false);
     if (forms->document && forms->document->formState == forms) {
         forms->document->formState = nullptr;
     }

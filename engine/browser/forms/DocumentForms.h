@@ -5,16 +5,15 @@
 
 #include <cstdint>
 
-#include "engine/browser/GrowableArray.h"
+#include "engine/browser/LocalAllocator.h"
 #include "engine/browser/forms/FormState.h"
+#include "engine/browser/page/Document.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace qvr {
 
-struct Document;
-
-struct DocumentForms {
-    GrowableArray forms;           // FormState, grows 8 at a time
+struct DocumentForms : DocumentFormState {
+    LocalVector<FormState> forms;  // in the order first painted
     HWND window = nullptr;         // the widget window
     HINSTANCE instance = nullptr;  // the host program's module
     Document* document = nullptr;

@@ -16,11 +16,9 @@
 #include "engine/browser/forms/FormSubmission.h"
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/EngineRect.h"
+#include "engine/browser/page/EngineServices.h"
 #include "engine/browser/page/LayoutRecords.h"
 #include "engine/browser/page/PageRecord.h"
-#include "engine/browser/widget/WidgetInstance.h"
-#include "engine/browser/widget/WidgetServices.h"
-#include "engine/browser/widget/WidgetWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
 
@@ -88,11 +86,10 @@ void keepAndDestroy(FormState* state, const FormControlEntry entry) {
 }
 
 void destroyControls(FormState* state) {
-    for (int32_t i = 0; i < state->controls.count(); ++i) {
-        const auto* entry = static_cast<const FormControlEntry*>(state->controls.at(i));
-        FormDestroyControl(RecordKind(entry->element), entry->window);
+    for (const FormControlEntry& entry : state->controls) {
+        FormDestroyControl(RecordKind(entry.element), entry.window);
     }
-    arrayClear(&state->controls);
+    state->controls.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -360,7 +357,7 @@ void radioChanged(FormState* state, const FormControlEntry& changed) {
 }
 
 // The widget services' entries, which name a document by its form state.
-void keepValuesOfState(void* formState, HWND /*window*/) {
+void keepValuesOfState(DocumentFormState* formState, HWND /*window*/) {
     if (const auto* forms = static_cast<const DocumentForms*>(formState)) {
         FormControls::keepValues(forms->document);
     }
@@ -368,13 +365,13 @@ void keepValuesOfState(void* formState, HWND /*window*/) {
 
 // A submission navigates through the loader of the widget whose window holds
 // the controls.
-int32_t commandOfState(void* formState, UINT controlId, POINT point, uint8_t* /*element*/) {
+int32_t commandOfState(DocumentFormState* formState, UINT controlId, POINT point, uint8_t* /*element*/,
+                       LoaderSink* sink) {
     const auto* forms = static_cast<const DocumentForms*>(formState);
-    WidgetInstance* owner = forms && forms->window ? WidgetWindow::instanceOf(forms->window) : nullptr;
-    if (!owner) {
+    if (!forms || !forms->window || !sink) {
         return kFormCommandNone;
     }
-    return FormControls::onCommand(forms->document, controlId, point, &owner->loader.sink);
+    return FormControls::onCommand(forms->document, controlId, point, sink);
 }
 
 }  // namespace
@@ -432,13 +429,14 @@ void FormControls::keepValues(Document* document) {
     DocumentForms* forms = DocumentFormsFind(document);
     for (int32_t i = 0; i < DocumentFormsCount(forms); ++i) {
         FormState* state = DocumentFormsAt(forms, i);
-        while (state->controls.count() > 0) {
-            keepAndDestroy(state, *static_cast<const FormControlEntry*>(state->controls.at(0)));
+        while (!state->controls.empty()) {
+            const FormControlEntry first = state->controls.front();
+            keepAndDestroy(state, first);
         }
     }
 }
 
-int32_t FormControls::buildRecord(void* formState, uint8_t** record, uint32_t* length) {
+int32_t FormControls::buildRecord(DocumentFormState* formState, uint8_t** record, uint32_t* length) {
     *record = nullptr;
     *length = 0;
     auto* forms = static_cast<DocumentForms*>(formState);
@@ -485,7 +483,7 @@ int32_t FormControls::buildRecord(void* formState, uint8_t** record, uint32_t* l
     return 0;
 }
 
-void FormControls::freeState(void* formState) {
+void FormControls::freeState(DocumentFormState* formState) {
     auto* forms = static_cast<DocumentForms*>(formState);
     for (int32_t i = 0; i < DocumentFormsCount(forms); ++i) {
         destroyControls(DocumentFormsAt(forms, i));
@@ -493,7 +491,7 @@ void FormControls::freeState(void* formState) {
     DocumentFormsFree(forms);
 }
 
-void FormControls::provideServices(WidgetServices& services) {
+void FormControls::provideServices(EngineServices& services) {
     services.paintForm = &FormControls::paint;
     services.keepFormValues = &keepValuesOfState;
     services.formCommand = &commandOfState;

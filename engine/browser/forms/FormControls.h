@@ -24,8 +24,9 @@
 namespace qvr {
 
 struct Document;
+struct DocumentFormState;
 struct LoaderSink;
-struct WidgetServices;
+struct EngineServices;
 
 // Results of onCommand beyond those of a submission (FormSubmission.h).
 inline constexpr int32_t kFormCommandDone = 0;
@@ -49,15 +50,15 @@ public:
 
     // A fresh form-state record (memAlloc) of the document's form state, or
     // none when no form has values; 0.
-    static int32_t buildRecord(void* formState, uint8_t** record, uint32_t* length);
+    static int32_t buildRecord(DocumentFormState* formState, uint8_t** record, uint32_t* length);
     // Destroys every control and frees the values and the state.
-    static void freeState(void* formState);
+    static void freeState(DocumentFormState* formState);
 
     // Fills the widget services' form entries: the painter, keeping values,
     // commands (a submission navigates through the loader of the widget whose
     // window holds the controls), the form-state record and freeing. Every
     // widget gets them when it is built.
-    static void provideServices(WidgetServices& services);
+    static void provideServices(EngineServices& services);
 
     // The live control of an element (a radio for a group) of the document,
     // or nullptr.

@@ -1,21 +1,40 @@
 #include "engine/browser/forms/FormState.h"
 
+#include <algorithm>
+
 namespace qvr {
 
 namespace {
 
-constexpr int32_t kValuesGrowth = 64;
-constexpr int32_t kControlsGrowth = 32;
+// FormStateNextControlId looks at no more counter values than this: all of
+// them and then some.
+constexpr uint32_t kControlIdTries = 32 * 64u + kControlCounterMask;
 
-int compareElement(const uint8_t* key, const uint8_t* element) { return key < element ? -1 : (key > element ? 1 : 0); }
-
-int compareValue(const void* key, const void* element) {
-    return compareElement(static_cast<const FormValue*>(key)->element, static_cast<const FormValue*>(element)->element);
+template <class Entry>
+Entry* findSorted(const LocalVector<Entry>& list, const uint8_t* element) {
+    auto at = std::lower_bound(list.begin(), list.end(), element,
+                               [](const Entry& entry, const uint8_t* key) { return entry.element < key; });
+    return at != list.end() && at->element == element ? const_cast<Entry*>(&*at) : nullptr;
 }
 
-int compareControl(const void* key, const void* element) {
-    return compareElement(static_cast<const FormControlEntry*>(key)->element,
-                          static_cast<const FormControlEntry*>(element)->element);
+// Inserts in element order; false without memory (the list is unchanged).
+template <class Entry>
+bool insertSorted(LocalVector<Entry>& list, const Entry& entry) {
+    auto at = std::upper_bound(list.begin(), list.end(), entry.element,
+                               [](const uint8_t* key, const Entry& other) { return key < other.element; });
+    try {
+        list.insert(at, entry);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+template <class Entry>
+void eraseElement(LocalVector<Entry>& list, const uint8_t* element) {
+    if (Entry* found = findSorted(list, element)) {
+        list.erase(list.begin() + (found - list.data()));
+    }
 }
 
 }  // namespace
@@ -25,31 +44,26 @@ bool FormStateInit(FormState* state, uint8_t* form, int32_t pageIndex, int32_t f
     state->form = form;
     state->pageIndex = pageIndex;
     state->formNumber = formNumber;
-    arrayInit(&state->values, sizeof(FormValue), 0, kValuesGrowth);
-    arrayInit(&state->controls, sizeof(FormControlEntry), 0, kControlsGrowth);
     return true;
 }
 
 void FormStateFreeValues(FormState* state) {
-    for (int32_t i = 0; i < state->values.count(); ++i) {
-        FormValueFree(static_cast<FormValue*>(state->values.at(i)));
+    for (FormValue& value : state->values) {
+        FormValueFree(&value);
     }
-    arrayClear(&state->values);
+    state->values.clear();
 }
 
 void FormStateFree(FormState* state) {
     FormStateFreeValues(state);
-    arrayFree(&state->values, false);
-    arrayFree(&state->controls, false);
+    LocalVector<FormValue>().swap(state->values);
+    LocalVector<FormControlEntry>().swap(state->controls);
 }
 
 int32_t FormNumberOfControlId(UINT id) { return static_cast<int32_t>((id >> kFormNumberShift) & kMaxFormNumber); }
 
 FormValue* FormStateFindValue(const FormState* state, const uint8_t* element) {
-    FormValue key;
-    key.element = element;
-    const int32_t index = arrayFindSorted(&state->values, &key, compareValue);
-    return index < 0 ? nullptr : static_cast<FormValue*>(state->values.at(index));
+    return findSorted(state->values, element);
 }
 
 bool FormStateKeepValue(FormState* state, FormValue* value) {
@@ -59,7 +73,7 @@ bool FormStateKeepValue(FormState* state, FormValue* value) {
         *value = FormValue{};
         return true;
     }
-    if (arrayInsertSorted(&state->values, value, compareValue) < 0) {
+    if (!insertSorted(state->values, *value)) {
         FormValueFree(value);
         return false;
     }
@@ -68,27 +82,20 @@ bool FormStateKeepValue(FormState* state, FormValue* value) {
 }
 
 void FormStateDropValue(FormState* state, const uint8_t* element) {
-    FormValue key;
-    key.element = element;
-    const int32_t index = arrayFindSorted(&state->values, &key, compareValue);
-    if (index >= 0) {
-        FormValueFree(static_cast<FormValue*>(state->values.at(index)));
-        arrayRemove(&state->values, index, 1);
+    if (FormValue* kept = FormStateFindValue(state, element)) {
+        FormValueFree(kept);
+        eraseElement(state->values, element);
     }
 }
 
 FormControlEntry* FormStateFindControl(const FormState* state, const uint8_t* element) {
-    FormControlEntry key;
-    key.element = element;
-    const int32_t index = arrayFindSorted(&state->controls, &key, compareControl);
-    return index < 0 ? nullptr : static_cast<FormControlEntry*>(state->controls.at(index));
+    return findSorted(state->controls, element);
 }
 
 FormControlEntry* FormStateControlById(const FormState* state, UINT id) {
-    for (int32_t i = 0; i < state->controls.count(); ++i) {
-        auto* entry = static_cast<FormControlEntry*>(state->controls.at(i));
-        if (entry->id == id) {
-            return entry;
+    for (const FormControlEntry& entry : state->controls) {
+        if (entry.id == id) {
+            return const_cast<FormControlEntry*>(&entry);
         }
     }
     return nullptr;
@@ -98,7 +105,7 @@ UINT FormStateNextControlId(FormState* state) {
     if (state->formNumber < 1 || state->formNumber > kMaxFormNumber) {
         return 0;
     }
-    for (uint32_t tries = 0; tries < kControlsGrowth * 64u + kControlCounterMask; ++tries) {
+    for (uint32_t tries = 0; tries < kControlIdTries; ++tries) {
         state->controlCounter =
             static_cast<int32_t>((static_cast<uint32_t>(state->controlCounter) + 1) & kControlCounterMask);
         if (state->controlCounter == 0) {
@@ -114,16 +121,9 @@ UINT FormStateNextControlId(FormState* state) {
 }
 
 bool FormStateAddControl(FormState* state, const FormControlEntry& entry) {
-    return arrayInsertSorted(&state->controls, &entry, compareControl) >= 0;
+    return insertSorted(state->controls, entry);
 }
 
-void FormStateRemoveControl(FormState* state, const uint8_t* element) {
-    FormControlEntry key;
-    key.element = element;
-    const int32_t index = arrayFindSorted(&state->controls, &key, compareControl);
-    if (index >= 0) {
-        arrayRemove(&state->controls, index, 1);
-    }
-}
+void FormStateRemoveControl(FormState* state, const uint8_t* element) { eraseElement(state->controls, element); }
 
 }  // namespace qvr

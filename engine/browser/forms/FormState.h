@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "engine/browser/GrowableArray.h"
+#include "engine/browser/LocalAllocator.h"
 #include "engine/browser/forms/FormValue.h"
 #include "platform/ui/WindowTypes.h"
 
@@ -32,14 +32,14 @@ struct FormState {
     int32_t pageIndex = 0;    // in the document's record set
     int32_t formNumber = 0;   // position among the document's forms + 1
     int32_t controlCounter = 0;
-    GrowableArray values;    // FormValue, grows 64 at a time
-    GrowableArray controls;  // FormControlEntry, grows 32 at a time
+    LocalVector<FormValue> values;           // sorted by element; each value owns its block
+    LocalVector<FormControlEntry> controls;  // sorted by element
 };
 
-// Sets up the arrays; false without memory (nothing left allocated).
+// Sets up an empty state; true (the lists allocate as they grow).
 bool FormStateInit(FormState* state, uint8_t* form, int32_t pageIndex, int32_t formNumber);
-// Frees the kept values and the arrays. The controls must have been
-// destroyed (FormControls does that).
+// Frees the kept values (and, FormStateFree, the lists' memory). The
+// controls must have been destroyed (FormControls does that).
 void FormStateFreeValues(FormState* state);
 void FormStateFree(FormState* state);
 

@@ -3,7 +3,7 @@
 #include "engine/browser/forms/FormControlClass.h"
 #include "engine/browser/forms/FormSubmitUrl.h"
 #include "engine/browser/page/PageRecord.h"
-#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 
 namespace qvr {
 

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-#include "platform/ui/WindowTypes.h"
-
 namespace qvr {
 
 // What a layout is fitted to.
@@ -20,12 +18,6 @@ struct LayoutMetrics {
 
 inline constexpr int kLayoutOk = 0;
 inline constexpr int kLayoutNoMemory = 1;
-
-// Lays a page out to the window's client width when its page flag is set:
-// resets both scroll bars to empty ranges while painting is suppressed, then
-// lays the page out. Nothing for a page that is not one of the site's own, or
-// without a window.
-void LayoutPage(uint8_t* page, HWND window);
 
 // The layout itself, for a page (kind 3; kRecordNotPage otherwise). Blocks
 // that are children of the page are reflowed, forms that are children of the

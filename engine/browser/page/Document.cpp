@@ -3,8 +3,8 @@
 #include <new>
 
 #include "engine/browser/LocalMemory.h"
+#include "engine/browser/page/EngineServices.h"
 #include "engine/browser/page/PageRecord.h"
-#include "engine/browser/widget/WidgetServices.h"
 
 namespace qvr {
 
@@ -25,7 +25,7 @@ Document* DocumentCreate(RecordSet* records, Fetcher* fetcher, int32_t historyKe
     return document;
 }
 
-void DocumentFree(Document* document, const WidgetServices* services) {
+void DocumentFree(Document* document, const EngineServices* services) {
     if (!document) {
         return;
     }

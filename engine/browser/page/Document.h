@@ -16,10 +16,15 @@
 
 namespace qvr {
 
-struct WidgetServices;
+struct EngineServices;
+
+// The state a document's forms keep (their values and live controls). The
+// form module makes it, works on it and frees it through the services; the
+// page layer only holds it.
+struct DocumentFormState {};
 
 struct Document {
-    void* formState = nullptr;  // the form controls' state, or none
+    DocumentFormState* formState = nullptr;  // the form controls' state, or none
     CountedReference<RecordSet> records;
     CountedReference<NavRequest> request;  // set when the navigation ends
     CountedReference<Fetcher> fetcher;
@@ -33,7 +38,7 @@ struct Document {
 Document* DocumentCreate(RecordSet* records, Fetcher* fetcher, int32_t historyKey, uint8_t* savedFormRecords);
 // Releases everything the document holds (its form state through the
 // services) and frees it. Nothing for nullptr.
-void DocumentFree(Document* document, const WidgetServices* services);
+void DocumentFree(Document* document, const EngineServices* services);
 
 // Record 0 of the document: its page (or the non-page reply); nullptr when
 // there is none.

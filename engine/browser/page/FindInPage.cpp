@@ -8,9 +8,9 @@
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/DrawingSurface.h"
 #include "engine/browser/page/LayoutRecords.h"
+#include "engine/browser/page/Loader.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/page/PaintContext.h"
-#include "engine/browser/widget/WidgetInstance.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -100,8 +100,8 @@ POINT pageOrigin(RecordSet* records, int32_t index) {
 int16_t clamp16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }
 
 // The drawn rectangle of the match in the window.
-FindMatchRect matchRect(WidgetInstance* widget, RecordSet* records, int32_t pageIndex, uint8_t* body,
-                        const uint8_t* run, const char* text, int32_t match, int32_t length) {
+FindMatchRect matchRect(HWND window, RecordSet* records, int32_t pageIndex, uint8_t* body, const uint8_t* run,
+                        const char* text, int32_t match, int32_t length) {
     const uint8_t flags = static_cast<uint8_t>(GetField(run, kFieldFlagByte));
     const int fontIndex = static_cast<int>(GetField(run, kFieldFontIndex));
     LONG before = 0;
@@ -111,7 +111,7 @@ FindMatchRect matchRect(WidgetInstance* widget, RecordSet* records, int32_t page
     measureText(nullptr, flags, fontIndex, text + match, length, &width, &height);
     const RECT drawn = PaintedRect(PlacedElementRect(run, PlaceBlock(body, pageOrigin(records, pageIndex))));
     POINT scroll{0, 0};
-    if (HWND window = widget->window.load()) {
+    if (window) {
         scroll = POINT{plat::ui::getScrollPos(window, SB_HORZ), plat::ui::getScrollPos(window, SB_VERT)};
     }
     return FindMatchRect{clamp16(static_cast<int64_t>(drawn.left) + before - scroll.x),
@@ -130,7 +130,7 @@ const uint8_t* childAtOffset(const uint8_t* page, const uint8_t* body, uint32_t 
     return nullptr;
 }
 
-int32_t searchOn(WidgetInstance* widget, RecordSet* records, FindState* state, FindMatchRect* rect) {
+int32_t searchOn(HWND window, RecordSet* records, FindState* state, FindMatchRect* rect) {
     const int32_t count = records->GetCount();
     for (; state->pageIndex < count; ++state->pageIndex, state->runOffset = 0, state->lastMatch = -1) {
         uint8_t* page = records->GetRecord(state->pageIndex);
@@ -161,7 +161,7 @@ int32_t searchOn(WidgetInstance* widget, RecordSet* records, FindState* state, F
             }
             state->runOffset = static_cast<uint32_t>(run - page);
             state->lastMatch = match;
-            *rect = matchRect(widget, records, state->pageIndex, body, run, text, match, state->pattern.length());
+            *rect = matchRect(window, records, state->pageIndex, body, run, text, match, state->pattern.length());
             return kFindOk;
         }
     }
@@ -176,12 +176,12 @@ void freeState(FindState* state) {
 
 }  // namespace
 
-int32_t WidgetFindInPage(WidgetInstance* widget, FindMatchRect* rect, const char* text, FindState** state) {
+int32_t FindInPage(Loader* loader, HWND window, FindMatchRect* rect, const char* text, FindState** state) {
     if (!state) {
         return kFindBadArgument;
     }
     if (!*state) {
-        if (!widget) {
+        if (!loader) {
             return kFindNoWidget;
         }
         void* memory = memAlloc(sizeof(FindState));
@@ -190,14 +190,14 @@ int32_t WidgetFindInPage(WidgetInstance* widget, FindMatchRect* rect, const char
         }
         *state = new (memory) FindState;
     }
-    if (!widget) {
+    if (!loader) {
         freeState(*state);
         *state = nullptr;
         return kFindOk;
     }
     FindState* find = *state;
-    std::lock_guard guard(widget->loader.lock);
-    const Document* document = LoaderCurrentDocument(&widget->loader);
+    std::lock_guard guard(loader->lock);
+    const Document* document = LoaderCurrentDocument(loader);
     if (!document) {
         return kFindEnd;
     }
@@ -220,7 +220,7 @@ int32_t WidgetFindInPage(WidgetInstance* widget, FindMatchRect* rect, const char
     if (!rect || find->document != document || find->pattern.length() == 0) {
         return kFindEnd;
     }
-    return searchOn(widget, document->records, find, rect);
+    return searchOn(window, document->records, find, rect);
 }
 
 }  // namespace qvr

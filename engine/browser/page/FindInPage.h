@@ -2,7 +2,7 @@
 // Find in page: searches the text runs of the shown document's pages for a
 // text and gives the rectangle of the next match. The caller owns the search
 // state through an in/out pointer: the first call makes it, a call without a
-// widget frees it.
+// loader frees it.
 //
 // Only the text runs directly in a page's body block (its first block) are
 // searched, page after page in the order of the document's record set.
@@ -11,10 +11,11 @@
 
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/SearchPattern.h"
+#include "platform/ui/WindowTypes.h"
 
 namespace qvr {
 
-struct WidgetInstance;
+struct Loader;
 
 // Results of find in page.
 inline constexpr int32_t kFindOk = 0;
@@ -42,17 +43,18 @@ struct FindMatchRect {
     friend bool operator==(const FindMatchRect&, const FindMatchRect&) = default;
 };
 
-// One step of find in page for a widget (`widget` nullptr: the widget is
-// missing). A search text starts a new search from the beginning of the
-// document; without one the search goes on after the last match. The match
-// is measured with its run's font and placed where the run was drawn, moved
-// by the widget window's scroll position.
-//   - no state yet: one is made (kFindNoMemory), or kFindNoWidget without a widget;
-//   - no widget: the state is freed, *state cleared, kFindOk;
+// One step of find in page in a loader's current document (`loader` nullptr:
+// the widget is missing). A search text starts a new search from the
+// beginning of the document; without one the search goes on after the last
+// match. The match is measured with its run's font and placed where the run
+// was drawn, moved by the scroll position of `window` (none: not moved).
+// Takes the loader lock.
+//   - no state yet: one is made (kFindNoMemory), or kFindNoWidget without a loader;
+//   - no loader: the state is freed, *state cleared, kFindOk;
 //   - no current document, a first record that is no page with a body block,
 //     no `rect`, no (further) match, or a document other than the one the
 //     search started in: kFindEnd;
 //   - a document without records: kFindNoRecords.
-int32_t WidgetFindInPage(WidgetInstance* widget, FindMatchRect* rect, const char* text, FindState** state);
+int32_t FindInPage(Loader* loader, HWND window, FindMatchRect* rect, const char* text, FindState** state);
 
 }  // namespace qvr

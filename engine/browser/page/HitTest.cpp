@@ -43,12 +43,12 @@ int32_t testPage(HitSearch& search, uint8_t* page, POINT origin);
 
 // Takes the hit path back to `count` records.
 void truncatePath(Loader* loader, int32_t count) {
-    while (loader->hitPath.count() > count) {
+    while (static_cast<int32_t>(loader->hitPath.size()) > count) {
         LoaderHitPathPop(loader);
     }
 }
 
-uint8_t* pathRecord(Loader* loader, int32_t index) { return *static_cast<uint8_t**>(loader->hitPath.at(index)); }
+uint8_t* pathRecord(Loader* loader, int32_t index) { return loader->hitPath[static_cast<size_t>(index)]; }
 
 bool contains(const RECT& rect, POINT point) { return rectContainsPoint(rect, point.x, point.y); }
 
@@ -98,7 +98,7 @@ int32_t testBlock(HitSearch& search, uint8_t* block, POINT origin) {
     const uint8_t* end = NextRecord(block);
     for (uint8_t* child = RecordData(block, kBlockChildrenOffset); child < end; child = NextRecord(child)) {
         const uint8_t kind = RecordKind(child);
-        const int32_t pathLength = search.loader->hitPath.count();
+        const int32_t pathLength = static_cast<int32_t>(search.loader->hitPath.size());
         int32_t tested = kHitNothing;
         if (kind == kKindBlock) {
             if (!LoaderHitPathPush(search.loader, child)) {
@@ -156,7 +156,7 @@ int32_t testPage(HitSearch& search, uint8_t* page, POINT origin) {
     if (!body) {
         return kHitMalformed;
     }
-    const int32_t pathLength = search.loader->hitPath.count();
+    const int32_t pathLength = static_cast<int32_t>(search.loader->hitPath.size());
     if (!LoaderHitPathPush(search.loader, page) || !LoaderHitPathPush(search.loader, body)) {
         truncatePath(search.loader, pathLength);
         return kHitNoMemory;
@@ -175,7 +175,7 @@ RECT pathRect(Loader* loader) {
     BlockPlacement block{};
     bool inBlock = false;
     RECT rect{};
-    const int32_t count = loader->hitPath.count();
+    const int32_t count = static_cast<int32_t>(loader->hitPath.size());
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* record = pathRecord(loader, i);
         switch (RecordKind(record)) {
@@ -321,7 +321,7 @@ int32_t GetHitInformation(Loader* loader, POINT bitmapPoint, HitInformation* inf
         *rect = pathRect(loader);
     }
     bool linkFound = false;
-    for (int32_t i = loader->hitPath.count() - 1; i >= 0 && !linkFound; --i) {
+    for (int32_t i = static_cast<int32_t>(loader->hitPath.size()) - 1; i >= 0 && !linkFound; --i) {
         const uint8_t* record = pathRecord(loader, i);
         const uint8_t* owner = nullptr;
         uint32_t from = kRunChildrenOffset;

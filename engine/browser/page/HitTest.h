@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "engine/browser/requests/Loader.h"
+#include "engine/browser/page/Loader.h"
 #include "platform/gdi/Geometry.h"
 
 namespace qvr {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/browser/schemes/ContentStream.h"
+#include "engine/browser/requests/ContentStream.h"
 
 namespace qvr {
 

@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/browser/page/Loader.h"
 #include "engine/browser/requests/Fetcher.h"
-#include "engine/browser/requests/Loader.h"
 #include "engine/browser/store/ReplyRecordSet.h"
 #include "engine/support/CountedReference.h"
 #include "engine/transport/ReplySink.h"

@@ -77,6 +77,10 @@ std::optional<uint32_t> keyByUrlOrder(StoreHandle& store, const std::u16string& 
     return key->asU32();
 }
 
+enum class StoreKeyMode { FindOrFree, FindOnly };
+
+// The key of a URL: its record's key when stored; else, in FindOrFree mode,
+// a free key, in FindOnly mode 0. kStoreNoKey when none can be given.
 uint32_t keyForUrl(StoreHandle& store, const char* url, const std::u16string& wideUrl, StoreKeyMode mode) {
     const uint32_t hash = StoreUrlHash(url);
     const std::vector<uint16_t> wanted{kStorePropUrl};
@@ -241,14 +245,6 @@ uint32_t StoreUrlHash(const char* url) {
         h2 = (c + h2 * 256) % 65519;
     } while (*p++ != '\0');
     return h1 + h2 * 65536;
-}
-
-uint32_t StoreKeyForUrl(StoreHandle* store, const char* url, StoreKeyMode mode) {
-    if (!store || !url) {
-        return kStoreNoKey;
-    }
-    std::lock_guard guard(store->lock);
-    return keyForUrl(*store, url, plat::ansiToWide(url), mode);
 }
 
 int StoreAdd(StoreHandle* store, const char* url, uint32_t kind, const uint8_t* body, uint32_t size, uint32_t* key) {

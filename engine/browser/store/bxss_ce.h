@@ -77,11 +77,6 @@ int32_t StoreReleaseHandle(StoreHandle* store);
 // The hash of an 8-bit URL, its terminating NUL included.
 uint32_t StoreUrlHash(const char* url);
 
-enum class StoreKeyMode { FindOrFree, FindOnly };
-// The key of a URL: its record's key when stored; else, in FindOrFree mode,
-// a free key, in FindOnly mode 0. kStoreNoKey when none can be given.
-uint32_t StoreKeyForUrl(StoreHandle* store, const char* url, StoreKeyMode mode);
-
 // Stores a body under the URL's key with reference count 1 and reports the
 // key (also when the body exists already: kStoreExists).
 int StoreAdd(StoreHandle* store, const char* url, uint32_t kind, const uint8_t* body, uint32_t size, uint32_t* key);

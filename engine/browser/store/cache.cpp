@@ -1,10 +1,11 @@
 #include "engine/browser/store/cache.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <vector>
 
-#include "engine/browser/GrowableArray.h"
+#include "engine/browser/LocalAllocator.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/store/utils_cedb.h"
 #include "platform/Error.h"
@@ -16,12 +17,11 @@ namespace qvr {
 namespace {
 
 constexpr const char16_t* kCacheDatabaseName = u"Velmora.Cache";
-constexpr int32_t kProtectedGrowth = 16;
 
 struct CacheState {
     std::recursive_mutex lock;
     std::optional<plat::PropertyDatabase> db;  // on the key order
-    GrowableArray protectedKeys;
+    LocalVector<uint32_t> protectedKeys;
     bool protectedReady = false;
 };
 
@@ -56,15 +56,9 @@ std::optional<CacheEntry> readEntryAt(plat::PropertyDatabase& db) {
     return record ? parseEntry(*record) : std::nullopt;
 }
 
-int compareKeys(const void* key, const void* element) {
-    uint32_t a = *static_cast<const uint32_t*>(key);
-    uint32_t b = *static_cast<const uint32_t*>(element);
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
 bool isProtected(uint32_t key) {
     CacheState& c = cache();
-    return c.protectedReady && arrayFind(&c.protectedKeys, &key, compareKeys) >= 0;
+    return c.protectedReady && std::find(c.protectedKeys.begin(), c.protectedKeys.end(), key) != c.protectedKeys.end();
 }
 
 // The status record's id (0 when there is none) and its values.
@@ -159,19 +153,15 @@ void CacheCloseDatabase() {
 bool CacheInitProtectedKeys() {
     Guard guard(cache().lock);
     CacheState& c = cache();
-    if (!c.protectedReady) {
-        c.protectedReady = arrayInit(&c.protectedKeys, sizeof(uint32_t), 0, kProtectedGrowth) != nullptr;
-    }
-    return c.protectedReady;
+    c.protectedReady = true;
+    return true;
 }
 
 void CacheFreeProtectedKeys() {
     Guard guard(cache().lock);
     CacheState& c = cache();
-    if (c.protectedReady) {
-        arrayFree(&c.protectedKeys, false);
-        c.protectedReady = false;
-    }
+    LocalVector<uint32_t>().swap(c.protectedKeys);
+    c.protectedReady = false;
 }
 
 ObjectId CacheAddEntry(StoreHandle* store, const uint8_t* page) {
@@ -345,7 +335,11 @@ int CacheProtect(StoreHandle* store, const char16_t* const* urls, int32_t count)
         const std::string url = plat::wideToAnsi(urls[i]);
         uint32_t key = 0;
         if (StoreFind(store, url.c_str(), &key) == kStoreOk) {
-            arrayAppend(&cache().protectedKeys, &key, 1);
+            try {
+                cache().protectedKeys.push_back(key);
+            } catch (const std::bad_alloc&) {
+                // Without memory the page is simply not protected.
+            }
         }
     }
     return kCacheOk;

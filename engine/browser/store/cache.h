@@ -51,7 +51,8 @@ struct CacheEntry {
 int CacheOpenDatabase(bool create);
 void CacheCloseDatabase();
 // The protected store keys: set up by the cache filter, emptied and freed
-// with it. false without memory.
+// with it. Setting up allocates nothing and gives true; a key that finds no
+// memory later is left unprotected.
 bool CacheInitProtectedKeys();
 void CacheFreeProtectedKeys();
 

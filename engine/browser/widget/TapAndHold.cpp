@@ -4,9 +4,9 @@
 #include <new>
 
 #include "core/services/controls/OwnerDrawnCombo.h"
-#include "engine/browser/EngineModule.h"
 #include "engine/browser/LocalizedResourceId.h"
 #include "engine/browser/page/HitTest.h"
+#include "engine/browser/widget/EngineModule.h"
 #include "engine/browser/widget/WidgetInstance.h"
 #include "engine/browser/widget/WidgetNavigation.h"
 #include "engine/browser/widget/WidgetScrolling.h"
@@ -32,7 +32,7 @@ void assign(const char* text, bool* has, std::string* out) {
 // What the stylus hit, from the hit test of the current document; nullptr
 // when nothing was hit (or the services are not there).
 TapAndHold* hitAt(HWND window, WidgetInstance* instance, POINT point) {
-    const WidgetServices& services = instance->services;
+    const EngineServices& services = instance->services;
     if (!services.hitTest || !services.hitInformation) {
         return nullptr;
     }

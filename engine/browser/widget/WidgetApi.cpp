@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser/EngineModule.h"
 #include "engine/browser/LocalizedResourceId.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "engine/browser/store/cache.h"
 #include "engine/browser/store/history.h"
+#include "engine/browser/widget/EngineModule.h"
 #include "engine/browser/widget/WidgetApiResults.h"
 #include "engine/browser/widget/WidgetLifecycle.h"
 #include "engine/browser/widget/WidgetNavigation.h"

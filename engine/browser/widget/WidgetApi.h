@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "engine/browser/page/FindInPage.h"
-#include "engine/browser/requests/Loader.h"
+#include "engine/browser/page/Loader.h"
 #include "engine/browser/widget/WidgetEvent.h"
 #include "engine/browser/widget/WidgetInstance.h"
 #include "platform/ui/WindowTypes.h"

@@ -6,6 +6,7 @@
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/schemes/EngineSchemeFactory.h"
 #include "engine/browser/store/bxss_ce.h"
+#include "engine/browser/store/history.h"
 #include "engine/browser/widget/WidgetHostCallbacks.h"
 #include "engine/transport/vosk.h"
 
@@ -13,8 +14,16 @@ namespace qvr {
 
 namespace {
 
+WidgetEventProc eventProcOf(WidgetInstance* instance) {
+    if (!instance) {
+        return nullptr;
+    }
+    std::lock_guard guard(instance->hostLock);
+    return instance->eventProc;
+}
+
 int32_t raise(WidgetInstance* instance, int32_t event, const WidgetEventData& data, uint32_t* answer) {
-    WidgetEventProc proc = WidgetEventProcOf(instance);
+    WidgetEventProc proc = eventProcOf(instance);
     return proc ? proc(event, &data, answer) : 0;
 }
 
@@ -23,7 +32,7 @@ uintptr_t word(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer
 }  // namespace
 
 WidgetInstance* WidgetInstanceCreate(HWND window, HINSTANCE hostModule, HINSTANCE engineModule,
-                                     const WidgetServices* services) {
+                                     const EngineServices* services) {
     void* memory = memAllocZeroed(1, sizeof(WidgetInstance));
     if (!memory) {
         return nullptr;
@@ -99,22 +108,6 @@ void WidgetSetCredentials(WidgetInstance* instance, const char* userName, const 
     }
 }
 
-WidgetEventProc WidgetEventProcOf(WidgetInstance* instance) {
-    if (!instance) {
-        return nullptr;
-    }
-    std::lock_guard guard(instance->hostLock);
-    return instance->eventProc;
-}
-
-DeviceIdSetter WidgetDeviceIdSetterOf(WidgetInstance* instance) {
-    if (!instance) {
-        return nullptr;
-    }
-    std::lock_guard guard(instance->hostLock);
-    return instance->deviceIdSetter;
-}
-
 WidgetEventData WidgetProgressData(WidgetInstance* instance, int32_t phase, const uint32_t* words) {
     WidgetEventData data;
     data.words[0] = word(instance);
@@ -133,10 +126,6 @@ WidgetEventData WidgetTextData(const char* text) {
     return data;
 }
 
-int32_t WidgetRaiseProgress(WidgetInstance* instance, int32_t phase, const uint32_t* words) {
-    return raise(instance, kEventProgress, WidgetProgressData(instance, phase, words), nullptr);
-}
-
 int32_t WidgetRaiseLinkUnderStylus(WidgetInstance* instance, const char* url) {
     return raise(instance, kEventLinkUnderStylus, WidgetTextData(url), nullptr);
 }
@@ -148,17 +137,43 @@ int32_t WidgetRaiseDocumentShown(WidgetInstance* instance, const char* url, cons
     return raise(instance, kEventDocumentShown, data, nullptr);
 }
 
-uint32_t WidgetAskConnection(WidgetInstance* instance, const char* url) {
-    uint32_t answer = 0;
-    raise(instance, kEventConnectionNeeded, WidgetTextData(url), &answer);
-    return answer;
-}
-
 int32_t WidgetRaiseError(WidgetInstance* instance, uintptr_t first, uintptr_t second) {
     WidgetEventData data;
     data.words[1] = first;
     data.words[2] = second;
     return raise(instance, kEventError, data, nullptr);
 }
+
+WidgetInstance* WidgetOfLoaderSink(LoaderSink* sink) {
+    return sink && sink->loader ? dynamic_cast<WidgetInstance*>(sink->loader->host) : nullptr;
+}
+
+int32_t WidgetFindInPage(WidgetInstance* widget, FindMatchRect* rect, const char* text, FindState** state) {
+    return widget ? FindInPage(&widget->loader, widget->window.load(), rect, text, state)
+                  : FindInPage(nullptr, nullptr, rect, text, state);
+}
+
+HWND WidgetInstance::loaderWindow() { return window.load(); }
+
+const EngineServices& WidgetInstance::loaderServices() { return services; }
+
+void WidgetInstance::stopOwnFetches() {
+    if (cacheFilter) {
+        cacheFilter->table->cancel(cacheFilter);
+    }
+}
+
+int32_t WidgetInstance::addHistoryEntry(const char* url) {
+    int32_t index = -1;
+    return HistoryAdd(history, url, &index) == kHistoryOk ? index : -1;
+}
+
+void WidgetInstance::updateHistoryEntry(int32_t key, const char* url) {
+    HistoryUpdate(history, url, nullptr, nullptr, key);
+}
+
+void WidgetInstance::documentShown(const char* url, const char* title) { WidgetRaiseDocumentShown(this, url, title); }
+
+void WidgetInstance::navigationFailed(uintptr_t first, uintptr_t second) { WidgetRaiseError(this, first, second); }
 
 }  // namespace qvr

@@ -1,16 +1,17 @@
 #include "engine/browser/widget/WidgetLifecycle.h"
 
-#include "engine/browser/EngineModule.h"
 #include "engine/browser/forms/FormControls.h"
 #include "engine/browser/page/DeviceLayout.h"
 #include "engine/browser/page/HitTest.h"
 #include "engine/browser/page/OwnSitePage.h"
-#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/schemes/EngineSchemeFactory.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 #include "engine/browser/store/CacheFilter.h"
 #include "engine/browser/store/bxss_ce.h"
 #include "engine/browser/store/history.h"
+#include "engine/browser/widget/EngineModule.h"
 #include "engine/browser/widget/WidgetHostCallbacks.h"
+#include "engine/browser/widget/WidgetPageLayout.h"
 #include "engine/browser/widget/WidgetScrolling.h"
 #include "engine/browser/widget/WidgetWindow.h"
 #include "engine/transport/bxti.h"
@@ -28,8 +29,8 @@ void releaseSession(TransportSession* session) { SessionRelease(&session); }
 
 }  // namespace
 
-WidgetServices WidgetLifecycle::services() {
-    WidgetServices services;
+EngineServices WidgetLifecycle::services() {
+    EngineServices services;
     NavigationDispatch::provideServices(services);
     FormControls::provideServices(services);
     services.isOwnSitePage = IsOwnSitePageUrl;
@@ -44,7 +45,7 @@ WidgetServices WidgetLifecycle::services() {
 
 int32_t WidgetLifecycle::build(WidgetInstance** out, const ZorbWidRect& rect, WidgetEventProc eventProc,
                                const ZorbWidCreateInfo& info) {
-    const WidgetServices widgetServices = services();
+    const EngineServices widgetServices = services();
     HWND window =
         WidgetWindow::create(info.parent, info.module, rect.x, rect.y, rect.width, rect.height, widgetServices);
     WidgetInstance* instance = window ? WidgetWindow::instanceOf(window) : nullptr;

@@ -7,15 +7,15 @@
 
 #include <cstdint>
 
+#include "engine/browser/page/EngineServices.h"
 #include "engine/browser/widget/WidgetApi.h"
-#include "engine/browser/widget/WidgetServices.h"
 
 namespace qvr {
 
 class WidgetLifecycle {
 public:
     // The services every widget's instance gets.
-    static WidgetServices services();
+    static EngineServices services();
 
     // Creates the window (its class must be registered) and everything the
     // widget holds. 0 and *out; -1 (nothing left behind) when a part cannot

@@ -1,6 +1,6 @@
 #include "engine/browser/widget/WidgetNavigation.h"
 
-#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 #include "engine/browser/widget/WidgetInstance.h"
 
 namespace qvr {

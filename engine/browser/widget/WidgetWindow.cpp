@@ -4,7 +4,6 @@
 
 #include "core/services/controls/OwnerDrawnButtons.h"
 #include "core/services/controls/OwnerDrawnCombo.h"
-#include "engine/browser/EngineModule.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/forms/ImageButton.h"
 #include "engine/browser/page/Document.h"
@@ -14,10 +13,11 @@
 #include "engine/browser/page/PagePainter.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/store/history.h"
+#include "engine/browser/widget/EngineModule.h"
 #include "engine/browser/widget/TapAndHold.h"
 #include "engine/browser/widget/WidgetInstance.h"
+#include "engine/browser/widget/WidgetProcessState.h"
 #include "engine/browser/widget/WidgetScrolling.h"
-#include "engine/browser/widget/WidgetWindowState.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Painting.h"
@@ -30,19 +30,10 @@ namespace {
 constexpr int kInstanceWord = 0;  // window word 0
 
 struct WidgetWindowCreation {
-    const WidgetServices* services = nullptr;
+    const EngineServices* services = nullptr;
 };
 
 POINT lParamPoint(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
-
-bool stackHolds(Loader* loader, const Document* document) {
-    for (int32_t i = 0; i < LoaderDocumentCount(loader); ++i) {
-        if (*static_cast<Document**>(loader->documents.at(i)) == document) {
-            return true;
-        }
-    }
-    return false;
-}
 
 LRESULT onCreate(HWND window, LPARAM lParam) {
     const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
@@ -82,13 +73,13 @@ void onDestroy(HWND window, WidgetInstance* instance, WPARAM wParam, LPARAM lPar
     LRESULT ignored = 0;
     btnexSendMessage(WM_DESTROY, wParam, lParam, &ignored);
     chkexSendMessage(WM_DESTROY, wParam, lParam, &ignored);
-    if (WidgetWindowState::window() == window) {
-        WidgetWindowState::setWindow(nullptr);
+    if (WidgetProcessState::window() == window) {
+        WidgetProcessState::setWindow(nullptr);
     }
 }
 
 void onSize(HWND window, WidgetInstance* instance) {
-    if (!instance || WidgetWindowState::paintingSuppressed()) {
+    if (!instance || WidgetProcessState::paintingSuppressed()) {
         return;
     }
     std::lock_guard guard(instance->loader.lock);
@@ -101,7 +92,7 @@ void onSize(HWND window, WidgetInstance* instance) {
 void onPaint(HWND window, WidgetInstance* instance) {
     PAINTSTRUCT paint;
     HDC dc = plat::ui::beginPaint(window, &paint);
-    if (instance && dc && !WidgetWindowState::paintingSuppressed()) {
+    if (instance && dc && !WidgetProcessState::paintingSuppressed()) {
         std::lock_guard guard(instance->loader.lock);
         Document* current = LoaderCurrentDocument(&instance->loader);
         const RECT& update = paint.rcPaint;
@@ -143,14 +134,14 @@ void onFormCommand(WidgetInstance* instance, WPARAM wParam, HWND control) {
     POINT point{GET_X_LPARAM(static_cast<LPARAM>(position)), GET_Y_LPARAM(static_cast<LPARAM>(position))};
     plat::ui::screenToClient(control, &point);
     auto* element = reinterpret_cast<uint8_t*>(plat::ui::getWindowLong(control, plat::ui::GWL_USERDATA));
-    void* formState = nullptr;
+    DocumentFormState* formState = nullptr;
     {
         std::lock_guard guard(instance->loader.lock);
         Document* current = LoaderCurrentDocument(&instance->loader);
         formState = current ? current->formState : nullptr;
     }
     // The form code may submit, which navigates: the loader lock is not held.
-    instance->services.formCommand(formState, LOWORD(wParam), point, element);
+    instance->services.formCommand(formState, LOWORD(wParam), point, element, &instance->loader.sink);
 }
 
 LRESULT onControlMessage(HWND window, WidgetInstance* instance, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -215,7 +206,7 @@ void onLoaderMessage(HWND window, WidgetInstance* instance, WPARAM wParam, LPARA
         break;
     case kLoaderCovered: {
         std::lock_guard guard(instance->loader.lock);
-        if (document && stackHolds(&instance->loader, document) && document->formState &&
+        if (document && LoaderHoldsDocument(&instance->loader, document) && document->formState &&
             instance->services.keepFormValues) {
             instance->services.keepFormValues(document->formState, window);
         }
@@ -243,7 +234,7 @@ bool WidgetWindow::registerClasses(HINSTANCE module) {
 }
 
 HWND WidgetWindow::create(HWND parent, HINSTANCE hostModule, int x, int y, int width, int height,
-                          const WidgetServices& services) {
+                          const EngineServices& services) {
     WidgetWindowCreation creation;
     creation.services = &services;
     HWND window = plat::ui::createWindow(
@@ -252,7 +243,7 @@ HWND WidgetWindow::create(HWND parent, HINSTANCE hostModule, int x, int y, int w
     if (!window) {
         return nullptr;
     }
-    WidgetWindowState::setWindow(window);
+    WidgetProcessState::setWindow(window);
     if (!FontTable::instance().isBuilt()) {
         FontTable::instance().build();
     }
@@ -276,7 +267,7 @@ void WidgetWindow::showDocument(HWND window, WidgetInstance* instance, Document*
 }
 
 void WidgetWindow::releaseView(HWND window, WidgetInstance* instance, Document* document, bool free) {
-    const WidgetServices& services = instance->services;
+    const EngineServices& services = instance->services;
     uint8_t* formRecord = nullptr;
     uint32_t formLength = 0;
     if (document->formState && services.buildFormRecords) {

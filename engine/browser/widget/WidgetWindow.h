@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "engine/browser/widget/WidgetServices.h"
+#include "engine/browser/page/EngineServices.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace qvr {
@@ -35,7 +35,7 @@ public:
     // id 28928. Its creation makes the widget instance with the host's module
     // and the services. nullptr when the window or the instance cannot be made.
     static HWND create(HWND parent, HINSTANCE hostModule, int x, int y, int width, int height,
-                       const WidgetServices& services);
+                       const EngineServices& services);
 
     // The instance of a widget window (nullptr once the window is going).
     static WidgetInstance* instanceOf(HWND window);

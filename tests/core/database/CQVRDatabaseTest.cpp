@@ -19,6 +19,7 @@
 #include "platform/fs/DeviceRoot.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessagePump.h"
 #include "tests/core/database/RecordBuilders.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"

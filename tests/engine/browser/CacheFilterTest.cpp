@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser/EngineModule.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/PageRecord.h"
 #include "engine/browser/page/RecordInflater.h"
@@ -24,6 +23,7 @@
 #include "engine/browser/store/bxss_ce.h"
 #include "engine/browser/store/cache.h"
 #include "engine/browser/store/utils_cedb.h"
+#include "engine/browser/widget/EngineModule.h"
 #include "engine/browser/widget/WidgetHostCallbacks.h"
 #include "engine/browser/widget/WidgetInstance.h"
 #include "engine/transport/TextEncoders.h"

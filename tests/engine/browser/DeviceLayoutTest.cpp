@@ -8,6 +8,7 @@
 #include "engine/browser/page/LayoutRecords.h"
 #include "engine/browser/page/OwnSitePage.h"
 #include "engine/browser/page/PageRecord.h"
+#include "engine/browser/widget/WidgetPageLayout.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessages.h"

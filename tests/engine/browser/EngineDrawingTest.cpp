@@ -3,13 +3,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser/EngineModule.h"
 #include "engine/browser/LocalizedResourceId.h"
 #include "engine/browser/forms/ImageButton.h"
 #include "engine/browser/page/ColorTables.h"
 #include "engine/browser/page/DrawingSurface.h"
 #include "engine/browser/page/FontTable.h"
 #include "engine/browser/page/PalmBitmap.h"
+#include "engine/browser/widget/EngineModule.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/StockObjects.h"
 #include "platform/ui/ResourceModule.h"

@@ -6,7 +6,6 @@
 
 #include "core/services/controls/OwnerDrawnButtons.h"
 #include "core/services/controls/OwnerDrawnCombo.h"
-#include "engine/browser/EngineModule.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/forms/DocumentForms.h"
 #include "engine/browser/forms/FormControls.h"
@@ -16,12 +15,13 @@
 #include "engine/browser/forms/ImageButton.h"
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/DrawingSurface.h"
+#include "engine/browser/page/EngineServices.h"
 #include "engine/browser/page/LayoutRecords.h"
+#include "engine/browser/page/Loader.h"
 #include "engine/browser/page/PagePainter.h"
 #include "engine/browser/page/PageRecord.h"
-#include "engine/browser/requests/Loader.h"
 #include "engine/browser/schemes/SchemeRegistry.h"
-#include "engine/browser/widget/WidgetServices.h"
+#include "engine/browser/widget/EngineModule.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 #include "platform/text/WideText.h"
@@ -181,7 +181,7 @@ protected:
     std::shared_ptr<plat::gdi::Surface> screen = plat::gdi::Surface::create(kWidth, kHeight);
     plat::gdi::DeviceContext dc{screen};
     DrawingSurface surface;
-    WidgetServices services;
+    EngineServices services;
     VectorRecordSet set{{}};
     Document* document = nullptr;
     HWND window = nullptr;
@@ -279,7 +279,7 @@ TEST_F(FormControlsTest, TypedValuesSurviveScrollingOutAndCoveringAndTheFormStat
     paint(POINT{0, 500});
     EXPECT_EQ(control(elementAt(kText)), nullptr);
     EXPECT_EQ(control(elementAt(kCheck)), nullptr);
-    EXPECT_EQ(stateOf()->controls.count(), 0);
+    EXPECT_EQ(stateOf()->controls.size(), 0u);
     paint();
     EXPECT_EQ(textOf(control(elementAt(kText))), "alice");
     EXPECT_EQ(sendMessage(control(elementAt(kCheck)), BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -440,7 +440,7 @@ TEST_F(FormControlsTest, ResetBringsBackTheDefaults) {
     paint();
     ASSERT_EQ(sendMessage(control(elementAt(kSingle)), LB_GETCURSEL, 0, 0), 0);
     runScript("click " + std::to_string(idOf(elementAt(kReset))) + "\n");
-    EXPECT_EQ(stateOf()->values.count(), 0);
+    EXPECT_EQ(stateOf()->values.size(), 0u);
     paint();
     EXPECT_EQ(textOf(control(elementAt(kText))), "bob");
     EXPECT_EQ(sendMessage(control(elementAt(kSingle)), LB_GETCURSEL, 0, 0), 2);

@@ -9,9 +9,9 @@
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/DrawingSurface.h"
 #include "engine/browser/page/HitTest.h"
+#include "engine/browser/page/Loader.h"
 #include "engine/browser/page/PagePainter.h"
 #include "engine/browser/page/PageRecord.h"
-#include "engine/browser/requests/Loader.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 #include "tests/engine/browser/PageBuilder.h"
@@ -109,10 +109,10 @@ protected:
     // The kinds of the hit path from the page up, e.g. "3 1 129".
     std::string pathKinds() {
         std::string out;
-        for (int32_t i = 0; i < loader.hitPath.count(); ++i) {
+        for (size_t i = 0; i < loader.hitPath.size(); ++i) {
             if (!out.empty())
                 out += ' ';
-            out += std::to_string(RecordKind(*static_cast<uint8_t**>(loader.hitPath.at(i))));
+            out += std::to_string(RecordKind(loader.hitPath[i]));
         }
         return out;
     }
@@ -265,7 +265,7 @@ TEST_F(HitTestTest, PathThatCannotGrowEndsTheTest) {
     EXPECT_EQ(pathKinds(), "3");
 
     EXPECT_EQ(HitTest(&loader, POINT{5, 5}, POINT{}, POINT{}, nullptr), kHitOk);
-    EXPECT_EQ(loader.hitPath.count(), 14);
+    EXPECT_EQ(loader.hitPath.size(), 14u);
 }
 
 struct AreaCase {

@@ -1,7 +1,7 @@
 #include "tests/engine/browser/LoaderFixture.h"
 
-#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/requests/UrlRecord.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 #include "engine/browser/store/history.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser/requests/Loader.h"
+#include "engine/browser/page/Loader.h"
 #include "engine/browser/widget/WidgetInstance.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -115,7 +115,7 @@ protected:
 
     HWND window = nullptr;
     WidgetInstance* instance = nullptr;
-    WidgetServices services;
+    EngineServices services;
     uint16_t historyId = 0;
     TestFetcher fetcher;
     std::vector<SeenMessage> messages;

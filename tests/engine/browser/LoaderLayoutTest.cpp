@@ -8,6 +8,7 @@
 #include "engine/browser/page/FontTable.h"
 #include "engine/browser/page/LayoutRecords.h"
 #include "engine/browser/page/OwnSitePage.h"
+#include "engine/browser/widget/WidgetPageLayout.h"
 #include "tests/engine/browser/LoaderFixture.h"
 #include "tests/engine/browser/PageBuilder.h"
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "engine/browser/LocalMemory.h"
-#include "engine/browser/requests/NavigationDispatch.h"
 #include "engine/browser/requests/SimpleRequest.h"
 #include "engine/browser/requests/UrlParts.h"
 #include "engine/browser/requests/UrlRecord.h"
 #include "engine/browser/schemes/ContentHandlerRegistry.h"
 #include "engine/browser/schemes/EngineSchemeFactory.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 #include "engine/browser/schemes/SchemeRegistry.h"
 #include "platform/process/ProcessLauncher.h"
 #include "tests/engine/browser/LoaderFixture.h"

@@ -6,7 +6,7 @@
 
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/PageRecord.h"
-#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 #include "engine/browser/store/cache.h"
 #include "engine/browser/store/history.h"
 #include "engine/transport/TextEncoders.h"

@@ -11,8 +11,8 @@
 #include "engine/browser/forms/ImageButton.h"
 #include "engine/browser/widget/WidgetApi.h"
 #include "engine/browser/widget/WidgetHostCallbacks.h"
+#include "engine/browser/widget/WidgetProcessState.h"
 #include "engine/browser/widget/WidgetWindow.h"
-#include "engine/browser/widget/WidgetWindowState.h"
 #include "platform/objectstore/IdleCursorRelease.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/MessageLoop.h"
@@ -74,7 +74,7 @@ TEST_F(WidgetCreateTest, OneWidgetPerProcessAndTeardownLeavesNothingRunning) {
     EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL),
               WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL);
     EXPECT_EQ(WidgetWindow::instanceOf(window), widget);
-    EXPECT_EQ(WidgetWindowState::window(), window);
+    EXPECT_EQ(WidgetProcessState::window(), window);
     plat::ui::WNDCLASS registered;
     EXPECT_TRUE(plat::ui::getClassInfo(kImageButtonClass, &registered));
     EXPECT_NE(widget->session, nullptr);
@@ -95,7 +95,7 @@ TEST_F(WidgetCreateTest, OneWidgetPerProcessAndTeardownLeavesNothingRunning) {
     EXPECT_EQ(zorbWidDestroy(&widget), 0);
     EXPECT_EQ(widget, nullptr);
     EXPECT_FALSE(plat::ui::isWindow(window));
-    EXPECT_EQ(WidgetWindowState::window(), nullptr);
+    EXPECT_EQ(WidgetProcessState::window(), nullptr);
     EXPECT_EQ(threadCount(), threadsBefore);
     EXPECT_EQ(zorbWidDestroy(&widget), 0);
 

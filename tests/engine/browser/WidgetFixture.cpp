@@ -7,12 +7,12 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/browser/EngineModule.h"
 #include "engine/browser/LocalMemory.h"
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/RecordSet.h"
 #include "engine/browser/requests/SimpleRequest.h"
 #include "engine/browser/schemes/SchemeRegistry.h"
+#include "engine/browser/widget/EngineModule.h"
 #include "engine/browser/widget/WidgetLifecycle.h"
 #include "engine/browser/widget/WidgetWindow.h"
 #include "engine/transport/bxti.h"

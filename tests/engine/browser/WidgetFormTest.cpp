@@ -13,7 +13,7 @@
 #include "engine/browser/forms/FormControls.h"
 #include "engine/browser/page/Document.h"
 #include "engine/browser/page/PageRecord.h"
-#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 #include "engine/browser/store/history.h"
 #include "platform/text/WideText.h"
 #include "platform/ui/Automation.h"

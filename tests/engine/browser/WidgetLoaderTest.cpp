@@ -353,14 +353,15 @@ TEST_F(LoaderTest, TheReadingSlotsAnswerForTheCurrentDocument) {
     EXPECT_EQ(length, 0u);
 
     static int freedStates;
+    static DocumentFormState formState;
     freedStates = 0;
-    instance->services.buildFormRecords = [](void*, uint8_t** record, uint32_t* size) -> int32_t {
+    instance->services.buildFormRecords = [](DocumentFormState*, uint8_t** record, uint32_t* size) -> int32_t {
         *record = static_cast<uint8_t*>(memAlloc(12));
         *size = 12;
         return 0;
     };
-    instance->services.freeFormState = [](void*) { ++freedStates; };
-    current()->formState = &freedStates;
+    instance->services.freeFormState = [](DocumentFormState*) { ++freedStates; };
+    current()->formState = &formState;
     EXPECT_EQ(sink()->table->getCurrentRecords(sink(), &form, &length), 0);
     EXPECT_EQ(length, 12u);
     memFree(form);

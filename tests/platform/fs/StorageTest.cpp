@@ -3,8 +3,8 @@
 #include "platform/Error.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FolderListing.h"
-#include "platform/fs/StorageSpace.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/registry/StorageSpace.h"
 #include "platform/shell/Shortcut.h"
 #include "tests/support/DeviceFixture.h"
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <vector>
 
 #include "platform/ui/MessageBox.h"
@@ -41,21 +40,4 @@ TEST(MessageBoxTest, UnattendedBoxesTakeTheHarmlessAnswer) {
         EXPECT_NE(err.find("Text \xC3\xA9"), std::string::npos);
     }
     setMessageBoxResponder(previous);
-}
-
-TEST(MessageBoxTest, PumpRunsOneMessageOfTheCallingThread) {
-    std::vector<int> order;
-    EXPECT_FALSE(pumpOneMessage());
-    postToThreadQueue([&] {
-        order.push_back(1);
-        postToThreadQueue([&] { order.push_back(3); });  // posted while dispatching
-    });
-    postToThreadQueue([&] { order.push_back(2); });
-    std::thread other([] { EXPECT_FALSE(pumpOneMessage()); });  // another thread's queue is its own
-    other.join();
-    EXPECT_TRUE(pumpOneMessage());
-    EXPECT_EQ(order, std::vector<int>({1}));
-    while (pumpOneMessage()) {
-    }
-    EXPECT_EQ(order, std::vector<int>({1, 2, 3}));
 }

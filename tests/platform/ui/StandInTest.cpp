@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,17 @@ HWND waitForWindow(const char16_t* title) {
     HWND window = nullptr;
     velmora::test::eventually([&] { return (window = findWindow(nullptr, title)) != nullptr; });
     return window;
+}
+
+// Removes a device root that a running program may still be writing into:
+// a file it renames away while the walk runs is no failure, so the walk is
+// repeated until the root is gone.
+bool removeRootInUse(const std::filesystem::path& root) {
+    return velmora::test::eventually([&] {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+        return !std::filesystem::exists(root, error);
+    });
 }
 
 TEST_F(StandInTest, TheMailClientOpensItsWindowKeepsItsArgumentsAndQuits) {
@@ -46,7 +58,7 @@ TEST_F(StandInTest, AMailClientLeftRunningEndsWhenItsDeviceRootIsRemoved) {
     auto mail = ProcessLauncher::start(u"\\windows\\tmail.exe", {});
     ASSERT_TRUE(mail);
     ASSERT_TRUE(waitForWindow(u"Inbox"));
-    std::filesystem::remove_all(device.path());
+    ASSERT_TRUE(removeRootInUse(device.path()));
     ASSERT_TRUE(mail->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(mail->exitCode(), 0);
 }

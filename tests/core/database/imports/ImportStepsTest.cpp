@@ -20,6 +20,7 @@
 #include "platform/fs/File.h"
 #include "platform/objectstore/PropertyDatabase.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessagePump.h"
 #include "tests/core/database/support/ConnectionDbTestKit.h"
 #include "tests/support/DeviceFixture.h"
 

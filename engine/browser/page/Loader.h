@@ -15,21 +15,22 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
-#include "engine/browser/GrowableArray.h"
+#include "engine/browser/LocalAllocator.h"
 #include "engine/browser/page/Document.h"
+#include "engine/browser/page/LoaderHost.h"
 #include "engine/browser/page/RecordSet.h"
+#include "engine/browser/requests/ContentStream.h"
 #include "engine/browser/requests/Fetcher.h"
 #include "engine/browser/requests/NavigationParams.h"
-#include "engine/browser/schemes/ContentStream.h"
 #include "platform/ui/WindowMessages.h"
 
 namespace qvr {
 
 struct Loader;
 struct LoaderSink;
-struct WidgetInstance;
 
 // Posted to the widget window: wParam low word the code, high word the
 // option; lParam a Document*.
@@ -75,40 +76,46 @@ struct LoaderSink {
 };
 
 struct PendingNavigation;
+// Frees a pending navigation and what it holds.
+struct PendingNavigationFree {
+    void operator()(PendingNavigation* pending) const;
+};
 
 struct Loader {
     LoaderSink sink{nullptr, nullptr};
-    GrowableArray documents;  // Document*, first size 3, grows by 3
-    GrowableArray hitPath;    // uint8_t* records from the page down, first size 10, grows by 3
-    PendingNavigation* pending = nullptr;
+    // The document stack, the current document last. The loader owns the
+    // documents: one leaves the stack to be freed (DocumentFree) by whoever
+    // takes it off.
+    LocalVector<Document*> documents;
+    LocalVector<uint8_t*> hitPath;  // records of the current page, from the page down
+    std::unique_ptr<PendingNavigation, PendingNavigationFree> pending;  // the navigation under way, or none
     ContentStream* stream = nullptr;
-    WidgetInstance* owner = nullptr;
+    LoaderHost* host = nullptr;
     std::atomic<int32_t> references{0};  // counted only; the loader goes with the instance
     std::recursive_mutex lock;
 };
 
-// Sets up the arrays, the table and the owner. false without memory (nothing
-// left allocated).
-bool LoaderInit(Loader* loader, WidgetInstance* owner);
+// Sets up the lists, the table and the host (nullptr: none). false without
+// memory (nothing left allocated).
+bool LoaderInit(Loader* loader, LoaderHost* host);
 // Ends the loader: releases the stream, frees the pending navigation, drops
 // every document (posted with code 3 and option 1, or freed at once without a
-// window) and frees the arrays.
+// window) and frees the lists.
 void LoaderTeardown(Loader* loader);
 
 // The small operations of the other engine modules; the caller holds the lock.
 Document* LoaderCurrentDocument(Loader* loader);
 const char* LoaderCurrentPageUrl(Loader* loader);
-const char* LoaderCurrentTitle(Loader* loader);
 bool LoaderHasCoveredDocument(Loader* loader);
 int32_t LoaderDocumentCount(Loader* loader);
+// Whether the document is on the stack.
+bool LoaderHoldsDocument(Loader* loader, const Document* document);
 // Pushes a document on the stack; false without memory.
 bool LoaderPushDocument(Loader* loader, Document* document);
 // Takes the current document off the stack (the caller frees it); nullptr when empty.
 Document* LoaderPopDocument(Loader* loader);
 bool LoaderHitPathPush(Loader* loader, uint8_t* record);
 uint8_t* LoaderHitPathPop(Loader* loader);
-// Keeps only the first element (the page) of the hit path.
-void LoaderHitPathToPage(Loader* loader);
 void LoaderHitPathClear(Loader* loader);
 
 // Finds the anchor of a name among the kind-9 children of a page; the last of

@@ -1,5 +1,6 @@
 #pragma once
-// Free space of the device's storage (the file system under files/).
+// Free space of the device's storage (the file system under files/). It reads
+// the registry, so it lives in the registry layer rather than in fs/.
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "engine/browser/EngineModule.h"
+#include "engine/browser/widget/EngineModule.h"
 
 #include "engine/browser/TransportMessages.h"
 #include "engine/browser/widget/WidgetResources.h"

@@ -7,15 +7,15 @@
 
 #include <cstdint>
 
-#include "engine/browser/requests/Loader.h"
+#include "engine/browser/page/Loader.h"
+#include "engine/browser/requests/ContentStream.h"
 #include "engine/browser/requests/NavRequest.h"
 #include "engine/browser/requests/NavigationParams.h"
-#include "engine/browser/schemes/ContentStream.h"
 
 namespace qvr {
 
 class SchemeRegistry;
-struct WidgetServices;
+struct EngineServices;
 
 // Results of navigate.
 enum NavigateResult : int32_t {
@@ -43,7 +43,7 @@ public:
 
     // The loader's entries for scheme factories and content handlers, over
     // the process's registries.
-    static void provideServices(WidgetServices& services);
+    static void provideServices(EngineServices& services);
 
 private:
     const SchemeRegistry& schemes_;

@@ -1,13 +1,13 @@
-#include "engine/browser/requests/Loader.h"
+#include "engine/browser/page/Loader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "engine/browser/LocalMemory.h"
+#include "engine/browser/page/EngineServices.h"
 #include "engine/browser/page/PageRecord.h"
-#include "engine/browser/store/history.h"
-#include "engine/browser/widget/WidgetInstance.h"
 #include "engine/support/CountedReference.h"
 #include "platform/ui/Window.h"
 
@@ -27,17 +27,16 @@ struct PendingNavigation {
     int32_t historyKey = -1;
     int32_t scrollX = 0;
     int32_t scrollY = 0;
-    uint8_t* savedFormRecords = nullptr;  // own copy (memAlloc)
-    Document* document = nullptr;         // the document it made
+    LocalBlock<uint8_t> savedFormRecords;  // own copy
+    Document* document = nullptr;          // the document it made
 };
 
 namespace {
 
 constexpr uint8_t kKindName = 128;
-constexpr int32_t kFirstDocuments = 3;
-constexpr int32_t kDocumentsStep = 3;
-constexpr int32_t kFirstHitPath = 10;
-constexpr int32_t kHitPathStep = 3;
+constexpr size_t kFirstDocuments = 3;
+constexpr size_t kFirstHitPath = 10;
+constexpr size_t kGrowthStep = 3;
 
 // What a loader operation does once it has released the lock: events, the
 // window's scrolling and the message that shows a new document.
@@ -71,9 +70,15 @@ struct AfterLock {
 
 Loader* loaderOf(LoaderSink* sink) { return sink ? sink->loader : nullptr; }
 
-HWND windowOf(Loader* loader) { return loader->owner ? loader->owner->window.load() : nullptr; }
+HWND windowOf(Loader* loader) { return loader->host ? loader->host->loaderWindow() : nullptr; }
 
-const WidgetServices* servicesOf(Loader* loader) { return loader->owner ? &loader->owner->services : nullptr; }
+const EngineServices* servicesOf(Loader* loader) { return loader->host ? &loader->host->loaderServices() : nullptr; }
+
+void raiseError(Loader* loader, uintptr_t first, uintptr_t second) {
+    if (loader->host) {
+        loader->host->navigationFailed(first, second);
+    }
+}
 
 bool post(Loader* loader, uint16_t code, uint16_t option, Document* document) {
     HWND window = windowOf(loader);
@@ -97,19 +102,7 @@ void releaseStream(Loader* loader) {
     }
 }
 
-void freePending(PendingNavigation* pending) {
-    if (!pending) {
-        return;
-    }
-    memFree(pending->savedFormRecords);
-    pending->~PendingNavigation();  // drops the request, records and fetcher
-    memFree(pending);
-}
-
-void dropPending(Loader* loader) {
-    freePending(loader->pending);
-    loader->pending = nullptr;
-}
+void dropPending(Loader* loader) { loader->pending.reset(); }
 
 // Makes the pending navigation from the parameters, dropping an older one.
 // false without memory (the older one is dropped all the same).
@@ -119,15 +112,14 @@ bool setPending(Loader* loader, const NavigationParams& params) {
     if (!memory) {
         return false;
     }
-    auto* pending = new (memory) PendingNavigation;
+    std::unique_ptr<PendingNavigation, PendingNavigationFree> pending(new (memory) PendingNavigation);
     if (params.savedFormRecords) {
         const uint32_t size = RecordLength(params.savedFormRecords);
-        pending->savedFormRecords = static_cast<uint8_t*>(memAlloc(size));
+        pending->savedFormRecords.reset(static_cast<uint8_t*>(memAlloc(size)));
         if (!pending->savedFormRecords) {
-            freePending(pending);
             return false;
         }
-        std::memcpy(pending->savedFormRecords, params.savedFormRecords, size);
+        std::memcpy(pending->savedFormRecords.get(), params.savedFormRecords, size);
     }
     pending->placement = params.placement;
     pending->request.reset(params.request);
@@ -135,7 +127,7 @@ bool setPending(Loader* loader, const NavigationParams& params) {
     pending->historyKey = params.historyKey;
     pending->scrollX = params.scrollX;
     pending->scrollY = params.scrollY;
-    loader->pending = pending;
+    loader->pending = std::move(pending);
     return true;
 }
 
@@ -152,44 +144,46 @@ bool requestFragment(NavRequest* request, const char** fragment, int32_t* length
     return *fragment != nullptr && *length > 0;
 }
 
-// Room for one more element, so that a later append cannot fail.
-bool reserveOne(GrowableArray* array) {
-    if (array->count() < array->capacity) {
+// Room for one more element, so that a later append cannot fail; a full list
+// grows by kGrowthStep.
+template <class T>
+bool reserveOne(LocalVector<T>& list) {
+    if (list.size() < list.capacity()) {
         return true;
     }
-    const int32_t index = arrayAppend(array, nullptr, 1);
-    if (index < 0) {
+    try {
+        list.reserve(list.capacity() + kGrowthStep);
+        return true;
+    } catch (const std::bad_alloc&) {
         return false;
     }
-    arrayRemove(array, index, 1);
+}
+
+template <class T>
+bool append(LocalVector<T>& list, T element) {
+    if (!reserveOne(list)) {
+        return false;
+    }
+    list.push_back(element);
     return true;
 }
 
-bool stackHolds(Loader* loader, const Document* document) {
-    for (int32_t i = 0; i < loader->documents.count(); ++i) {
-        if (*static_cast<Document**>(loader->documents.at(i)) == document) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void finish(Loader* loader, const AfterLock& after) {
-    WidgetInstance* owner = loader->owner;
     if (after.error) {
-        WidgetRaiseError(owner, after.errorFirst, after.errorSecond);
+        raiseError(loader, after.errorFirst, after.errorSecond);
     }
     if (after.show) {
         post(loader, kLoaderShow, 0, after.show);
     }
-    if (after.documentShown) {
-        WidgetRaiseDocumentShown(owner, after.hasUrl ? after.url.c_str() : nullptr,
-                                 after.hasTitle ? after.title.c_str() : nullptr);
+    if (after.documentShown && loader->host) {
+        loader->host->documentShown(after.hasUrl ? after.url.c_str() : nullptr,
+                                    after.hasTitle ? after.title.c_str() : nullptr);
     }
-    if (after.scroll && owner && owner->services.scrollTo) {
-        HWND window = owner->window.load();
+    const EngineServices* services = servicesOf(loader);
+    if (after.scroll && services && services->scrollTo) {
+        HWND window = windowOf(loader);
         if (window) {
-            owner->services.scrollTo(window, after.scrollX, after.scrollY);
+            services->scrollTo(window, after.scrollX, after.scrollY);
         }
     }
 }
@@ -198,19 +192,17 @@ void finish(Loader* loader, const AfterLock& after) {
 // final request and history entry, event 5 tells the host, and the window
 // scrolls to the fragment or the restored position.
 void endNavigation(Loader* loader, AfterLock& after) {
-    PendingNavigation* pending = loader->pending;
+    const std::unique_ptr<PendingNavigation, PendingNavigationFree> pending = std::move(loader->pending);
     if (!pending) {
         return;
     }
-    loader->pending = nullptr;
     Document* document = pending->state == PendingNavigation::kDocumentMade ? pending->document : nullptr;
-    if (document && !stackHolds(loader, document)) {
+    if (document && !LoaderHoldsDocument(loader, document)) {
         document = nullptr;  // already gone from the stack (shown back meanwhile)
     }
     if (!document) {
         Document* current = LoaderCurrentDocument(loader);
         after.setDocumentShown(DocumentUrl(current), DocumentTitle(current));
-        freePending(pending);
         return;
     }
 
@@ -225,7 +217,7 @@ void endNavigation(Loader* loader, AfterLock& after) {
     const char* finalUrl = resolved ? resolved : pageUrl;
 
     NavRequest* request = nullptr;
-    const WidgetServices* services = servicesOf(loader);
+    const EngineServices* services = servicesOf(loader);
     if (finalUrl && services && services->requestForUrl && services->requestForUrl(finalUrl, &request) == 0 &&
         request) {
         DocumentSetRequest(document, request);
@@ -236,15 +228,14 @@ void endNavigation(Loader* loader, AfterLock& after) {
         DocumentSetRequest(document, pending->request.get());
     }
 
-    const uint16_t history = loader->owner ? loader->owner->history : 0;
-    if (finalUrl) {
+    if (finalUrl && loader->host) {
         if (pending->newHistory) {
-            int32_t index = -1;
-            if (HistoryAdd(history, finalUrl, &index) == kHistoryOk) {
-                document->historyKey = index;
+            const int32_t key = loader->host->addHistoryEntry(finalUrl);
+            if (key >= 0) {
+                document->historyKey = key;
             }
         } else if (pending->historyKey >= 0) {
-            HistoryUpdate(history, finalUrl, nullptr, nullptr, pending->historyKey);
+            loader->host->updateHistoryEntry(pending->historyKey, finalUrl);
         }
     }
 
@@ -264,7 +255,6 @@ void endNavigation(Loader* loader, AfterLock& after) {
     if (fresh) {
         memFree(resolved);
     }
-    freePending(pending);
 }
 
 // A completed page becomes the new document on the stack.
@@ -276,9 +266,9 @@ int32_t makeDocument(Loader* loader, PendingNavigation* pending, uint8_t* page, 
     }
     // Everything that can fail comes first, so that a failure leaves the
     // stack as it was.
-    Document* document =
-        DocumentCreate(pending->records.get(), pending->fetcher.get(), pending->historyKey, pending->savedFormRecords);
-    if (!document || !reserveOne(&loader->documents)) {
+    Document* document = DocumentCreate(pending->records.get(), pending->fetcher.get(), pending->historyKey,
+                                        pending->savedFormRecords.get());
+    if (!document || !reserveOne(loader->documents)) {
         if (document) {
             document->savedFormRecords = nullptr;
             DocumentFree(document, servicesOf(loader));
@@ -287,7 +277,7 @@ int32_t makeDocument(Loader* loader, PendingNavigation* pending, uint8_t* page, 
         after.error = true;
         return 1;
     }
-    pending->savedFormRecords = nullptr;
+    pending->savedFormRecords.release();  // the document holds it now
 
     switch (placement) {
     case kPlaceReplaceStack:
@@ -310,7 +300,7 @@ int32_t makeDocument(Loader* loader, PendingNavigation* pending, uint8_t* page, 
     // The hit path pointed into the page that was shown until now.
     LoaderHitPathClear(loader);
 
-    const WidgetServices* services = servicesOf(loader);
+    const EngineServices* services = servicesOf(loader);
     const char* url = RecordUrl(page);
     if (url && services && services->isOwnSitePage && services->layoutPage && services->isOwnSitePage(url)) {
         services->layoutPage(page, windowOf(loader));
@@ -369,9 +359,9 @@ int32_t loaderBeginNavigation(LoaderSink* sink, NavigationParams* params) {
     // The transport's worker takes the loader's lock while it delivers, so
     // the lock is let go meanwhile; a delivery under way ends before the
     // stop returns.
-    if (Fetcher* own = loader->owner ? loader->owner->cacheFilter : nullptr) {
+    if (loader->host) {
         lock.unlock();
-        own->table->cancel(own);
+        loader->host->stopOwnFetches();
         lock.lock();
     }
     current = LoaderCurrentDocument(loader);
@@ -384,7 +374,7 @@ int32_t loaderBeginNavigation(LoaderSink* sink, NavigationParams* params) {
         copy.requestId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(copy.request));
         if (!setPending(loader, copy)) {
             lock.unlock();
-            WidgetRaiseError(loader->owner, 0, 0);
+            raiseError(loader, 0, 0);
             return kBeginRefused;
         }
         const CountedReference<Fetcher> fetcher(current->fetcher);
@@ -398,7 +388,7 @@ int32_t loaderBeginNavigation(LoaderSink* sink, NavigationParams* params) {
 
     if (!setPending(loader, *params)) {
         lock.unlock();
-        WidgetRaiseError(loader->owner, 0, 0);
+        raiseError(loader, 0, 0);
         return kBeginRefused;
     }
     params->requestId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(params->request));
@@ -411,7 +401,7 @@ int32_t loaderOnRecords(LoaderSink* sink, RecordSet* records, Fetcher* fetcher) 
         return -1;
     }
     std::lock_guard guard(loader->lock);
-    PendingNavigation* pending = loader->pending;
+    PendingNavigation* pending = loader->pending.get();
     if (!pending) {
         return 0;
     }
@@ -438,7 +428,7 @@ int32_t loaderOnComplete(LoaderSink* sink) {
             loader->stream->table->notify(loader->stream);
             return 0;
         }
-        PendingNavigation* pending = loader->pending;
+        PendingNavigation* pending = loader->pending.get();
         if (!pending) {
             return 0;
         }
@@ -459,7 +449,7 @@ int32_t loaderOnComplete(LoaderSink* sink) {
         if (RecordKind(first) == kKindPage) {
             result = makeDocument(loader, pending, first, after);
         } else {
-            const WidgetServices* services = servicesOf(loader);
+            const EngineServices* services = servicesOf(loader);
             ContentStream* stream = nullptr;
             if (services && services->createContentStream &&
                 services->createContentStream(RecordKind(first), &stream) == 0 && stream) {
@@ -520,7 +510,7 @@ int32_t loaderGetCurrentRecords(LoaderSink* sink, uint8_t** record, uint32_t* le
     *length = 0;
     std::lock_guard guard(loader->lock);
     Document* current = LoaderCurrentDocument(loader);
-    const WidgetServices* services = servicesOf(loader);
+    const EngineServices* services = servicesOf(loader);
     if (!current || !current->formState || !services || !services->buildFormRecords) {
         return 0;
     }
@@ -555,17 +545,23 @@ const LoaderSinkTable kLoaderTable = {
 
 }  // namespace
 
-bool LoaderInit(Loader* loader, WidgetInstance* owner) {
-    if (!arrayInit(&loader->documents, sizeof(Document*), kFirstDocuments, kDocumentsStep)) {
-        return false;
-    }
-    if (!arrayInit(&loader->hitPath, sizeof(uint8_t*), kFirstHitPath, kHitPathStep)) {
-        arrayFree(&loader->documents, false);
+void PendingNavigationFree::operator()(PendingNavigation* pending) const {
+    pending->~PendingNavigation();  // drops the request, records, fetcher and form records
+    memFree(pending);
+}
+
+bool LoaderInit(Loader* loader, LoaderHost* host) {
+    try {
+        loader->documents.reserve(kFirstDocuments);
+        loader->hitPath.reserve(kFirstHitPath);
+    } catch (const std::bad_alloc&) {
+        LocalVector<Document*>().swap(loader->documents);
+        LocalVector<uint8_t*>().swap(loader->hitPath);
         return false;
     }
     loader->sink = LoaderSink{&kLoaderTable, loader};
-    loader->owner = owner;
-    loader->pending = nullptr;
+    loader->host = host;
+    loader->pending.reset();
     loader->stream = nullptr;
     return true;
 }
@@ -577,54 +573,46 @@ void LoaderTeardown(Loader* loader) {
     while (Document* document = LoaderPopDocument(loader)) {
         dropDocument(loader, document);
     }
-    arrayFree(&loader->documents, false);
-    arrayFree(&loader->hitPath, false);
+    LocalVector<Document*>().swap(loader->documents);
+    LocalVector<uint8_t*>().swap(loader->hitPath);
 }
 
 Document* LoaderCurrentDocument(Loader* loader) {
-    const int32_t count = loader->documents.count();
-    return count > 0 ? *static_cast<Document**>(loader->documents.at(count - 1)) : nullptr;
+    return loader->documents.empty() ? nullptr : loader->documents.back();
 }
 
 const char* LoaderCurrentPageUrl(Loader* loader) { return DocumentUrl(LoaderCurrentDocument(loader)); }
 
-const char* LoaderCurrentTitle(Loader* loader) { return DocumentTitle(LoaderCurrentDocument(loader)); }
+bool LoaderHasCoveredDocument(Loader* loader) { return loader->documents.size() > 1; }
 
-bool LoaderHasCoveredDocument(Loader* loader) { return loader->documents.count() > 1; }
+int32_t LoaderDocumentCount(Loader* loader) { return static_cast<int32_t>(loader->documents.size()); }
 
-int32_t LoaderDocumentCount(Loader* loader) { return loader->documents.count(); }
-
-bool LoaderPushDocument(Loader* loader, Document* document) {
-    return arrayAppend(&loader->documents, &document, 1) >= 0;
+bool LoaderHoldsDocument(Loader* loader, const Document* document) {
+    return std::find(loader->documents.begin(), loader->documents.end(), document) != loader->documents.end();
 }
+
+bool LoaderPushDocument(Loader* loader, Document* document) { return append(loader->documents, document); }
 
 Document* LoaderPopDocument(Loader* loader) {
     Document* current = LoaderCurrentDocument(loader);
     if (current) {
-        arrayRemove(&loader->documents, loader->documents.count() - 1, 1);
+        loader->documents.pop_back();
     }
     return current;
 }
 
-bool LoaderHitPathPush(Loader* loader, uint8_t* record) { return arrayAppend(&loader->hitPath, &record, 1) >= 0; }
+bool LoaderHitPathPush(Loader* loader, uint8_t* record) { return append(loader->hitPath, record); }
 
 uint8_t* LoaderHitPathPop(Loader* loader) {
-    const int32_t count = loader->hitPath.count();
-    if (count == 0) {
+    if (loader->hitPath.empty()) {
         return nullptr;
     }
-    uint8_t* record = *static_cast<uint8_t**>(loader->hitPath.at(count - 1));
-    arrayRemove(&loader->hitPath, count - 1, 1);
+    uint8_t* record = loader->hitPath.back();
+    loader->hitPath.pop_back();
     return record;
 }
 
-void LoaderHitPathToPage(Loader* loader) {
-    if (loader->hitPath.count() > 1) {
-        arrayRemove(&loader->hitPath, 1, loader->hitPath.count() - 1);
-    }
-}
-
-void LoaderHitPathClear(Loader* loader) { arrayClear(&loader->hitPath); }
+void LoaderHitPathClear(Loader* loader) { loader->hitPath.clear(); }
 
 bool FindPageAnchor(const uint8_t* page, const char* name, int32_t length, int32_t* x, int32_t* y) {
     if (!page || RecordKind(page) != kKindPage || !name || length <= 0) {

@@ -1,12 +1,12 @@
-#include "engine/browser/requests/NavigationDispatch.h"
+#include "engine/browser/schemes/NavigationDispatch.h"
 
 #include <cstring>
 #include <string_view>
 
 #include "core/services/MailLauncher.h"
+#include "engine/browser/page/EngineServices.h"
 #include "engine/browser/schemes/ContentHandlerRegistry.h"
 #include "engine/browser/schemes/SchemeRegistry.h"
-#include "engine/browser/widget/WidgetServices.h"
 #include "engine/support/CountedReference.h"
 #include "platform/text/WideText.h"
 
@@ -115,7 +115,7 @@ int32_t NavigationDispatch::requestForUrl(const char* url, NavRequest** request)
     return 0;
 }
 
-void NavigationDispatch::provideServices(WidgetServices& services) {
+void NavigationDispatch::provideServices(EngineServices& services) {
     services.requestForUrl = processRequestForUrl;
     services.createContentStream = processContentStream;
 }

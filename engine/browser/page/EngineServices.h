@@ -1,25 +1,30 @@
 #pragma once
-// What the widget instance and its loader ask of the engine modules around
+// What the widget, its window and its loader ask of the engine modules around
 // them: content handlers and scheme factories, the device layout, the widget
-// window's scrolling, form state, the transport session and the cache filter.
-// The widget fills it in when it makes the instance; an empty entry means the
-// service is not there and the loader goes on without it.
+// window's scrolling, form state, hit testing, the transport session and the
+// cache filter. Each entry is handed down by the module that serves it (the
+// layers above the loader), so the loader and the documents call up through
+// the table and never include those modules. The widget fills it in when it
+// makes the instance; an empty entry means the service is not there and the
+// loader goes on without it.
 
 #include <cstdint>
 
 #include "engine/browser/page/PaintContext.h"
+#include "engine/browser/requests/ContentStream.h"
 #include "engine/browser/requests/Fetcher.h"
 #include "engine/browser/requests/NavRequest.h"
-#include "engine/browser/schemes/ContentStream.h"
 #include "platform/ui/WindowTypes.h"
 
 namespace qvr {
 
+struct DocumentFormState;
 struct HitInformation;
 struct Loader;
+struct LoaderSink;
 struct TransportSession;
 
-struct WidgetServices {
+struct EngineServices {
     // A new stream (one reference) from the content handler for a record
     // kind; 0, or non-zero and none when no handler takes the kind.
     int32_t (*createContentStream)(uint32_t kind, ContentStream** stream) = nullptr;
@@ -35,9 +40,9 @@ struct WidgetServices {
     void (*scrollTo)(HWND window, int32_t x, int32_t y) = nullptr;
     // A fresh form-state record (kind 18, memAlloc) with the current values of
     // a document's form controls; 0, or non-zero and none.
-    int32_t (*buildFormRecords)(void* formState, uint8_t** record, uint32_t* length) = nullptr;
+    int32_t (*buildFormRecords)(DocumentFormState* formState, uint8_t** record, uint32_t* length) = nullptr;
     // Frees a document's form state and its controls.
-    void (*freeFormState)(void* formState) = nullptr;
+    void (*freeFormState)(DocumentFormState* formState) = nullptr;
     // Drops the widget's reference on its transport session.
     void (*releaseSession)(TransportSession* session) = nullptr;
     // Frees the widget's cache filter.
@@ -48,10 +53,12 @@ struct WidgetServices {
     FormPainter paintForm = nullptr;
     // Turns every live control of a document's form state into a kept value
     // (the document is being covered).
-    void (*keepFormValues)(void* formState, HWND window) = nullptr;
+    void (*keepFormValues)(DocumentFormState* formState, HWND window) = nullptr;
     // A command (notification code 0) from a form control: its id, the point
-    // in the control and the element record the control stands for.
-    int32_t (*formCommand)(void* formState, UINT controlId, POINT point, uint8_t* element) = nullptr;
+    // in the control, the element record the control stands for and the
+    // widget's loader, through which a submission navigates.
+    int32_t (*formCommand)(DocumentFormState* formState, UINT controlId, POINT point, uint8_t* element,
+                           LoaderSink* sink) = nullptr;
     // Hit-tests the current document at a point in window coordinates,
     // leaving the hit path in the loader: 0 when something was hit.
     int32_t (*hitTest)(Loader* loader, POINT point, POINT scroll, POINT origin, POINT* bitmapPoint) = nullptr;

@@ -1,4 +1,4 @@
-#include "platform/fs/StorageSpace.h"
+#include "platform/registry/StorageSpace.h"
 
 #include <sys/statvfs.h>
 

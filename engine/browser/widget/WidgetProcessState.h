@@ -1,13 +1,15 @@
 #pragma once
-// The process-wide state of the widget window: the window itself (the width
-// pages are laid out to and the window text is measured on) and a flag that
-// suppresses painting and resizing while the scroll bars are being reset.
+// What the widget windows of one process share, not the state of any one
+// window: the widget window made last (the width pages are laid out to and
+// the window text is measured on) and a count that suppresses the painting
+// and resizing of every widget window while scroll bars are being reset.
+// Any thread.
 
 #include "platform/ui/WindowTypes.h"
 
 namespace qvr {
 
-class WidgetWindowState {
+class WidgetProcessState {
 public:
     static HWND window();
     static void setWindow(HWND window);
