@@ -6,7 +6,6 @@
 #include "assistant/ResourceLanguage.h"
 #include "core/services/InstallerSwitches.h"
 #include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/DibBitmap.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Painting.h"
@@ -21,8 +20,7 @@ struct PicturePlace {
 };
 
 void drawPicture(HDC dc, UINT id, POINT at) {
-    const std::vector<uint8_t>* file = chooserResources().bitmap(id);
-    auto image = file ? plat::gdi::createBitmapFromBmpFile(*file) : nullptr;
+    auto image = chooserResources().bitmapSurface(id);
     if (!image)
         return;
     auto memory = plat::gdi::DeviceContext::createMemory();

@@ -75,10 +75,7 @@ const BuiltIn* builtInFor(const APP& application) {
     return nullptr;
 }
 
-std::shared_ptr<plat::gdi::Surface> picture(UINT id) {
-    const std::vector<uint8_t>* file = chooserResources().bitmap(id);
-    return file ? plat::gdi::createBitmapFromBmpFile(*file) : nullptr;
-}
+std::shared_ptr<plat::gdi::Surface> picture(UINT id) { return chooserResources().bitmapSurface(id); }
 
 void drawSurface(HDC dc, const std::shared_ptr<plat::gdi::Surface>& image, const RECT& to) {
     if (!image)

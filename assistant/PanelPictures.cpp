@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "assistant/ChooserLanguageCopies.h"
-#include "platform/gdi/BmpEncoder.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
 
@@ -47,8 +46,10 @@ COLORREF darker(COLORREF color) {
     return RGB(BYTE(GetRValue(color) * 3 / 5), BYTE(GetGValue(color) * 3 / 5), BYTE(GetBValue(color) * 3 / 5));
 }
 
-std::vector<uint8_t> drawPicture(const Picture& picture) {
+std::shared_ptr<Surface> drawPicture(const Picture& picture) {
     auto surface = Surface::create(picture.width, picture.height, plat::gdi::kWhite);
+    if (!surface)
+        return nullptr;
     {
         DeviceContext dc(surface);
         RECT tile{1, 1, picture.width - 1, picture.height - 1};
@@ -63,7 +64,7 @@ std::vector<uint8_t> drawPicture(const Picture& picture) {
                         plat::gdi::DT_CENTER | plat::gdi::DT_VCENTER | plat::gdi::DT_SINGLELINE);
         }
     }
-    return plat::gdi::encodeBmpFile(*surface);
+    return surface;
 }
 
 }  // namespace
@@ -119,5 +120,5 @@ void AddPanelPictures(plat::ui::ResourceModule& module) {
     };
     // Drawn when first shown: start-up draws only the panel's.
     for (const Picture& picture : pictures)
-        module.addBitmap(picture.id, [picture] { return drawPicture(picture); });
+        module.addPicture(picture.id, [picture] { return drawPicture(picture); });
 }

@@ -80,6 +80,18 @@ int openDatabase(sqlite::Database& db) {
     rc = db.useWriteAheadLog(sqlite::Database::kWalAttempts);
     if (rc == SQLITE_OK)
         rc = db.exec("PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK) {
+        // A registry made before needs nothing written: one read tells, so
+        // that starting a program takes no write lock.
+        Statement tables(
+            db.handle(),
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('reg_keys', 'reg_values')");
+        const int step = tables.step();
+        if (step == SQLITE_ROW && tables.integer(0) == 2)
+            return SQLITE_OK;
+        if (step != SQLITE_ROW)
+            rc = step;
+    }
     if (rc == SQLITE_OK)
         rc = db.exec("BEGIN IMMEDIATE");
     bool fresh = false;

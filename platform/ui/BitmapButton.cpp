@@ -1,7 +1,6 @@
 #include "platform/ui/BitmapButton.h"
 
 #include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/DibBitmap.h"
 #include "platform/ui/ResourceModule.h"
 
 namespace plat::ui {
@@ -30,8 +29,7 @@ bool BitmapButton::loadBitmaps(HINSTANCE instance, UINT upId, UINT downId) {
     ResourceModule* module = instance ? ResourceModule::fromInstance(instance) : ResourceModule::current();
     if (!module || !module->hasBitmap(downId))
         return false;
-    const std::vector<uint8_t>* upFile = module->bitmap(upId);
-    auto up = upFile ? gdi::createBitmapFromBmpFile(*upFile) : nullptr;
+    auto up = module->bitmapSurface(upId);
     if (!up)
         return false;
     setBitmaps(std::move(up), nullptr);
@@ -42,8 +40,7 @@ bool BitmapButton::loadBitmaps(HINSTANCE instance, UINT upId, UINT downId) {
 
 const std::shared_ptr<gdi::Surface>& BitmapButton::downImage() {
     if (!down_ && downModule_) {
-        if (const std::vector<uint8_t>* file = downModule_->bitmap(downId_))
-            down_ = gdi::createBitmapFromBmpFile(*file);
+        down_ = downModule_->bitmapSurface(downId_);
         downModule_ = nullptr;
     }
     return down_;

@@ -3,7 +3,6 @@
 #include <span>
 
 #include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/DibBitmap.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/ResourceModule.h"
 
@@ -84,11 +83,7 @@ BOOL imageListDraw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style)
 
 std::shared_ptr<gdi::Surface> loadBitmap(HINSTANCE instance, UINT id) {
     const ResourceModule* module = ResourceModule::fromInstance(instance);
-    const std::vector<uint8_t>* bytes = module ? module->bitmap(id) : nullptr;
-    if (!bytes) {
-        return nullptr;
-    }
-    return gdi::createBitmapFromBmpFile(std::span<const uint8_t>(bytes->data(), bytes->size()));
+    return module ? module->bitmapSurface(id) : nullptr;
 }
 
 }  // namespace plat::ui

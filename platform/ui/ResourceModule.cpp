@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/Error.h"
+#include "platform/gdi/BmpEncoder.h"
+#include "platform/gdi/DibBitmap.h"
+#include "platform/gdi/Surface.h"
 #include "platform/text/WideText.h"
 
 namespace plat::ui {
@@ -40,6 +44,8 @@ ResourceModule& ResourceModule::addMenu(UINT id, MenuTemplate menu) {
 ResourceModule& ResourceModule::addBitmap(UINT id, std::vector<uint8_t> bmpFile) {
     std::lock_guard lock(bitmapMutex_);
     bitmapMakers_.erase(id);
+    pictures_.erase(id);
+    pictureMakers_.erase(id);
     bitmaps_[id] = std::move(bmpFile);
     return *this;
 }
@@ -47,13 +53,24 @@ ResourceModule& ResourceModule::addBitmap(UINT id, std::vector<uint8_t> bmpFile)
 ResourceModule& ResourceModule::addBitmap(UINT id, BitmapMaker make) {
     std::lock_guard lock(bitmapMutex_);
     bitmaps_.erase(id);
+    pictures_.erase(id);
+    pictureMakers_.erase(id);
     bitmapMakers_[id] = std::move(make);
+    return *this;
+}
+
+ResourceModule& ResourceModule::addPicture(UINT id, PictureMaker make) {
+    std::lock_guard lock(bitmapMutex_);
+    bitmaps_.erase(id);
+    bitmapMakers_.erase(id);
+    pictures_.erase(id);
+    pictureMakers_[id] = std::move(make);
     return *this;
 }
 
 bool ResourceModule::hasBitmap(UINT id) const {
     std::lock_guard lock(bitmapMutex_);
-    return bitmaps_.count(id) != 0 || bitmapMakers_.count(id) != 0;
+    return bitmaps_.count(id) != 0 || bitmapMakers_.count(id) != 0 || pictureMakers_.count(id) != 0;
 }
 
 ResourceModule& ResourceModule::addAccelerators(UINT id, std::vector<ACCEL> table) {
@@ -155,12 +172,55 @@ const std::vector<uint8_t>* ResourceModule::bitmap(UINT id) const {
         return &it->second;
     }
     auto maker = bitmapMakers_.find(id);
-    if (maker == bitmapMakers_.end()) {
+    if (maker != bitmapMakers_.end()) {
+        // Entries of a map stay where they are, so the file can be handed out
+        // after the lock is released; made files are never replaced.
+        return &bitmaps_.emplace(id, maker->second()).first->second;
+    }
+    gdi::Surface* drawn = picture(id);
+    return drawn ? &bitmaps_.emplace(id, gdi::encodeBmpFile(*drawn)).first->second : nullptr;
+}
+
+gdi::Surface* ResourceModule::picture(UINT id) const {
+    if (auto it = pictures_.find(id); it != pictures_.end()) {
+        return it->second.get();
+    }
+    auto maker = pictureMakers_.find(id);
+    if (maker == pictureMakers_.end()) {
         return nullptr;
     }
-    // Entries of a map stay where they are, so the file can be handed out
-    // after the lock is released; made files are never replaced.
-    return &bitmaps_.emplace(id, maker->second()).first->second;
+    std::shared_ptr<gdi::Surface> drawn = maker->second();
+    if (!drawn) {
+        return nullptr;
+    }
+    drawn->flushCairo();
+    return pictures_.emplace(id, std::move(drawn)).first->second.get();
+}
+
+std::shared_ptr<gdi::Surface> ResourceModule::bitmapSurface(UINT id) const {
+    {
+        std::lock_guard lock(bitmapMutex_);
+        if (pictureMakers_.count(id) != 0) {
+            const gdi::Surface* drawn = picture(id);
+            if (!drawn) {
+                return nullptr;
+            }
+            auto copy = gdi::Surface::create(drawn->width(), drawn->height());
+            if (!copy) {
+                return nullptr;
+            }
+            // The same pixels as the picture's BMP file would give.
+            for (int y = 0; y < drawn->height(); ++y) {
+                const uint32_t* in = drawn->row(y);
+                uint32_t* out = copy->row(y);
+                for (int x = 0; x < drawn->width(); ++x)
+                    out[x] = in[x] & 0xFFFFFF;
+            }
+            return copy;
+        }
+    }
+    const std::vector<uint8_t>* file = bitmap(id);
+    return file ? gdi::createBitmapFromBmpFile(*file) : nullptr;
 }
 
 const std::vector<ACCEL>* ResourceModule::accelerators(UINT id) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowTypes.h"
+
+namespace plat::gdi {
+class Surface;
+}
 
 namespace plat::ui {
 
@@ -54,6 +59,12 @@ public:
     // then kept. `make` gives the BMP file and may be called on any thread.
     using BitmapMaker = std::function<std::vector<uint8_t>()>;
     ResourceModule& addBitmap(UINT id, BitmapMaker make);
+    // A bitmap that the deliverable draws itself as a surface: made the first
+    // time it is asked for, then kept; bitmapSurface() copies its pixels,
+    // bitmap() gives it as a BMP file (encoded once). `make` may be called on
+    // any thread and gives nullptr when it cannot draw.
+    using PictureMaker = std::function<std::shared_ptr<gdi::Surface>()>;
+    ResourceModule& addPicture(UINT id, PictureMaker make);
     ResourceModule& addAccelerators(UINT id, std::vector<ACCEL> table);
     // Raw data by type and id (custom types, RCDATA).
     ResourceModule& addData(UINT type, UINT id, std::vector<uint8_t> data);
@@ -90,6 +101,11 @@ public:
     const MenuTemplate* menu(UINT id) const;
     // A bitmap made on demand is made here, once (any thread).
     const std::vector<uint8_t>* bitmap(UINT id) const;
+    // A bitmap as a new surface that the caller owns (any thread): a
+    // picture's pixels copied, or a BMP file decoded. nullptr when the module
+    // has no such bitmap, or with the last error set when it cannot be
+    // decoded or made.
+    std::shared_ptr<gdi::Surface> bitmapSurface(UINT id) const;
     const std::vector<ACCEL>* accelerators(UINT id) const;
     const std::vector<uint8_t>* data(UINT type, UINT id) const;
     const std::vector<uint8_t>* namedData(UINT type, std::u16string_view name) const;
@@ -125,6 +141,9 @@ private:
     // Calls the makers whose ids hold `id` (every maker for nullopt); the
     // caller holds tablesMutex_.
     void makeTablesFor(std::optional<UINT> id) const;
+    // The picture `id`, made if it was not yet; nullptr when the module has
+    // none or it cannot be made. The caller holds bitmapMutex_.
+    gdi::Surface* picture(UINT id) const;
 
     std::u16string name_;
     // Guards the strings, dialogs and menus (and the makers that add to them);
@@ -135,10 +154,13 @@ private:
     StringSource stringSource_;
     std::map<UINT, DialogTemplate> dialogs_;
     std::map<UINT, MenuTemplate> menus_;
-    // Guards the bitmaps: those made on demand join bitmaps_ when first asked for.
+    // Guards the bitmaps: those made on demand join bitmaps_ (pictures_)
+    // when first asked for; a picture asked for as a file joins bitmaps_ too.
     mutable std::mutex bitmapMutex_;
     mutable std::map<UINT, std::vector<uint8_t>> bitmaps_;
     std::map<UINT, BitmapMaker> bitmapMakers_;
+    mutable std::map<UINT, std::shared_ptr<gdi::Surface>> pictures_;
+    std::map<UINT, PictureMaker> pictureMakers_;
     std::map<UINT, std::vector<ACCEL>> accelerators_;
     std::map<std::pair<UINT, UINT>, std::vector<uint8_t>> data_;
     std::map<std::pair<UINT, std::u16string>, std::vector<uint8_t>> namedData_;

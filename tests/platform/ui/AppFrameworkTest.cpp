@@ -8,6 +8,7 @@
 
 #include "platform/gdi/BmpEncoder.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/DibBitmap.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Automation.h"
@@ -308,6 +309,40 @@ TEST(ResourceModuleBitmaps, APictureDrawnOnDemandIsMadeOnceWhenFirstAskedFor) {
     EXPECT_EQ(made, 1);
     EXPECT_FALSE(module.hasBitmap(2));
     EXPECT_EQ(module.bitmap(2), nullptr);
+}
+
+TEST(ResourceModuleBitmaps, APictureDrawnAsASurfaceGivesTheSamePixelsAsItsFileAndCopiesOfItsOwn) {
+    ResourceModule module(u"Pictures");
+    int made = 0;
+    module.addPicture(1, [&made] {
+        ++made;
+        auto surface = gdi::Surface::create(3, 2, kUpColor);
+        surface->setPixel(2, 1, kDownColor);
+        return surface;
+    });
+    EXPECT_TRUE(module.hasBitmap(1));
+    EXPECT_EQ(made, 0);
+    std::shared_ptr<gdi::Surface> first = module.bitmapSurface(1);
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint8_t>* file = module.bitmap(1);
+    ASSERT_NE(file, nullptr);
+    std::shared_ptr<gdi::Surface> decoded = gdi::createBitmapFromBmpFile(*file);
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(first->width(), 3);
+    ASSERT_EQ(first->height(), 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(first->row(y)[x], decoded->row(y)[x]) << x << "," << y;
+    }
+    EXPECT_EQ(first->pixel(2, 1), kDownColor);
+    // Drawing into one copy leaves the picture as it was.
+    first->fill(kDownColor);
+    EXPECT_EQ(module.bitmapSurface(1)->pixel(0, 0), kUpColor);
+    EXPECT_EQ(made, 1);
+    // A stored file given later takes its place.
+    module.addBitmap(1, solidBmp(4, 4, kDownColor));
+    EXPECT_EQ(module.bitmapSurface(1)->width(), 4);
+    EXPECT_EQ(module.bitmapSurface(2), nullptr);
 }
 
 TEST_F(AppFramework, BitmapButtonShowsItsDownPictureWhilePressed) {
