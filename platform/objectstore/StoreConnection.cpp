@@ -201,15 +201,12 @@ std::optional<bool> StoreConnection::isReadyVolume() {
 
 Statement StoreConnection::prepare(const char* sql) {
     endCursor();
-    auto found = statements_.find(std::string_view(sql));
-    if (found != statements_.end()) {
-        return Statement(found->second.handle());
-    }
-    Statement kept = prepareOwned(sql);
-    if (!kept.ok()) {
+    Statement lent = statements_.lend(db_.handle(), sql);
+    if (!lent.ok()) {
+        fail(lent.prepareResult());
         return Statement();
     }
-    return Statement(statements_.emplace(sql, std::move(kept)).first->second.handle());
+    return lent;
 }
 
 void StoreConnection::holdCursor(const void* owner, Statement* stmt) {

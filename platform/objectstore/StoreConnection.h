@@ -22,6 +22,7 @@
 #include "platform/Types.h"
 #include "platform/sqlite/Database.h"
 #include "platform/sqlite/Statement.h"
+#include "platform/sqlite/StatementCache.h"
 
 namespace plat {
 
@@ -171,12 +172,7 @@ private:
 
     sqlite::Database db_;
     std::recursive_mutex mutex_;
-    // Looked up by the SQL text without making a string of it.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, Statement, TextHash, std::equal_to<>> statements_;
+    sqlite::StatementCache statements_;
     std::vector<Level> levels_;
     bool reading_ = false;                               // a read scope's transaction is open
     bool keptRead_ = false;                              // endRead() kept the transaction open

@@ -3,29 +3,20 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/DeviceDefaults.h"
 #include "platform/sqlite/Database.h"
 #include "platform/sqlite/Statement.h"
+#include "platform/sqlite/StatementCache.h"
 
 namespace plat {
 
 struct RegistryDatabase::Connection {
     std::mutex mutex;
     sqlite::Database db;
-    // Looked up by the SQL text without making a string of it.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    // Finalized before the connection closes.
-    std::unordered_map<std::string, Statement, TextHash, std::equal_to<>> statements;
+    sqlite::StatementCache statements;
     // The last data_version read and the log index's header taken just
     // before reading it.
     std::optional<sqlite::Database::WalMark> versionMark;
@@ -157,16 +148,7 @@ void RegistryDatabase::Session::rollback() {
 }
 
 Statement RegistryDatabase::Session::prepare(const char* sql) {
-    auto& statements = connection_->statements;
-    auto kept = statements.find(std::string_view(sql));
-    if (kept == statements.end()) {
-        Statement prepared(database_->handle(), sql, Statement::Prepare::Persistent);
-        if (!prepared.ok()) {
-            return prepared;  // its prepareResult() tells why
-        }
-        kept = statements.emplace(sql, std::move(prepared)).first;
-    }
-    return Statement(kept->second.handle());
+    return connection_->statements.lend(database_->handle(), sql);
 }
 
 std::optional<int64_t> RegistryDatabase::Session::dataVersion() {

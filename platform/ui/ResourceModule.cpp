@@ -43,29 +43,30 @@ ResourceModule& ResourceModule::addMenu(UINT id, MenuTemplate menu) {
 
 ResourceModule& ResourceModule::addBitmap(UINT id, std::vector<uint8_t> bmpFile) {
     std::lock_guard lock(bitmapMutex_);
-    bitmapMakers_.erase(id);
-    pictures_.erase(id);
-    pictureMakers_.erase(id);
+    forgetBitmap(id);
     bitmaps_[id] = std::move(bmpFile);
     return *this;
 }
 
 ResourceModule& ResourceModule::addBitmap(UINT id, BitmapMaker make) {
     std::lock_guard lock(bitmapMutex_);
-    bitmaps_.erase(id);
-    pictures_.erase(id);
-    pictureMakers_.erase(id);
+    forgetBitmap(id);
     bitmapMakers_[id] = std::move(make);
     return *this;
 }
 
 ResourceModule& ResourceModule::addPicture(UINT id, PictureMaker make) {
     std::lock_guard lock(bitmapMutex_);
+    forgetBitmap(id);
+    pictureMakers_[id] = std::move(make);
+    return *this;
+}
+
+void ResourceModule::forgetBitmap(UINT id) {
     bitmaps_.erase(id);
     bitmapMakers_.erase(id);
     pictures_.erase(id);
-    pictureMakers_[id] = std::move(make);
-    return *this;
+    pictureMakers_.erase(id);
 }
 
 bool ResourceModule::hasBitmap(UINT id) const {

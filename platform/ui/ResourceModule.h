@@ -144,6 +144,9 @@ private:
     // The picture `id`, made if it was not yet; nullptr when the module has
     // none or it cannot be made. The caller holds bitmapMutex_.
     gdi::Surface* picture(UINT id) const;
+    // Drops whatever the module holds as bitmap `id`; the caller holds
+    // bitmapMutex_.
+    void forgetBitmap(UINT id);
 
     std::u16string name_;
     // Guards the strings, dialogs and menus (and the makers that add to them);
