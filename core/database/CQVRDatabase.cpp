@@ -543,15 +543,14 @@ CQVRDatabase& CQVRDatabase::operator=(const CQVRDatabase& other) {
 // ---- databases as a whole ----
 
 BOOL CQVRDatabase::IsDatabaseExisting(CONN_ELEM kind) {
+    auto exists = [](CONN_ELEM k) {
+        const RecordLayout* layout = recordLayout(k);
+        return layout && PropertyDatabase::exists(layout->databaseName);
+    };
     if (kind == ELEM_ALL) {
-        for (CONN_ELEM k : kExistenceSet) {
-            if (!openKind(k)) {
-                return FALSE;
-            }
-        }
-        return TRUE;
+        return std::all_of(kExistenceSet.begin(), kExistenceSet.end(), exists) ? TRUE : FALSE;
     }
-    return recordLayout(kind) && openKind(kind) ? TRUE : FALSE;
+    return exists(kind) ? TRUE : FALSE;
 }
 
 BOOL CQVRDatabase::CreateDB(CONN_ELEM kind, DWORD version) {

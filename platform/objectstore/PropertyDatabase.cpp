@@ -1008,6 +1008,16 @@ std::optional<PropertyDatabase> PropertyDatabase::open(std::u16string_view name,
     });
 }
 
+bool PropertyDatabase::exists(std::u16string_view name, VolumeId volume) {
+    return onVolume<bool>(volume, [&](const std::shared_ptr<StoreConnection>& connection) {
+        if (!databaseByName(*connection, name)) {
+            return false;
+        }
+        setLastError(kErrSuccess);
+        return true;
+    });
+}
+
 std::optional<PropertyDatabase> PropertyDatabase::openById(ObjectId oid, uint16_t sortPropId, VolumeId volume,
                                                            bool autoSeek) {
     using Result = std::optional<PropertyDatabase>;

@@ -146,6 +146,11 @@ public:
                                                 bool autoSeek = false);
     static std::optional<PropertyDatabase> openById(ObjectId oid, uint16_t sortPropId = 0, VolumeId volume = 0,
                                                     bool autoSeek = false);
+    // Whether the volume holds a database of that name: true exactly when
+    // open(name) would open it, without opening it (the last error
+    // kErrSuccess); false with the last error set (kErrFileNotFound when
+    // there is none).
+    static bool exists(std::u16string_view name, VolumeId volume = 0);
     // Removes a database and its records, atomically by itself. Inside a
     // Transaction it joins the transaction instead: should it fail after the
     // database is gone, records nothing can reach may be left until the

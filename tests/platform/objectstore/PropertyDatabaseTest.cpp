@@ -118,9 +118,17 @@ TEST_F(PropertyDatabaseTest, EnumerateByTypeAndRemove) {
     EXPECT_FALSE(PropertyDatabase::remove(history));
     EXPECT_EQ(lastError(), kErrFileNotFound);
 
+    // Told by name (compared as open() does) without opening.
+    setLastError(kErrInvalidParameter);
+    EXPECT_TRUE(PropertyDatabase::exists(u"velmora.CACHE"));
+    EXPECT_EQ(lastError(), kErrSuccess);
+    EXPECT_FALSE(PropertyDatabase::exists(u"Velmora.History"));
+    EXPECT_EQ(lastError(), kErrFileNotFound);
+
     EXPECT_TRUE(PropertyDatabase::removeByName(u"velmora.CACHE"));
     EXPECT_FALSE(PropertyDatabase::removeByName(u"velmora.CACHE"));
     EXPECT_EQ(lastError(), kErrFileNotFound);
+    EXPECT_FALSE(PropertyDatabase::exists(u"velmora.CACHE"));
     EXPECT_EQ(PropertyDatabase::enumerate().size(), 2u);
 
     // A new database never gets the object id of a removed one.
