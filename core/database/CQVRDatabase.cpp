@@ -55,14 +55,6 @@ void betweenDatabases(DatabaseNotices& notices) {
     }
 }
 
-std::optional<PropertyDatabase> openKind(CONN_ELEM kind, uint16_t sortPropId = 0) {
-    const RecordLayout* layout = recordLayout(kind);
-    if (!layout) {
-        return std::nullopt;
-    }
-    return PropertyDatabase::open(layout->databaseName, sortPropId);
-}
-
 bool deleteDatabase(KindHandles& handles, CONN_ELEM kind) {
     PropertyDatabase* db = handles.get(kind);
     if (!db) {
