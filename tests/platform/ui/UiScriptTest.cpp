@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "platform/ui/UiScript.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -95,6 +98,60 @@ TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
         EXPECT_FALSE(UiScript::parse(c.text, error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " gave " << error;
     }
+}
+
+// What a step holds apart from where it was written.
+auto contentOf(const UiScriptStep& s) {
+    return std::tie(s.kind, s.id, s.text, s.answer, s.selectBy, s.number, s.point, s.to, s.key, s.control, s.cancel,
+                    s.byTemplateId, s.items);
+}
+
+TEST(UiScriptTest, EveryKeywordReadsItsOwnKindAndArguments) {
+    using By = UiScriptStep::SelectBy;
+    struct Case {
+        const char* line;
+        void (*expect)(UiScriptStep& step);
+    } cases[] = {
+        {"expect-msgbox Save? -> no", [](UiScriptStep& s) { s.kind = Kind::ExpectMessageBox; s.text = u"Save?"; s.answer = IDNO; }},
+        {"expect-dialog #7", [](UiScriptStep& s) { s.kind = Kind::ExpectDialog; s.id = 7; s.byTemplateId = true; }},
+        {"expect-file \\My Documents\\a.txt", [](UiScriptStep& s) { s.kind = Kind::ExpectFile; s.text = u"\\My Documents\\a.txt"; }},
+        {"click 11", [](UiScriptStep& s) { s.kind = Kind::Click; s.id = 11; }},
+        {"type 12 a b", [](UiScriptStep& s) { s.kind = Kind::Type; s.id = 12; s.text = u"a b"; }},
+        {"select 13 text=x", [](UiScriptStep& s) { s.kind = Kind::Select; s.id = 13; s.text = u"x"; s.selectBy = By::Text; }},
+        {"tap 1,2", [](UiScriptStep& s) { s.kind = Kind::Tap; s.point = POINT{1, 2}; }},
+        {"hold 3,4", [](UiScriptStep& s) { s.kind = Kind::Hold; s.point = POINT{3, 4}; }},
+        {"double-tap 5,6", [](UiScriptStep& s) { s.kind = Kind::DoubleTap; s.point = POINT{5, 6}; }},
+        {"drag 1,2 3,4", [](UiScriptStep& s) { s.kind = Kind::Drag; s.point = POINT{1, 2}; s.to = POINT{3, 4}; }},
+        {"menu 0x10", [](UiScriptStep& s) { s.kind = Kind::Menu; s.id = 16; }},
+        {"key escape", [](UiScriptStep& s) { s.kind = Kind::Key; s.key = VK_ESCAPE; }},
+        {"assert-text 14 c d", [](UiScriptStep& s) { s.kind = Kind::AssertText; s.id = 14; s.text = u"c d"; }},
+        {"assert-caption Mail Setup", [](UiScriptStep& s) { s.kind = Kind::AssertCaption; s.text = u"Mail Setup"; }},
+        {"assert-checked 15 2", [](UiScriptStep& s) { s.kind = Kind::AssertChecked; s.id = 15; s.number = 2; }},
+        {"assert-enabled 16 1", [](UiScriptStep& s) { s.kind = Kind::AssertEnabled; s.id = 16; s.number = 1; }},
+        {"assert-visible 17 1", [](UiScriptStep& s) { s.kind = Kind::AssertVisible; s.id = 17; s.number = 1; }},
+        {"assert-items 18 p|q", [](UiScriptStep& s) { s.kind = Kind::AssertItems; s.id = 18; s.items = std::vector<std::u16string>{u"p", u"q"}; }},
+        {"assert-pixel 7,8 010203", [](UiScriptStep& s) { s.kind = Kind::AssertPixel; s.number = 0x030201; s.point = POINT{7, 8}; }},
+        {"screenshot shot.png", [](UiScriptStep& s) { s.kind = Kind::Screenshot; s.text = u"shot.png"; }},
+        {"dump-draw draw.txt", [](UiScriptStep& s) { s.kind = Kind::DumpDraw; s.text = u"draw.txt"; }},
+        {"idle", [](UiScriptStep& s) { s.kind = Kind::Idle; }},
+        {"advance 40", [](UiScriptStep& s) { s.kind = Kind::Advance; s.number = 40; }},
+        {"wait-window Inbox", [](UiScriptStep& s) { s.kind = Kind::WaitWindow; s.text = u"Inbox"; }},
+        {"wait-gone Outbox", [](UiScriptStep& s) { s.kind = Kind::WaitGone; s.text = u"Outbox"; }},
+    };
+    std::set<Kind> kinds;
+    for (const auto& c : cases) {
+        std::string error;
+        auto script = UiScript::parse(c.line, error);
+        ASSERT_TRUE(script) << c.line << ": " << error;
+        ASSERT_EQ(script->steps().size(), 1u) << c.line;
+        const UiScriptStep& step = script->steps()[0];
+        UiScriptStep expected;
+        c.expect(expected);
+        EXPECT_TRUE(contentOf(step) == contentOf(expected)) << c.line;
+        EXPECT_EQ(step.source, c.line);
+        kinds.insert(step.kind);
+    }
+    EXPECT_EQ(kinds.size(), UiScriptStep::kKindCount) << "a kind of step has no line above";
 }
 
 }  // namespace
