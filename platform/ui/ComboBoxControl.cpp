@@ -329,7 +329,9 @@ LRESULT ComboBoxControl::onCharacter(WPARAM wParam, LPARAM) {
 
 LRESULT ComboBoxControl::onKeyDown(WPARAM wParam, LPARAM lParam) { return keyDown(WM_KEYDOWN, wParam, lParam); }
 
-LRESULT ComboBoxControl::onSystemKeyDown(WPARAM wParam, LPARAM lParam) { return keyDown(WM_SYSKEYDOWN, wParam, lParam); }
+LRESULT ComboBoxControl::onSystemKeyDown(WPARAM wParam, LPARAM lParam) {
+    return keyDown(WM_SYSKEYDOWN, wParam, lParam);
+}
 
 LRESULT ComboBoxControl::onUserSelect(WPARAM wParam, LPARAM) {
     const int index = indexParam(wParam);
