@@ -95,7 +95,9 @@ private:
     // Runs the command's handler from the table of commands the phone knows;
     // ERROR for any other.
     Reply handleCommand(const AtCommand& cmd);
+    // A plain ERROR, which ends the line.
     Reply error() const;
+    // A refusal with its +CME ERROR code, shown as AT+CMEE asks; ends the line.
     Reply refused(int cmeCode) const;
 
     // One function an AT command (the table is in handleCommand()).
