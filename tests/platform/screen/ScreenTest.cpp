@@ -1219,7 +1219,8 @@ protected:
             ASSERT_TRUE(waitFor([&] {
                 shown = shownPages(sheet);
                 return shown.size() == 1 && std::find(seen.begin(), seen.end(), shown.front()) == seen.end();
-            })) << "tab " << i << " did not show a page of its own, alone";
+            })) << "tab "
+                << i << " did not show a page of its own, alone";
             seen.push_back(shown.front());
             const RECT page = rectOf(shown.front());
             EXPECT_GE(page.top, kTaskBarHeight);
@@ -1247,7 +1248,8 @@ protected:
                         }
                     }
                     return true;
-                })) << "tab " << i << " shows the page shown before through its own";
+                })) << "tab "
+                    << i << " shows the page shown before through its own";
             }
             save(name + "_tab" + std::to_string(i));
         }
@@ -1260,8 +1262,8 @@ protected:
     HWND bar = nullptr;
 };
 
-const std::vector<const char*> kGoMenu = {"Open URL",     "Add Bookmark", nullptr, "Open File", "Save As",
-                                          "Beam",         nullptr,        "Edit",  "Online",    "Exit"};
+const std::vector<const char*> kGoMenu = {"Open URL", "Add Bookmark", nullptr, "Open File", "Save As",
+                                          "Beam",     nullptr,        "Edit",  "Online",    "Exit"};
 const std::vector<const char*> kViewMenu = {"Bookmarks", "Drovixs", nullptr, "Options", "Profile",
                                             nullptr,     "Find",    nullptr, "About"};
 
