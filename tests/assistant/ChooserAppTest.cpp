@@ -1203,6 +1203,31 @@ INSTANTIATE_TEST_SUITE_P(
             "Aide"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// On a fresh Pocket PC 2000, whose mail client has not written its registry
+// key yet, the mail form adds the account in every language: tapped New with
+// the fields filled, it reports the account added, and the client lists it.
+TEST_F(MailView, AddsTheFirstAccountOnAFreshDevice) {
+    const struct {
+        DWORD languageId, lcid;
+        const char* added;
+    } cases[] = {{1, 0x0409, "e-Mail account added."}, {5, 0x040C, "Compte e-mail ajouté."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.added);
+        ASSERT_EQ(RegistryKey::deleteKey(Hive::LocalMachine, u"PMail"), 0);
+        setDeviceLanguage(c.languageId, c.lcid);
+        ASSERT_TRUE(start({}));
+        run("menu 32781\n");
+        ASSERT_NE(mailView(), nullptr);
+        run(fillNew("Home", "me@home.example", 1) + "type 1008 me\ntype 1012 pop.home.example\n" +
+            "type 1013 smtp.home.example\n" + tap(kNewButton) + "expect-msgbox " + c.added + " -> ok\n");
+        std::vector<std::u16string> accounts;
+        ASSERT_TRUE(ppc2000::GetPmailServices(&accounts));
+        EXPECT_EQ(accounts, std::vector<std::u16string>({u"Home"}));
+        app.reset();
+        plat::ui::destroyAllWindowsOfThread();
+    }
+}
+
 // The top row with ink of a control as the screen shows it, from the top of
 // the control; -1 when nothing is drawn there.
 LONG inkTopOnScreen(const plat::gdi::Surface& screen, HWND control) {
