@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser/BookmarkFiles.h"
+#include "browser/BrowserResourceIds.h"
 #include "browser/OfflineStore.h"
 #include "browser/SettingsKeys.h"
 #include "browser/TypedUrls.h"
@@ -653,6 +654,74 @@ TEST_F(QVRWebProgram, ASecondStartBringsTheFirstForwardAndEnds) {
         EXPECT_NE(request.url, proxysim::kDemoNewsPage);
     }
     EXPECT_TRUE(first->wait(120000));
+}
+
+// The first shown control with this id among a window's descendants, in
+// any process; nullptr when there is none.
+HWND shownControl(HWND parent, int id) {
+    for (HWND child : plat::ui::childWindows(parent)) {
+        if (!plat::ui::isWindowVisible(child)) {
+            continue;
+        }
+        if (plat::ui::getDlgCtrlID(child) == id) {
+            return child;
+        }
+        if (HWND found = shownControl(child, id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The device closes QVRWeb (WM_CLOSE from another process) while one of its
+// sheets or dialogs is open: the box ends as by Cancel, what was typed into it
+// is dropped, and the program closes as usual, saving its last page.
+TEST_F(QVRWebProgram, ClosedWhileASheetOrDialogIsOpenItEndsCleanly) {
+    struct Case {
+        const char* name;
+        UINT command;
+    };
+    const Case cases[] = {{"Settings sheet", qvrweb::IDM_OPTIONS},
+                          {"Open sheet", qvrweb::IDM_OPEN},
+                          {"Add Bookmark", qvrweb::IDM_ADD_BOOKMARK},
+                          {"About box", qvrweb::IDM_ABOUT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::RegistryKey::deleteKey(plat::Hive::CurrentUser, qvrweb::kSettingsCustomKey);
+        auto program = plat::ProcessLauncher::start(kProgram, {});
+        ASSERT_NE(program, nullptr);
+        HWND main = nullptr;
+        ASSERT_TRUE(velmora::test::eventually([&main] {
+            main = plat::ui::findWindow(u"QVRBrowserFormClass", nullptr);
+            return main && plat::ui::getForegroundWindow() == main;
+        }));
+        // Set-up: the box opens by its command.
+        plat::ui::postMessage(main, WM_COMMAND, c.command, 0);
+        HWND box = nullptr;
+        ASSERT_TRUE(velmora::test::eventually([&] {
+            box = plat::ui::getForegroundWindow();
+            return box && box != main && plat::ui::isWindowVisible(box);
+        })) << "the box did not open";
+        if (c.command == qvrweb::IDM_OPTIONS) {
+            // A user name and a password typed but never confirmed.
+            HWND user = nullptr;
+            ASSERT_TRUE(velmora::test::eventually([&] { return (user = shownControl(box, 1007)) != nullptr; }));
+            plat::ui::postMessage(user, WM_CHAR, u'x', 0);
+            if (HWND password = shownControl(box, 1008)) {
+                plat::ui::postMessage(password, WM_CHAR, u'y', 0);
+            }
+        }
+        plat::ui::postMessage(main, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(program->wait(velmora::test::kPatienceMs)) << "the program did not end";
+        EXPECT_EQ(program->exitCode(), 0);
+        EXPECT_FALSE(plat::ui::isWindow(box));
+        auto security = plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsSecurityKey);
+        ASSERT_TRUE(security.has_value());
+        EXPECT_EQ(security->getString(u"Username"), u"anna");
+        auto custom = plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsCustomKey);
+        ASSERT_TRUE(custom.has_value()) << "the close did not save the settings";
+        EXPECT_TRUE(custom->getString(u"LastPage").has_value()) << "the close did not save the last page";
+    }
 }
 
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {
