@@ -673,18 +673,32 @@ HWND shownControl(HWND parent, int id) {
     return nullptr;
 }
 
+// The program's box in front, once it is shown above `under`.
+HWND boxAbove(HWND under) {
+    HWND box = nullptr;
+    velmora::test::eventually([&] {
+        box = plat::ui::getForegroundWindow();
+        return box && box != under && plat::ui::isWindowVisible(box);
+    });
+    return box != under ? box : nullptr;
+}
+
 // The device closes QVRWeb (WM_CLOSE from another process) while one of its
-// sheets or dialogs is open: the box ends as by Cancel, what was typed into it
-// is dropped, and the program closes as usual, saving its last page.
+// sheets or dialogs is open, or a dialog opened from a sheet: every box ends
+// as by Cancel, what was typed into one is dropped, and the program closes as
+// usual, saving its last page.
 TEST_F(QVRWebProgram, ClosedWhileASheetOrDialogIsOpenItEndsCleanly) {
     struct Case {
         const char* name;
         UINT command;
+        UINT inBox;  // a command the box then gets, opening a box of its own; 0 for none
     };
-    const Case cases[] = {{"Settings sheet", qvrweb::IDM_OPTIONS},
-                          {"Open sheet", qvrweb::IDM_OPEN},
-                          {"Add Bookmark", qvrweb::IDM_ADD_BOOKMARK},
-                          {"About box", qvrweb::IDM_ABOUT}};
+    const Case cases[] = {{"Settings sheet", qvrweb::IDM_OPTIONS, 0},
+                          {"Open sheet", qvrweb::IDM_OPEN, 0},
+                          {"Add Bookmark", qvrweb::IDM_ADD_BOOKMARK, 0},
+                          {"About box", qvrweb::IDM_ABOUT, 0},
+                          {"Find", qvrweb::IDM_FIND, 0},
+                          {"New bookmark from the Open sheet", qvrweb::IDM_BOOKMARKS, qvrweb::IDM_BOOKMARK_NEW}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         plat::RegistryKey::deleteKey(plat::Hive::CurrentUser, qvrweb::kSettingsCustomKey);
@@ -697,11 +711,12 @@ TEST_F(QVRWebProgram, ClosedWhileASheetOrDialogIsOpenItEndsCleanly) {
         }));
         // Set-up: the box opens by its command.
         plat::ui::postMessage(main, WM_COMMAND, c.command, 0);
-        HWND box = nullptr;
-        ASSERT_TRUE(velmora::test::eventually([&] {
-            box = plat::ui::getForegroundWindow();
-            return box && box != main && plat::ui::isWindowVisible(box);
-        })) << "the box did not open";
+        HWND box = boxAbove(main);
+        ASSERT_NE(box, nullptr) << "the box did not open";
+        if (c.inBox) {
+            plat::ui::postMessage(box, WM_COMMAND, c.inBox, 0);
+            ASSERT_NE(boxAbove(box), nullptr) << "the box opened no box of its own";
+        }
         if (c.command == qvrweb::IDM_OPTIONS) {
             // A user name and a password typed but never confirmed.
             HWND user = nullptr;
