@@ -122,7 +122,9 @@ int32_t AddPmailService(int type, std::u16string_view account, DWORD /*ignored*/
     if (!IsUsableAccountName(account))
         return plat::kErrInvalidParameter;
     LONG error = 0;
-    auto pmail = RegistryKey::open(Hive::LocalMachine, kPMailPath, &error);
+    // The mail client's key is made with the first account when the client
+    // has not written it yet, as on a device whose client never ran.
+    auto pmail = RegistryKey::create(Hive::LocalMachine, kPMailPath, nullptr, &error);
     if (!pmail)
         return error;
     auto services = RegistryKey::create(Hive::LocalMachine, kServiceInfoPath, nullptr, &error);

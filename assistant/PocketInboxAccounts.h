@@ -25,7 +25,8 @@ inline constexpr int32_t kPmailAccountExists = 4001;
 // TRUE when the Pocket Inbox has at least one account.
 BOOL AreThereAnyMailAccounts();
 
-// Adds an account of `type` (0 IMAP4, 1 POP3) and its folders. 0 on success,
+// Adds an account of `type` (0 IMAP4, 1 POP3) and its folders, making the
+// client's key HKLM\PMail when it is missing. 0 on success,
 // kPmailAccountExists when an account of that name exists (nothing is then
 // changed), else the registry error or the folder store's code (0x8007000E
 // when the password value cannot be had).

@@ -37,6 +37,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
@@ -209,6 +210,22 @@ void OnClose(HWND window) {
     SaveSettings(settings);
     settings.homePage.reset();
     destroyWindow(window);
+}
+
+// A close that comes while a modal loop runs (the device closes the program
+// while a sheet is open) must not free the widget under the code that opened
+// the loop: every modal loop is ended, as by Cancel, and the close follows in
+// the main loop (RunMessageLoop).
+void OnCloseRequest(HWND window) {
+    BrowserProgram& program = browserProgram();
+    if (modalDepth() == 0) {
+        OnClose(window);
+        return;
+    }
+    if (!program.closeWanted) {
+        program.closeWanted = true;
+        postQuitMessage(0);
+    }
 }
 
 void OnDestroy(HWND window) {
@@ -404,13 +421,24 @@ bool InitInstance(HINSTANCE instance, int show, std::u16string_view commandLine)
 int RunMessageLoop() {
     BrowserProgram& program = browserProgram();
     MSG msg;
-    while (getMessage(&msg, nullptr, 0, 0)) {
-        if (program.mainWindow && program.accelerators &&
-            translateAccelerator(program.mainWindow, program.accelerators, &msg)) {
-            continue;
+    for (;;) {
+        while (getMessage(&msg, nullptr, 0, 0)) {
+            if (program.mainWindow && program.accelerators &&
+                translateAccelerator(program.mainWindow, program.accelerators, &msg)) {
+                continue;
+            }
+            translateMessage(&msg);
+            dispatchMessage(&msg);
         }
-        translateMessage(&msg);
-        dispatchMessage(&msg);
+        // The WM_QUIT that ended the modal loops for a close: the close
+        // itself, whose window's end posts the WM_QUIT that ends this loop.
+        if (!program.closeWanted) {
+            break;
+        }
+        program.closeWanted = false;
+        if (program.mainWindow && isWindow(program.mainWindow)) {
+            OnClose(program.mainWindow);
+        }
     }
     return static_cast<int>(msg.wParam);
 }
@@ -542,7 +570,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
-    case WM_CLOSE: OnClose(window); return 0;
+    case WM_CLOSE: OnCloseRequest(window); return 0;
     case WM_SETTINGCHANGE:
         if (wParam == kSipSettingChange) {
             OnActivate(window, WA_ACTIVE);

@@ -68,6 +68,10 @@ struct BrowserProgram {
     std::chrono::steady_clock::time_point loadDeadline;
     std::chrono::milliseconds loadWaitBound{kDefaultLoadWaitBound};
     int beeps = 0;
+    // A close came while a modal loop ran (a sheet, dialog or message box
+    // open): the loops were ended and the close follows in the main loop,
+    // once nothing on the stack still uses the widget.
+    bool closeWanted = false;
 };
 BrowserProgram& browserProgram();
 

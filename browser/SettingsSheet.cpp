@@ -1,5 +1,7 @@
 #include "browser/SettingsSheet.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -28,6 +30,8 @@ using namespace plat::ui;
 constexpr char16_t kSheetCaption[] = u"Settings";
 constexpr int kSheetPageCount = 2;
 constexpr uint16_t kAddressChars = 2048;
+// What propertySheet returns for a sheet closed with OK.
+constexpr INT_PTR kSheetConfirmed = 1;
 
 // The sheets' window procedures before SheetCallback took them over; the
 // menu bar's menu is freed when its sheet goes.
@@ -111,10 +115,14 @@ int SheetCallback(HWND sheet, UINT message, LPARAM) {
 void ShowSettingsSheet(HWND mainWindow, int page) {
     auto* widget = reinterpret_cast<qvr::WidgetInstance*>(getWindowLong(mainWindow, kMainWindowWidgetWord));
     QVRSettings& settings = programSettings();
-    takeWidgetState(widget, settings);
+    // The pages edit a copy: only OK hands it over. Cancel, or the program
+    // closed while the sheet is open, leaves nothing half-changed (a password
+    // typed but never confirmed).
+    QVRSettings edited = settings;
+    takeWidgetState(widget, edited);
 
     const HINSTANCE module = browserInstance();
-    SettingsPageContext context{&settings, widget};
+    SettingsPageContext context{&edited, widget};
     PROPSHEETHEADER header;
     header.hwndParent = mainWindow;
     header.hInstance = module;
@@ -132,11 +140,18 @@ void ShowSettingsSheet(HWND mainWindow, int page) {
     // A stored page the sheet doesn't have (the installer stores 3) opens the first.
     const int start = page >= 0 ? page : static_cast<int>(settings.settingsPage);
     header.nStartPage = start >= 0 && start < kSheetPageCount ? static_cast<UINT>(start) : 0;
-    propertySheet(header);
+    const bool confirmed = propertySheet(header) == kSheetConfirmed;
 
-    ApplySettings(widget, settings);
+    edited.currentPage.reset();
+    if (confirmed) {
+        settings = edited;
+        ApplySettings(widget, settings);
+    } else {
+        // The sheet opens next on the page shown last, whichever way it closed.
+        settings.settingsPage = edited.settingsPage;
+    }
+    std::fill(std::begin(edited.password), std::end(edited.password), u'\0');
     SaveSettings(settings);
-    settings.currentPage.reset();
 }
 
 }  // namespace qvrweb

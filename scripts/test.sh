@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the suite once with clang, warnings as errors, AddressSanitizer and
+# Checks the sources' layout (scripts/check-format.sh), then builds the suite
+# once with clang, warnings as errors, AddressSanitizer and
 # UndefinedBehaviorSanitizer, the tests and the libFuzzer targets side by side;
 # runs every test, then the README's run command headless on the programs it
 # built, then the thread-using tests again under ThreadSanitizer, then each
@@ -34,6 +35,13 @@ source scripts/build-env.sh
 jobs=${VELMORA_JOBS:-$(nproc)}
 build=${VELMORA_TEST_BUILD:-build/test}
 end_phase set-up
+
+# The sources are laid out as .clang-format says; the include directions are
+# checked by the build itself.
+if [ $# -eq 0 ]; then
+  bash scripts/check-format.sh
+  end_phase format
+fi
 
 cmake -S . -B "$build" "${velmora_sanitizer_build_options[@]}" >/dev/null
 end_phase configure

@@ -124,9 +124,6 @@ public:
     // while its transaction is open; without one, to the object's notices.
     BOOL ResetDBsFromPDB(const WCHAR* pdbPath);
     BOOL ResetDBsFromPDB(const WCHAR* pdbPath, ImportReport& report);
-    // Every land provider (ids 1001-3999) of the ISP database, read plain;
-    // the notices hear its progress.
-    void GetLandISPs(std::vector<ISP>& landIsps);
     // One record of a Palm-format file: its fields behind the type word, at
     // most `length` bytes. FALSE with a text told to the notices for a null
     // address, and FALSE

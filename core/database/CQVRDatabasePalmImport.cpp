@@ -1,4 +1,4 @@
-// CQVRDatabase's Palm-format import: ResetDBsFromPDB and GetLandISPs.
+// CQVRDatabase's Palm-format import: ResetDBsFromPDB.
 
 #include <optional>
 #include <string>
@@ -258,21 +258,6 @@ bool readDelivered(PalmConnectionFile& file, ImportReport& report, DeliveredReco
 }
 
 }  // namespace
-
-void CQVRDatabase::GetLandISPs(std::vector<ISP>& landIsps) {
-    landIsps.clear();
-    const RecordLayout& layout = *recordLayout(ELEM_ISP);
-    const size_t idAt = static_cast<size_t>(findField(layout, layout.keyPropId) - layout.fields.data());
-    // The notices hear its progress, as the import's report does.
-    forEachLandProvider(fieldIdsOf(layout), idAt, *m_notices, ImportStep::Import,
-                        [&](DWORD, const std::vector<plat::Property>& props) {
-                            ISP isp{};
-                            if (recordFromProperties(layout, props, &isp)) {
-                                unscrambleRecord(layout, &isp);
-                                landIsps.push_back(isp);
-                            }
-                        });
-}
 
 BOOL CQVRDatabase::ResetDBsFromPDB(const WCHAR* pdbPath) { return ResetDBsFromPDB(pdbPath, *m_notices); }
 

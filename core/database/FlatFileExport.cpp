@@ -12,8 +12,8 @@
 #include "core/database/StagedSettings.h"
 #include "core/services/Log.h"
 #include "core/settings/ConnectionSettings.h"
-#include "platform/bytes/ByteOrder.h"
 #include "platform/Error.h"
+#include "platform/bytes/ByteOrder.h"
 #include "platform/fs/File.h"
 #include "platform/objectstore/PropertyDatabase.h"
 

@@ -32,8 +32,8 @@ constexpr uint64_t kMaxRecordBytes = 0x10000;
 // and trailing bytes cannot pass for part of the last record. 0, or the
 // error to return.
 DWORD readCapped(const char16_t* path, std::vector<uint8_t>& out) {
-    plat::File file =
-        plat::File::open(path, plat::kFileRead, plat::kShareRead | plat::kShareWrite, plat::FileDisposition::OpenExisting);
+    plat::File file = plat::File::open(path, plat::kFileRead, plat::kShareRead | plat::kShareWrite,
+                                       plat::FileDisposition::OpenExisting);
     if (!file.isOpen()) {
         DWORD error = plat::lastError();
         return error != plat::kErrSuccess ? error : static_cast<DWORD>(plat::kErrFileNotFound);
@@ -51,8 +51,8 @@ DWORD readCapped(const char16_t* path, std::vector<uint8_t>& out) {
         if (listGot < 0) {
             return plat::lastError();
         }
-        uint64_t last = std::max<uint64_t>({kPdbHeaderSize + static_cast<uint64_t>(listGot), readBE32(head + 52),
-                                            readBE32(head + 56)});
+        uint64_t last = std::max<uint64_t>(
+            {kPdbHeaderSize + static_cast<uint64_t>(listGot), readBE32(head + 52), readBE32(head + 56)});
         for (size_t at = 0; at + kPdbRecordEntrySize <= static_cast<size_t>(listGot); at += kPdbRecordEntrySize) {
             last = std::max<uint64_t>(last, readBE32(list.data() + at));
         }

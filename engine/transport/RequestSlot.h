@@ -42,7 +42,7 @@ struct RequestSlot {
     ReplyParser replyParser;
     HttpReplyHeaderParser httpParser;
     int result = 0;
-    bool replied = false;  // the sink got a reply packet of the running request
+    bool replied = false;                       // the sink got a reply packet of the running request
     TransportConnection* connection = nullptr;  // referenced
     ReplySink* sink = nullptr;
     SessionReference session;

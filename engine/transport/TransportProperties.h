@@ -70,8 +70,8 @@ enum TransportPropertyMask : uint32_t {
     kPropertyConnectHost = 0x80,
     kPropertyTimeout = 0x100,
     kPropertyDeviceId = 0x400,
-    kPropertyReplyLimit = 0x800,  // replyLimitBytes
-    kPropertyProgress = 0x1000,   // progressBytes and progressSeconds
+    kPropertyReplyLimit = 0x800,    // replyLimitBytes
+    kPropertyProgress = 0x1000,     // progressBytes and progressSeconds
     kPropertyReplyBounds = 0x2000,  // replyPackets and replySeconds
 };
 

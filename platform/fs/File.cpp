@@ -343,8 +343,7 @@ enum class Replace { Never, Allowed };
 // Renames a file (or, without replacing, a folder) under the open-file
 // table's lock: neither the file nor one it replaces may be held open
 // without kShareDelete.
-bool renameEntry(std::u16string_view from, std::u16string_view to, Replace replace,
-                 std::filesystem::path* renamedTo) {
+bool renameEntry(std::u16string_view from, std::u16string_view to, Replace replace, std::filesystem::path* renamedTo) {
     auto src = hostPathFor(from);
     auto dst = src ? hostPathFor(to) : std::nullopt;
     if (!src || !dst) {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/gdi/DrawingCalls.h"  // last: routes the drawing calls
@@ -135,6 +137,9 @@ private:
     std::map<std::filesystem::path, cairo_font_face_t*> faces_;
 };
 
+// fsSelection bit of the OS/2 table: the face's line metrics are its typographic ones.
+constexpr FT_UShort kUseTypoMetrics = 1u << 7;
+
 LONG ceilPixels(double v) { return static_cast<LONG>(std::ceil(v - 1e-6)); }
 
 }  // namespace
@@ -176,6 +181,7 @@ std::shared_ptr<const Font> Font::create(const LogFont& description) {
 
     // Em size: a negative height is the em, a positive one the cell height.
     double em = 12;
+    std::optional<std::pair<double, double>> windowsCell;  // ascent and descent in ems
     FT_Face ft = nullptr;
     {
         // Read the design metrics through a temporary scaled font's face lock.
@@ -192,14 +198,24 @@ std::shared_ptr<const Font> Font::create(const LogFont& description) {
             return nullptr;
         }
         const double upm = ft->units_per_EM ? ft->units_per_EM : 2048;
-        const double cell = static_cast<double>(ft->ascender - ft->descender) / upm;
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+        // The device's text cell is the face's Windows ascent and descent,
+        // which reach over the accents of capitals (Ü, É, Ñ). For a face that
+        // asks for its typographic metrics (Tahoma, the system font, does)
+        // FreeType reports those instead; they stop at the capitals' height,
+        // so the accents would lie above the cell and be cut off at the top
+        // of a label. Such a face's cell is taken from its Windows metrics.
+        if (os2 && os2->version != 0xFFFF && (os2->fsSelection & kUseTypoMetrics) && os2->usWinAscent > 0)
+            windowsCell.emplace(os2->usWinAscent / upm, os2->usWinDescent / upm);
+        const double cell = windowsCell ? windowsCell->first + windowsCell->second
+                                        : static_cast<double>(ft->ascender - ft->descender) / upm;
         if (description.height < 0)
             em = -static_cast<double>(description.height);
         else if (description.height > 0)
             em = std::max(1.0, std::round(description.height / (cell > 0 ? cell : 1.0)));
         impl->underlineOffset = std::max<LONG>(1, std::lround(-ft->underline_position * em / upm));
         impl->underlineThickness = std::max<LONG>(1, std::lround(ft->underline_thickness * em / upm));
-        if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)))
+        if (os2)
             impl->strikeOffset = std::max<LONG>(1, std::lround(os2->yStrikeoutPosition * em / upm));
         else
             impl->strikeOffset = std::max<LONG>(1, std::lround(em / 3));
@@ -225,8 +241,9 @@ std::shared_ptr<const Font> Font::create(const LogFont& description) {
     cairo_font_extents_t extents;
     cairo_scaled_font_extents(impl->scaled, &extents);
     TextMetrics& m = impl->metrics;
-    m.ascent = ceilPixels(extents.ascent);
-    m.descent = ceilPixels(extents.descent);
+    // Rounded to whole pixels as the device rounds them.
+    m.ascent = windowsCell ? std::lround(windowsCell->first * em) : ceilPixels(extents.ascent);
+    m.descent = windowsCell ? std::lround(windowsCell->second * em) : ceilPixels(extents.descent);
     m.height = m.ascent + m.descent;
     m.internalLeading = std::max<LONG>(0, m.height - std::lround(em));
     m.externalLeading = 0;

@@ -1,5 +1,6 @@
 #include "platform/ui/Automation.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +188,32 @@ bool pressToolBarCommand(HWND parent, int command) {
     return false;
 }
 
+template <typename Runner>
+struct StepEntry {
+    UiScriptStep::Kind kind;
+    Runner run;
+};
+
+// The runners indexed by step kind. A kind without a runner, or with two,
+// ends the compile here.
+template <typename Runner, size_t N>
+consteval std::array<Runner, UiScriptStep::kKindCount> stepTable(const StepEntry<Runner> (&entries)[N]) {
+    std::array<Runner, UiScriptStep::kKindCount> table{};
+    for (const StepEntry<Runner>& entry : entries) {
+        const auto slot = static_cast<size_t>(entry.kind);
+        if (slot >= table.size() || table[slot] != nullptr) {
+            throw "a step kind is listed twice in the step table";
+        }
+        table[slot] = entry.run;
+    }
+    for (const Runner& runner : table) {
+        if (runner == nullptr) {
+            throw "a step kind has no runner in the step table";
+        }
+    }
+    return table;
+}
+
 }  // namespace
 
 Automation::Automation(UiScript script) : script_(std::move(script)) {
@@ -305,205 +332,244 @@ HWND Automation::control(const UiScriptStep& step) {
     return found;
 }
 
+void Automation::runExpectMessageBox(const UiScriptStep& step) { failStep(step, "the message box was not shown"); }
+
+void Automation::runExpectDialog(const UiScriptStep& step) { failStep(step, "the dialog was not shown"); }
+
+void Automation::runExpectFile(const UiScriptStep& step) { failStep(step, "no file dialog was shown"); }
+
+void Automation::runClick(const UiScriptStep& step) {
+    HWND active = activeWindow();
+    HWND target = active ? findDescendant(active, step.id) : nullptr;
+    if (!target && active && (step.id == IDOK || step.id == IDCANCEL)) {
+        // The caption's OK / close button of a dialog.
+        sendMessage(active, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(step.id), BN_CLICKED), 0);
+        return;
+    }
+    if (!target && active && pressToolBarCommand(active, step.id)) {
+        return;
+    }
+    if (!target) {
+        control(step);
+        return;
+    }
+    if (!isWindowEnabled(target)) {
+        failStep(step, "control " + std::to_string(step.id) + " is disabled");
+        return;
+    }
+    if (classIs(target, WC_BUTTON)) {
+        sendMessage(target, BM_CLICK, 0, 0);
+    } else {
+        RECT r;
+        getWindowRect(target, &r);
+        tapAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+}
+
+void Automation::runType(const UiScriptStep& step) {
+    HWND target = control(step);
+    if (!target) {
+        return;
+    }
+    if (!isWindowEnabled(target)) {
+        failStep(step, "control " + std::to_string(step.id) + " is disabled");
+        return;
+    }
+    setFocus(target);
+    sendMessage(target, EM_SETSEL, 0, -1);
+    for (char16_t c : step.text) {
+        sendMessage(target, WM_CHAR, c, 1);
+    }
+}
+
+void Automation::runSelect(const UiScriptStep& step) {
+    HWND target = control(step);
+    if (!target) {
+        return;
+    }
+    LRESULT index = indexFor(target, step);
+    if (index < 0 || !sendMessage(target, kUserSelectMessage, static_cast<WPARAM>(index), 0)) {
+        failStep(step, "control " + std::to_string(step.id) + " has no such item");
+    }
+}
+
+void Automation::runTap(const UiScriptStep& step) { tapAt(step.point); }
+
+void Automation::runHold(const UiScriptStep& step) { holdAt(step.point); }
+
+void Automation::runDoubleTap(const UiScriptStep& step) { doubleTapAt(step.point); }
+
+void Automation::runDrag(const UiScriptStep& step) {
+    stylusDown(step.point);
+    stylusMove(POINT{(step.point.x + step.to.x) / 2, (step.point.y + step.to.y) / 2});
+    stylusMove(step.to);
+    stylusUp(step.to);
+}
+
+void Automation::runMenu(const UiScriptStep& step) {
+    if (step.cancel) {
+        failStep(step, "no popup menu is open");
+        return;
+    }
+    HWND owner = activeWindow();
+    while (owner && !getMenu(owner) && getParent(owner)) {
+        owner = getParent(owner);
+    }
+    if (!owner || !chooseMenuCommand(owner, static_cast<UINT>(step.id))) {
+        failStep(step, "menu command " + std::to_string(step.id) + " is not available");
+    }
+}
+
+void Automation::runKey(const UiScriptStep& step) {
+    if (!pressKey(step.key, step.control, activeWindow())) {
+        failStep(step, "no window has the focus");
+    }
+}
+
+void Automation::runAssertText(const UiScriptStep& step) {
+    HWND target = control(step);
+    if (target && windowText(target) != step.text) {
+        failStep(step, "control " + std::to_string(step.id) + " shows \"" + utf8(windowText(target)) + "\"");
+    }
+}
+
+void Automation::runAssertCaption(const UiScriptStep& step) {
+    HWND active = activeWindow();
+    std::u16string caption = active ? windowText(active) : u"";
+    if (caption != step.text) {
+        failStep(step, "the active window is \"" + utf8(caption) + "\"");
+    }
+}
+
+void Automation::runAssertChecked(const UiScriptStep& step) {
+    HWND target = control(step);
+    if (target && sendMessage(target, BM_GETCHECK, 0, 0) != step.number) {
+        failStep(step, "check state is " + std::to_string(sendMessage(target, BM_GETCHECK, 0, 0)));
+    }
+}
+
+void Automation::runAssertEnabled(const UiScriptStep& step) {
+    HWND target = control(step);
+    if (target && (isWindowEnabled(target) != 0) != (step.number != 0)) {
+        failStep(step, isWindowEnabled(target) ? "control is enabled" : "control is disabled");
+    }
+}
+
+void Automation::runAssertVisible(const UiScriptStep& step) {
+    // A hidden control is found among the active window's own children,
+    // where control() looks for shown ones only.
+    HWND active = activeWindow();
+    HWND target = nullptr;
+    for (HWND child : active ? childWindows(active) : std::vector<HWND>()) {
+        if (getDlgCtrlID(child) == step.id) {
+            target = child;
+        }
+    }
+    if (!target) {
+        target = control(step);
+    }
+    if (target && (isWindowVisible(target) != 0) != (step.number != 0)) {
+        failStep(step, isWindowVisible(target) ? "control is visible" : "control is hidden");
+    }
+}
+
+void Automation::runAssertItems(const UiScriptStep& step) {
+    HWND target = control(step);
+    if (!target) {
+        return;
+    }
+    auto items = itemsOf(target);
+    if (items != step.items) {
+        std::string shown;
+        for (size_t i = 0; i < items.size(); ++i) {
+            shown += (i ? "|" : "") + utf8(items[i]);
+        }
+        failStep(step, "items are \"" + shown + "\"");
+    }
+}
+
+void Automation::runAssertPixel(const UiScriptStep& step) {
+    auto screen = captureScreen();
+    const COLORREF wanted = static_cast<COLORREF>(step.number);
+    const COLORREF shown = screen ? screen->pixel(step.point.x, step.point.y) : wanted + 1;
+    if (shown != wanted) {
+        char colour[8];
+        std::snprintf(colour, sizeof(colour), "%02x%02x%02x", GetRValue(shown), GetGValue(shown), GetBValue(shown));
+        failStep(step, std::string("the pixel is ") + colour);
+    }
+}
+
+void Automation::runScreenshot(const UiScriptStep& step) {
+    if (!saveScreenshot(std::filesystem::path(utf8(step.text)))) {
+        failStep(step, "cannot write the screenshot");
+    }
+}
+
+void Automation::runDumpDraw(const UiScriptStep& step) {
+    std::ofstream out(std::filesystem::path(utf8(step.text)), std::ios::trunc);
+    for (const auto& line : recordRepaint()) {
+        out << line << "\n";
+    }
+    if (!out) {
+        failStep(step, "cannot write the drawing record");
+    }
+}
+
+void Automation::runIdle(const UiScriptStep&) { runUntilIdle(); }
+
+void Automation::runAdvance(const UiScriptStep& step) {
+    TimerClock::advance(step.number);
+    runUntilIdle();
+}
+
+void Automation::waitForCaption(const UiScriptStep& step, bool shown) {
+    // Another program's windows come and go on their own time: look again
+    // while this thread's messages are handled, within a bound.
+    const auto deadline = std::chrono::steady_clock::now() + kWindowWaitLimit;
+    while (windowCaptioned(step.text) != shown) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            failStep(step, shown ? "no such window showed" : "the window is still there");
+            return;
+        }
+        runUntilIdle();
+        std::this_thread::sleep_for(kWindowWaitPoll);
+    }
+}
+
+void Automation::runWaitWindow(const UiScriptStep& step) { waitForCaption(step, true); }
+
+void Automation::runWaitGone(const UiScriptStep& step) { waitForCaption(step, false); }
+
 void Automation::execute(const UiScriptStep& step) {
     using Kind = UiScriptStep::Kind;
-    switch (step.kind) {
-    case Kind::ExpectMessageBox: failStep(step, "the message box was not shown"); return;
-    case Kind::ExpectDialog: failStep(step, "the dialog was not shown"); return;
-    case Kind::ExpectFile: failStep(step, "no file dialog was shown"); return;
-    case Kind::Click: {
-        HWND active = activeWindow();
-        HWND target = active ? findDescendant(active, step.id) : nullptr;
-        if (!target && active && (step.id == IDOK || step.id == IDCANCEL)) {
-            // The caption's OK / close button of a dialog.
-            sendMessage(active, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(step.id), BN_CLICKED), 0);
-            return;
-        }
-        if (!target && active && pressToolBarCommand(active, step.id)) {
-            return;
-        }
-        if (!target) {
-            control(step);
-            return;
-        }
-        if (!isWindowEnabled(target)) {
-            failStep(step, "control " + std::to_string(step.id) + " is disabled");
-            return;
-        }
-        if (classIs(target, WC_BUTTON)) {
-            sendMessage(target, BM_CLICK, 0, 0);
-        } else {
-            RECT r;
-            getWindowRect(target, &r);
-            tapAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        }
-        return;
-    }
-    case Kind::Type: {
-        HWND target = control(step);
-        if (!target) {
-            return;
-        }
-        if (!isWindowEnabled(target)) {
-            failStep(step, "control " + std::to_string(step.id) + " is disabled");
-            return;
-        }
-        setFocus(target);
-        sendMessage(target, EM_SETSEL, 0, -1);
-        for (char16_t c : step.text) {
-            sendMessage(target, WM_CHAR, c, 1);
-        }
-        return;
-    }
-    case Kind::Select: {
-        HWND target = control(step);
-        if (!target) {
-            return;
-        }
-        LRESULT index = indexFor(target, step);
-        if (index < 0 || !sendMessage(target, kUserSelectMessage, static_cast<WPARAM>(index), 0)) {
-            failStep(step, "control " + std::to_string(step.id) + " has no such item");
-        }
-        return;
-    }
-    case Kind::Tap: tapAt(step.point); return;
-    case Kind::DoubleTap: doubleTapAt(step.point); return;
-    case Kind::Hold: holdAt(step.point); return;
-    case Kind::Drag:
-        stylusDown(step.point);
-        stylusMove(POINT{(step.point.x + step.to.x) / 2, (step.point.y + step.to.y) / 2});
-        stylusMove(step.to);
-        stylusUp(step.to);
-        return;
-    case Kind::Menu: {
-        HWND active = activeWindow();
-        if (step.cancel) {
-            failStep(step, "no popup menu is open");
-            return;
-        }
-        HWND owner = active;
-        while (owner && !getMenu(owner) && getParent(owner)) {
-            owner = getParent(owner);
-        }
-        if (!owner || !chooseMenuCommand(owner, static_cast<UINT>(step.id))) {
-            failStep(step, "menu command " + std::to_string(step.id) + " is not available");
-        }
-        return;
-    }
-    case Kind::Key: {
-        if (!pressKey(step.key, step.control, activeWindow())) {
-            failStep(step, "no window has the focus");
-        }
-        return;
-    }
-    case Kind::AssertText: {
-        HWND target = control(step);
-        if (target && windowText(target) != step.text) {
-            failStep(step, "control " + std::to_string(step.id) + " shows \"" + utf8(windowText(target)) + "\"");
-        }
-        return;
-    }
-    case Kind::AssertCaption: {
-        HWND active = activeWindow();
-        std::u16string caption = active ? windowText(active) : u"";
-        if (caption != step.text) {
-            failStep(step, "the active window is \"" + utf8(caption) + "\"");
-        }
-        return;
-    }
-    case Kind::AssertChecked: {
-        HWND target = control(step);
-        if (target && sendMessage(target, BM_GETCHECK, 0, 0) != step.number) {
-            failStep(step, "check state is " + std::to_string(sendMessage(target, BM_GETCHECK, 0, 0)));
-        }
-        return;
-    }
-    case Kind::AssertEnabled: {
-        HWND target = control(step);
-        if (target && (isWindowEnabled(target) != 0) != (step.number != 0)) {
-            failStep(step, isWindowEnabled(target) ? "control is enabled" : "control is disabled");
-        }
-        return;
-    }
-    case Kind::AssertVisible: {
-        HWND active = activeWindow();
-        HWND target = nullptr;
-        for (HWND child : active ? childWindows(active) : std::vector<HWND>()) {
-            if (getDlgCtrlID(child) == step.id) {
-                target = child;
-            }
-        }
-        if (!target) {
-            target = control(step);
-        }
-        if (target && (isWindowVisible(target) != 0) != (step.number != 0)) {
-            failStep(step, isWindowVisible(target) ? "control is visible" : "control is hidden");
-        }
-        return;
-    }
-    case Kind::AssertItems: {
-        HWND target = control(step);
-        if (!target) {
-            return;
-        }
-        auto items = itemsOf(target);
-        if (items != step.items) {
-            std::string shown;
-            for (size_t i = 0; i < items.size(); ++i) {
-                shown += (i ? "|" : "") + utf8(items[i]);
-            }
-            failStep(step, "items are \"" + shown + "\"");
-        }
-        return;
-    }
-    case Kind::AssertPixel: {
-        auto screen = captureScreen();
-        const COLORREF wanted = static_cast<COLORREF>(step.number);
-        const COLORREF shown = screen ? screen->pixel(step.point.x, step.point.y) : wanted + 1;
-        if (shown != wanted) {
-            char colour[8];
-            std::snprintf(colour, sizeof(colour), "%02x%02x%02x", GetRValue(shown), GetGValue(shown), GetBValue(shown));
-            failStep(step, std::string("the pixel is ") + colour);
-        }
-        return;
-    }
-    case Kind::Screenshot:
-        if (!saveScreenshot(std::filesystem::path(utf8(step.text)))) {
-            failStep(step, "cannot write the screenshot");
-        }
-        return;
-    case Kind::DumpDraw: {
-        std::ofstream out(std::filesystem::path(utf8(step.text)), std::ios::trunc);
-        for (const auto& line : recordRepaint()) {
-            out << line << "\n";
-        }
-        if (!out) {
-            failStep(step, "cannot write the drawing record");
-        }
-        return;
-    }
-    case Kind::WaitWindow:
-    case Kind::WaitGone: {
-        // Another program's windows come and go on their own time: look
-        // again while this thread's messages are handled, within a bound.
-        const bool wanted = step.kind == Kind::WaitWindow;
-        const auto deadline = std::chrono::steady_clock::now() + kWindowWaitLimit;
-        while (windowCaptioned(step.text) != wanted) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                failStep(step, wanted ? "no such window showed" : "the window is still there");
-                return;
-            }
-            runUntilIdle();
-            std::this_thread::sleep_for(kWindowWaitPoll);
-        }
-        return;
-    }
-    case Kind::Idle: runUntilIdle(); return;
-    case Kind::Advance:
-        TimerClock::advance(step.number);
-        runUntilIdle();
-        return;
-    }
+    static constexpr auto kRunners = stepTable<StepRunner>({
+        {Kind::ExpectMessageBox, &Automation::runExpectMessageBox},
+        {Kind::ExpectDialog, &Automation::runExpectDialog},
+        {Kind::ExpectFile, &Automation::runExpectFile},
+        {Kind::Click, &Automation::runClick},
+        {Kind::Type, &Automation::runType},
+        {Kind::Select, &Automation::runSelect},
+        {Kind::Tap, &Automation::runTap},
+        {Kind::Hold, &Automation::runHold},
+        {Kind::DoubleTap, &Automation::runDoubleTap},
+        {Kind::Drag, &Automation::runDrag},
+        {Kind::Menu, &Automation::runMenu},
+        {Kind::Key, &Automation::runKey},
+        {Kind::AssertText, &Automation::runAssertText},
+        {Kind::AssertCaption, &Automation::runAssertCaption},
+        {Kind::AssertChecked, &Automation::runAssertChecked},
+        {Kind::AssertEnabled, &Automation::runAssertEnabled},
+        {Kind::AssertVisible, &Automation::runAssertVisible},
+        {Kind::AssertItems, &Automation::runAssertItems},
+        {Kind::AssertPixel, &Automation::runAssertPixel},
+        {Kind::Screenshot, &Automation::runScreenshot},
+        {Kind::DumpDraw, &Automation::runDumpDraw},
+        {Kind::Idle, &Automation::runIdle},
+        {Kind::Advance, &Automation::runAdvance},
+        {Kind::WaitWindow, &Automation::runWaitWindow},
+        {Kind::WaitGone, &Automation::runWaitGone},
+    });
+    (this->*kRunners[static_cast<size_t>(step.kind)])(step);
 }
 
 std::optional<int> Automation::answerMessageBox(HWND owner, const MessageBoxRequest& request) {

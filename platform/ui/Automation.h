@@ -78,7 +78,37 @@ public:
 private:
     const UiScriptStep* peek() const;
     bool onIdle(bool modal);
+    // Runs a step that no message box, dialog or menu took: one function a
+    // kind of step, chosen from the table in execute().
     void execute(const UiScriptStep& step);
+    using StepRunner = void (Automation::*)(const UiScriptStep& step);
+    void runExpectMessageBox(const UiScriptStep& step);
+    void runExpectDialog(const UiScriptStep& step);
+    void runExpectFile(const UiScriptStep& step);
+    void runClick(const UiScriptStep& step);
+    void runType(const UiScriptStep& step);
+    void runSelect(const UiScriptStep& step);
+    void runTap(const UiScriptStep& step);
+    void runHold(const UiScriptStep& step);
+    void runDoubleTap(const UiScriptStep& step);
+    void runDrag(const UiScriptStep& step);
+    void runMenu(const UiScriptStep& step);
+    void runKey(const UiScriptStep& step);
+    void runAssertText(const UiScriptStep& step);
+    void runAssertCaption(const UiScriptStep& step);
+    void runAssertChecked(const UiScriptStep& step);
+    void runAssertEnabled(const UiScriptStep& step);
+    void runAssertVisible(const UiScriptStep& step);
+    void runAssertItems(const UiScriptStep& step);
+    void runAssertPixel(const UiScriptStep& step);
+    void runScreenshot(const UiScriptStep& step);
+    void runDumpDraw(const UiScriptStep& step);
+    void runIdle(const UiScriptStep& step);
+    void runAdvance(const UiScriptStep& step);
+    void runWaitWindow(const UiScriptStep& step);
+    void runWaitGone(const UiScriptStep& step);
+    // wait-window and wait-gone: until a window so captioned shows / is gone.
+    void waitForCaption(const UiScriptStep& step, bool shown);
     HWND activeWindow() const;
     HWND control(const UiScriptStep& step);
     void failStep(const UiScriptStep& step, const std::string& why);

@@ -6,6 +6,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlPainter.h"
 #include "platform/ui/DropDownListWindow.h"
+#include "platform/ui/MessageTable.h"
 #include "platform/ui/UserSelect.h"
 
 namespace plat::ui {
@@ -124,199 +125,315 @@ void ComboBoxControl::keepClosedHeight(int width, int height) {
     }
 }
 
-LRESULT ComboBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    int index = static_cast<int>(static_cast<intptr_t>(wParam));
-    switch (message) {
-    case CB_ADDSTRING:
-    case CB_INSERTSTRING: {
-        const auto* text = reinterpret_cast<const char16_t*>(lParam);
-        int at = message == CB_ADDSTRING ? items_.add(text ? text : u"") : items_.insert(index, text ? text : u"");
-        if (at < 0) {
-            return CB_ERR;
-        }
-        logic_.itemInserted(at);
-        if (list_) {
-            invalidateRect(list_, nullptr, TRUE);
-        }
-        return at;
+LRESULT ComboBoxControl::added(int at) {
+    if (at < 0) {
+        return CB_ERR;
     }
-    case CB_DELETESTRING: {
-        if (!items_.remove(index)) {
-            return CB_ERR;
-        }
-        int before = logic_.selection();
-        logic_.itemRemoved(index);
-        if (before == index) {
-            select(-1);
-        }
-        if (list_) {
-            invalidateRect(list_, nullptr, TRUE);
-        }
-        return items_.count();
+    logic_.itemInserted(at);
+    if (list_) {
+        invalidateRect(list_, nullptr, TRUE);
     }
-    case CB_RESETCONTENT:
-        items_.clear();
-        logic_.itemsCleared();
+    return at;
+}
+
+LRESULT ComboBoxControl::find(int start, LPARAM text, bool exact, bool selectFound) {
+    int found = exact ? items_.findExact(start, textParam(text)) : items_.findPrefix(start, textParam(text));
+    if (found >= 0 && selectFound) {
+        select(found);
+    }
+    return found >= 0 ? found : CB_ERR;
+}
+
+LRESULT ComboBoxControl::keyDown(UINT message, WPARAM wParam, LPARAM lParam) {
+    UINT key = static_cast<UINT>(wParam);
+    // Home and End move in an edit's text while its list is closed.
+    bool editKey = hasEdit() && !logic_.dropped() && (key == VK_HOME || key == VK_END);
+    bool handled = false;
+    Outcome outcome = editKey || isSimple(window_) ? Outcome() : logic_.key(key, message == WM_SYSKEYDOWN, &handled);
+    if (!handled) {
+        return defWindowProc(window_, message, wParam, lParam);
+    }
+    apply(outcome);
+    return 0;
+}
+
+LRESULT ComboBoxControl::onAddString(WPARAM, LPARAM lParam) { return added(items_.add(textParam(lParam))); }
+
+LRESULT ComboBoxControl::onInsertString(WPARAM wParam, LPARAM lParam) {
+    return added(items_.insert(indexParam(wParam), textParam(lParam)));
+}
+
+LRESULT ComboBoxControl::onDeleteString(WPARAM wParam, LPARAM) {
+    const int index = indexParam(wParam);
+    if (!items_.remove(index)) {
+        return CB_ERR;
+    }
+    int before = logic_.selection();
+    logic_.itemRemoved(index);
+    if (before == index) {
         select(-1);
-        if (list_) {
-            invalidateRect(list_, nullptr, TRUE);
-        }
-        return 0;
-    case CB_GETCOUNT: return items_.count();
-    case CB_GETLBTEXT: {
-        if (!items_.valid(index)) {
-            return CB_ERR;
-        }
-        const auto& text = items_.at(index).text;
-        if (auto* out = reinterpret_cast<char16_t*>(lParam)) {
-            std::copy(text.begin(), text.end(), out);
-            out[text.size()] = 0;
-        }
-        return static_cast<LRESULT>(text.size());
     }
-    case CB_GETLBTEXTLEN: return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).text.size()) : CB_ERR;
-    case CB_GETITEMDATA: return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).data) : CB_ERR;
-    case CB_SETITEMDATA:
-        if (!items_.valid(index)) {
-            return CB_ERR;
-        }
-        items_.at(index).data = static_cast<uintptr_t>(lParam);
-        return TRUE;
-    case CB_SETCURSEL: select(index); return items_.valid(index) ? index : CB_ERR;
-    case CB_GETCURSEL: return items_.valid(logic_.selection()) ? logic_.selection() : CB_ERR;
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT:
-    case CB_SELECTSTRING: {
-        const auto* text = reinterpret_cast<const char16_t*>(lParam);
-        int found = message == CB_FINDSTRINGEXACT ? items_.findExact(index, text ? text : u"")
-                                                  : items_.findPrefix(index, text ? text : u"");
-        if (found >= 0 && message == CB_SELECTSTRING) {
-            select(found);
-        }
-        return found >= 0 ? found : CB_ERR;
+    if (list_) {
+        invalidateRect(list_, nullptr, TRUE);
     }
-    case CB_SHOWDROPDOWN:
-        if (wParam) {
-            dropDown();
-        } else {
-            apply(logic_.close(ComboBoxLogic::Close::Quietly));
-        }
-        return TRUE;
-    case CB_GETDROPPEDSTATE: return logic_.dropped() ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT: {
-        auto* out = reinterpret_cast<RECT*>(lParam);
-        if (!out) {
-            return CB_ERR;
-        }
-        getWindowRect(window_, out);
-        out->bottom = out->top + std::max<LONG>(droppedHeight_, out->bottom - out->top);
-        return TRUE;
+    return items_.count();
+}
+
+LRESULT ComboBoxControl::onResetContent(WPARAM, LPARAM) {
+    items_.clear();
+    logic_.itemsCleared();
+    select(-1);
+    if (list_) {
+        invalidateRect(list_, nullptr, TRUE);
     }
-    case CB_GETITEMHEIGHT: return itemHeight_;
-    case CB_SETITEMHEIGHT: itemHeight_ = std::max(1, static_cast<int>(lParam)); return 0;
-    case CB_LIMITTEXT: limit_ = wParam == 0 ? 0x7FFFFFFE : wParam; return TRUE;
-    case WM_SETTEXT: {
-        if (!hasEdit()) {
-            // A drop-down list shows only its items: the text selects one.
-            const auto* text = reinterpret_cast<const char16_t*>(lParam);
-            int found = items_.findExact(-1, text ? text : u"");
-            if (found < 0) {
-                return CB_ERR;
-            }
-            select(found);
-            return TRUE;
-        }
-        const auto* text = reinterpret_cast<const char16_t*>(lParam);
-        editText_ = text ? text : u"";
-        if (editText_.size() > limit_) {
-            editText_.resize(limit_);
-        }
-        logic_.setSelection(-1);
-        invalidateRect(window_, nullptr, TRUE);
-        return TRUE;
+    return 0;
+}
+
+LRESULT ComboBoxControl::onGetCount(WPARAM, LPARAM) { return items_.count(); }
+
+LRESULT ComboBoxControl::onGetItemText(WPARAM wParam, LPARAM lParam) {
+    const int index = indexParam(wParam);
+    if (!items_.valid(index)) {
+        return CB_ERR;
     }
-    case WM_GETTEXT: return copyTextForGetText(editText_, wParam, lParam);
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(editText_.size());
-    case WM_CHAR: {
-        char16_t c = static_cast<char16_t>(wParam);
-        if (!hasEdit()) {
-            if (c >= 0x20) {
-                apply(logic_.character(c));
-            }
-            return 0;
-        }
-        if (c == VK_BACK) {
-            if (!editText_.empty()) {
-                editText_.pop_back();
-            }
-        } else if (c >= 0x20 && editText_.size() < limit_) {
-            editText_.push_back(c);
-        } else {
-            return 0;
-        }
-        logic_.setSelection(-1);
-        invalidateRect(window_, nullptr, TRUE);
-        notifyParent(window_, CBN_EDITUPDATE);
-        notifyParent(window_, CBN_EDITCHANGE);
-        return 0;
+    const auto& text = items_.at(index).text;
+    if (auto* out = reinterpret_cast<char16_t*>(lParam)) {
+        std::copy(text.begin(), text.end(), out);
+        out[text.size()] = 0;
     }
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-        UINT key = static_cast<UINT>(wParam);
-        // Home and End move in an edit's text while its list is closed.
-        bool editKey = hasEdit() && !logic_.dropped() && (key == VK_HOME || key == VK_END);
-        bool handled = false;
-        Outcome outcome =
-            editKey || isSimple(window_) ? Outcome() : logic_.key(key, message == WM_SYSKEYDOWN, &handled);
-        if (!handled) {
-            return defWindowProc(window_, message, wParam, lParam);
-        }
-        apply(outcome);
-        return 0;
+    return static_cast<LRESULT>(text.size());
+}
+
+LRESULT ComboBoxControl::onGetItemTextLength(WPARAM wParam, LPARAM) {
+    const int index = indexParam(wParam);
+    return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).text.size()) : CB_ERR;
+}
+
+LRESULT ComboBoxControl::onGetItemData(WPARAM wParam, LPARAM) {
+    const int index = indexParam(wParam);
+    return items_.valid(index) ? static_cast<LRESULT>(items_.at(index).data) : CB_ERR;
+}
+
+LRESULT ComboBoxControl::onSetItemData(WPARAM wParam, LPARAM lParam) {
+    const int index = indexParam(wParam);
+    if (!items_.valid(index)) {
+        return CB_ERR;
     }
-    case kUserSelectMessage:
-        if (!items_.valid(index)) {
-            return FALSE;
-        }
+    items_.at(index).data = static_cast<uintptr_t>(lParam);
+    return TRUE;
+}
+
+LRESULT ComboBoxControl::onSetCurrentSelection(WPARAM wParam, LPARAM) {
+    const int index = indexParam(wParam);
+    select(index);
+    return items_.valid(index) ? index : CB_ERR;
+}
+
+LRESULT ComboBoxControl::onGetCurrentSelection(WPARAM, LPARAM) {
+    return items_.valid(logic_.selection()) ? logic_.selection() : CB_ERR;
+}
+
+LRESULT ComboBoxControl::onFindString(WPARAM wParam, LPARAM lParam) {
+    return find(indexParam(wParam), lParam, false, false);
+}
+
+LRESULT ComboBoxControl::onFindStringExact(WPARAM wParam, LPARAM lParam) {
+    return find(indexParam(wParam), lParam, true, false);
+}
+
+LRESULT ComboBoxControl::onSelectString(WPARAM wParam, LPARAM lParam) {
+    return find(indexParam(wParam), lParam, false, true);
+}
+
+LRESULT ComboBoxControl::onShowDropDown(WPARAM wParam, LPARAM) {
+    if (wParam) {
+        dropDown();
+    } else {
         apply(logic_.close(ComboBoxLogic::Close::Quietly));
-        select(index);
-        notifyParent(window_, CBN_SELCHANGE);
-        notifyParent(window_, CBN_SELENDOK);
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        setFocus(window_);
-        if (logic_.dropped()) {
-            apply(logic_.close(ComboBoxLogic::Close::Cancel));
-        } else {
-            dropDown();
-        }
-        return 0;
-    case WM_SETFOCUS: notifyParent(window_, CBN_SETFOCUS); return 0;
-    case WM_KILLFOCUS:
-        apply(logic_.close(ComboBoxLogic::Close::Cancel));
-        notifyParent(window_, CBN_KILLFOCUS);
-        return 0;
-    case WM_GETDLGCODE:
-        // A dropped list takes Enter and Escape from the dialog.
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (hasEdit() ? DLGC_HASSETSEL : 0) |
-               (logic_.dropped() ? DLGC_WANTALLKEYS : 0);
-    case WM_SIZE:
-        keepClosedHeight(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
-        return 0;
-    case WM_DESTROY:
-        if (list_ && isWindow(list_)) {
-            destroyWindow(list_);
-        }
-        list_ = nullptr;
-        return 0;
-    case WM_PAINT:
-        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
-            RECT box{0, 0, client.right, std::min<LONG>(client.bottom, closedHeight())};
-            ControlPainter::dropDown(dc, window_, box, editText_);
-        });
-        return 0;
-    default: return defWindowProc(window_, message, wParam, lParam);
     }
+    return TRUE;
+}
+
+LRESULT ComboBoxControl::onGetDroppedState(WPARAM, LPARAM) { return logic_.dropped() ? TRUE : FALSE; }
+
+LRESULT ComboBoxControl::onGetDroppedControlRect(WPARAM, LPARAM lParam) {
+    auto* out = reinterpret_cast<RECT*>(lParam);
+    if (!out) {
+        return CB_ERR;
+    }
+    getWindowRect(window_, out);
+    out->bottom = out->top + std::max<LONG>(droppedHeight_, out->bottom - out->top);
+    return TRUE;
+}
+
+LRESULT ComboBoxControl::onGetItemHeight(WPARAM, LPARAM) { return itemHeight_; }
+
+LRESULT ComboBoxControl::onSetItemHeight(WPARAM, LPARAM lParam) {
+    itemHeight_ = std::max(1, static_cast<int>(lParam));
+    return 0;
+}
+
+LRESULT ComboBoxControl::onLimitText(WPARAM wParam, LPARAM) {
+    limit_ = wParam == 0 ? 0x7FFFFFFE : wParam;
+    return TRUE;
+}
+
+LRESULT ComboBoxControl::onSetText(WPARAM, LPARAM lParam) {
+    if (!hasEdit()) {
+        // A drop-down list shows only its items: the text selects one.
+        int found = items_.findExact(-1, textParam(lParam));
+        if (found < 0) {
+            return CB_ERR;
+        }
+        select(found);
+        return TRUE;
+    }
+    editText_ = textParam(lParam);
+    if (editText_.size() > limit_) {
+        editText_.resize(limit_);
+    }
+    logic_.setSelection(-1);
+    invalidateRect(window_, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT ComboBoxControl::onGetText(WPARAM wParam, LPARAM lParam) {
+    return copyTextForGetText(editText_, wParam, lParam);
+}
+
+LRESULT ComboBoxControl::onGetTextLength(WPARAM, LPARAM) { return static_cast<LRESULT>(editText_.size()); }
+
+LRESULT ComboBoxControl::onCharacter(WPARAM wParam, LPARAM) {
+    char16_t c = static_cast<char16_t>(wParam);
+    if (!hasEdit()) {
+        if (c >= 0x20) {
+            apply(logic_.character(c));
+        }
+        return 0;
+    }
+    if (c == VK_BACK) {
+        if (!editText_.empty()) {
+            editText_.pop_back();
+        }
+    } else if (c >= 0x20 && editText_.size() < limit_) {
+        editText_.push_back(c);
+    } else {
+        return 0;
+    }
+    logic_.setSelection(-1);
+    invalidateRect(window_, nullptr, TRUE);
+    notifyParent(window_, CBN_EDITUPDATE);
+    notifyParent(window_, CBN_EDITCHANGE);
+    return 0;
+}
+
+LRESULT ComboBoxControl::onKeyDown(WPARAM wParam, LPARAM lParam) { return keyDown(WM_KEYDOWN, wParam, lParam); }
+
+LRESULT ComboBoxControl::onSystemKeyDown(WPARAM wParam, LPARAM lParam) {
+    return keyDown(WM_SYSKEYDOWN, wParam, lParam);
+}
+
+LRESULT ComboBoxControl::onUserSelect(WPARAM wParam, LPARAM) {
+    const int index = indexParam(wParam);
+    if (!items_.valid(index)) {
+        return FALSE;
+    }
+    apply(logic_.close(ComboBoxLogic::Close::Quietly));
+    select(index);
+    notifyParent(window_, CBN_SELCHANGE);
+    notifyParent(window_, CBN_SELENDOK);
+    return TRUE;
+}
+
+LRESULT ComboBoxControl::onStylusDown(WPARAM, LPARAM) {
+    setFocus(window_);
+    if (logic_.dropped()) {
+        apply(logic_.close(ComboBoxLogic::Close::Cancel));
+    } else {
+        dropDown();
+    }
+    return 0;
+}
+
+LRESULT ComboBoxControl::onSetFocus(WPARAM, LPARAM) {
+    notifyParent(window_, CBN_SETFOCUS);
+    return 0;
+}
+
+LRESULT ComboBoxControl::onKillFocus(WPARAM, LPARAM) {
+    apply(logic_.close(ComboBoxLogic::Close::Cancel));
+    notifyParent(window_, CBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT ComboBoxControl::onGetDialogCode(WPARAM, LPARAM) {
+    // A dropped list takes Enter and Escape from the dialog.
+    return DLGC_WANTARROWS | DLGC_WANTCHARS | (hasEdit() ? DLGC_HASSETSEL : 0) |
+           (logic_.dropped() ? DLGC_WANTALLKEYS : 0);
+}
+
+LRESULT ComboBoxControl::onSize(WPARAM, LPARAM lParam) {
+    keepClosedHeight(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+    return 0;
+}
+
+LRESULT ComboBoxControl::onDestroy(WPARAM, LPARAM) {
+    if (list_ && isWindow(list_)) {
+        destroyWindow(list_);
+    }
+    list_ = nullptr;
+    return 0;
+}
+
+LRESULT ComboBoxControl::onPaint(WPARAM, LPARAM) {
+    ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+        RECT box{0, 0, client.right, std::min<LONG>(client.bottom, closedHeight())};
+        ControlPainter::dropDown(dc, window_, box, editText_);
+    });
+    return 0;
+}
+
+LRESULT ComboBoxControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    static constexpr auto kHandlers = messageTable<ComboBoxControl>({
+        {CB_ADDSTRING, &ComboBoxControl::onAddString},
+        {CB_INSERTSTRING, &ComboBoxControl::onInsertString},
+        {CB_DELETESTRING, &ComboBoxControl::onDeleteString},
+        {CB_RESETCONTENT, &ComboBoxControl::onResetContent},
+        {CB_GETCOUNT, &ComboBoxControl::onGetCount},
+        {CB_GETLBTEXT, &ComboBoxControl::onGetItemText},
+        {CB_GETLBTEXTLEN, &ComboBoxControl::onGetItemTextLength},
+        {CB_GETITEMDATA, &ComboBoxControl::onGetItemData},
+        {CB_SETITEMDATA, &ComboBoxControl::onSetItemData},
+        {CB_SETCURSEL, &ComboBoxControl::onSetCurrentSelection},
+        {CB_GETCURSEL, &ComboBoxControl::onGetCurrentSelection},
+        {CB_FINDSTRING, &ComboBoxControl::onFindString},
+        {CB_FINDSTRINGEXACT, &ComboBoxControl::onFindStringExact},
+        {CB_SELECTSTRING, &ComboBoxControl::onSelectString},
+        {CB_SHOWDROPDOWN, &ComboBoxControl::onShowDropDown},
+        {CB_GETDROPPEDSTATE, &ComboBoxControl::onGetDroppedState},
+        {CB_GETDROPPEDCONTROLRECT, &ComboBoxControl::onGetDroppedControlRect},
+        {CB_GETITEMHEIGHT, &ComboBoxControl::onGetItemHeight},
+        {CB_SETITEMHEIGHT, &ComboBoxControl::onSetItemHeight},
+        {CB_LIMITTEXT, &ComboBoxControl::onLimitText},
+        {WM_SETTEXT, &ComboBoxControl::onSetText},
+        {WM_GETTEXT, &ComboBoxControl::onGetText},
+        {WM_GETTEXTLENGTH, &ComboBoxControl::onGetTextLength},
+        {WM_CHAR, &ComboBoxControl::onCharacter},
+        {WM_KEYDOWN, &ComboBoxControl::onKeyDown},
+        {WM_SYSKEYDOWN, &ComboBoxControl::onSystemKeyDown},
+        {kUserSelectMessage, &ComboBoxControl::onUserSelect},
+        {WM_LBUTTONDOWN, &ComboBoxControl::onStylusDown},
+        {WM_SETFOCUS, &ComboBoxControl::onSetFocus},
+        {WM_KILLFOCUS, &ComboBoxControl::onKillFocus},
+        {WM_GETDLGCODE, &ComboBoxControl::onGetDialogCode},
+        {WM_SIZE, &ComboBoxControl::onSize},
+        {WM_DESTROY, &ComboBoxControl::onDestroy},
+        {WM_PAINT, &ComboBoxControl::onPaint},
+    });
+    if (auto handler = findMessageHandler(kHandlers, message)) {
+        return (this->*handler)(wParam, lParam);
+    }
+    return defWindowProc(window_, message, wParam, lParam);
 }
 
 }  // namespace plat::ui

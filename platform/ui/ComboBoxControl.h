@@ -40,6 +40,48 @@ private:
     // Shows and tells the parent what a tap or key did.
     void apply(const ComboBoxLogic::Outcome& outcome);
     void keepClosedHeight(int width, int height);
+    // The list after an item was added at `at` (-1: refused).
+    LRESULT added(int at);
+    // CB_FINDSTRING, CB_FINDSTRINGEXACT and CB_SELECTSTRING from `start`.
+    LRESULT find(int start, LPARAM text, bool exact, bool selectFound);
+    // WM_KEYDOWN and WM_SYSKEYDOWN: what the list does with the key.
+    LRESULT keyDown(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // One function a message (the table is in handle()).
+    LRESULT onAddString(WPARAM wParam, LPARAM lParam);
+    LRESULT onInsertString(WPARAM wParam, LPARAM lParam);
+    LRESULT onDeleteString(WPARAM wParam, LPARAM lParam);
+    LRESULT onResetContent(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetCount(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetItemText(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetItemTextLength(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetItemData(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetItemData(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetCurrentSelection(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetCurrentSelection(WPARAM wParam, LPARAM lParam);
+    LRESULT onFindString(WPARAM wParam, LPARAM lParam);
+    LRESULT onFindStringExact(WPARAM wParam, LPARAM lParam);
+    LRESULT onSelectString(WPARAM wParam, LPARAM lParam);
+    LRESULT onShowDropDown(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetDroppedState(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetDroppedControlRect(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetItemHeight(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetItemHeight(WPARAM wParam, LPARAM lParam);
+    LRESULT onLimitText(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetText(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetText(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetTextLength(WPARAM wParam, LPARAM lParam);
+    LRESULT onCharacter(WPARAM wParam, LPARAM lParam);
+    LRESULT onKeyDown(WPARAM wParam, LPARAM lParam);
+    LRESULT onSystemKeyDown(WPARAM wParam, LPARAM lParam);
+    LRESULT onUserSelect(WPARAM wParam, LPARAM lParam);
+    LRESULT onStylusDown(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetFocus(WPARAM wParam, LPARAM lParam);
+    LRESULT onKillFocus(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetDialogCode(WPARAM wParam, LPARAM lParam);
+    LRESULT onSize(WPARAM wParam, LPARAM lParam);
+    LRESULT onDestroy(WPARAM wParam, LPARAM lParam);
+    LRESULT onPaint(WPARAM wParam, LPARAM lParam);
 
     HWND window_;
     ItemList items_;

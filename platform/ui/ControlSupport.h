@@ -3,6 +3,7 @@
 // (made at WM_NCCREATE, owned by the window) and tells its parent about
 // changes through WM_COMMAND or WM_NOTIFY.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/Window.h"
@@ -26,6 +27,14 @@ LRESULT controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return defWindowProc(window, message, wParam, lParam);
     }
     return model->handle(message, wParam, lParam);
+}
+
+// The item index a control message carries in wParam (-1 stays -1).
+inline int indexParam(WPARAM wParam) { return static_cast<int>(static_cast<intptr_t>(wParam)); }
+// The text a control message carries in lParam; empty when lParam is null.
+inline const char16_t* textParam(LPARAM lParam) {
+    const auto* text = reinterpret_cast<const char16_t*>(lParam);
+    return text ? text : u"";
 }
 
 // Registers the classes of the standard controls and dialogs once per process.

@@ -8,6 +8,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ControlPainter.h"
+#include "platform/ui/MessageTable.h"
 
 namespace plat::ui {
 
@@ -135,188 +136,294 @@ size_t EditControl::lineLength(size_t position) const {
     return (end == std::u16string::npos ? text_.size() : end) - start;
 }
 
-LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_SETTEXT: {
-        const auto* value = reinterpret_cast<const char16_t*>(lParam);
-        std::u16string incoming = value ? value : u"";
-        if (incoming.size() > limit_) {
-            incoming.resize(limit_);
-        }
-        text_ = incoming;
-        selStart_ = selEnd_ = 0;
-        canUndo_ = false;
-        modified_ = false;
-        invalidateRect(window_, nullptr, TRUE);
-        if (!multiLine()) {
-            notifyParent(window_, EN_UPDATE);
-            notifyParent(window_, EN_CHANGE);
-        }
-        return TRUE;
+void EditControl::copySelection(bool cut) {
+    // A password is neither copied nor cut.
+    if (passwordChar_ || selStart_ == selEnd_) {
+        return;
     }
-    case WM_GETTEXT: return copyTextForGetText(text_, wParam, lParam);
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(text_.size());
-    case WM_CHAR: {
-        if (style() & ES_READONLY) {
-            return 0;
+    Clipboard::setText(selectedText());
+    if (cut && !(style() & ES_READONLY)) {
+        replaceSelection(u"", true, true);
+    }
+}
+
+LRESULT EditControl::onSetText(WPARAM, LPARAM lParam) {
+    std::u16string incoming = textParam(lParam);
+    if (incoming.size() > limit_) {
+        incoming.resize(limit_);
+    }
+    text_ = incoming;
+    selStart_ = selEnd_ = 0;
+    canUndo_ = false;
+    modified_ = false;
+    invalidateRect(window_, nullptr, TRUE);
+    if (!multiLine()) {
+        notifyParent(window_, EN_UPDATE);
+        notifyParent(window_, EN_CHANGE);
+    }
+    return TRUE;
+}
+
+LRESULT EditControl::onGetText(WPARAM wParam, LPARAM lParam) { return copyTextForGetText(text_, wParam, lParam); }
+
+LRESULT EditControl::onGetTextLength(WPARAM, LPARAM) { return static_cast<LRESULT>(text_.size()); }
+
+LRESULT EditControl::onCharacter(WPARAM wParam, LPARAM) {
+    if (style() & ES_READONLY) {
+        return 0;
+    }
+    char16_t c = static_cast<char16_t>(wParam);
+    if (c == VK_BACK) {
+        if (selStart_ == selEnd_ && selStart_ > 0) {
+            selStart_ -= 1;
         }
-        char16_t c = static_cast<char16_t>(wParam);
-        if (c == VK_BACK) {
-            if (selStart_ == selEnd_ && selStart_ > 0) {
-                selStart_ -= 1;
+        if (selStart_ != selEnd_) {
+            replaceSelection(u"", true, true);
+        }
+        return 0;
+    }
+    if (c == u'\r') {
+        if (multiLine() && (style() & ES_WANTRETURN)) {
+            replaceSelection(u"\r\n", true, true);
+        }
+        return 0;
+    }
+    if (c < 0x20 || c == 0x7F) {
+        return 0;
+    }
+    if ((style() & ES_NUMBER) && (c < u'0' || c > u'9')) {
+        return 0;
+    }
+    std::u16string one(1, c);
+    replaceSelection(one, true, true);
+    return 0;
+}
+
+LRESULT EditControl::onKeyDown(WPARAM wParam, LPARAM) {
+    switch (wParam) {
+    case VK_DELETE:
+        if (!(style() & ES_READONLY)) {
+            if (selStart_ == selEnd_ && selEnd_ < text_.size()) {
+                selEnd_ += 1;
             }
             if (selStart_ != selEnd_) {
                 replaceSelection(u"", true, true);
             }
-            return 0;
         }
-        if (c == u'\r') {
-            if (multiLine() && (style() & ES_WANTRETURN)) {
-                replaceSelection(u"\r\n", true, true);
-            }
-            return 0;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            return 0;
-        }
-        if ((style() & ES_NUMBER) && (c < u'0' || c > u'9')) {
-            return 0;
-        }
-        std::u16string one(1, c);
-        replaceSelection(one, true, true);
+        return 0;
+    case VK_LEFT: selStart_ = selEnd_ = selStart_ > 0 ? selStart_ - 1 : 0; return 0;
+    case VK_RIGHT: selStart_ = selEnd_ = std::min(selEnd_ + 1, text_.size()); return 0;
+    case VK_HOME: selStart_ = selEnd_ = 0; return 0;
+    case VK_END: selStart_ = selEnd_ = text_.size(); return 0;
+    default: return 0;
+    }
+}
+
+LRESULT EditControl::onGetSelection(WPARAM wParam, LPARAM lParam) {
+    if (wParam) {
+        *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(selStart_);
+    }
+    if (lParam) {
+        *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(selEnd_);
+    }
+    return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<size_t>(selStart_, 0xFFFF)),
+                                         static_cast<WORD>(std::min<size_t>(selEnd_, 0xFFFF))));
+}
+
+LRESULT EditControl::onSetSelection(WPARAM wParam, LPARAM lParam) {
+    setSelection(static_cast<long>(static_cast<intptr_t>(wParam)), static_cast<long>(lParam));
+    return 0;
+}
+
+LRESULT EditControl::onReplaceSelection(WPARAM wParam, LPARAM lParam) {
+    replaceSelection(textParam(lParam), wParam != 0, true);
+    return 0;
+}
+
+LRESULT EditControl::onLimitText(WPARAM wParam, LPARAM) {
+    limit_ = wParam == 0 ? 0x7FFFFFFE : wParam;
+    return 0;
+}
+
+LRESULT EditControl::onGetLimitText(WPARAM, LPARAM) { return static_cast<LRESULT>(limit_); }
+
+LRESULT EditControl::onCanUndo(WPARAM, LPARAM) { return canUndo_ ? TRUE : FALSE; }
+
+LRESULT EditControl::onUndo(WPARAM, LPARAM) {
+    if (!canUndo_ || (style() & ES_READONLY)) {
+        return FALSE;
+    }
+    // Undoing twice restores what the first undo took away.
+    std::swap(text_, undoText_);
+    std::swap(selStart_, undoSelStart_);
+    std::swap(selEnd_, undoSelEnd_);
+    selStart_ = std::min(selStart_, text_.size());
+    selEnd_ = std::min(selEnd_, text_.size());
+    changed(true);
+    return TRUE;
+}
+
+LRESULT EditControl::onEmptyUndoBuffer(WPARAM, LPARAM) {
+    canUndo_ = false;
+    undoText_.clear();
+    return 0;
+}
+
+LRESULT EditControl::onSetReadOnly(WPARAM wParam, LPARAM) {
+    DWORD s = style();
+    setWindowLong(window_, GWL_STYLE,
+                  static_cast<LONG_PTR>(wParam ? (s | ES_READONLY) : (s & ~static_cast<DWORD>(ES_READONLY))));
+    return TRUE;
+}
+
+LRESULT EditControl::onSetPasswordChar(WPARAM wParam, LPARAM) {
+    passwordChar_ = static_cast<char16_t>(wParam);
+    invalidateRect(window_, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT EditControl::onGetPasswordChar(WPARAM, LPARAM) { return passwordChar_; }
+
+LRESULT EditControl::onGetModify(WPARAM, LPARAM) { return modified_ ? TRUE : FALSE; }
+
+LRESULT EditControl::onSetModify(WPARAM wParam, LPARAM) {
+    modified_ = wParam != 0;
+    return 0;
+}
+
+LRESULT EditControl::onGetLineCount(WPARAM, LPARAM) { return lineCount(); }
+
+LRESULT EditControl::onLineIndex(WPARAM wParam, LPARAM) {
+    return lineStart(static_cast<int>(static_cast<intptr_t>(wParam)));
+}
+
+LRESULT EditControl::onLineFromChar(WPARAM wParam, LPARAM) {
+    return lineOf(static_cast<intptr_t>(wParam) < 0 ? selStart_ : wParam);
+}
+
+LRESULT EditControl::onLineLength(WPARAM wParam, LPARAM) {
+    return static_cast<LRESULT>(lineLength(static_cast<intptr_t>(wParam) < 0 ? selStart_ : wParam));
+}
+
+LRESULT EditControl::onGetLine(WPARAM wParam, LPARAM lParam) {
+    // wParam: line; lParam: buffer whose first word holds its capacity.
+    auto* buffer = reinterpret_cast<char16_t*>(lParam);
+    int start = lineStart(static_cast<int>(wParam));
+    if (!buffer || start < 0) {
         return 0;
     }
-    case WM_KEYDOWN:
-        switch (wParam) {
-        case VK_DELETE:
-            if (!(style() & ES_READONLY)) {
-                if (selStart_ == selEnd_ && selEnd_ < text_.size()) {
-                    selEnd_ += 1;
-                }
-                if (selStart_ != selEnd_) {
-                    replaceSelection(u"", true, true);
-                }
-            }
-            return 0;
-        case VK_LEFT: selStart_ = selEnd_ = selStart_ > 0 ? selStart_ - 1 : 0; return 0;
-        case VK_RIGHT: selStart_ = selEnd_ = std::min(selEnd_ + 1, text_.size()); return 0;
-        case VK_HOME: selStart_ = selEnd_ = 0; return 0;
-        case VK_END: selStart_ = selEnd_ = text_.size(); return 0;
-        default: return 0;
-        }
-    case EM_GETSEL:
-        if (wParam) {
-            *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(selStart_);
-        }
-        if (lParam) {
-            *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(selEnd_);
-        }
-        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<size_t>(selStart_, 0xFFFF)),
-                                             static_cast<WORD>(std::min<size_t>(selEnd_, 0xFFFF))));
-    case EM_SETSEL: setSelection(static_cast<long>(static_cast<intptr_t>(wParam)), static_cast<long>(lParam)); return 0;
-    case EM_REPLACESEL: {
-        const auto* value = reinterpret_cast<const char16_t*>(lParam);
-        replaceSelection(value ? value : u"", wParam != 0, true);
-        return 0;
+    size_t capacity = static_cast<WORD>(buffer[0]);
+    size_t length = std::min(lineLength(static_cast<size_t>(start)), capacity);
+    std::copy_n(text_.begin() + start, length, buffer);
+    return static_cast<LRESULT>(length);
+}
+
+LRESULT EditControl::onCut(WPARAM, LPARAM) {
+    copySelection(true);
+    return 0;
+}
+
+LRESULT EditControl::onCopy(WPARAM, LPARAM) {
+    copySelection(false);
+    return 0;
+}
+
+LRESULT EditControl::onClear(WPARAM, LPARAM) {
+    if (!(style() & ES_READONLY) && selStart_ != selEnd_) {
+        replaceSelection(u"", true, true);
     }
-    case EM_LIMITTEXT: limit_ = wParam == 0 ? 0x7FFFFFFE : wParam; return 0;
-    case EM_GETLIMITTEXT: return static_cast<LRESULT>(limit_);
-    case EM_CANUNDO: return canUndo_ ? TRUE : FALSE;
-    case EM_UNDO:
-    case WM_UNDO: {
-        if (!canUndo_ || (style() & ES_READONLY)) {
-            return FALSE;
+    return 0;
+}
+
+LRESULT EditControl::onPaste(WPARAM, LPARAM) {
+    if (!(style() & ES_READONLY)) {
+        if (auto pasted = Clipboard::text()) {
+            replaceSelection(*pasted, true, true);
         }
-        // Undoing twice restores what the first undo took away.
-        std::swap(text_, undoText_);
-        std::swap(selStart_, undoSelStart_);
-        std::swap(selEnd_, undoSelEnd_);
-        selStart_ = std::min(selStart_, text_.size());
-        selEnd_ = std::min(selEnd_, text_.size());
-        changed(true);
-        return TRUE;
     }
-    case EM_EMPTYUNDOBUFFER:
-        canUndo_ = false;
-        undoText_.clear();
-        return 0;
-    case EM_SETREADONLY: {
-        DWORD s = style();
-        setWindowLong(window_, GWL_STYLE,
-                      static_cast<LONG_PTR>(wParam ? (s | ES_READONLY) : (s & ~static_cast<DWORD>(ES_READONLY))));
-        return TRUE;
+    return 0;
+}
+
+LRESULT EditControl::onStylusDown(WPARAM, LPARAM) {
+    setFocus(window_);
+    return 0;
+}
+
+LRESULT EditControl::onSetFocus(WPARAM, LPARAM) {
+    notifyParent(window_, EN_SETFOCUS);
+    return 0;
+}
+
+LRESULT EditControl::onKillFocus(WPARAM, LPARAM) {
+    notifyParent(window_, EN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT EditControl::onGetDialogCode(WPARAM, LPARAM) {
+    return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multiLine() ? DLGC_WANTALLKEYS : 0);
+}
+
+LRESULT EditControl::onPaint(WPARAM, LPARAM) {
+    ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
+        // A disabled edit looks as the device shows it: grey inside, its
+        // frame and its text grey.
+        const bool enabled = isWindowEnabled(window_);
+        bool colored = ControlPainter::parentColors(
+            dc, window_, (style() & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, client);
+        if (!colored) {
+            dc->fillRect(client, enabled ? gdi::kWhite : gdi::sysColor(gdi::COLOR_BTNFACE));
+        }
+        if (getWindowLong(window_, GWL_STYLE) & WS_BORDER) {
+            ControlPainter::frame(dc, client, enabled ? gdi::kBlack : gdi::sysColor(gdi::COLOR_GRAYTEXT));
+        }
+        DWORD align = style() & 0x3;
+        UINT format = align == ES_CENTER ? gdi::DT_CENTER : align == ES_RIGHT ? gdi::DT_RIGHT : gdi::DT_LEFT;
+        format |= multiLine() ? gdi::DT_WORDBREAK : (gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+        ControlPainter::text(dc, window_, displayText(), gdi::inflateRect(client, -2, -1), format, colored);
+    });
+    return 0;
+}
+
+LRESULT EditControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    static constexpr auto kHandlers = messageTable<EditControl>({
+        {WM_SETTEXT, &EditControl::onSetText},
+        {WM_GETTEXT, &EditControl::onGetText},
+        {WM_GETTEXTLENGTH, &EditControl::onGetTextLength},
+        {WM_CHAR, &EditControl::onCharacter},
+        {WM_KEYDOWN, &EditControl::onKeyDown},
+        {EM_GETSEL, &EditControl::onGetSelection},
+        {EM_SETSEL, &EditControl::onSetSelection},
+        {EM_REPLACESEL, &EditControl::onReplaceSelection},
+        {EM_LIMITTEXT, &EditControl::onLimitText},
+        {EM_GETLIMITTEXT, &EditControl::onGetLimitText},
+        {EM_CANUNDO, &EditControl::onCanUndo},
+        {EM_UNDO, &EditControl::onUndo},
+        {WM_UNDO, &EditControl::onUndo},
+        {EM_EMPTYUNDOBUFFER, &EditControl::onEmptyUndoBuffer},
+        {EM_SETREADONLY, &EditControl::onSetReadOnly},
+        {EM_SETPASSWORDCHAR, &EditControl::onSetPasswordChar},
+        {EM_GETPASSWORDCHAR, &EditControl::onGetPasswordChar},
+        {EM_GETMODIFY, &EditControl::onGetModify},
+        {EM_SETMODIFY, &EditControl::onSetModify},
+        {EM_GETLINECOUNT, &EditControl::onGetLineCount},
+        {EM_LINEINDEX, &EditControl::onLineIndex},
+        {EM_LINEFROMCHAR, &EditControl::onLineFromChar},
+        {EM_LINELENGTH, &EditControl::onLineLength},
+        {EM_GETLINE, &EditControl::onGetLine},
+        {WM_CUT, &EditControl::onCut},
+        {WM_COPY, &EditControl::onCopy},
+        {WM_CLEAR, &EditControl::onClear},
+        {WM_PASTE, &EditControl::onPaste},
+        {WM_LBUTTONDOWN, &EditControl::onStylusDown},
+        {WM_SETFOCUS, &EditControl::onSetFocus},
+        {WM_KILLFOCUS, &EditControl::onKillFocus},
+        {WM_GETDLGCODE, &EditControl::onGetDialogCode},
+        {WM_PAINT, &EditControl::onPaint},
+    });
+    if (auto handler = findMessageHandler(kHandlers, message)) {
+        return (this->*handler)(wParam, lParam);
     }
-    case EM_SETPASSWORDCHAR:
-        passwordChar_ = static_cast<char16_t>(wParam);
-        invalidateRect(window_, nullptr, TRUE);
-        return 0;
-    case EM_GETPASSWORDCHAR: return passwordChar_;
-    case EM_GETMODIFY: return modified_ ? TRUE : FALSE;
-    case EM_SETMODIFY: modified_ = wParam != 0; return 0;
-    case EM_GETLINECOUNT: return lineCount();
-    case EM_LINEINDEX: return lineStart(static_cast<int>(static_cast<intptr_t>(wParam)));
-    case EM_LINEFROMCHAR: return lineOf(static_cast<intptr_t>(wParam) < 0 ? selStart_ : wParam);
-    case EM_LINELENGTH: return static_cast<LRESULT>(lineLength(static_cast<intptr_t>(wParam) < 0 ? selStart_ : wParam));
-    case EM_GETLINE: {
-        // wParam: line; lParam: buffer whose first word holds its capacity.
-        auto* buffer = reinterpret_cast<char16_t*>(lParam);
-        int start = lineStart(static_cast<int>(wParam));
-        if (!buffer || start < 0) {
-            return 0;
-        }
-        size_t capacity = static_cast<WORD>(buffer[0]);
-        size_t length = std::min(lineLength(static_cast<size_t>(start)), capacity);
-        std::copy_n(text_.begin() + start, length, buffer);
-        return static_cast<LRESULT>(length);
-    }
-    case WM_CUT:
-    case WM_COPY:
-        // A password is neither copied nor cut.
-        if (passwordChar_ || selStart_ == selEnd_) {
-            return 0;
-        }
-        Clipboard::setText(selectedText());
-        if (message == WM_CUT && !(style() & ES_READONLY)) {
-            replaceSelection(u"", true, true);
-        }
-        return 0;
-    case WM_CLEAR:
-        if (!(style() & ES_READONLY) && selStart_ != selEnd_) {
-            replaceSelection(u"", true, true);
-        }
-        return 0;
-    case WM_PASTE:
-        if (!(style() & ES_READONLY)) {
-            if (auto pasted = Clipboard::text()) {
-                replaceSelection(*pasted, true, true);
-            }
-        }
-        return 0;
-    case WM_LBUTTONDOWN: setFocus(window_); return 0;
-    case WM_SETFOCUS: notifyParent(window_, EN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: notifyParent(window_, EN_KILLFOCUS); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multiLine() ? DLGC_WANTALLKEYS : 0);
-    case WM_PAINT:
-        ControlPainter::paint(window_, [this](HDC dc, const RECT& client) {
-            // A disabled edit looks as the device shows it: grey inside, its
-            // frame and its text grey.
-            const bool enabled = isWindowEnabled(window_);
-            bool colored = ControlPainter::parentColors(
-                dc, window_, (style() & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, client);
-            if (!colored) {
-                dc->fillRect(client, enabled ? gdi::kWhite : gdi::sysColor(gdi::COLOR_BTNFACE));
-            }
-            if (getWindowLong(window_, GWL_STYLE) & WS_BORDER) {
-                ControlPainter::frame(dc, client, enabled ? gdi::kBlack : gdi::sysColor(gdi::COLOR_GRAYTEXT));
-            }
-            DWORD align = style() & 0x3;
-            UINT format = align == ES_CENTER ? gdi::DT_CENTER : align == ES_RIGHT ? gdi::DT_RIGHT : gdi::DT_LEFT;
-            format |= multiLine() ? gdi::DT_WORDBREAK : (gdi::DT_VCENTER | gdi::DT_SINGLELINE);
-            ControlPainter::text(dc, window_, displayText(), gdi::inflateRect(client, -2, -1), format, colored);
-        });
-        return 0;
-    default: return defWindowProc(window_, message, wParam, lParam);
-    }
+    return defWindowProc(window_, message, wParam, lParam);
 }
 
 }  // namespace plat::ui

@@ -44,6 +44,36 @@ private:
     RECT itemRect(int index, LONG part) const;
     LVHITTESTINFO hitTest(POINT where) const;
     void paintRows(HDC dc, const RECT& client);
+    // The row a point of the client area is on; -1 for the header and below the rows.
+    int rowAt(POINT where) const;
+
+    // One function a message (the table is in handle()).
+    LRESULT onInsertColumn(WPARAM wParam, LPARAM lParam);
+    LRESULT onDeleteColumn(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetColumnWidth(WPARAM wParam, LPARAM lParam);
+    LRESULT onInsertItem(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetItem(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetItem(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetItemText(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetItemText(WPARAM wParam, LPARAM lParam);
+    LRESULT onDeleteItem(WPARAM wParam, LPARAM lParam);
+    LRESULT onDeleteAllItems(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetItemCount(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetNextItem(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetItemState(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetItemState(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetSelectedCount(WPARAM wParam, LPARAM lParam);
+    LRESULT onFindItem(WPARAM wParam, LPARAM lParam);
+    LRESULT onEnsureVisible(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetExtendedStyle(WPARAM wParam, LPARAM lParam);
+    LRESULT onSetImageList(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetItemRect(WPARAM wParam, LPARAM lParam);
+    LRESULT onHitTest(WPARAM wParam, LPARAM lParam);
+    LRESULT onUserSelect(WPARAM wParam, LPARAM lParam);
+    LRESULT onStylusDown(WPARAM wParam, LPARAM lParam);
+    LRESULT onDoubleTap(WPARAM wParam, LPARAM lParam);
+    LRESULT onGetDialogCode(WPARAM wParam, LPARAM lParam);
+    LRESULT onPaint(WPARAM wParam, LPARAM lParam);
 
     HWND window_;
     std::vector<Column> columns_;

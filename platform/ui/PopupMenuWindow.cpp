@@ -146,8 +146,8 @@ HWND openPopup(MenuSession& session, HMENU menu, UINT flags, int x, int y, int b
         int height = entry.separator ? kSeparatorHeight : kItemHeight;
         entry.place = RECT{1, top, 0, top + height};
         top += height;
-        width = std::max<int>(width, dc.textExtent(entry.text).cx + 2 * kTextMargin + 2 +
-                                         (entry.submenu ? kArrowWidth : 0));
+        width = std::max<int>(width,
+                              dc.textExtent(entry.text).cx + 2 * kTextMargin + 2 + (entry.submenu ? kArrowWidth : 0));
         state->entries.push_back(std::move(entry));
     }
     for (auto& entry : state->entries) {
@@ -233,8 +233,8 @@ void tapAt(MenuSession& session, POINT screenPoint, bool released) {
             continue;
         }
         if (released) {
-            activate(session, level, entryAt(*stateOf(popup), {screenPoint.x - bounds.left, screenPoint.y - bounds.top}),
-                     false);
+            activate(session, level,
+                     entryAt(*stateOf(popup), {screenPoint.x - bounds.left, screenPoint.y - bounds.top}), false);
         }
         return;
     }

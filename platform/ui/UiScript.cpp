@@ -139,6 +139,318 @@ std::optional<UINT> parseKey(std::string_view word) {
     return std::nullopt;
 }
 
+// The parsers of a step's arguments, one for each way of writing them. Each
+// reads the line after the keyword into `step` and returns why it refuses
+// them, or nullptr when it takes them.
+using Kind = UiScriptStep::Kind;
+using ArgumentParser = const char* (*)(std::string_view arguments, UiScriptStep& step);
+
+const char* noArguments(std::string_view, UiScriptStep&) { return nullptr; }
+
+// <text-substring> -> <answer>
+const char* messageBoxAnswer(std::string_view arguments, UiScriptStep& step) {
+    size_t arrow = arguments.rfind("->");
+    if (arrow == std::string_view::npos) {
+        return "expected '<text> -> <answer>'";
+    }
+    auto answer = parseAnswer(trim(arguments.substr(arrow + 2)));
+    if (!answer) {
+        return "unknown answer";
+    }
+    step.text = utf8ToWide(trim(arguments.substr(0, arrow)));
+    step.answer = *answer;
+    return nullptr;
+}
+
+// <caption-substring> | #<template id>
+const char* dialogCaptionOrTemplate(std::string_view arguments, UiScriptStep& step) {
+    std::string_view what = trim(arguments);
+    if (what.empty() || what.front() != '#') {
+        step.text = utf8ToWide(what);
+        return nullptr;
+    }
+    auto id = parseNumber(what.substr(1));
+    if (!id) {
+        return "bad template id";
+    }
+    step.byTemplateId = true;
+    step.id = static_cast<int>(*id);
+    return nullptr;
+}
+
+// <device path> | cancel
+const char* fileOrCancel(std::string_view arguments, UiScriptStep& step) {
+    std::string_view what = trim(arguments);
+    if (what.empty()) {
+        return "expected a device path or 'cancel'";
+    }
+    step.cancel = what == "cancel";
+    step.text = step.cancel ? u"" : utf8ToWide(what);
+    return nullptr;
+}
+
+// Takes the control id that starts the arguments into step.id; false when
+// there is none.
+bool takeControlId(std::string_view& arguments, UiScriptStep& step) {
+    auto id = parseNumber(takeWord(arguments));
+    if (!id) {
+        return false;
+    }
+    step.id = static_cast<int>(*id);
+    return true;
+}
+
+constexpr const char* kExpectedControlId = "expected a control id";
+
+// <id>
+const char* control(std::string_view arguments, UiScriptStep& step) {
+    return takeControlId(arguments, step) ? nullptr : kExpectedControlId;
+}
+
+// <id> <text>, the text as written
+const char* controlAndText(std::string_view arguments, UiScriptStep& step) {
+    if (!takeControlId(arguments, step)) {
+        return kExpectedControlId;
+    }
+    step.text = utf8ToWide(arguments);
+    return nullptr;
+}
+
+// <id> <index> | <id> data=<n> | <id> text=<item>
+const char* controlAndItem(std::string_view arguments, UiScriptStep& step) {
+    if (!takeControlId(arguments, step)) {
+        return kExpectedControlId;
+    }
+    std::string_view what = trim(arguments);
+    if (what.rfind("data=", 0) == 0) {
+        auto n = parseNumber(what.substr(5));
+        if (!n) {
+            return "bad item data";
+        }
+        step.selectBy = UiScriptStep::SelectBy::Data;
+        step.number = *n;
+    } else if (what.rfind("text=", 0) == 0) {
+        step.selectBy = UiScriptStep::SelectBy::Text;
+        step.text = utf8ToWide(what.substr(5));
+    } else {
+        auto n = parseNumber(what);
+        if (!n) {
+            return "bad item index";
+        }
+        step.number = *n;
+    }
+    return nullptr;
+}
+
+// <id> <a|b|c>
+const char* controlAndItems(std::string_view arguments, UiScriptStep& step) {
+    if (!takeControlId(arguments, step)) {
+        return kExpectedControlId;
+    }
+    std::string_view items = arguments;
+    while (!items.empty()) {
+        size_t bar = items.find('|');
+        step.items.push_back(utf8ToWide(items.substr(0, bar)));
+        if (bar == std::string_view::npos) {
+            break;
+        }
+        items.remove_prefix(bar + 1);
+    }
+    return nullptr;
+}
+
+// <id> <number>
+const char* controlAndNumber(std::string_view arguments, UiScriptStep& step) {
+    if (!takeControlId(arguments, step)) {
+        return kExpectedControlId;
+    }
+    auto n = parseNumber(trim(arguments));
+    if (!n) {
+        return "expected a number";
+    }
+    step.number = *n;
+    return nullptr;
+}
+
+// <x>,<y>
+const char* point(std::string_view arguments, UiScriptStep& step) {
+    auto at = parsePoint(trim(arguments));
+    if (!at) {
+        return "expected x,y";
+    }
+    step.point = *at;
+    return nullptr;
+}
+
+// Takes the <x>,<y> that starts the arguments into step.point and leaves
+// in `second` the word after it; false when the point is missing.
+bool takePoint(std::string_view arguments, UiScriptStep& step, std::string_view& second) {
+    std::string_view what = trim(arguments);
+    const size_t space = what.find(' ');
+    auto at = parsePoint(what.substr(0, space));
+    if (!at) {
+        return false;
+    }
+    step.point = *at;
+    second = space == std::string_view::npos ? std::string_view() : trim(what.substr(space));
+    return true;
+}
+
+// <x>,<y> <x>,<y>
+const char* twoPoints(std::string_view arguments, UiScriptStep& step) {
+    std::string_view second;
+    if (!takePoint(arguments, step, second)) {
+        return "expected x,y";
+    }
+    auto to = parsePoint(second);
+    if (!to) {
+        return "expected x,y x,y";
+    }
+    step.to = *to;
+    return nullptr;
+}
+
+// <x>,<y> <rrggbb>
+const char* pointAndColour(std::string_view arguments, UiScriptStep& step) {
+    std::string_view second;
+    if (!takePoint(arguments, step, second)) {
+        return "expected x,y";
+    }
+    auto colour = parseColour(second);
+    if (!colour) {
+        return "expected x,y rrggbb";
+    }
+    step.number = *colour;
+    return nullptr;
+}
+
+// <cmd> | cancel
+const char* menuCommandOrCancel(std::string_view arguments, UiScriptStep& step) {
+    std::string_view what = trim(arguments);
+    if (what == "cancel") {
+        step.cancel = true;
+        return nullptr;
+    }
+    auto id = parseNumber(what);
+    if (!id) {
+        return "expected a command id or 'cancel'";
+    }
+    step.id = static_cast<int>(*id);
+    return nullptr;
+}
+
+// [ctrl+]<name>
+const char* keyName(std::string_view arguments, UiScriptStep& step) {
+    std::string_view what = trim(arguments);
+    if (what.rfind("ctrl+", 0) == 0) {
+        step.control = true;
+        what.remove_prefix(5);
+    }
+    auto key = parseKey(what);
+    if (!key) {
+        return "unknown key";
+    }
+    step.key = *key;
+    return nullptr;
+}
+
+// <text>, as written
+const char* textAsWritten(std::string_view arguments, UiScriptStep& step) {
+    step.text = utf8ToWide(arguments);
+    return nullptr;
+}
+
+// <file>
+const char* fileName(std::string_view arguments, UiScriptStep& step) {
+    step.text = utf8ToWide(trim(arguments));
+    return step.text.empty() ? "expected a file name" : nullptr;
+}
+
+// <caption-substring>
+const char* caption(std::string_view arguments, UiScriptStep& step) {
+    step.text = utf8ToWide(trim(arguments));
+    return step.text.empty() ? "expected a caption" : nullptr;
+}
+
+// <ms>
+const char* milliseconds(std::string_view arguments, UiScriptStep& step) {
+    auto n = parseNumber(trim(arguments));
+    if (!n || *n < 0) {
+        return "expected milliseconds";
+    }
+    step.number = *n;
+    return nullptr;
+}
+
+struct Keyword {
+    std::string_view word;
+    Kind kind;
+    ArgumentParser arguments;
+};
+
+// Every step a script can hold: its keyword, its kind and how its arguments read.
+constexpr Keyword kKeywords[] = {
+    {"expect-msgbox", Kind::ExpectMessageBox, messageBoxAnswer},
+    {"expect-dialog", Kind::ExpectDialog, dialogCaptionOrTemplate},
+    {"expect-file", Kind::ExpectFile, fileOrCancel},
+    {"click", Kind::Click, control},
+    {"type", Kind::Type, controlAndText},
+    {"select", Kind::Select, controlAndItem},
+    {"tap", Kind::Tap, point},
+    {"hold", Kind::Hold, point},
+    {"double-tap", Kind::DoubleTap, point},
+    {"drag", Kind::Drag, twoPoints},
+    {"menu", Kind::Menu, menuCommandOrCancel},
+    {"key", Kind::Key, keyName},
+    {"assert-text", Kind::AssertText, controlAndText},
+    {"assert-caption", Kind::AssertCaption, textAsWritten},
+    {"assert-checked", Kind::AssertChecked, controlAndNumber},
+    {"assert-enabled", Kind::AssertEnabled, controlAndNumber},
+    {"assert-visible", Kind::AssertVisible, controlAndNumber},
+    {"assert-items", Kind::AssertItems, controlAndItems},
+    {"assert-pixel", Kind::AssertPixel, pointAndColour},
+    {"screenshot", Kind::Screenshot, fileName},
+    {"dump-draw", Kind::DumpDraw, fileName},
+    {"idle", Kind::Idle, noArguments},
+    {"advance", Kind::Advance, milliseconds},
+    {"wait-window", Kind::WaitWindow, caption},
+    {"wait-gone", Kind::WaitGone, caption},
+};
+
+// Each keyword names one kind, and each kind has one keyword.
+constexpr bool keywordsNameEachKindOnce() {
+    for (size_t kind = 0; kind < UiScriptStep::kKindCount; ++kind) {
+        int named = 0;
+        for (const Keyword& keyword : kKeywords) {
+            named += static_cast<size_t>(keyword.kind) == kind ? 1 : 0;
+        }
+        if (named != 1) {
+            return false;
+        }
+    }
+    for (const Keyword& keyword : kKeywords) {
+        if (static_cast<size_t>(keyword.kind) >= UiScriptStep::kKindCount) {
+            return false;
+        }
+        for (const Keyword& other : kKeywords) {
+            if (&other != &keyword && other.word == keyword.word) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(keywordsNameEachKindOnce(), "a step kind lacks a keyword or a keyword is listed twice");
+
+const Keyword* findKeyword(std::string_view word) {
+    for (const Keyword& keyword : kKeywords) {
+        if (keyword.word == word) {
+            return &keyword;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<UiScript> UiScript::parse(std::string_view text, std::string& error) {
@@ -155,191 +467,22 @@ std::optional<UiScript> UiScript::parse(std::string_view text, std::string& erro
         if (line.empty() || line.front() == '#') {
             continue;
         }
-        UiScriptStep step;
-        step.line = lineNumber;
-        step.source = std::string(line);
-        std::string_view rest = line;
-        std::string command(takeWord(rest));
         auto fail = [&](const std::string& why) {
             error = "line " + std::to_string(lineNumber) + ": " + why + ": " + std::string(line);
             return std::nullopt;
         };
-        auto takeId = [&]() -> std::optional<int> {
-            auto n = parseNumber(takeWord(rest));
-            return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
-        };
-        using Kind = UiScriptStep::Kind;
-        if (command == "expect-msgbox") {
-            size_t arrow = rest.rfind("->");
-            if (arrow == std::string_view::npos) {
-                return fail("expected '<text> -> <answer>'");
-            }
-            auto answer = parseAnswer(trim(rest.substr(arrow + 2)));
-            if (!answer) {
-                return fail("unknown answer");
-            }
-            step.kind = Kind::ExpectMessageBox;
-            step.text = utf8ToWide(trim(rest.substr(0, arrow)));
-            step.answer = *answer;
-        } else if (command == "expect-dialog") {
-            step.kind = Kind::ExpectDialog;
-            std::string_view what = trim(rest);
-            if (!what.empty() && what.front() == '#') {
-                auto id = parseNumber(what.substr(1));
-                if (!id) {
-                    return fail("bad template id");
-                }
-                step.byTemplateId = true;
-                step.id = static_cast<int>(*id);
-            } else {
-                step.text = utf8ToWide(what);
-            }
-        } else if (command == "expect-file") {
-            step.kind = Kind::ExpectFile;
-            std::string_view what = trim(rest);
-            if (what.empty()) {
-                return fail("expected a device path or 'cancel'");
-            }
-            step.cancel = what == "cancel";
-            step.text = step.cancel ? u"" : utf8ToWide(what);
-        } else if (command == "click" || command == "assert-text" || command == "type" || command == "select" ||
-                   command == "assert-checked" || command == "assert-enabled" || command == "assert-visible" ||
-                   command == "assert-items") {
-            auto id = takeId();
-            if (!id) {
-                return fail("expected a control id");
-            }
-            step.id = *id;
-            if (command == "click") {
-                step.kind = Kind::Click;
-            } else if (command == "type") {
-                step.kind = Kind::Type;
-                step.text = utf8ToWide(rest);
-            } else if (command == "assert-text") {
-                step.kind = Kind::AssertText;
-                step.text = utf8ToWide(rest);
-            } else if (command == "assert-items") {
-                step.kind = Kind::AssertItems;
-                std::string_view items = rest;
-                while (!items.empty()) {
-                    size_t bar = items.find('|');
-                    step.items.push_back(utf8ToWide(items.substr(0, bar)));
-                    if (bar == std::string_view::npos) {
-                        break;
-                    }
-                    items.remove_prefix(bar + 1);
-                }
-            } else if (command == "select") {
-                step.kind = Kind::Select;
-                std::string_view what = trim(rest);
-                if (what.rfind("data=", 0) == 0) {
-                    auto n = parseNumber(what.substr(5));
-                    if (!n) {
-                        return fail("bad item data");
-                    }
-                    step.selectBy = UiScriptStep::SelectBy::Data;
-                    step.number = *n;
-                } else if (what.rfind("text=", 0) == 0) {
-                    step.selectBy = UiScriptStep::SelectBy::Text;
-                    step.text = utf8ToWide(what.substr(5));
-                } else {
-                    auto n = parseNumber(what);
-                    if (!n) {
-                        return fail("bad item index");
-                    }
-                    step.number = *n;
-                }
-            } else {
-                step.kind = command == "assert-checked"   ? Kind::AssertChecked
-                            : command == "assert-enabled" ? Kind::AssertEnabled
-                                                          : Kind::AssertVisible;
-                auto n = parseNumber(trim(rest));
-                if (!n) {
-                    return fail("expected a number");
-                }
-                step.number = *n;
-            }
-        } else if (command == "tap" || command == "hold" || command == "double-tap") {
-            auto point = parsePoint(trim(rest));
-            if (!point) {
-                return fail("expected x,y");
-            }
-            step.kind = command == "tap" ? Kind::Tap : command == "hold" ? Kind::Hold : Kind::DoubleTap;
-            step.point = *point;
-        } else if (command == "drag" || command == "assert-pixel") {
-            std::string_view what = trim(rest);
-            const size_t space = what.find(' ');
-            auto point = parsePoint(what.substr(0, space));
-            std::string_view second = space == std::string_view::npos ? std::string_view() : trim(what.substr(space));
-            if (!point) {
-                return fail("expected x,y");
-            }
-            step.point = *point;
-            if (command == "drag") {
-                auto to = parsePoint(second);
-                if (!to) {
-                    return fail("expected x,y x,y");
-                }
-                step.kind = Kind::Drag;
-                step.to = *to;
-            } else {
-                auto colour = parseColour(second);
-                if (!colour) {
-                    return fail("expected x,y rrggbb");
-                }
-                step.kind = Kind::AssertPixel;
-                step.number = *colour;
-            }
-        } else if (command == "menu") {
-            step.kind = Kind::Menu;
-            std::string_view what = trim(rest);
-            if (what == "cancel") {
-                step.cancel = true;
-            } else {
-                auto id = parseNumber(what);
-                if (!id) {
-                    return fail("expected a command id or 'cancel'");
-                }
-                step.id = static_cast<int>(*id);
-            }
-        } else if (command == "key") {
-            std::string_view what = trim(rest);
-            if (what.rfind("ctrl+", 0) == 0) {
-                step.control = true;
-                what.remove_prefix(5);
-            }
-            auto key = parseKey(what);
-            if (!key) {
-                return fail("unknown key");
-            }
-            step.kind = Kind::Key;
-            step.key = *key;
-        } else if (command == "assert-caption") {
-            step.kind = Kind::AssertCaption;
-            step.text = utf8ToWide(rest);
-        } else if (command == "screenshot" || command == "dump-draw") {
-            step.kind = command == "screenshot" ? Kind::Screenshot : Kind::DumpDraw;
-            step.text = utf8ToWide(trim(rest));
-            if (step.text.empty()) {
-                return fail("expected a file name");
-            }
-        } else if (command == "wait-window" || command == "wait-gone") {
-            step.kind = command == "wait-window" ? Kind::WaitWindow : Kind::WaitGone;
-            step.text = utf8ToWide(trim(rest));
-            if (step.text.empty()) {
-                return fail("expected a caption");
-            }
-        } else if (command == "idle") {
-            step.kind = Kind::Idle;
-        } else if (command == "advance") {
-            auto n = parseNumber(trim(rest));
-            if (!n || *n < 0) {
-                return fail("expected milliseconds");
-            }
-            step.kind = Kind::Advance;
-            step.number = *n;
-        } else {
-            return fail("unknown command '" + command + "'");
+        std::string_view rest = line;
+        const std::string_view command = takeWord(rest);
+        const Keyword* keyword = findKeyword(command);
+        if (!keyword) {
+            return fail("unknown command '" + std::string(command) + "'");
+        }
+        UiScriptStep step;
+        step.kind = keyword->kind;
+        step.line = lineNumber;
+        step.source = std::string(line);
+        if (const char* refused = keyword->arguments(rest, step)) {
+            return fail(refused);
         }
         script.steps_.push_back(std::move(step));
     }

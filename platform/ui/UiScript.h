@@ -28,6 +28,7 @@
 //   dump-draw <file>            repaint and write the drawing calls
 //   advance <ms>                move the timer clock forward
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,8 +64,10 @@ struct UiScriptStep {
         Idle,
         Advance,
         WaitWindow,
-        WaitGone,
+        WaitGone,  // the last kind
     };
+    // How many kinds there are: tables indexed by kind have this size.
+    static constexpr size_t kKindCount = static_cast<size_t>(Kind::WaitGone) + 1;
     enum class SelectBy { Index, Data, Text };
 
     Kind kind = Kind::Idle;

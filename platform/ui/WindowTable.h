@@ -54,7 +54,7 @@ struct WindowRecord {
     std::shared_ptr<MessageQueue> queue;
     std::thread::id thread;
     std::vector<HWND> children;
-    bool destroying = false;
+    std::atomic<bool> destroying{false};  // set by the owner thread, read by finders on any thread
     // The update region: any thread may invalidate a window, so these three
     // are read and written under the table's mutex.
     bool invalid = false;

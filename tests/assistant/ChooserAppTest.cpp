@@ -30,6 +30,7 @@
 #include "core/database/CQVRDatabase.h"
 #include "core/database/FlatFileExport.h"
 #include "platform/fs/File.h"
+#include "platform/gdi/Surface.h"
 #include "platform/net/NameResolver.h"
 #include "platform/process/LibraryLoader.h"
 #include "platform/process/Process.h"
@@ -1201,6 +1202,66 @@ INSTANTIATE_TEST_SUITE_P(
             "À propos de Velmora",
             "Aide"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a fresh Pocket PC 2000, whose mail client has not written its registry
+// key yet, the mail form adds the account in every language: tapped New with
+// the fields filled, it reports the account added, and the client lists it.
+TEST_F(MailView, AddsTheFirstAccountOnAFreshDevice) {
+    const struct {
+        DWORD languageId, lcid;
+        const char* added;
+    } cases[] = {{1, 0x0409, "e-Mail account added."}, {5, 0x040C, "Compte e-mail ajouté."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.added);
+        ASSERT_EQ(RegistryKey::deleteKey(Hive::LocalMachine, u"PMail"), 0);
+        setDeviceLanguage(c.languageId, c.lcid);
+        ASSERT_TRUE(start({}));
+        run("menu 32781\n");
+        ASSERT_NE(mailView(), nullptr);
+        run(fillNew("Home", "me@home.example", 1) + "type 1008 me\ntype 1012 pop.home.example\n" +
+            "type 1013 smtp.home.example\n" + tap(kNewButton) + "expect-msgbox " + c.added + " -> ok\n");
+        std::vector<std::u16string> accounts;
+        ASSERT_TRUE(ppc2000::GetPmailServices(&accounts));
+        EXPECT_EQ(accounts, std::vector<std::u16string>({u"Home"}));
+        app.reset();
+        plat::ui::destroyAllWindowsOfThread();
+    }
+}
+
+// The top row with ink of a control as the screen shows it, from the top of
+// the control; -1 when nothing is drawn there.
+LONG inkTopOnScreen(const plat::gdi::Surface& screen, HWND control) {
+    RECT box{};
+    plat::ui::getWindowRect(control, &box);
+    const COLORREF background = screen.pixel(box.left, box.top);
+    for (LONG y = box.top; y < box.bottom; ++y)
+        for (LONG x = box.left; x < box.right; ++x)
+            if (screen.pixel(x, y) != background)
+                return y - box.top;
+    return -1;
+}
+
+// On a German device the assistant's "Über" label shows its umlaut whole:
+// the dots stand clear above the top of the capitals of "An" in the label
+// below it, drawn in the same font from the top of the same height.
+TEST_F(ChooserTest, GermanAssistantShowsTheUmlautOfItsCapital) {
+    setDeviceLanguage(2, 0x0407);
+    ASSERT_TRUE(start({}));
+    run(tapOn(currentView()->window(), kAssistantButton));
+    ASSERT_NE(dynamic_cast<CAssistantView*>(currentView()), nullptr);
+    HWND via = plat::ui::getDlgItem(currentView()->window(), kViaLabel);
+    HWND to = plat::ui::getDlgItem(currentView()->window(), kToLabel);
+    ASSERT_EQ(plat::ui::windowText(via), u"Über");
+    ASSERT_EQ(plat::ui::windowText(to), u"An");
+    std::shared_ptr<plat::gdi::Surface> screen = plat::ui::captureScreen();
+    ASSERT_TRUE(screen);
+    const LONG umlaut = inkTopOnScreen(*screen, via);
+    const LONG capitals = inkTopOnScreen(*screen, to);
+    ASSERT_GE(capitals, 0);
+    EXPECT_GE(umlaut, 0);
+    // Whole dots, with the row that parts them from the letter.
+    EXPECT_LE(umlaut + 2, capitals) << "the dots of Ü are cut off";
+}
 
 // The E-Mail road finds the mail client's window by the caption the device's
 // mail client shows, in the device's language, whatever language chooser

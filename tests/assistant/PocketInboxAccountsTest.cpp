@@ -289,11 +289,15 @@ TEST_F(PocketInboxAccountsTest, FolderNamesFollowTheInstalledLanguage) {
     }
 }
 
-TEST_F(PocketInboxAccountsTest, AddingWithoutTheMailClientsKeyFailsWithItsCode) {
+// A device whose mail client has not written its key yet gets it with the
+// first account.
+TEST_F(PocketInboxAccountsTest, AddingWithoutTheMailClientsKeyMakesIt) {
     RegistryKey::deleteKey(Hive::LocalMachine, u"PMail");
-    EXPECT_EQ(add(Account{}), static_cast<int32_t>(plat::kErrFileNotFound));
-    EXPECT_FALSE(RegistryKey::open(Hive::LocalMachine, kServiceInfo));
-    EXPECT_TRUE(folders().empty());
+    EXPECT_EQ(add(Account{}), 0);
+    std::vector<std::u16string> accounts;
+    ASSERT_TRUE(ppc2000::GetPmailServices(&accounts));
+    EXPECT_EQ(accounts, std::vector<std::u16string>({Account{}.name}));
+    EXPECT_FALSE(folders().empty());
 }
 
 TEST_F(PocketInboxAccountsTest, AFolderStoreThatCannotBeOpenedFailsTheAddAfterTheValues) {

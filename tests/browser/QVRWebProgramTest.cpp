@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser/BookmarkFiles.h"
+#include "browser/BrowserResourceIds.h"
 #include "browser/OfflineStore.h"
 #include "browser/SettingsKeys.h"
 #include "browser/TypedUrls.h"
@@ -653,6 +654,89 @@ TEST_F(QVRWebProgram, ASecondStartBringsTheFirstForwardAndEnds) {
         EXPECT_NE(request.url, proxysim::kDemoNewsPage);
     }
     EXPECT_TRUE(first->wait(120000));
+}
+
+// The first shown control with this id among a window's descendants, in
+// any process; nullptr when there is none.
+HWND shownControl(HWND parent, int id) {
+    for (HWND child : plat::ui::childWindows(parent)) {
+        if (!plat::ui::isWindowVisible(child)) {
+            continue;
+        }
+        if (plat::ui::getDlgCtrlID(child) == id) {
+            return child;
+        }
+        if (HWND found = shownControl(child, id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The program's box in front, once it is shown above `under`.
+HWND boxAbove(HWND under) {
+    HWND box = nullptr;
+    velmora::test::eventually([&] {
+        box = plat::ui::getForegroundWindow();
+        return box && box != under && plat::ui::isWindowVisible(box);
+    });
+    return box != under ? box : nullptr;
+}
+
+// The device closes QVRWeb (WM_CLOSE from another process) while one of its
+// sheets or dialogs is open, or a dialog opened from a sheet: every box ends
+// as by Cancel, what was typed into one is dropped, and the program closes as
+// usual, saving its last page.
+TEST_F(QVRWebProgram, ClosedWhileASheetOrDialogIsOpenItEndsCleanly) {
+    struct Case {
+        const char* name;
+        UINT command;
+        UINT inBox;  // a command the box then gets, opening a box of its own; 0 for none
+    };
+    const Case cases[] = {{"Settings sheet", qvrweb::IDM_OPTIONS, 0},
+                          {"Open sheet", qvrweb::IDM_OPEN, 0},
+                          {"Add Bookmark", qvrweb::IDM_ADD_BOOKMARK, 0},
+                          {"About box", qvrweb::IDM_ABOUT, 0},
+                          {"Find", qvrweb::IDM_FIND, 0},
+                          {"New bookmark from the Open sheet", qvrweb::IDM_BOOKMARKS, qvrweb::IDM_BOOKMARK_NEW}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::RegistryKey::deleteKey(plat::Hive::CurrentUser, qvrweb::kSettingsCustomKey);
+        auto program = plat::ProcessLauncher::start(kProgram, {});
+        ASSERT_NE(program, nullptr);
+        HWND main = nullptr;
+        ASSERT_TRUE(velmora::test::eventually([&main] {
+            main = plat::ui::findWindow(u"QVRBrowserFormClass", nullptr);
+            return main && plat::ui::getForegroundWindow() == main;
+        }));
+        // Set-up: the box opens by its command.
+        plat::ui::postMessage(main, WM_COMMAND, c.command, 0);
+        HWND box = boxAbove(main);
+        ASSERT_NE(box, nullptr) << "the box did not open";
+        if (c.inBox) {
+            plat::ui::postMessage(box, WM_COMMAND, c.inBox, 0);
+            ASSERT_NE(boxAbove(box), nullptr) << "the box opened no box of its own";
+        }
+        if (c.command == qvrweb::IDM_OPTIONS) {
+            // A user name and a password typed but never confirmed.
+            HWND user = nullptr;
+            ASSERT_TRUE(velmora::test::eventually([&] { return (user = shownControl(box, 1007)) != nullptr; }));
+            plat::ui::postMessage(user, WM_CHAR, u'x', 0);
+            if (HWND password = shownControl(box, 1008)) {
+                plat::ui::postMessage(password, WM_CHAR, u'y', 0);
+            }
+        }
+        plat::ui::postMessage(main, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(program->wait(velmora::test::kPatienceMs)) << "the program did not end";
+        EXPECT_EQ(program->exitCode(), 0);
+        EXPECT_FALSE(plat::ui::isWindow(box));
+        auto security = plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsSecurityKey);
+        ASSERT_TRUE(security.has_value());
+        EXPECT_EQ(security->getString(u"Username"), u"anna");
+        auto custom = plat::RegistryKey::open(plat::Hive::CurrentUser, qvrweb::kSettingsCustomKey);
+        ASSERT_TRUE(custom.has_value()) << "the close did not save the settings";
+        EXPECT_TRUE(custom->getString(u"LastPage").has_value()) << "the close did not save the last page";
+    }
 }
 
 TEST_F(QVRWebProgram, LoopTestRunsTheListTwiceAndSaysSo) {

@@ -56,7 +56,7 @@ public:
 
     void fault(const DialogTemplate& made, HWND control, const std::string& what) {
         std::string line = plat::wideToUtf8(module_.name()) + " dialog " + std::to_string(made.id) + " " +
-                            describe(made.caption ? made.caption : u"");
+                           describe(made.caption ? made.caption : u"");
         if (control) {
             line += ": control " + std::to_string(getDlgCtrlID(control)) + " " + describe(windowText(control));
         }
@@ -155,8 +155,7 @@ private:
                 fault(made, control,
                       "needs " + std::to_string(needed.right) + " pixels for a word, has " + std::to_string(width));
             } else if (lines > room) {
-                fault(made, control,
-                      "needs " + std::to_string(lines) + " lines, has room for " + std::to_string(room));
+                fault(made, control, "needs " + std::to_string(lines) + " lines, has room for " + std::to_string(room));
             }
             return;
         }

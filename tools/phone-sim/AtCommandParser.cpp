@@ -102,18 +102,30 @@ AtLine parseAtLine(std::string_view line) {
         } else {
             return result;
         }
+        // An S register is named by its number: S0=2 sets register 0 to 2
+        // (value "0=2", arguments register and number), S0? reads it.
+        std::string sRegister;
+        if (cmd.name == "S") {
+            size_t start = i;
+            while (i < line.size() && isDigit(line[i]))
+                ++i;
+            sRegister = std::string(line.substr(start, i - start));
+        }
         if (i < line.size() && line[i] == '?') {
             cmd.form = AtCommand::Form::Read;
+            cmd.value = sRegister;
             ++i;
         } else if (i < line.size() && line[i] == '=') {
-            // S-register style: S0=2
             cmd.form = AtCommand::Form::Set;
             ++i;
             size_t start = i;
             while (i < line.size() && isDigit(line[i]))
                 ++i;
-            cmd.value = std::string(line.substr(start, i - start));
-            cmd.args = {cmd.value};
+            std::string number(line.substr(start, i - start));
+            cmd.value = cmd.name == "S" ? sRegister + "=" + number : number;
+            cmd.args = cmd.name == "S" ? std::vector<std::string>{sRegister, number} : std::vector<std::string>{number};
+        } else if (cmd.name == "S") {
+            cmd.value = sRegister;
         } else {
             size_t start = i;
             while (i < line.size() && isDigit(line[i]))

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <string_view>
 
 namespace phonesim {
 
@@ -121,183 +124,238 @@ std::string PhoneModel::handleLine(const std::string& line) {
             answerDelayMs_ = std::max(answerDelayMs_, slow->second);
         if (auto urc = profile_.unsolicitedBefore.find(cmd.name); urc != profile_.unsolicitedBefore.end())
             out += info(urc->second);
-        bool stop = false;
-        std::string reply = handleCommand(cmd, &stop);
-        if (stop)
-            return out + reply;
-        out += reply;
+        Reply reply = handleCommand(cmd);
+        if (reply.ends)
+            return out + reply.text;
+        out += reply.text;
     }
     return out + final("OK");
 }
 
-// Returns the command's information text; sets *stop with a final result code
-// of its own (ERROR, CONNECT...) in the returned text.
-std::string PhoneModel::handleCommand(const AtCommand& cmd, bool* stop) {
-    using Form = AtCommand::Form;
-    auto error = [&]() {
-        *stop = true;
-        return final("ERROR");
-    };
-    auto cmeError = [&](int code) {
-        *stop = true;
-        return this->cmeError(code);
-    };
-    constexpr int kNotAllowed = 3, kPinRequired = 11, kPukRequired = 12, kWrongPassword = 16;
-    const std::string& n = cmd.name;
-    bool simReady = profile_.sim == SimState::Ready;
-    if (n == "E") {
-        profile_.echo = cmd.value != "0";
-        return {};
+namespace {
+
+// The +CME ERROR codes the phone gives (27.007 numbering).
+constexpr int kNotAllowed = 3;
+constexpr int kPinRequired = 11;
+constexpr int kPukRequired = 12;
+constexpr int kWrongPassword = 16;
+
+}  // namespace
+
+PhoneModel::Reply PhoneModel::error() const { return {final("ERROR"), true}; }
+
+PhoneModel::Reply PhoneModel::refused(int cmeCode) const { return {cmeError(cmeCode), true}; }
+
+PhoneModel::Reply PhoneModel::accepted(const AtCommand&) { return {}; }
+
+PhoneModel::Reply PhoneModel::onEcho(const AtCommand& cmd) {
+    profile_.echo = cmd.value != "0";
+    return {};
+}
+
+PhoneModel::Reply PhoneModel::onErrorReports(const AtCommand& cmd) {
+    if (cmd.form == AtCommand::Form::Read)
+        return {info("+CMEE: " + std::to_string(profile_.cmee))};
+    if (cmd.form == AtCommand::Form::Set && !cmd.args.empty()) {
+        int mode = std::atoi(cmd.args[0].c_str());
+        if (mode < 0 || mode > 2)
+            return error();
+        profile_.cmee = mode;
     }
-    if (n == "+CMEE") {
-        if (cmd.form == Form::Read)
-            return info("+CMEE: " + std::to_string(profile_.cmee));
-        if (cmd.form == Form::Set && !cmd.args.empty()) {
-            int mode = std::atoi(cmd.args[0].c_str());
-            if (mode < 0 || mode > 2)
-                return error();
-            profile_.cmee = mode;
+    return {};
+}
+
+PhoneModel::Reply PhoneModel::onDtrMode(const AtCommand& cmd) {
+    profile_.dtrMode = cmd.value.empty() ? 0 : std::atoi(cmd.value.c_str());
+    return {};
+}
+
+PhoneModel::Reply PhoneModel::onHangUp(const AtCommand&) {
+    callActive_ = false;
+    return {};
+}
+
+PhoneModel::Reply PhoneModel::onReturnOnline(const AtCommand&) {
+    if (!callActive_)
+        return error();
+    dataMode_ = true;
+    escapePluses_ = 0;
+    return {final("CONNECT"), true};
+}
+
+std::string PhoneModel::quoted(const char* prefix, const std::string& value, bool compact) const {
+    return info(std::string(prefix) + (compact ? ":" : ": ") + "\"" + value + "\"");
+}
+
+PhoneModel::Reply PhoneModel::onIdentification(const AtCommand&) { return {info(profile_.manufacturer)}; }
+
+PhoneModel::Reply PhoneModel::onManufacturer(const AtCommand&) {
+    return {profile_.prefixedIdentification ? quoted("+GMI", profile_.manufacturer, false)
+                                            : info(profile_.manufacturer)};
+}
+
+PhoneModel::Reply PhoneModel::onPhoneManufacturer(const AtCommand&) {
+    return {quoted("+CGMI", profile_.manufacturer, profile_.compactReplies)};
+}
+
+PhoneModel::Reply PhoneModel::onModel(const AtCommand&) {
+    return {profile_.prefixedIdentification ? quoted("+GMM", profile_.model, false) : info(profile_.model)};
+}
+
+PhoneModel::Reply PhoneModel::onPhoneModel(const AtCommand&) {
+    return {quoted("+CGMM", profile_.model, profile_.compactReplies)};
+}
+
+PhoneModel::Reply PhoneModel::onPin(const AtCommand& cmd) {
+    using Form = AtCommand::Form;
+    if (cmd.form == Form::Read)
+        return {info(std::string("+CPIN: ") + simStateText(profile_.sim))};
+    if (cmd.form == Form::Test)
+        return {};
+    if (cmd.form != Form::Set || cmd.args.empty())
+        return error();
+    if (profile_.sim == SimState::PinNeeded) {
+        if (cmd.args[0] == profile_.pin) {
+            profile_.sim = SimState::Ready;
+            profile_.pinTries = 3;
+            unlocked_ = true;
+            unlockedAtMs_ = nowMs_;
+            return {};
+        }
+        if (--profile_.pinTries <= 0)
+            profile_.sim = SimState::PukNeeded;
+        return refused(kWrongPassword);
+    }
+    if (profile_.sim == SimState::PukNeeded) {
+        if (cmd.args.size() < 2)
+            return refused(kPukRequired);
+        if (cmd.args[0] == profile_.puk) {
+            profile_.pin = cmd.args[1];
+            profile_.sim = SimState::Ready;
+            profile_.pinTries = 3;
+            profile_.pukTries = 10;
+            unlocked_ = true;
+            unlockedAtMs_ = nowMs_;
+            return {};
+        }
+        if (--profile_.pukTries <= 0)
+            profile_.sim = SimState::Blocked;
+        return refused(kWrongPassword);
+    }
+    // No PIN is pending: the command is not allowed.
+    return refused(kNotAllowed);
+}
+
+PhoneModel::Reply PhoneModel::onImsi(const AtCommand&) {
+    if (profile_.sim == SimState::PinNeeded)
+        return refused(kPinRequired);
+    if (profile_.sim != SimState::Ready)
+        return refused(kPukRequired);
+    return {info(profile_.imsi)};
+}
+
+PhoneModel::Reply PhoneModel::onOperator(const AtCommand& cmd) {
+    if (cmd.form == AtCommand::Form::Set) {
+        if (cmd.args.size() >= 2) {
+            copsFormat_ = std::atoi(cmd.args[1].c_str());
         }
         return {};
     }
-    if (n == "&D") {
-        profile_.dtrMode = cmd.value.empty() ? 0 : std::atoi(cmd.value.c_str());
-        return {};
+    if (cmd.form == AtCommand::Form::Read) {
+        if (!registered())
+            return {info("+COPS: 0")};
+        if (copsFormat_ == 2)
+            return {info("+COPS: 0,2,\"" + profile_.operatorCode + "\"")};
+        return {info("+COPS: 0," + std::to_string(copsFormat_) + ",\"" + profile_.operatorName + "\"")};
     }
-    if (n == "V" || n == "Q" || n == "X" || n == "Z" || n == "&F" || n == "&C" || n == "S" || n == "L" || n == "M" ||
-        n == "&K" || n == "+CRC" || n == "+CBST" || n == "+CHSN")
+    return {};
+}
+
+PhoneModel::Reply PhoneModel::onRegistration(const AtCommand& cmd) {
+    if (cmd.form != AtCommand::Form::Read)
         return {};
-    if (n == "H") {
-        callActive_ = false;
-        return {};
-    }
-    if (n == "O") {
-        if (!callActive_)
+    const char* state = profile_.sim != SimState::Ready ? "0" : !registered() ? "2" : profile_.roaming ? "5" : "1";
+    return {info(std::string("+CREG: 0,") + state)};
+}
+
+PhoneModel::Reply PhoneModel::onPdpContext(const AtCommand& cmd) {
+    if (cmd.form == AtCommand::Form::Set) {
+        if (cmd.args.size() < 3 || cmd.args[0] != "1")
             return error();
+        apn_ = cmd.args[2];
+        return {};
+    }
+    if (cmd.form == AtCommand::Form::Read && !apn_.empty())
+        return {info("+CGDCONT: 1,\"IP\",\"" + apn_ + "\"")};
+    return {};
+}
+
+PhoneModel::Reply PhoneModel::onDial(const AtCommand& cmd) {
+    dialString_ = cmd.value;
+    if (profile_.sim != SimState::Ready)
+        return error();
+    bool gprs = cmd.value.find("*99") != std::string::npos;
+    if (gprs && apn_.empty())
+        return {final("NO CARRIER"), true};
+    switch (profile_.dialOutcome) {
+    case DialOutcome::Connect:
+        callActive_ = true;
         dataMode_ = true;
         escapePluses_ = 0;
-        *stop = true;
-        return final("CONNECT");
-    }
-    if (n == "I" || n == "+GMI" || n == "+CGMI") {
-        if (n == "+CGMI")
-            return info(std::string("+CGMI:") + (profile_.compactReplies ? "" : " ") + "\"" + profile_.manufacturer +
-                        "\"");
-        if (n == "+GMI" && profile_.prefixedIdentification)
-            return info("+GMI: \"" + profile_.manufacturer + "\"");
-        return info(profile_.manufacturer);
-    }
-    if (n == "+GMM") {
-        if (profile_.prefixedIdentification)
-            return info("+GMM: \"" + profile_.model + "\"");
-        return info(profile_.model);
-    }
-    if (n == "+CGMM")
-        return info(std::string("+CGMM:") + (profile_.compactReplies ? "" : " ") + "\"" + profile_.model + "\"");
-    if (n == "+CPIN") {
-        if (cmd.form == Form::Read)
-            return info(std::string("+CPIN: ") + simStateText(profile_.sim));
-        if (cmd.form == Form::Test)
-            return {};
-        if (cmd.form != Form::Set || cmd.args.empty())
-            return error();
-        if (profile_.sim == SimState::PinNeeded) {
-            if (cmd.args[0] == profile_.pin) {
-                profile_.sim = SimState::Ready;
-                profile_.pinTries = 3;
-                unlocked_ = true;
-                unlockedAtMs_ = nowMs_;
-                return {};
-            }
-            if (--profile_.pinTries <= 0)
-                profile_.sim = SimState::PukNeeded;
-            return cmeError(kWrongPassword);
-        }
-        if (profile_.sim == SimState::PukNeeded) {
-            if (cmd.args.size() < 2)
-                return cmeError(kPukRequired);
-            if (cmd.args[0] == profile_.puk) {
-                profile_.pin = cmd.args[1];
-                profile_.sim = SimState::Ready;
-                profile_.pinTries = 3;
-                profile_.pukTries = 10;
-                unlocked_ = true;
-                unlockedAtMs_ = nowMs_;
-                return {};
-            }
-            if (--profile_.pukTries <= 0)
-                profile_.sim = SimState::Blocked;
-            return cmeError(kWrongPassword);
-        }
-        // No PIN is pending: the command is not allowed.
-        return cmeError(kNotAllowed);
-    }
-    if (n == "+CIMI") {
-        if (profile_.sim == SimState::PinNeeded)
-            return cmeError(kPinRequired);
-        if (!simReady)
-            return cmeError(kPukRequired);
-        return info(profile_.imsi);
-    }
-    if (n == "+COPS") {
-        if (cmd.form == Form::Set) {
-            if (cmd.args.size() >= 2) {
-                copsFormat_ = std::atoi(cmd.args[1].c_str());
-            }
-            return {};
-        }
-        if (cmd.form == Form::Read) {
-            if (!registered())
-                return info("+COPS: 0");
-            if (copsFormat_ == 2)
-                return info("+COPS: 0,2,\"" + profile_.operatorCode + "\"");
-            return info("+COPS: 0," + std::to_string(copsFormat_) + ",\"" + profile_.operatorName + "\"");
-        }
-        return {};
-    }
-    if (n == "+CREG") {
-        if (cmd.form == Form::Read)
-            return info(std::string("+CREG: 0,") + (!simReady          ? "0"
-                                                    : !registered()    ? "2"
-                                                    : profile_.roaming ? "5"
-                                                                       : "1"));
-        return {};
-    }
-    if (n == "+CGDCONT") {
-        if (cmd.form == Form::Set) {
-            if (cmd.args.size() < 3 || cmd.args[0] != "1")
-                return error();
-            apn_ = cmd.args[2];
-            return {};
-        }
-        if (cmd.form == Form::Read) {
-            if (apn_.empty())
-                return {};
-            return info("+CGDCONT: 1,\"IP\",\"" + apn_ + "\"");
-        }
-        return {};
-    }
-    if (n == "D") {
-        *stop = true;
-        dialString_ = cmd.value;
-        if (!simReady)
-            return final("ERROR");
-        bool gprs = cmd.value.find("*99") != std::string::npos;
-        if (gprs && apn_.empty())
-            return final("NO CARRIER");
-        switch (profile_.dialOutcome) {
-        case DialOutcome::Connect:
-            callActive_ = true;
-            dataMode_ = true;
-            escapePluses_ = 0;
-            return final("CONNECT 115200");
-        case DialOutcome::Busy: return final("BUSY");
-        case DialOutcome::NoCarrier: return final("NO CARRIER");
-        case DialOutcome::NoDialtone: return final("NO DIALTONE");
-        case DialOutcome::Silent: return {};
-        }
+        return {final("CONNECT 115200"), true};
+    case DialOutcome::Busy: return {final("BUSY"), true};
+    case DialOutcome::NoCarrier: return {final("NO CARRIER"), true};
+    case DialOutcome::NoDialtone: return {final("NO DIALTONE"), true};
+    case DialOutcome::Silent: return {std::string(), true};
     }
     return error();
+}
+
+PhoneModel::Reply PhoneModel::handleCommand(const AtCommand& cmd) {
+    struct Command {
+        std::string_view name;
+        CommandHandler handler;
+    };
+    // By name in byte order, for the binary search below.
+    static constexpr Command kCommands[] = {
+        {"&C", &PhoneModel::accepted},
+        {"&D", &PhoneModel::onDtrMode},
+        {"&F", &PhoneModel::accepted},
+        {"&K", &PhoneModel::accepted},
+        {"+CBST", &PhoneModel::accepted},
+        {"+CGDCONT", &PhoneModel::onPdpContext},
+        {"+CGMI", &PhoneModel::onPhoneManufacturer},
+        {"+CGMM", &PhoneModel::onPhoneModel},
+        {"+CHSN", &PhoneModel::accepted},
+        {"+CIMI", &PhoneModel::onImsi},
+        {"+CMEE", &PhoneModel::onErrorReports},
+        {"+COPS", &PhoneModel::onOperator},
+        {"+CPIN", &PhoneModel::onPin},
+        {"+CRC", &PhoneModel::accepted},
+        {"+CREG", &PhoneModel::onRegistration},
+        {"+GMI", &PhoneModel::onManufacturer},
+        {"+GMM", &PhoneModel::onModel},
+        {"D", &PhoneModel::onDial},
+        {"E", &PhoneModel::onEcho},
+        {"H", &PhoneModel::onHangUp},
+        {"I", &PhoneModel::onIdentification},
+        {"L", &PhoneModel::accepted},
+        {"M", &PhoneModel::accepted},
+        {"O", &PhoneModel::onReturnOnline},
+        {"Q", &PhoneModel::accepted},
+        {"S", &PhoneModel::accepted},
+        {"V", &PhoneModel::accepted},
+        {"X", &PhoneModel::accepted},
+        {"Z", &PhoneModel::accepted},
+    };
+    constexpr auto byName = [](const Command& a, const Command& b) { return a.name < b.name; };
+    static_assert(std::ranges::adjacent_find(kCommands, std::not_fn(byName)) == std::end(kCommands),
+                  "the commands are listed by name in byte order, each once");
+    const Command* found =
+        std::lower_bound(std::begin(kCommands), std::end(kCommands), Command{cmd.name, nullptr}, byName);
+    if (found == std::end(kCommands) || found->name != cmd.name)
+        return error();
+    return (this->*found->handler)(cmd);
 }
 
 }  // namespace phonesim

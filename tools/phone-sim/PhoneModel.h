@@ -83,9 +83,45 @@ public:
     uint32_t answerDelayMs() const { return answerDelayMs_; }
 
 private:
+    // What one command of a line gives back: its information text, and
+    // whether that text holds a final result code of its own (ERROR,
+    // CONNECT...), which ends the line.
+    struct Reply {
+        std::string text;
+        bool ends = false;
+    };
+
     std::string handleLine(const std::string& line);
-    std::string handleCommand(const AtCommand& cmd, bool* stop);
+    // Runs the command's handler from the table of commands the phone knows;
+    // ERROR for any other.
+    Reply handleCommand(const AtCommand& cmd);
+    // A plain ERROR, which ends the line.
+    Reply error() const;
+    // A refusal with its +CME ERROR code, shown as AT+CMEE asks; ends the line.
+    Reply refused(int cmeCode) const;
+
+    // One function an AT command (the table is in handleCommand()).
+    using CommandHandler = Reply (PhoneModel::*)(const AtCommand& cmd);
+    Reply accepted(const AtCommand& cmd);  // settings the phone takes and ignores
+    Reply onEcho(const AtCommand& cmd);
+    Reply onErrorReports(const AtCommand& cmd);
+    Reply onDtrMode(const AtCommand& cmd);
+    Reply onHangUp(const AtCommand& cmd);
+    Reply onReturnOnline(const AtCommand& cmd);
+    Reply onIdentification(const AtCommand& cmd);
+    Reply onManufacturer(const AtCommand& cmd);
+    Reply onPhoneManufacturer(const AtCommand& cmd);
+    Reply onModel(const AtCommand& cmd);
+    Reply onPhoneModel(const AtCommand& cmd);
+    Reply onPin(const AtCommand& cmd);
+    Reply onImsi(const AtCommand& cmd);
+    Reply onOperator(const AtCommand& cmd);
+    Reply onRegistration(const AtCommand& cmd);
+    Reply onPdpContext(const AtCommand& cmd);
+    Reply onDial(const AtCommand& cmd);
     std::string info(const std::string& text) const;
+    // An information line such as +CGMI: "value" (no blank after the colon when `compact`).
+    std::string quoted(const char* prefix, const std::string& value, bool compact) const;
     std::string final(const char* code) const;
     // The final result of a refused command: ERROR, or +CME ERROR with the
     // code (27.007 numbering) as AT+CMEE asks.

@@ -51,11 +51,11 @@ bool registerCableModem(const std::u16string& name, const std::u16string& port) 
 }
 
 constexpr plat::ProgramOption kOptions[] = {
-    {"--port", true},   {"--pin", true},           {"--puk", true},         {"--sim", true},
-    {"--imsi", true},   {"--maker", true},         {"--model", true},       {"--operator", true},
-    {"--code", true},   {"--roaming"},             {"--dial", true},        {"--silent"},
-    {"--prefixed"},     {"--cmee", true},          {"--guard", true},       {"--register-delay", true},
-    {"--unsolicited", true}, {"--slow", true}, {"--modem", true},
+    {"--port", true},        {"--pin", true},   {"--puk", true},   {"--sim", true},
+    {"--imsi", true},        {"--maker", true}, {"--model", true}, {"--operator", true},
+    {"--code", true},        {"--roaming"},     {"--dial", true},  {"--silent"},
+    {"--prefixed"},          {"--cmee", true},  {"--guard", true}, {"--register-delay", true},
+    {"--unsolicited", true}, {"--slow", true},  {"--modem", true},
 };
 constexpr plat::ProgramUsage kUsage{
     "phone-sim",

@@ -25,9 +25,8 @@
 namespace {
 
 constexpr plat::ProgramOption kOptions[] = {
-    {"--pages", true}, {"--user", true},      {"--compress"},     {"--encrypt"},    {"--no-tunnel"},
-    {"--demo"},        {"--no-key-exchange"}, {"--endless-more"}, {"--drip", true}, {"--endless-header"},
-    {"--port", true},
+    {"--pages", true},     {"--user", true},   {"--compress"},   {"--encrypt"},        {"--no-tunnel"},  {"--demo"},
+    {"--no-key-exchange"}, {"--endless-more"}, {"--drip", true}, {"--endless-header"}, {"--port", true},
 };
 constexpr plat::ProgramUsage kUsage{
     "proxy-sim",

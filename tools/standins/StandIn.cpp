@@ -359,10 +359,9 @@ int runWindow(const Program& program, const std::vector<std::string>& arguments)
     windowClass.lpfnWndProc = mailClient ? mailClientProc : standInProc;
     windowClass.lpszClassName = program.windowClass;
     plat::ui::registerClass(windowClass);
-    HWND window = plat::ui::createWindow(WS_EX_CAPTIONOKBTN, program.windowClass,
-                                         mailClient ? mailClientTitle() : program.title, WS_VISIBLE,
-                                         plat::ui::CW_USEDEFAULT, 0, plat::ui::CW_USEDEFAULT, 0, nullptr, nullptr,
-                                         nullptr, nullptr);
+    HWND window = plat::ui::createWindow(
+        WS_EX_CAPTIONOKBTN, program.windowClass, mailClient ? mailClientTitle() : program.title, WS_VISIBLE,
+        plat::ui::CW_USEDEFAULT, 0, plat::ui::CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
     if (!window) {
         return 1;
     }

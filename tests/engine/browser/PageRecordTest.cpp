@@ -181,8 +181,9 @@ TEST(PageRecordTest, GrowingCheckAgreesWithTheWholeSet) {
           page("http://b/", block(subPage("http://a/")))}},
         {"a damaged record between good ones",
          {page("http://a/", block(textRun("a"))), Bytes{3, 0, 0, 9, 1}, page("http://b/", block(textRun("b")))}},
-        {"shared sub-pages", {page("http://a/", block(subPage("http://b/") + subPage("http://b/"))),
-                              page("http://b/", block(textRun("b"))), page("http://c/", block(subPage("http://b/")))}},
+        {"shared sub-pages",
+         {page("http://a/", block(subPage("http://b/") + subPage("http://b/"))), page("http://b/", block(textRun("b"))),
+          page("http://c/", block(subPage("http://b/")))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

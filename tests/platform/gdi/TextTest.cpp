@@ -8,6 +8,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/StockObjects.h"
+#include "platform/text/WideText.h"
 
 using namespace plat::gdi;
 
@@ -241,3 +242,42 @@ TEST_F(DrawTextTest, UnderlineRunsUnderTheWholeText) {
 }
 
 }  // namespace
+
+// A label's text is drawn from the top of its rectangle and clipped to it:
+// the accents of capitals (German Ü, French É and À, Spanish Ñ and Á, Italian
+// È) lie within the line's cell, above the capital's own top, in the system
+// font (whose face asks for its shorter typographic metrics, which stop at
+// the capitals) as in others.
+TEST(FontTest, AccentsOfCapitalsLieWithinTheLineAtTheTopOfALabel) {
+    const struct {
+        const char16_t* accented;
+        const char16_t* plain;
+    } letters[] = {{u"Ü", u"U"}, {u"Ö", u"O"}, {u"É", u"E"}, {u"È", u"E"},
+                   {u"À", u"A"}, {u"Á", u"A"}, {u"Ñ", u"N"}, {u"Ì", u"I"}};
+    for (const LogFont& description : {face(u"Tahoma", -11), face(u"Tahoma", -11, FW_BOLD), face(u"Tahoma", -13),
+                                       face(u"", -12, FW_NORMAL, 0, FF_ROMAN)}) {
+        SCOPED_TRACE(plat::wideToUtf8(description.faceName) + " " + std::to_string(description.height));
+        std::shared_ptr<const Font> font = Font::create(description);
+        ASSERT_TRUE(font);
+        const TextMetrics& m = font->metrics();
+        auto surface = Surface::create(40, 3 * m.height);
+        DeviceContext dc{surface};
+        dc.selectFont(font);
+        const LONG top = m.height;  // a label one line high, with room above and below it
+        const auto ink = [&](const char16_t* text, UINT clip) {
+            surface->fill(kWhite);
+            RECT label{2, top, 38, top + m.height};
+            dc.drawText(text, label, DT_SINGLELINE | clip);
+            return inkBox(*surface);
+        };
+        for (const auto& letter : letters) {
+            SCOPED_TRACE(plat::wideToUtf8(letter.accented));
+            const RECT whole = ink(letter.accented, DT_NOCLIP);
+            const RECT capital = ink(letter.plain, DT_NOCLIP);
+            ASSERT_FALSE(whole.isEmpty());
+            EXPECT_LT(whole.top, capital.top) << "the accent is drawn above the capital";
+            EXPECT_GE(whole.top, top) << "the accent lies within the line";
+            EXPECT_EQ(ink(letter.accented, 0), whole) << "nothing of it is clipped at the label's top";
+        }
+    }
+}

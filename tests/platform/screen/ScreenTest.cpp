@@ -1174,6 +1174,15 @@ protected:
         return menus.empty() ? RECT{} : rectOf(menus.front());
     }
 
+    // Whether the screen shows a menu at `place`: its black frame's left and
+    // right sides, whole (the sheet under a menu has no such lines).
+    bool menuDrawn(const RECT& place) const {
+        auto image = shot();
+        const int height = place.bottom - place.top;
+        return image && countOf(*image, RECT{place.left, place.top, place.left + 1, place.bottom}, kBlack) == height &&
+               countOf(*image, RECT{place.right - 1, place.top, place.right, place.bottom}, kBlack) == height;
+    }
+
     // The middle of entry `index` of an open menu whose entries are `entries`
     // (a separator as nullptr).
     static POINT entryCentre(const RECT& menu, const std::vector<const char*>& entries, size_t index) {
@@ -1219,7 +1228,8 @@ protected:
             ASSERT_TRUE(waitFor([&] {
                 shown = shownPages(sheet);
                 return shown.size() == 1 && std::find(seen.begin(), seen.end(), shown.front()) == seen.end();
-            })) << "tab " << i << " did not show a page of its own, alone";
+            })) << "tab "
+                << i << " did not show a page of its own, alone";
             seen.push_back(shown.front());
             const RECT page = rectOf(shown.front());
             EXPECT_GE(page.top, kTaskBarHeight);
@@ -1247,7 +1257,8 @@ protected:
                         }
                     }
                     return true;
-                })) << "tab " << i << " shows the page shown before through its own";
+                })) << "tab "
+                    << i << " shows the page shown before through its own";
             }
             save(name + "_tab" + std::to_string(i));
         }
@@ -1260,8 +1271,8 @@ protected:
     HWND bar = nullptr;
 };
 
-const std::vector<const char*> kGoMenu = {"Open URL",     "Add Bookmark", nullptr, "Open File", "Save As",
-                                          "Beam",         nullptr,        "Edit",  "Online",    "Exit"};
+const std::vector<const char*> kGoMenu = {"Open URL", "Add Bookmark", nullptr, "Open File", "Save As",
+                                          "Beam",     nullptr,        "Edit",  "Online",    "Exit"};
 const std::vector<const char*> kViewMenu = {"Bookmarks", "Drovixs", nullptr, "Options", "Profile",
                                             nullptr,     "Find",    nullptr, "About"};
 
@@ -1276,10 +1287,17 @@ TEST_F(QVRWebOnScreen, TheSettingsAndOpenSheetsSwitchTheirTabsByTaps) {
     tapEveryTab(sheet, 2, "qvrweb_settings");
     // The sheet's own menu bar, below the tab strip: Edit opens its menu.
     ASSERT_TRUE(tap(kFirstEntry, 320 - 13));
-    ASSERT_TRUE(waitFor([] { return openMenus().size() == 1; })) << "the sheet's Edit button opened no menu";
+    std::vector<HWND> menus;
+    ASSERT_TRUE(waitFor([&menus] { return (menus = openMenus()).size() == 1; }))
+        << "the sheet's Edit button opened no menu";
+    const RECT editMenu = rectOf(menus.front());
+    ASSERT_TRUE(waitFor([&] { return menuDrawn(editMenu); })) << "the sheet's Edit menu is not shown";
     save("qvrweb_settings_edit");
     ASSERT_TRUE(key("Escape"));
     ASSERT_TRUE(waitFor([] { return openMenus().empty(); }));
+    // A person taps OK once the menu is gone from the screen: while the screen
+    // still shows a menu, a tap elsewhere goes to the menu, as on the device.
+    ASSERT_TRUE(waitFor([&] { return !menuDrawn(editMenu); })) << "the screen still shows the closed Edit menu";
     ASSERT_TRUE(tap(kCaptionOk, 13));
     ASSERT_TRUE(waitFor([&] { return !isWindow(sheet) && getForegroundWindow() == main; })) << "OK left the sheet open";
 

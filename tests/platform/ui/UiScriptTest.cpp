@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "platform/text/WideText.h"
 #include "platform/ui/UiScript.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -95,6 +99,80 @@ TEST(UiScriptTest, RejectsBadLinesNamingTheLine) {
         EXPECT_FALSE(UiScript::parse(c.text, error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " gave " << error;
     }
+}
+
+// What a step holds beyond its kind and where it was written: the fields
+// that differ from a fresh step's, as "name=value" words.
+std::string argumentsOf(const UiScriptStep& step) {
+    const UiScriptStep fresh;
+    std::string out;
+    auto add = [&](bool differs, const std::string& word) {
+        if (differs) {
+            out += (out.empty() ? "" : " ") + word;
+        }
+    };
+    add(step.id != fresh.id, "id=" + std::to_string(step.id));
+    add(step.text != fresh.text, "text=" + wideToUtf8(step.text));
+    add(step.answer != fresh.answer, "answer=" + std::to_string(step.answer));
+    add(step.selectBy != fresh.selectBy, "by=" + std::to_string(static_cast<int>(step.selectBy)));
+    add(step.number != fresh.number, "number=" + std::to_string(step.number));
+    add(step.point != fresh.point, "point=" + std::to_string(step.point.x) + "," + std::to_string(step.point.y));
+    add(step.to != fresh.to, "to=" + std::to_string(step.to.x) + "," + std::to_string(step.to.y));
+    add(step.key != fresh.key, "key=" + std::to_string(step.key));
+    add(step.control != fresh.control, "control");
+    add(step.cancel != fresh.cancel, "cancel");
+    add(step.byTemplateId != fresh.byTemplateId, "template");
+    for (const auto& item : step.items) {
+        add(true, "item=" + wideToUtf8(item));
+    }
+    return out;
+}
+
+TEST(UiScriptTest, EveryKeywordReadsItsOwnKindAndArguments) {
+    struct Case {
+        const char* line;
+        Kind kind;
+        const char* arguments;
+    } cases[] = {
+        {"expect-msgbox Save? -> no", Kind::ExpectMessageBox, "text=Save? answer=7"},
+        {"expect-dialog #7", Kind::ExpectDialog, "id=7 template"},
+        {"expect-file cancel", Kind::ExpectFile, "cancel"},
+        {"click 11", Kind::Click, "id=11"},
+        {"type 12 a b", Kind::Type, "id=12 text=a b"},
+        {"select 13 text=x", Kind::Select, "id=13 text=x by=2"},
+        {"tap 1,2", Kind::Tap, "point=1,2"},
+        {"hold 3,4", Kind::Hold, "point=3,4"},
+        {"double-tap 5,6", Kind::DoubleTap, "point=5,6"},
+        {"drag 1,2 3,4", Kind::Drag, "point=1,2 to=3,4"},
+        {"menu 0x10", Kind::Menu, "id=16"},
+        {"key ctrl+escape", Kind::Key, "key=27 control"},
+        {"assert-text 14 c d", Kind::AssertText, "id=14 text=c d"},
+        {"assert-caption Mail Setup", Kind::AssertCaption, "text=Mail Setup"},
+        {"assert-checked 15 2", Kind::AssertChecked, "id=15 number=2"},
+        {"assert-enabled 16 1", Kind::AssertEnabled, "id=16 number=1"},
+        {"assert-visible 17 1", Kind::AssertVisible, "id=17 number=1"},
+        {"assert-items 18 p|q", Kind::AssertItems, "id=18 item=p item=q"},
+        {"assert-pixel 7,8 010203", Kind::AssertPixel, "number=197121 point=7,8"},
+        {"screenshot shot.png", Kind::Screenshot, "text=shot.png"},
+        {"dump-draw draw.txt", Kind::DumpDraw, "text=draw.txt"},
+        {"idle", Kind::Idle, ""},
+        {"advance 40", Kind::Advance, "number=40"},
+        {"wait-window Inbox", Kind::WaitWindow, "text=Inbox"},
+        {"wait-gone Outbox", Kind::WaitGone, "text=Outbox"},
+    };
+    std::set<Kind> kinds;
+    for (const auto& c : cases) {
+        std::string error;
+        auto script = UiScript::parse(c.line, error);
+        ASSERT_TRUE(script) << c.line << ": " << error;
+        ASSERT_EQ(script->steps().size(), 1u) << c.line;
+        const UiScriptStep& step = script->steps()[0];
+        EXPECT_EQ(step.kind, c.kind) << c.line;
+        EXPECT_EQ(argumentsOf(step), c.arguments) << c.line;
+        EXPECT_EQ(step.source, c.line);
+        kinds.insert(step.kind);
+    }
+    EXPECT_EQ(kinds.size(), UiScriptStep::kKindCount) << "a kind of step has no line above";
 }
 
 }  // namespace

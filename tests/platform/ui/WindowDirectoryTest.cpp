@@ -257,9 +257,9 @@ TEST_F(ForeignWindowTest, AGoneProcessFailsAtOnceAndAStalledOneAtTheBound) {
 // any program of the device could, bypassing the checks of this process's
 // own calls; -1 when it cannot.
 int rawConnection(HWND window) {
-    std::string path = (DeviceRoot::systemDir() / "windows" /
-                        (std::to_string(WindowDirectory::ownerProcess(window)) + ".sock"))
-                           .string();
+    std::string path =
+        (DeviceRoot::systemDir() / "windows" / (std::to_string(WindowDirectory::ownerProcess(window)) + ".sock"))
+            .string();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {
@@ -303,19 +303,19 @@ TEST(CrossProcessMessagesTest, OnlyPlainNumbersCross) {
     } cases[] = {
         {u"PeerHost", WM_COMMAND, true},
         {u"PeerHost", WM_QUIT, true},
-        {u"PeerHost", WM_TIMER, false},             // the lParam is a callback
-        {u"PeerHost", WM_USER + 1, false},          // an application's own message
-        {u"PeerHost", WM_RASDIALEVENT, true},       // the dial-up notices: state and error
-        {u"PeerHost", WM_SETTEXT, false},           // a text pointer (sends carry the text themselves)
-        {u"PeerHost", WM_NOTIFY, false},            // a record pointer
+        {u"PeerHost", WM_TIMER, false},                 // the lParam is a callback
+        {u"PeerHost", WM_USER + 1, false},              // an application's own message
+        {u"PeerHost", WM_RASDIALEVENT, true},           // the dial-up notices: state and error
+        {u"PeerHost", WM_SETTEXT, false},               // a text pointer (sends carry the text themselves)
+        {u"PeerHost", WM_NOTIFY, false},                // a record pointer
         {TOOLBARCLASSNAME, kToolBarAddButtons, false},  // a button table
         {TOOLBARCLASSNAME, TB_ENABLEBUTTON, true},
-        {u"toolbarwindow32", TB_CHECKBUTTON, true},     // classes compare without case
+        {u"toolbarwindow32", TB_CHECKBUTTON, true},  // classes compare without case
         {PROGRESS_CLASS, PBM_SETPOS, true},
-        {u"PeerHost", PBM_SETPOS, false},           // the same number means something else elsewhere
+        {u"PeerHost", PBM_SETPOS, false},  // the same number means something else elsewhere
         {WC_TABCONTROL, TCM_SETCURSEL, true},
-        {WC_TABCONTROL, TCM_INSERTITEM, false},     // an item record
-        {STATUSCLASSNAME, SB_SETTEXT, false},       // a text pointer
+        {WC_TABCONTROL, TCM_INSERTITEM, false},  // an item record
+        {STATUSCLASSNAME, SB_SETTEXT, false},    // a text pointer
         {WC_COMBOBOX, CB_SETCURSEL, true},
     };
     for (const Case& c : cases) {

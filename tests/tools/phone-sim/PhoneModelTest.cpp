@@ -215,3 +215,17 @@ TEST(PhoneModel, UnsolicitedLinesAndSlowAnswersAsScripted) {
     EXPECT_EQ(phone.receive("AT\r"), "\r\nOK\r\n");
     EXPECT_EQ(phone.answerDelayMs(), 0u);
 }
+
+TEST(PhoneModel, TakesEachSettingAModemInitStringSends) {
+    // Each is a command of its own in the phone's table of commands; a name
+    // missing there would answer ERROR.
+    const char* settings[] = {"ATV1", "ATQ0",  "ATX4", "ATZ", "AT&F",   "AT&C1",    "AT&K3",     "ATL0",
+                              "ATM0", "AT&D2", "ATE0", "ATH", "ATS0=0", "AT+CRC=1", "AT+CBST=7", "AT+CHSN=0,0,0,0"};
+    for (const char* setting : settings) {
+        SCOPED_TRACE(setting);
+        PhoneModel phone(quietProfile());
+        EXPECT_EQ(phone.receive(std::string(setting) + "\r"), "\r\nOK\r\n");
+    }
+    PhoneModel phone(quietProfile());
+    EXPECT_EQ(phone.receive("ATI\r"), "\r\nVelmora Test Phones\r\n\r\nOK\r\n");
+}

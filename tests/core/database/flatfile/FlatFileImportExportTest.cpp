@@ -390,9 +390,9 @@ TEST_F(FlatFileTest, LogoPathInTheFileNeverChoosesWhereAFileIsWritten) {
     appendEmptySections(file, {ELEM_ACCESS, ELEM_DISABLE});
     appendSectionHeader(file, SECTION_APP_FILE, 3000);
     file.insert(file.end(), 3000, 0x42);
-    for (auto [id, bytes] : {std::pair{SECTION_VPN_CONFIG, kVpnConfigBytes},
-                             std::pair{SECTION_SECURITY_CONFIG, kSecurityConfigBytes},
-                             std::pair{SECTION_WINS_CONFIG, kWinsConfigBytes}}) {
+    for (auto [id, bytes] :
+         {std::pair{SECTION_VPN_CONFIG, kVpnConfigBytes}, std::pair{SECTION_SECURITY_CONFIG, kSecurityConfigBytes},
+          std::pair{SECTION_WINS_CONFIG, kWinsConfigBytes}}) {
         appendSectionHeader(file, id, 1);
         file.insert(file.end(), bytes, 0);
     }
@@ -409,8 +409,8 @@ TEST_F(FlatFileTest, LogoPathInTheFileNeverChoosesWhereAFileIsWritten) {
 
 TEST_F(FlatFileTest, LongTextsAreCutAndReadingStaysAligned) {
     std::vector<uint8_t> file;
-    appendEmptySections(file, {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL,
-                               ELEM_ROAMING});
+    appendEmptySections(file,
+                        {ELEM_PHONE, ELEM_COUNTRY, ELEM_ISP, ELEM_CONN_TYPE, ELEM_EMAIL, ELEM_PROTOCOL, ELEM_ROAMING});
     appendSectionHeader(file, ELEM_PROXY_SERVER, 2);
     ASSERT_TRUE(appendRecord(file, ELEM_PROXY_SERVER,
                              {plat::Property::ofU32(901, 1), plat::Property::ofText(902, std::u16string(300, u'h'))}));
