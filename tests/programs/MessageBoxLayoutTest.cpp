@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "platform/ui/MessageBoxWindow.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
+#include "tests/programs/ProgramTestName.h"
 
 namespace velmora::test {
 namespace {
@@ -133,14 +133,7 @@ TEST_P(MessageBoxLayoutTest, EveryTextShowsInFullWithTheButtonsOfEveryLanguage) 
     EXPECT_TRUE(all.empty()) << all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, MessageBoxLayoutTest, ::testing::ValuesIn(kPrograms),
-                         [](const ::testing::TestParamInfo<Program>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, MessageBoxLayoutTest, ::testing::ValuesIn(kPrograms), ProgramTestName());
 
 }  // namespace
 }  // namespace velmora::test
