@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "core/connection/dialogs/NetworkDialogTemplates.h"
 #include "core/services/QvrResourceModule.h"
 #include "tests/programs/DialogLayout.h"
+#include "tests/programs/ProgramTestName.h"
 
 namespace velmora::test {
 namespace {
@@ -105,14 +105,7 @@ TEST_P(DialogLayoutTest, EveryControlIsSeenAndEveryCaptionFits) {
     EXPECT_TRUE(all.empty()) << all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, DialogLayoutTest, ::testing::ValuesIn(kPrograms),
-                         [](const ::testing::TestParamInfo<Program>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, DialogLayoutTest, ::testing::ValuesIn(kPrograms), ProgramTestName());
 
 }  // namespace
 }  // namespace velmora::test

@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "platform/fs/DeviceRoot.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/StockObjects.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/process/ProcessLauncher.h"
@@ -1023,6 +1025,78 @@ TEST_F(ChooserOnScreen, TheAssistantViewShowsBetweenTheBarsAndExplorerComesToThe
     EXPECT_EQ(countOf(*front, barPlace, kWhite), (barPlace.right - barPlace.left) * (barPlace.bottom - barPlace.top))
         << "chooser's menu bar is still shown";
     EXPECT_TRUE(isWindow(frame));
+}
+
+// Chooser on a French device: a message box it shows reads in French, its
+// buttons too, and every line of its text shows inside it.
+class FrenchChooserOnScreen : public ChooserOnScreen {
+protected:
+    static constexpr int kEMailButton = 1004;
+    static constexpr DWORD kFrenchLocale = 0x040C;
+
+    void SetUp() override {
+        auto device = RegistryKey::create(Hive::LocalMachine, u"System\\Device");
+        ASSERT_TRUE(device);
+        ASSERT_EQ(device->setDword(u"LCID", kFrenchLocale), 0);
+        ChooserOnScreen::SetUp();
+    }
+
+    void TearDown() override {
+        ChooserOnScreen::TearDown();
+        if (auto device = RegistryKey::open(Hive::LocalMachine, u"System\\Device")) {
+            device->deleteValue(u"LCID");
+        }
+    }
+};
+
+TEST_F(FrenchChooserOnScreen, AMessageBoxShowsAllItsTextWithButtonsInTheDevicesLanguage) {
+    const RECT emailPlace = homePanelButton(kEMailButton);
+    ASSERT_GT(emailPlace.right, emailPlace.left);
+    // No mail account is set up: the E-Mail button asks whether to add one.
+    ASSERT_TRUE(tap((emailPlace.left + emailPlace.right) / 2, (emailPlace.top + emailPlace.bottom) / 2));
+    HWND box = nullptr;
+    ASSERT_TRUE(waitFor([&box] { return (box = findWindow(WC_DIALOG, u"Velmora")) != nullptr; }))
+        << "the E-Mail button showed no message box";
+    HWND text = getDlgItem(box, -1), yes = getDlgItem(box, IDYES), no = getDlgItem(box, IDNO);
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(yes);
+    ASSERT_TRUE(no);
+    const std::u16string question = windowText(text);
+    EXPECT_NE(question.find(u"Aucun compte e-mail"), std::u16string::npos) << wideToUtf8(question);
+    EXPECT_EQ(windowText(yes), u"Oui");
+    EXPECT_EQ(windowText(no), u"Non");
+
+    // The box lies between the navigation bar and the menu bar, its text's
+    // lines (wrapped as the screen wraps them) inside the text's place, the
+    // buttons below it.
+    const RECT boxPlace = rectOf(box), textPlace = rectOf(text), yesPlace = rectOf(yes);
+    EXPECT_GE(boxPlace.top, kTaskBarHeight);
+    EXPECT_LE(boxPlace.bottom, 320 - kMenuBarHeight);
+    EXPECT_GE(boxPlace.left, 0);
+    EXPECT_LE(boxPlace.right, 240);
+    auto surface = gdi::Surface::create(1, 1);
+    gdi::DeviceContext measure(surface);
+    RECT needed{0, 0, textPlace.right - textPlace.left, 0};
+    measure.drawText(question, needed, gdi::DT_CALCRECT | gdi::DT_WORDBREAK | gdi::DT_NOPREFIX);
+    EXPECT_LE(needed.bottom, textPlace.bottom - textPlace.top) << "the box cuts its text off";
+    EXPECT_GE(yesPlace.top, textPlace.bottom);
+    EXPECT_LE(yesPlace.bottom, boxPlace.bottom);
+    EXPECT_TRUE(waitFor([&] {
+        return shows(boxPlace.left + 4, boxPlace.top + 4, gdi::sysColor(gdi::COLOR_ACTIVECAPTION));
+    })) << "the box is not shown";
+    // The text's last line is drawn: dark pixels in its bottom line.
+    const LONG line = gdi::systemFont()->metrics().height;
+    const RECT lastLine{textPlace.left, textPlace.top + needed.bottom - line, textPlace.right,
+                        textPlace.top + needed.bottom};
+    EXPECT_TRUE(waitFor([&] {
+        auto image = shot();
+        return image && countOf(*image, lastLine, kBlack) > 0;
+    })) << "the text's last line is not on the screen";
+    save("message_box_french");
+
+    // "Oui" closes the box.
+    ASSERT_TRUE(tapCentre(yes));
+    EXPECT_TRUE(waitFor([] { return !findWindow(WC_DIALOG, u"Velmora"); })) << "the tap on Oui did not close the box";
 }
 
 // The WWW road: chooser's WWW button starts the suite's browser QVRWeb, set up
