@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,8 +11,10 @@
 #include "platform/Error.h"
 #include "platform/fs/DeviceRoot.h"
 #include "platform/registry/RegistryKey.h"
+#include "platform/sqlite/Database.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/Patience.h"
 
 using namespace plat;
 
@@ -193,6 +198,28 @@ TEST_F(RegistryTest, DeleteKeyRemovesTheSubtree) {
     EXPECT_TRUE(created);
     EXPECT_EQ(again->valueCount(), 0u);
     EXPECT_EQ(leaf.query(u"v", nullptr), kErrKeyDeleted);
+}
+
+TEST_F(RegistryTest, ReadsLetTheLogBeEmptiedAndSeeLaterWrites) {
+    RegistryKey key = mustCreate(Hive::CurrentUser, u"Software\\Velmora");
+    ASSERT_EQ(key.setDword(u"Log", 1), 0);
+    EXPECT_EQ(key.getDword(u"Log"), 1u);
+    EXPECT_EQ(key.valueCount(), 1u);
+    // Another connection, as another process would, empties the log once
+    // nothing reads from it any more.
+    const std::filesystem::path file = DeviceRoot::systemDir() / "registry.db";
+    sqlite::Database other;
+    ASSERT_EQ(other.open(file, {}), SQLITE_OK);
+    ASSERT_EQ(other.exec("SELECT COUNT(*) FROM sqlite_master"), SQLITE_OK);  // opens the log
+    int rc = SQLITE_BUSY;
+    velmora::test::eventually([&] { return (rc = other.emptyWriteAheadLog()) == SQLITE_OK; },
+                              std::chrono::milliseconds(1));
+    EXPECT_EQ(rc, SQLITE_OK);
+    EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
+    // A write of the other connection is seen by the next read, however soon.
+    EXPECT_EQ(key.getDword(u"Log"), 1u);
+    ASSERT_EQ(other.exec("UPDATE reg_values SET data = x'02000000' WHERE fold = 'log'"), SQLITE_OK);
+    EXPECT_EQ(key.getDword(u"Log"), 2u);
 }
 
 TEST_F(RegistryTest, PersistsAcrossReopen) {
