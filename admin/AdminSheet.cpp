@@ -14,7 +14,6 @@ using namespace admin;
 using namespace plat::ui;
 
 constexpr char16_t kSheetCaption[] = u"Velmora Admin";
-constexpr INT_PTR kSheetOk = 1;
 
 PROPSHEETPAGE sheetPage(UINT templateId, DLGPROC proc, AdminSheetContext& context) {
     PROPSHEETPAGE page;
@@ -41,7 +40,7 @@ extern "C" int DoCorporateAdminModal() {
     header.pages = {sheetPage(IDD_APP_PAGE, AppPageProc, context), sheetPage(IDD_ACCESS_PAGE, AccessPageProc, context),
                     sheetPage(IDD_NETWORK_PAGE, NetworkPageProc, context),
                     sheetPage(IDD_IMPORT_EXPORT_PAGE, ImportExportPageProc, context)};
-    if (propertySheet(header) != kSheetOk) {
+    if (propertySheet(header) != kPropertySheetOk) {
         return IDCANCEL;
     }
     if (!context.lists.save()) {

@@ -30,8 +30,6 @@ using namespace plat::ui;
 constexpr char16_t kSheetCaption[] = u"Settings";
 constexpr int kSheetPageCount = 2;
 constexpr uint16_t kAddressChars = 2048;
-// What propertySheet returns for a sheet closed with OK.
-constexpr INT_PTR kSheetConfirmed = 1;
 
 // The sheets' window procedures before SheetCallback took them over; the
 // menu bar's menu is freed when its sheet goes.
@@ -140,7 +138,7 @@ void ShowSettingsSheet(HWND mainWindow, int page) {
     // A stored page the sheet doesn't have (the installer stores 3) opens the first.
     const int start = page >= 0 ? page : static_cast<int>(settings.settingsPage);
     header.nStartPage = start >= 0 && start < kSheetPageCount ? static_cast<UINT>(start) : 0;
-    const bool confirmed = propertySheet(header) == kSheetConfirmed;
+    const bool confirmed = propertySheet(header) == kPropertySheetOk;
 
     edited.currentPage.reset();
     if (confirmed) {

@@ -31,15 +31,6 @@ import sys
 CONNECTION_BASE = ["platform/", "core/services/", "core/settings/", "core/database/",
                    "core/connection/ConnStatus.h", "core/connection/RecordText.h",
                    "core/connection/DisableLists.h"]
-# The platform layer without its windows (platform/ui): what the data layers
-# of core may include, as they report to the programs instead of showing
-# anything.
-PLATFORM_WITHOUT_UI = ["platform/Error.h", "platform/HostError.h", "platform/Types.h", "platform/bytes/",
-                     "platform/clock/", "platform/connmgr/", "platform/fs/", "platform/gdi/",
-                     "platform/http/", "platform/io/", "platform/mail/", "platform/net/",
-                     "platform/objectstore/", "platform/process/", "platform/protect/", "platform/ras/",
-                     "platform/registry/", "platform/screen/", "platform/serial/", "platform/shell/",
-                     "platform/sim/", "platform/sqlite/", "platform/telephony/", "platform/text/"]
 # The phone link and the telephony side form one layer over the adapter modules.
 CONNECTION_LINK = ["core/connection/link/", "core/connection/tapi/", "core/connection/modules/"]
 
@@ -84,14 +75,20 @@ PLATFORM_LAYERS = [
 ]
 
 
-def platform_rules():
-    rules = {"platform/": list(PLATFORM_TOP)}
+def platform_below(folder):
+    """The platform's top-level headers and every layer below `folder`'s."""
     below = list(PLATFORM_TOP)
     for layer in PLATFORM_LAYERS:
-        for folder in layer:
-            rules[f"platform/{folder}/"] = below + [f"platform/{folder}/"]
-        below = below + [f"platform/{folder}/" for folder in layer]
-    return rules
+        if folder in layer:
+            return below
+        below += [f"platform/{name}/" for name in layer]
+    raise ValueError(f"platform/{folder} is on no layer")
+
+
+def platform_rules():
+    return {"platform/": list(PLATFORM_TOP),
+            **{f"platform/{folder}/": platform_below(folder) + [f"platform/{folder}/"]
+               for layer in PLATFORM_LAYERS for folder in layer}}
 
 
 # Which folders (or single headers) each folder may include, by path prefix;
@@ -101,8 +98,10 @@ RULES = {
     **platform_rules(),
     "core/": ["platform/", "core/"],
     "core/services/": ["platform/", "core/services/"],
-    "core/settings/": PLATFORM_WITHOUT_UI + ["core/services/", "core/settings/"],
-    "core/database/": PLATFORM_WITHOUT_UI + ["core/services/", "core/settings/", "core/database/"],
+    # The data layers of core report to the programs instead of showing
+    # anything: they include the platform below its windows.
+    "core/settings/": platform_below("ui") + ["core/services/", "core/settings/"],
+    "core/database/": platform_below("ui") + ["core/services/", "core/settings/", "core/database/"],
     "core/databaseui/": ["platform/", "core/services/", "core/settings/", "core/database/", "core/databaseui/"],
     "core/connection/modules/": CONNECTION_BASE + ["core/connection/modules/"],
     "core/connection/link/": CONNECTION_BASE + CONNECTION_LINK,

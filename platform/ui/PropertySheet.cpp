@@ -97,7 +97,7 @@ void apply(HWND sheet, SheetState& state) {
             return;
         }
     }
-    endDialog(sheet, 1);
+    endDialog(sheet, kPropertySheetOk);
 }
 
 BOOL sheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {

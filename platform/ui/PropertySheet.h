@@ -62,7 +62,11 @@ inline constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
 // The id of the sheet's tab control.
 inline constexpr int kPropertySheetTabId = 0x3020;
 
-// Runs the sheet; 1 when closed with OK, 0 with Cancel, -1 when it could not be made.
+// What propertySheet returns for a sheet closed with OK.
+inline constexpr INT_PTR kPropertySheetOk = 1;
+
+// Runs the sheet; kPropertySheetOk when closed with OK, 0 with Cancel, -1 when
+// it could not be made.
 INT_PTR propertySheet(const PROPSHEETHEADER& header);
 
 }  // namespace plat::ui
