@@ -37,6 +37,7 @@ tests=(
   deploy_sync_receiver_test
   browser_offline_page_test
   platform_screen_peers_test
+  platform_process_test
 )
 # Programs the tests start, built the same way.
 programs=(log_writer)

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/gdi/DrawingWarmUp.h"
 #include "platform/ui/MessageLoop.h"
 
 namespace plat::ui {
@@ -10,7 +11,9 @@ Application* g_application = nullptr;
 
 }  // namespace
 
-Application::Application(std::u16string name) : name_(std::move(name)) { g_application = this; }
+Application::Application(std::u16string name) : startUp_(gdi::warmUpDrawing), name_(std::move(name)) {
+    g_application = this;
+}
 
 Application::~Application() {
     template_.reset();

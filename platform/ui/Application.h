@@ -4,11 +4,17 @@
 // template and thus its main frame, takes the commands that neither the
 // active view nor the frame handled, and runs the message loop.
 //
+// From the moment it is made, a thread beside the UI thread (BesideThread)
+// loads the drawing libraries and the system font (gdi::warmUpDrawing), so
+// that they are ready when the main frame first paints. Where no such thread
+// starts, they load on first use.
+//
 // UI thread only.
 
 #include <memory>
 #include <string>
 
+#include "platform/process/BesideThread.h"
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/DocumentTemplate.h"
 
@@ -44,6 +50,7 @@ public:
     bool onCommand(UINT command) override;
 
 private:
+    BesideThread startUp_;
     std::u16string name_;
     std::unique_ptr<DocumentTemplate> template_;
 };
