@@ -30,10 +30,12 @@ int main(int argc, char** argv) {
     std::vector<std::u16string> commandLine;
     for (const auto& argument : arguments)
         commandLine.push_back(plat::utf8ToWide(argument));
-    chooserResources();
     int exitCode = 0;
     {
+        // Made first: the program object starts loading the drawing libraries
+        // beside this thread, which meanwhile sets up the resources.
         CChooserApp app(std::move(commandLine));
+        chooserResources();
         exitCode = app.run();
     }
     if (automation && automation->failed())

@@ -10,8 +10,6 @@ void warmUpDrawing() {
     LogFont system;
     system.faceName = u"Tahoma";
     Font::openFace(system);
-    system.weight = FW_BOLD;
-    Font::openFace(system);
 }
 
 }  // namespace plat::gdi

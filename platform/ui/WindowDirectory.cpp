@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -1042,12 +1043,21 @@ bool WindowDirectory::processAnswers(uint32_t pid) {
 
 namespace {
 
-// The handle value the device's foreground file holds; nullopt when there is
-// none or it cannot be read.
+// The handle value the device's foreground record holds; nullopt when there
+// is none or it cannot be read. The record is a symbolic link whose target is
+// the value: a link keeps its few bytes in the file system's own records, so
+// replacing it waits for no data to be written, where replacing a file makes
+// the file system write the new file's data first.
 std::optional<uint64_t> storedForeground(const fs::path& dir) {
-    std::ifstream in(dir / "foreground");
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(dir / "foreground", ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    const std::string text = target.native();
     uint64_t value = 0;
-    if (!(in >> value)) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
     }
     return value;
@@ -1063,12 +1073,17 @@ void WindowDirectory::setForeground(HWND window) {
         return;
     }
     fs::path temporary = dir / ("foreground." + std::to_string(::getpid()) + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << handleValue(window) << "\n";
-    }
+    const std::string value = std::to_string(handleValue(window));
     std::error_code ec;
-    fs::rename(temporary, dir / "foreground", ec);
+    fs::create_symlink(value, temporary, ec);
+    if (ec == std::errc::file_exists) {
+        // Left by a process that ended between the two steps.
+        fs::remove(temporary, ec);
+        fs::create_symlink(value, temporary, ec);
+    }
+    if (!ec) {
+        fs::rename(temporary, dir / "foreground", ec);
+    }
 }
 
 HWND WindowDirectory::foreground() {

@@ -1,8 +1,14 @@
+#include <fstream>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "platform/fs/DeviceRoot.h"
+#include "platform/process/Process.h"
 #include "platform/process/ProcessLauncher.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowDirectory.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/Patience.h"
 
@@ -43,6 +49,22 @@ TEST_F(WindowDirectoryTest, AnotherProcessFindsTheWindowBringsItToTheFrontAndMak
     EXPECT_EQ(code, 7);
     EXPECT_EQ(getForegroundWindow(), mine);
     EXPECT_EQ(topLevelWindows().front(), mine);
+}
+
+TEST_F(WindowDirectoryTest, TheForegroundFollowsActivationPastWhatAnInterruptedUpdateLeft) {
+    // A process that ended between writing its update and putting it in place
+    // leaves its temporary behind; a later process with the same id replaces it.
+    const auto folder = plat::DeviceRoot::systemDir() / "windows";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / ("foreground." + std::to_string(plat::processId()) + ".tmp")) << "leftover\n";
+    HWND first =
+        createWindow(0, u"DirectoryFrame", u"First", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(WindowDirectory::foreground(), first);
+    HWND second =
+        createWindow(0, u"DirectoryFrame", u"Second", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(WindowDirectory::foreground(), second);
+    setActiveWindow(first);
+    EXPECT_EQ(WindowDirectory::foreground(), first);
 }
 
 TEST_F(WindowDirectoryTest, APeerFindsNothingWhenNoWindowHasTheTitle) {
