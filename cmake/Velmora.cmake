@@ -27,20 +27,23 @@ endif()
 
 # Start-up of the programs: the dynamic loader looks up every symbol a
 # library refers to, its own functions included, and resolves each called
-# function on its first call. A library's calls to its own (not inline, not
-# template) functions are bound when it is linked; inline and template
-# functions stay shared between the program and its libraries, so that their
-# addresses compare equal everywhere. Linkers without that option (GNU ld)
-# link as before.
+# function on its first call. A library's calls to its own functions, inline
+# and template ones included, are bound when it is linked. An inline or
+# template function may then have one copy per library, whose addresses
+# differ: no code compares such addresses across libraries (a window
+# procedure compared against the one it replaced is an ordinary function).
+# Data (static variables of inline functions, vtables, type information)
+# stays shared, so each has one copy in the process. Linkers without that
+# option link as before.
 include(CheckLinkerFlag)
 if(VELMORA_LLD)
   set(CMAKE_REQUIRED_FLAGS -fuse-ld=lld)
 endif()
-check_linker_flag(CXX "LINKER:-Bsymbolic-non-weak-functions" VELMORA_LINKER_HAS_SYMBOLIC_NON_WEAK)
+check_linker_flag(CXX "LINKER:-Bsymbolic-functions" VELMORA_LINKER_HAS_SYMBOLIC_FUNCTIONS)
 unset(CMAKE_REQUIRED_FLAGS)
-if(VELMORA_LINKER_HAS_SYMBOLIC_NON_WEAK)
-  string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-non-weak-functions")
-  string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-Bsymbolic-non-weak-functions")
+if(VELMORA_LINKER_HAS_SYMBOLIC_FUNCTIONS)
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+  string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
 endif()
 add_link_options("LINKER:-O1")
 

@@ -79,12 +79,12 @@ std::u16string LogFileName() {
 CLog* GetLog() {
     std::call_once(g_initOnce, [] { g_instance = new (g_storage) CLog(); });
     if (!g_instance->isOpened()) {
-        g_instance->LogOpen(LogFileName());
+        g_instance->LogOpen();
     }
     return g_instance;
 }
 
-void CLog::LogOpen(const std::u16string& fileName) {
+void CLog::LogOpen() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (opened_ || finished_) {
         return;
@@ -95,6 +95,7 @@ void CLog::LogOpen(const std::u16string& fileName) {
         opened_ = true;
         return;
     }
+    const std::u16string fileName = LogFileName();
     // Only the first instance of a process can delete the file; the others
     // find it held open and append to it.
     plat::deleteFile(fileName);

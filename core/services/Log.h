@@ -39,8 +39,9 @@ public:
     bool isOpened() const { return opened_; }
     bool isEnabled() const { return enabled_; }
 
-    // Used by GetLog and at process exit.
-    void LogOpen(const std::u16string& fileName);
+    // Used by GetLog and at process exit. Opens LogFileName() when the
+    // registry switch turns logging on; the name is not worked out otherwise.
+    void LogOpen();
     void LogClose();
 
 private:
