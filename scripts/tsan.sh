@@ -9,7 +9,8 @@ bash scripts/setup-machine.sh
 
 # The tests whose code runs more than one thread: the transport worker, the
 # proxy simulator, sockets, message queues and windows of several threads,
-# shared databases, the log written from threads of several modules.
+# shared databases, the log written from threads of several modules, the
+# program object's start-up loading beside its UI thread.
 tests=(
   tcp_socket_test
   platform_io_test
@@ -38,6 +39,7 @@ tests=(
   browser_offline_page_test
   platform_screen_peers_test
   platform_process_test
+  assistant_program
 )
 # Programs the tests start, built the same way.
 programs=(log_writer)
