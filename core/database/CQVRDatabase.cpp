@@ -602,14 +602,13 @@ WORD CQVRDatabase::GetRecordCount(CONN_ELEM kind) {
 }
 
 std::optional<DWORD> CQVRDatabase::GetFullRecordCount(CONN_ELEM kind) {
-    if (!recordLayout(kind)) {
+    const RecordLayout* layout = recordLayout(kind);
+    if (!layout) {
         return 0;
     }
-    PropertyDatabase* db = m_handles->get(kind);
-    if (!db) {
-        return std::nullopt;
-    }
-    return db->count();
+    // Counted without opening a handle: one read of the store.
+    m_handles->rollForward();
+    return PropertyDatabase::recordCount(layout->databaseName);
 }
 
 BOOL CQVRDatabase::Reset() {

@@ -1018,6 +1018,20 @@ bool PropertyDatabase::exists(std::u16string_view name, VolumeId volume) {
     });
 }
 
+std::optional<DWORD> PropertyDatabase::recordCount(std::u16string_view name, VolumeId volume) {
+    using Result = std::optional<DWORD>;
+    return onVolume<Result>(volume, [&](const std::shared_ptr<StoreConnection>& connection) -> Result {
+        ReadScope reading(*connection);
+        auto row = databaseByName(*connection, name);
+        if (!row) {
+            return std::nullopt;
+        }
+        const DWORD count = RecordOrder(*connection, row->oid, 0).count().value_or(0);
+        setLastError(kErrSuccess);
+        return count;
+    });
+}
+
 std::optional<PropertyDatabase> PropertyDatabase::openById(ObjectId oid, uint16_t sortPropId, VolumeId volume,
                                                            bool autoSeek) {
     using Result = std::optional<PropertyDatabase>;

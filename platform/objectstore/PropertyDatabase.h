@@ -151,6 +151,12 @@ public:
     // kErrSuccess); false with the last error set (kErrFileNotFound when
     // there is none).
     static bool exists(std::u16string_view name, VolumeId volume = 0);
+    // The number of records of the database open(name) would open, read
+    // without opening it, as the device's object information gives it (the
+    // last error kErrSuccess); nullopt with the last error set
+    // (kErrFileNotFound when there is none). 0 when the store cannot be read,
+    // as count() gives it.
+    static std::optional<DWORD> recordCount(std::u16string_view name, VolumeId volume = 0);
     // Removes a database and its records, atomically by itself. Inside a
     // Transaction it joins the transaction instead: should it fail after the
     // database is gone, records nothing can reach may be left until the

@@ -105,6 +105,9 @@ TEST_F(PropertyDatabaseTest, EnumerateByTypeAndRemove) {
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].name, u"Velmora.History");
     EXPECT_EQ(all[0].recordCount, 1u);
+    // The same count by name (compared as open() does), without opening.
+    EXPECT_EQ(PropertyDatabase::recordCount(u"velmora.HISTORY"), std::optional<DWORD>(1));
+    EXPECT_EQ(lastError(), kErrSuccess);
     auto typeOne = PropertyDatabase::enumerate(1u);
     ASSERT_EQ(typeOne.size(), 2u);
     EXPECT_EQ(typeOne[0].oid, store);
@@ -124,6 +127,9 @@ TEST_F(PropertyDatabaseTest, EnumerateByTypeAndRemove) {
     EXPECT_EQ(lastError(), kErrSuccess);
     EXPECT_FALSE(PropertyDatabase::exists(u"Velmora.History"));
     EXPECT_EQ(lastError(), kErrFileNotFound);
+    EXPECT_EQ(PropertyDatabase::recordCount(u"Velmora.History"), std::nullopt);
+    EXPECT_EQ(lastError(), kErrFileNotFound);
+    EXPECT_EQ(PropertyDatabase::recordCount(u"velmora.CACHE"), std::optional<DWORD>(0));
 
     EXPECT_TRUE(PropertyDatabase::removeByName(u"velmora.CACHE"));
     EXPECT_FALSE(PropertyDatabase::removeByName(u"velmora.CACHE"));
