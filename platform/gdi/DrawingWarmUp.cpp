@@ -1,15 +1,13 @@
 #include "platform/gdi/DrawingWarmUp.h"
 
 #include "platform/gdi/DrawingLibraries.h"
-#include "platform/gdi/Font.h"
+#include "platform/gdi/StockObjects.h"
 
 namespace plat::gdi {
 
 void warmUpDrawing() {
     drawingLibraries();
-    LogFont system;
-    system.faceName = u"Tahoma";
-    Font::openFace(system);
+    systemFont();
 }
 
 }  // namespace plat::gdi

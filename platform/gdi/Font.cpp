@@ -169,10 +169,6 @@ std::filesystem::path Font::fileFor(const LogFont& d) {
     return fontDir() / (name + ".ttf");
 }
 
-bool Font::openFace(const LogFont& description) {
-    return FontFaces::instance().faceFor(fileFor(description)) != nullptr;
-}
-
 std::shared_ptr<const Font> Font::create(const LogFont& description) {
     const std::filesystem::path file = fileFor(description);
     cairo_font_face_t* face = FontFaces::instance().faceFor(file);

@@ -125,10 +125,6 @@ public:
     // else the DejaVu file under /usr/share/fonts/truetype/dejavu. With
     // $VELMORA_FONT_DIR set, every file is looked for in that folder.
     static std::filesystem::path fileFor(const LogFont& description);
-    // Opens the face file a description maps to, so that a later create()
-    // finds it open (faces stay open for the life of the process); false when
-    // it cannot be loaded. Any thread may call.
-    static bool openFace(const LogFont& description);
 
     const LogFont& description() const;
     const TextMetrics& metrics() const;
