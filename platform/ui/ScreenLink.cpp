@@ -2,12 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +19,7 @@
 
 #include "platform/fs/DeviceRoot.h"
 #include "platform/gdi/Surface.h"
+#include "platform/io/RetryOnInterrupt.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowDirectory.h"
 #include "platform/ui/WindowMessages.h"
@@ -32,20 +32,14 @@ namespace fs = std::filesystem;
 
 constexpr auto kPresenceCheckInterval = std::chrono::milliseconds(250);
 
-// One frame file, mapped while its window lives.
-struct FrameMapping {
+// One frame file, kept open while its window lives.
+struct FrameFile {
     int fd = -1;
-    void* data = nullptr;
-    size_t size = 0;
-    int width = 0;
-    int height = 0;
+    FrameHeader header;  // as last written
     uint64_t painted = ~uint64_t{0};
     fs::path path;
 
     void release(bool removeFile) {
-        if (data) {
-            ::munmap(data, size);
-        }
         if (fd >= 0) {
             ::close(fd);
         }
@@ -53,18 +47,18 @@ struct FrameMapping {
             std::error_code ec;
             fs::remove(path, ec);
         }
-        *this = FrameMapping();
+        *this = FrameFile();
     }
 };
 
 // The frames of the calling thread's windows.
 struct ThreadFrames {
-    std::map<uintptr_t, FrameMapping> frames;
+    std::map<uintptr_t, FrameFile> frames;
     uint64_t layoutSeen = 0;
     std::string root;  // the device root they were made for
     ~ThreadFrames() {
-        for (auto& [key, mapping] : frames) {
-            mapping.release(true);
+        for (auto& [key, frame] : frames) {
+            frame.release(true);
         }
     }
 };
@@ -86,10 +80,30 @@ bool processAlive(uint32_t pid) { return pid != 0 && (::kill(static_cast<pid_t>(
 
 uintptr_t keyOf(HWND window) { return reinterpret_cast<uintptr_t>(window); }
 
-bool mapFrame(FrameMapping& mapping, const fs::path& path, int width, int height) {
-    mapping.release(false);
-    size_t size = sizeof(FrameHeader) + static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+// Writes `size` bytes at `offset`, continuing after short writes.
+bool writeAt(int fd, const void* data, size_t size, off_t offset) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = retryOnInterrupt([&] { return ::pwrite(fd, bytes, size, offset); });
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Opens the frame file at `path` for a window of `width` by `height`. The
+// sequence goes on from the one the frame had, so a screen that took the
+// last frame before a resize does not take the next for one it has.
+bool openFrame(FrameFile& frame, const fs::path& path, int width, int height) {
+    const uint32_t sequence = frame.header.sequence;
+    frame.release(false);
+    frame.header.sequence = sequence;
+    const size_t size = sizeof(FrameHeader) + static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
     }
@@ -97,47 +111,52 @@ bool mapFrame(FrameMapping& mapping, const fs::path& path, int width, int height
         ::close(fd);
         return false;
     }
-    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED) {
-        ::close(fd);
-        return false;
-    }
-    mapping.fd = fd;
-    mapping.data = data;
-    mapping.size = size;
-    mapping.width = width;
-    mapping.height = height;
-    mapping.path = path;
-    auto* header = new (data) FrameHeader();
-    header->width = width;
-    header->height = height;
-    header->stride = static_cast<uint32_t>(width) * 4;
+    frame.fd = fd;
+    frame.path = path;
+    frame.header.width = width;
+    frame.header.height = height;
+    frame.header.stride = static_cast<uint32_t>(width) * 4;
     return true;
 }
 
 // Copies the window's image into its frame; the sequence number is odd while
-// the pixels change, so the screen never takes a half-written frame.
-bool writeFrame(HWND top, FrameMapping& mapping, gdi::Surface& surface) {
-    if (!mapping.data || mapping.width != surface.width() || mapping.height != surface.height()) {
-        if (!mapFrame(mapping, ScreenLink::frameFile(top), surface.width(), surface.height())) {
+// the pixels change, so the screen never takes a half-written frame. The
+// frame is written as a file, not through a shared mapping: on the device
+// root's file system a store into a fresh page of a mapping costs a fault of
+// several times a write of that page.
+bool writeFrame(HWND top, FrameFile& frame, gdi::Surface& surface) {
+    if (frame.fd < 0 || frame.header.width != surface.width() || frame.header.height != surface.height()) {
+        if (!openFrame(frame, ScreenLink::frameFile(top), surface.width(), surface.height())) {
             return false;
         }
     }
-    auto* header = static_cast<FrameHeader*>(mapping.data);
-    std::atomic_ref<uint32_t> sequence(header->sequence);
-    sequence.fetch_add(1, std::memory_order_acq_rel);
-    auto* pixels = static_cast<char*>(mapping.data) + sizeof(FrameHeader);
-    const size_t rowBytes = static_cast<size_t>(surface.width()) * 4;
-    for (int y = 0; y < surface.height(); ++y) {
-        std::memcpy(pixels + rowBytes * static_cast<size_t>(y), surface.row(y), rowBytes);
+    // Odd even where an earlier write stopped halfway.
+    frame.header.sequence = (frame.header.sequence + 1) | 1;
+    if (!writeAt(frame.fd, &frame.header, sizeof(FrameHeader), 0)) {
+        return false;
     }
-    sequence.fetch_add(1, std::memory_order_acq_rel);
-    return true;
+    // Rows that follow each other in the surface go in one write.
+    const size_t rowBytes = static_cast<size_t>(surface.width()) * 4;
+    for (int first = 0; first < surface.height();) {
+        const char* start = reinterpret_cast<const char*>(surface.row(first));
+        int end = first + 1;
+        while (end < surface.height() &&
+               reinterpret_cast<const char*>(surface.row(end)) == start + rowBytes * static_cast<size_t>(end - first)) {
+            ++end;
+        }
+        if (!writeAt(frame.fd, start, rowBytes * static_cast<size_t>(end - first),
+                     static_cast<off_t>(sizeof(FrameHeader) + rowBytes * static_cast<size_t>(first)))) {
+            return false;
+        }
+        first = end;
+    }
+    ++frame.header.sequence;
+    return writeAt(frame.fd, &frame.header.sequence, sizeof(frame.header.sequence), offsetof(FrameHeader, sequence));
 }
 
 void forgetFrames() {
-    for (auto& [key, mapping] : t_frames.frames) {
-        mapping.release(true);
+    for (auto& [key, frame] : t_frames.frames) {
+        frame.release(true);
     }
     t_frames.frames.clear();
 }
@@ -243,9 +262,9 @@ void ScreenLink::publish() {
         if (!t_frames.frames.count(keyOf(top))) {
             layoutChanged = true;  // a window the screen does not know yet
         }
-        FrameMapping& mapping = t_frames.frames[keyOf(top)];
+        FrameFile& frame = t_frames.frames[keyOf(top)];
         uint64_t painted = paintGeneration(top);
-        if (mapping.data && mapping.painted == painted) {
+        if (frame.fd >= 0 && frame.painted == painted) {
             continue;
         }
         auto surface = windowSurface(top);
@@ -253,8 +272,8 @@ void ScreenLink::publish() {
             continue;
         }
         surface->flushCairo();
-        if (writeFrame(top, mapping, *surface)) {
-            mapping.painted = painted;
+        if (writeFrame(top, frame, *surface)) {
+            frame.painted = painted;
             changed = true;
         }
     }
