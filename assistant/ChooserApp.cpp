@@ -8,6 +8,8 @@
 #include "assistant/FirstRunSetup.h"
 #include "assistant/InitializationWindow.h"
 #include "assistant/MainFrame.h"
+#include "assistant/PanelCaptions.h"
+#include "assistant/PanelPictures.h"
 #include "assistant/ResourceLanguage.h"
 #include "assistant/SettingsDialogs.h"
 #include "core/database/CQVRDatabase.h"
@@ -60,6 +62,13 @@ bool importFileReadable() {
     return file.isOpen();
 }
 
+// The fonts the home panel's first frame draws its pictures and captions
+// with, made beside the UI thread while it sets up the frame.
+void makePanelFonts() {
+    MakePictureFonts();
+    MakeCaptionFont();
+}
+
 }  // namespace
 
 HRASCONN& ChooserConnection() {
@@ -68,7 +77,9 @@ HRASCONN& ChooserConnection() {
 }
 
 CChooserApp::CChooserApp(std::vector<std::u16string> commandLine)
-    : Application(kApplicationName), m_phoneEdition(isNOrbitaSP()), m_commandLine(std::move(commandLine)) {
+    : Application(kApplicationName, makePanelFonts),
+      m_phoneEdition(isNOrbitaSP()),
+      m_commandLine(std::move(commandLine)) {
     g_app = this;
 }
 

@@ -22,6 +22,8 @@ std::shared_ptr<const plat::gdi::Font> captionFont() {
 
 }  // namespace
 
+void MakeCaptionFont() { captionFont(); }
+
 void DrawPanelCaption(HDC dc, const RECT& button, std::u16string_view text, int offset) {
     if (!dc)
         return;

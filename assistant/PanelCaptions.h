@@ -14,3 +14,5 @@ inline constexpr int kButtonCaptionOffset = 1;
 // Draws `text` under `button` (a rectangle in the context's coordinates);
 // white behind the text, so a shorter caption covers a longer one's middle.
 void DrawPanelCaption(HDC dc, const RECT& button, std::u16string_view text, int offset);
+// Makes the captions' font, if not made yet; any thread.
+void MakeCaptionFont();

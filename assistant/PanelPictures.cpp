@@ -69,6 +69,11 @@ std::shared_ptr<Surface> drawPicture(const Picture& picture) {
 
 }  // namespace
 
+void MakePictureFonts() {
+    PictureFont(false);
+    PictureFont(true);
+}
+
 void AddPanelPictures(plat::ui::ResourceModule& module) {
     const COLORREF blue = RGB(30, 90, 170), green = RGB(30, 140, 60), grey = RGB(130, 130, 130);
     const COLORREF orange = RGB(220, 120, 20), purple = RGB(120, 60, 150), red = RGB(180, 40, 40);

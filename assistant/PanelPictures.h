@@ -8,3 +8,5 @@
 // Adds every picture that the panel, the assistant view and the About and
 // Help boxes name to `module`.
 void AddPanelPictures(plat::ui::ResourceModule& module);
+// Makes the fonts of the pictures' signs, if not made yet; any thread.
+void MakePictureFonts();

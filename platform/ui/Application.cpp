@@ -11,7 +11,13 @@ Application* g_application = nullptr;
 
 }  // namespace
 
-Application::Application(std::u16string name) : startUp_(gdi::warmUpDrawing), name_(std::move(name)) {
+Application::Application(std::u16string name, std::function<void()> startUpBeside)
+    : startUp_([startUpBeside = std::move(startUpBeside)] {
+          gdi::warmUpDrawing();
+          if (startUpBeside)
+              startUpBeside();
+      }),
+      name_(std::move(name)) {
     g_application = this;
 }
 

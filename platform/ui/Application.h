@@ -5,12 +5,14 @@
 // active view nor the frame handled, and runs the message loop.
 //
 // From the moment it is made, a thread beside the UI thread (BesideThread)
-// loads the drawing libraries and the system font (gdi::warmUpDrawing), so
-// that they are ready when the main frame first paints. Where no such thread
+// loads the drawing libraries and the system font (gdi::warmUpDrawing), then
+// runs the program's own start-up work given to the constructor, so that
+// they are ready when the main frame first paints. Where no such thread
 // starts, they load on first use.
 //
 // UI thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,7 +26,11 @@ inline constexpr UINT ID_APP_EXIT = 57665;
 
 class Application : public CommandTarget {
 public:
-    explicit Application(std::u16string name);
+    // `startUpBeside` runs on that thread after the drawing libraries have
+    // loaded, while the UI thread goes on: it may only make what the UI
+    // thread takes through thread-safe getters (such as the fonts the first
+    // frame draws with, made once behind function-local statics).
+    explicit Application(std::u16string name, std::function<void()> startUpBeside = {});
     ~Application() override;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
