@@ -26,6 +26,7 @@ namespace plat {
     X(cairo_font_face_status)                \
     X(cairo_font_options_create)             \
     X(cairo_font_options_destroy)            \
+    X(cairo_font_options_merge)              \
     X(cairo_font_options_set_antialias)      \
     X(cairo_font_options_set_hint_metrics)   \
     X(cairo_font_options_set_hint_style)     \
@@ -50,6 +51,7 @@ namespace plat {
     X(cairo_show_glyphs)                     \
     X(cairo_surface_destroy)                 \
     X(cairo_surface_flush)                   \
+    X(cairo_surface_get_font_options)        \
     X(cairo_surface_mark_dirty)              \
     X(cairo_surface_status)                  \
     X(cairo_surface_write_to_png)
