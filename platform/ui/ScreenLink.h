@@ -7,10 +7,11 @@
 // windows as before and, whenever its queue is empty (nothing left to paint),
 // hands the finished image of each top-level window that was painted since
 // to the screen: a frame file <root>/system/screen/frames/<handle> that the
-// process maps as shared memory and the screen copies with positioned reads
-// (see platform/screen/FrameFile.h), so a file that shrinks while read
-// costs the screen a frame, nothing more. It then sends the screen one notice over the window
-// directory that this process's windows changed. The screen sends taps,
+// process writes whole with positioned writes and the screen copies with
+// positioned reads (see platform/screen/FrameFile.h), so a file that shrinks
+// while read costs the screen a frame, nothing more. It then sends the
+// screen one notice over the window directory that this process's windows
+// changed. The screen sends taps,
 // tap-and-hold, drags and keys back through the window directory; they are
 // delivered on the window's thread through ScreenInput.h as the device's own
 // input messages.
