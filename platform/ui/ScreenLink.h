@@ -11,10 +11,9 @@
 // positioned reads (see platform/screen/FrameFile.h), so a file that shrinks
 // while read costs the screen a frame, nothing more. It then sends the
 // screen one notice over the window directory that this process's windows
-// changed. The screen sends taps,
-// tap-and-hold, drags and keys back through the window directory; they are
-// delivered on the window's thread through ScreenInput.h as the device's own
-// input messages.
+// changed. The screen sends taps, tap-and-hold, drags and keys back through
+// the window directory; they are delivered on the window's thread through
+// ScreenInput.h as the device's own input messages.
 //
 // Without a screen nothing is written and nothing is sent.
 
