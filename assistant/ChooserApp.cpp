@@ -18,11 +18,13 @@
 #include "core/services/InstallerSwitches.h"
 #include "core/services/Log.h"
 #include "platform/fs/File.h"
+#include "platform/objectstore/PropertyDatabase.h"
 #include "platform/process/NamedMutex.h"
 #include "platform/shell/SpecialFolders.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowSearch.h"
 
 namespace {
 
@@ -180,10 +182,14 @@ bool CChooserApp::initInstance() {
     cleanUpAfterBeam();
     ChooserConnection() = 0;
 
-    // One instance: a second start brings the first to the front.
+    // One instance: a second start brings the first to the front. The other
+    // processes are asked now and answer while this one opens the object
+    // store, which the checks below read.
     std::u16string caption = LoadChooserString(kDocumentTemplateString);
     caption = caption.substr(0, caption.find(u'\n'));
-    if (HWND running = plat::ui::findWindow(nullptr, caption.c_str())) {
+    plat::ui::WindowSearch search(nullptr, caption.c_str());
+    plat::PropertyDatabase::openStore();
+    if (HWND running = search.found()) {
         plat::ui::setForegroundWindow(running);
         plat::ui::bringWindowToTop(running);
         return false;

@@ -1008,6 +1008,10 @@ std::optional<PropertyDatabase> PropertyDatabase::open(std::u16string_view name,
     });
 }
 
+bool PropertyDatabase::openStore(VolumeId volume) {
+    return guarded<bool>([&] { return connectionFor(volume) != nullptr; });
+}
+
 bool PropertyDatabase::exists(std::u16string_view name, VolumeId volume) {
     return onVolume<bool>(volume, [&](const std::shared_ptr<StoreConnection>& connection) {
         if (!databaseByName(*connection, name)) {

@@ -146,6 +146,10 @@ public:
                                                 bool autoSeek = false);
     static std::optional<PropertyDatabase> openById(ObjectId oid, uint16_t sortPropId = 0, VolumeId volume = 0,
                                                     bool autoSeek = false);
+    // Opens the volume's store now, where the first call of any other
+    // function would open it (for a program with time to spare before it
+    // reads the store); true when it is open, false with the last error set.
+    static bool openStore(VolumeId volume = 0);
     // Whether the volume holds a database of that name: true exactly when
     // open(name) would open it, without opening it (the last error
     // kErrSuccess); false with the last error set (kErrFileNotFound when

@@ -587,10 +587,8 @@ int connectTo(uint32_t pid) {
     return fd;
 }
 
-// Sends one request over connection `fd` and reads its answer; nullopt when
-// the connection failed or no answer came within `waitMs` (`failure` says which).
-std::optional<Reply> exchange(int fd, const WireRequest& request, const char16_t* className, const char16_t* title,
-                              AskFailure* failure, int waitMs, bool serveOwnQueue) {
+// Sends one request over connection `fd`; false when it could not be written.
+bool sendRequest(int fd, const WireRequest& request, const char16_t* className, const char16_t* title) {
     WireRequest wire = request;
     std::u16string classText = className ? className : u"";
     std::u16string titleText = title ? title : u"";
@@ -603,9 +601,12 @@ std::optional<Reply> exchange(int fd, const WireRequest& request, const char16_t
     if (sent && title) {
         sent = writeAll(fd, titleText.data(), wire.titleLength * sizeof(char16_t));
     }
-    if (!sent) {
-        return std::nullopt;
-    }
+    return sent;
+}
+
+// Reads the answer to the request sent over connection `fd`; nullopt when the
+// connection failed or no answer came within `waitMs` (`failure` says which).
+std::optional<Reply> receiveReply(int fd, AskFailure* failure, int waitMs, bool serveOwnQueue) {
     if (!waitReadable(fd, waitMs, serveOwnQueue)) {
         if (failure) {
             *failure = AskFailure::TimedOut;
@@ -633,6 +634,16 @@ std::optional<Reply> exchange(int fd, const WireRequest& request, const char16_t
         reply.text = std::move(text);
     }
     return reply;
+}
+
+// Sends one request over connection `fd` and reads its answer; nullopt when
+// the connection failed or no answer came within `waitMs` (`failure` says which).
+std::optional<Reply> exchange(int fd, const WireRequest& request, const char16_t* className, const char16_t* title,
+                              AskFailure* failure, int waitMs, bool serveOwnQueue) {
+    if (!sendRequest(fd, request, className, title)) {
+        return std::nullopt;
+    }
+    return receiveReply(fd, failure, waitMs, serveOwnQueue);
 }
 
 // Sends one request to process `pid` over a connection of its own and reads
@@ -788,15 +799,47 @@ void WindowDirectory::withdraw() {
 }
 
 HWND WindowDirectory::findForeign(const char16_t* className, const char16_t* title) {
+    return ForeignSearch(className, title).found();
+}
+
+WindowDirectory::ForeignSearch::ForeignSearch(const char16_t* className, const char16_t* title) {
     WireRequest request;
     request.kind = static_cast<uint32_t>(RequestKind::Find);
     for (uint32_t pid : otherProcesses()) {
-        auto reply = ask(pid, request, className, title);
-        if (reply && reply->value) {
-            return handleFrom(reply->value);
+        const int fd = connectTo(pid);
+        if (fd < 0) {
+            continue;
         }
+        if (!sendRequest(fd, request, className, title)) {
+            ::close(fd);
+            continue;
+        }
+        asked_.push_back(fd);
     }
-    return nullptr;
+}
+
+WindowDirectory::ForeignSearch::~ForeignSearch() { closeAll(); }
+
+void WindowDirectory::ForeignSearch::closeAll() {
+    for (int fd : asked_) {
+        ::close(fd);
+    }
+    asked_.clear();
+}
+
+HWND WindowDirectory::ForeignSearch::found() {
+    if (!found_) {
+        found_ = nullptr;
+        for (int fd : asked_) {
+            auto reply = receiveReply(fd, nullptr, kReplyTimeoutMs, false);
+            if (reply && reply->value) {
+                found_ = handleFrom(reply->value);
+                break;
+            }
+        }
+        closeAll();
+    }
+    return *found_;
 }
 
 bool WindowDirectory::postForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -58,6 +58,25 @@ public:
 
     // Asks the other processes of the device for a top-level window.
     static HWND findForeign(const char16_t* className, const char16_t* title);
+    // findForeign in two steps, for a caller with work to do while the other
+    // processes answer. Made, it puts the question to every other process at
+    // once; found() takes their answers in the order the directory lists the
+    // processes, each within the bound of an answer, and gives the window of
+    // the first that has one (nullptr when none). Made, asked and ended on
+    // one thread.
+    class ForeignSearch {
+    public:
+        ForeignSearch(const char16_t* className, const char16_t* title);
+        ~ForeignSearch();
+        ForeignSearch(const ForeignSearch&) = delete;
+        ForeignSearch& operator=(const ForeignSearch&) = delete;
+        HWND found();
+
+    private:
+        void closeAll();
+        std::vector<int> asked_;  // connections the question went out on, in directory order
+        std::optional<HWND> found_;
+    };
     // Posts to a window of another process; false when it cannot be reached
     // or the message cannot leave this process (a system message whose
     // parameters point at memory: last error 1159).

@@ -3,7 +3,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/text/WideText.h"
-#include "platform/ui/WindowDirectory.h"
+#include "platform/ui/WindowSearch.h"
 #include "platform/ui/WindowTable.h"
 
 namespace plat::ui {
@@ -27,11 +27,17 @@ HWND findLocalWindow(const char16_t* classNameText, const char16_t* title) {
     return nullptr;
 }
 
-HWND findWindow(const char16_t* classNameText, const char16_t* title) {
-    if (HWND local = findLocalWindow(classNameText, title)) {
-        return local;
+WindowSearch::WindowSearch(const char16_t* className, const char16_t* title)
+    : local_(findLocalWindow(className, title)) {
+    if (!local_) {
+        foreign_.emplace(className, title);
     }
-    return WindowDirectory::findForeign(classNameText, title);
+}
+
+HWND WindowSearch::found() { return local_ ? local_ : foreign_->found(); }
+
+HWND findWindow(const char16_t* classNameText, const char16_t* title) {
+    return WindowSearch(classNameText, title).found();
 }
 
 }  // namespace plat::ui

@@ -115,6 +115,7 @@ TEST_F(WindowDirectoryTest, FakeProgramsRunInProcessOrFailToStart) {
 #include "platform/ui/CrossProcessMessages.h"
 #include "platform/ui/DirectoryWire.h"
 #include "platform/ui/WindowDirectory.h"
+#include "platform/ui/WindowSearch.h"
 #include "tests/platform/ui/WindowPeerCommands.h"
 
 namespace plat::ui {
@@ -159,6 +160,22 @@ protected:
     std::unique_ptr<ChildProcess> host;
     HWND window = nullptr;
 };
+
+// A search put to the other processes before other work is answered after
+// it: the peer's window by title, none for a title no window has, and a
+// window of this process made in between before the peer's.
+TEST_F(ForeignWindowTest, ASearchPutBeforeOtherWorkIsAnsweredAfterIt) {
+    WindowSearch peers(nullptr, u"Peer Host");
+    WindowSearch nobody(u"PeerHost", u"No such title");
+    HWND mine = createWindow(0, u"DirectoryFrame", u"Peer Host", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_TRUE(mine);
+    WindowSearch ownFirst(nullptr, u"Peer Host");
+    EXPECT_EQ(peers.found(), window);
+    EXPECT_EQ(peers.found(), window) << "asked again, it gives the same answer";
+    EXPECT_EQ(nobody.found(), nullptr);
+    EXPECT_EQ(ownFirst.found(), mine);
+}
 
 TEST_F(ForeignWindowTest, SendWaitsForTheAnswerAndCarriesTexts) {
     EXPECT_EQ(peerCommand(window, peer::kAdd, 40, 2), 42);
