@@ -147,18 +147,22 @@ LONG ceilPixels(double v) { return static_cast<LONG>(std::ceil(v - 1e-6)); }
 // drawing context merges its target's options with the font's and looks up
 // the scaled font for the result; made with the same merged options, the
 // font's own scaled font is the one it finds, so a glyph measured here is
-// not loaded again, into a twin's cache, when drawn. The caller destroys them.
-cairo_font_options_t* drawingOptions() {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_surface_get_font_options(image, options);
-    cairo_surface_destroy(image);
-    cairo_font_options_t* device = cairo_font_options_create();
-    cairo_font_options_set_antialias(device, CAIRO_ANTIALIAS_NONE);
-    cairo_font_options_set_hint_style(device, CAIRO_HINT_STYLE_FULL);
-    cairo_font_options_set_hint_metrics(device, CAIRO_HINT_METRICS_ON);
-    cairo_font_options_merge(options, device);
-    cairo_font_options_destroy(device);
+// not loaded again, into a twin's cache, when drawn. Worked out once; kept
+// for the life of the process.
+const cairo_font_options_t* drawingOptions() {
+    static const cairo_font_options_t* const options = [] {
+        cairo_font_options_t* merged = cairo_font_options_create();
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+        cairo_surface_get_font_options(image, merged);
+        cairo_surface_destroy(image);
+        cairo_font_options_t* device = cairo_font_options_create();
+        cairo_font_options_set_antialias(device, CAIRO_ANTIALIAS_NONE);
+        cairo_font_options_set_hint_style(device, CAIRO_HINT_STYLE_FULL);
+        cairo_font_options_set_hint_metrics(device, CAIRO_HINT_METRICS_ON);
+        cairo_font_options_merge(merged, device);
+        cairo_font_options_destroy(device);
+        return merged;
+    }();
     return options;
 }
 
@@ -247,9 +251,7 @@ std::shared_ptr<const Font> Font::create(const LogFont& description) {
     cairo_matrix_t fontMatrix, ctm;
     cairo_matrix_init_scale(&fontMatrix, em, em);
     cairo_matrix_init_identity(&ctm);
-    cairo_font_options_t* options = drawingOptions();
-    impl->scaled = cairo_scaled_font_create(face, &fontMatrix, &ctm, options);
-    cairo_font_options_destroy(options);
+    impl->scaled = cairo_scaled_font_create(face, &fontMatrix, &ctm, drawingOptions());
     if (cairo_scaled_font_status(impl->scaled) != CAIRO_STATUS_SUCCESS) {
         setLastError(kErrNotEnoughMemory);
         return nullptr;

@@ -44,6 +44,18 @@ int64_t writeFully(int fd, const void* data, size_t size) {
     return transferFully(size, [&](size_t at, size_t left) { return ::write(fd, bytes + at, left); });
 }
 
+int64_t readFullyAt(int fd, void* buffer, size_t size, int64_t offset) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    return transferFully(
+        size, [&](size_t at, size_t left) { return ::pread(fd, bytes + at, left, static_cast<off_t>(offset + at)); });
+}
+
+int64_t writeFullyAt(int fd, const void* data, size_t size, int64_t offset) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return transferFully(
+        size, [&](size_t at, size_t left) { return ::pwrite(fd, bytes + at, left, static_cast<off_t>(offset + at)); });
+}
+
 int64_t sendFully(int fd, const void* data, size_t size, int flags) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     return transferFully(size, [&](size_t at, size_t left) { return ::send(fd, bytes + at, left, flags); });

@@ -35,6 +35,10 @@ int64_t readFully(int fd, void* buffer, size_t size);
 int64_t writeFully(int fd, const void* data, size_t size);
 // The same on a socket, with send() flags such as MSG_NOSIGNAL.
 int64_t sendFully(int fd, const void* data, size_t size, int flags);
+// readFully and writeFully at file offset `offset`, leaving the descriptor's
+// own position where it was.
+int64_t readFullyAt(int fd, void* buffer, size_t size, int64_t offset);
+int64_t writeFullyAt(int fd, const void* data, size_t size, int64_t offset);
 
 // poll() that, when interrupted, waits again for what is left of
 // `timeoutMs` (negative: without limit); poll()'s result otherwise.

@@ -40,17 +40,7 @@ private:
 
 // Reads `size` bytes at `offset`; false when fewer are there.
 bool readAt(int fd, void* data, size_t size, off_t offset) {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        ssize_t n = retryOnInterrupt([&] { return ::pread(fd, bytes, size, offset); });
-        if (n <= 0) {
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
+    return readFullyAt(fd, data, size, offset) == static_cast<int64_t>(size);
 }
 
 bool readHeader(int fd, FrameHeader& header) { return readAt(fd, &header, sizeof(header), 0); }

@@ -80,19 +80,9 @@ bool processAlive(uint32_t pid) { return pid != 0 && (::kill(static_cast<pid_t>(
 
 uintptr_t keyOf(HWND window) { return reinterpret_cast<uintptr_t>(window); }
 
-// Writes `size` bytes at `offset`, continuing after short writes.
+// Writes `size` bytes at `offset`; false when not all of them went in.
 bool writeAt(int fd, const void* data, size_t size, off_t offset) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = retryOnInterrupt([&] { return ::pwrite(fd, bytes, size, offset); });
-        if (n <= 0) {
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
+    return writeFullyAt(fd, data, size, offset) == static_cast<int64_t>(size);
 }
 
 // Opens the frame file at `path` for a window of `width` by `height`. The

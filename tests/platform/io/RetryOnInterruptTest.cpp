@@ -4,8 +4,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <thread>
@@ -142,6 +144,33 @@ TEST(RetryOnInterrupt, ReadFullyStopsAtTheEndAndReportsFailures) {
     EXPECT_EQ(plat::readFully(-1, buffer, sizeof buffer), -1);
     EXPECT_EQ(errno, EBADF);
     EXPECT_EQ(plat::writeFully(-1, bytes, sizeof bytes), -1);
+    EXPECT_EQ(errno, EBADF);
+}
+
+TEST(RetryOnInterrupt, TheAtFormsWorkAtTheirOffsetAndLeaveThePositionAlone) {
+    char path[] = "/tmp/retry-at-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::unlink(path);
+    const std::vector<uint8_t> head = pattern(100);
+    ASSERT_EQ(plat::writeFully(fd, head.data(), head.size()), 100);
+
+    const uint8_t patch[4] = {0xA1, 0xA2, 0xA3, 0xA4};
+    EXPECT_EQ(plat::writeFullyAt(fd, patch, sizeof patch, 98), 4);  // runs past the old end
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 100);
+
+    uint8_t back[8] = {};
+    EXPECT_EQ(plat::readFullyAt(fd, back, sizeof back, 96), 6);  // the file ends at 102
+    const uint8_t expected[6] = {head[96], head[97], 0xA1, 0xA2, 0xA3, 0xA4};
+    EXPECT_TRUE(std::equal(expected, expected + 6, back));
+    EXPECT_EQ(plat::readFullyAt(fd, back, sizeof back, 500), 0);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 100);
+    ::close(fd);
+
+    errno = 0;
+    EXPECT_EQ(plat::readFullyAt(-1, back, sizeof back, 0), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(plat::writeFullyAt(-1, patch, sizeof patch, 0), -1);
     EXPECT_EQ(errno, EBADF);
 }
 
