@@ -45,6 +45,17 @@ std::u16string programName(std::u16string_view devicePath) {
 ChildProcess::~ChildProcess() {
     if (fake_.valid()) {
         fake_.wait();
+        return;
+    }
+    if (pid_ == 0 || exitCode_) {
+        return;
+    }
+    // The program runs on without its handle, as on the device; its end is
+    // still collected, so that it does not stay behind as a zombie that
+    // liveness checks take for a running process.
+    const pid_t pid = pid_;
+    if (retryOnInterrupt([&] { return ::waitpid(pid, nullptr, WNOHANG); }) == 0) {
+        std::thread([pid] { retryOnInterrupt([&] { return ::waitpid(pid, nullptr, 0); }); }).detach();
     }
 }
 

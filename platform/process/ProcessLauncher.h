@@ -24,6 +24,9 @@ namespace plat {
 
 class ChildProcess {
 public:
+    // A program still running goes on when its ChildProcess is dropped; a
+    // thread of this process then waits for its end, so that it leaves no
+    // zombie behind. A fake program is waited for here.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -1,5 +1,10 @@
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +77,20 @@ TEST_F(WindowDirectoryTest, APeerFindsNothingWhenNoWindowHasTheTitle) {
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->wait(velmora::test::kPatienceMs));
     EXPECT_EQ(peer->exitCode(), 1);
+}
+
+TEST_F(WindowDirectoryTest, AProgramWhoseHandleIsDroppedIsCollectedWhenItEnds) {
+    auto peer = ProcessLauncher::start(u"\\windows\\WINDOW_PEER.EXE", {u"Nobody"});
+    ASSERT_TRUE(peer);
+    const auto pid = static_cast<pid_t>(peer->id());
+    peer.reset();
+    // A program that ended but was never waited for still answers kill(pid, 0).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(velmora::test::kPatienceMs);
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(::kill(pid, 0), 0);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(WindowDirectoryTest, StartingAProgramThatIsNotThereFails) {
