@@ -368,7 +368,8 @@ double bareImport(ImportFile& f, sqlite3_stmt* insert, bool over) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// arg 0: the first import into an empty device; arg 1: an import over a full one.
+// arg 0: the first import into an empty device; arg 1: an import over a full
+// one. The suite's import and the bare one alternate round by round.
 void BM_PalmImport(benchmark::State& state) {
     ImportFile& f = importFile();
     bool over = state.range(0) != 0;
@@ -378,6 +379,7 @@ void BM_PalmImport(benchmark::State& state) {
         state.SkipWithError("import failed");
     bareImport(f, insert, false);  // the full table an import "over" replaces
     double suiteSeconds = 0;
+    double bareSeconds = 0;
     int64_t rounds = 0;
     for (auto _ : state) {
         if (!over) {
@@ -389,13 +391,10 @@ void BM_PalmImport(benchmark::State& state) {
         if (!db.ResetDBsFromPDB(kPdbPath))
             state.SkipWithError("import failed");
         suiteSeconds += std::chrono::duration<double>(Clock::now() - one).count();
+        bareSeconds += bareImport(f, insert, over);
         ++rounds;
     }
     suiteSeconds /= static_cast<double>(rounds);
-    double bareSeconds = 0;
-    for (int64_t i = 0; i < rounds; ++i) {
-        bareSeconds += bareImport(f, insert, over);
-    }
     bareSeconds /= static_cast<double>(rounds);
     state.counters["suite_ms"] = suiteSeconds * 1e3;
     state.counters["bare_ms"] = bareSeconds * 1e3;
