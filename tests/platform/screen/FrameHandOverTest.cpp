@@ -24,16 +24,12 @@
 namespace plat::ui {
 namespace {
 
-LRESULT plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return defWindowProc(window, message, wParam, lParam);
-}
-
 class FrameHandOverTest : public velmora::test::DeviceTest {
 protected:
     void SetUp() override {
         static const bool registered = [] {
             WNDCLASS windowClass;
-            windowClass.lpfnWndProc = plainProc;
+            windowClass.lpfnWndProc = defWindowProc;
             windowClass.lpszClassName = u"HandedOverFrame";
             return registerClass(windowClass) != 0;
         }();
